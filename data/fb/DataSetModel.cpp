@@ -1,0 +1,105 @@
+#include "DataSetModel.h"
+#include "core/Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace fb {
+
+DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DataSetModel::setDataSet(DataSet data)
+{
+    beginResetModel();
+    m_data = std::move(data);
+    endResetModel();
+}
+
+void DataSetModel::setHeader(const QString &field, const QString &caption)
+{
+    m_headers.insert(field.toUpper(), caption);
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+void DataSetModel::setDecimals(const QString &field, int decimals)
+{
+    m_decimals.insert(field.toUpper(), decimals);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_data.rowCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_data.fieldCount();
+}
+
+QString DataSetModel::displayText(int row, int col) const
+{
+    const QVariant v = m_data.value(row, col);
+    if (!v.isValid())
+        return QString();
+    const Field &f = m_data.field(col);
+    switch (f.type) {
+    case FieldType::Decimal: {
+        const int decimals = m_decimals.value(f.name.toUpper(), f.scale);
+        return v.value<Decimal>().toString(decimals);
+    }
+    case FieldType::Double: {
+        auto it = m_decimals.constFind(f.name.toUpper());
+        return it == m_decimals.cend() ? QString::number(v.toDouble()) : QString::number(v.toDouble(), 'f', *it);
+    }
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::Timestamp:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return QStringLiteral("(二进制数据)");
+    default:
+        return v.toString();
+    }
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Field &f = m_data.field(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole:
+        return m_data.value(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        if (f.type == FieldType::Decimal || f.type == FieldType::Double || f.type == FieldType::Integer
+            || f.type == FieldType::BigInt)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= m_data.fieldCount())
+        return {};
+    const QString name = m_data.field(section).name;
+    return m_headers.value(name.toUpper(), name);
+}
+
+} // namespace fb

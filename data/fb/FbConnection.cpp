@@ -1,0 +1,345 @@
+#include "FbConnection.h"
+#include "FbInternal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+using namespace Firebird;
+
+namespace fb {
+
+Error::Error(const QString &message, long gdsCode)
+    : std::runtime_error(message.toStdString()), m_message(message), m_gdsCode(gdsCode)
+{
+}
+
+bool Error::isLockConflict() const
+{
+    return m_gdsCode == isc_lock_conflict || m_gdsCode == isc_deadlock || m_gdsCode == isc_update_conflict
+        || m_gdsCode == isc_lock_timeout;
+}
+
+namespace detail {
+
+IMaster *master()
+{
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+void rethrow(const FbException &e)
+{
+    char text[4096];
+    IStatus *status = e.getStatus();
+    master()->getUtilInterface()->formatStatus(text, sizeof text, status);
+    long code = 0;
+    const intptr_t *errors = status->getErrors();
+    if (errors && errors[0] == isc_arg_gds)
+        code = static_cast<long>(errors[1]);
+    // lock conflicts come as "deadlock" followed by the detail; keep the most telling code
+    for (const intptr_t *p = errors; p && *p != isc_arg_end; p += 2) {
+        if (*p == isc_arg_gds && (p[1] == isc_lock_timeout || p[1] == isc_update_conflict || p[1] == isc_lock_conflict)) {
+            code = static_cast<long>(p[1]);
+            break;
+        }
+        if (*p == isc_arg_cstring)
+            ++p; // three-slot argument
+    }
+    throw Error(QString::fromUtf8(text).trimmed(), code);
+}
+
+} // namespace detail
+
+using detail::master;
+using detail::Status;
+
+QString ConnectParams::target() const
+{
+    if (mode == Mode::Embedded)
+        return database;
+    QString t = host;
+    if (!port.isEmpty())
+        t += QLatin1Char('/') + port;
+    return t + QLatin1Char(':') + database;
+}
+
+void setEmbeddedLockFolder(const QString &folder)
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    QDir().mkpath(folder);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(folder).absolutePath()));
+}
+
+namespace {
+
+// Builds the attachment parameters; the provider is pinned so that an embedded path never
+// ends up on a server of the machine, and a server path never opens a local file.
+IXpbBuilder *makeDpb(Status &st, const ConnectParams &p, bool create)
+{
+    IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&st.w, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st.w, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(&st.w, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(&st.w, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(&st.w, isc_dpb_sql_dialect, 3);
+    dpb->insertString(&st.w, isc_dpb_config,
+                      p.mode == ConnectParams::Mode::Embedded ? "Providers=Engine12" : "Providers=Remote");
+    if (create) {
+        dpb->insertInt(&st.w, isc_dpb_page_size, 16384);
+        dpb->insertString(&st.w, isc_dpb_set_db_charset, "UTF8");
+    }
+    return dpb;
+}
+
+void checkParams(const ConnectParams &p)
+{
+    if (p.database.isEmpty())
+        throw Error(QStringLiteral("未设置数据库文件路径"));
+    if (p.mode == ConnectParams::Mode::Embedded && QFileInfo(p.database).isRelative())
+        throw Error(QStringLiteral("嵌入式数据库必须使用绝对路径: %1").arg(p.database));
+    if (p.mode == ConnectParams::Mode::Remote && p.host.isEmpty())
+        throw Error(QStringLiteral("未设置数据库服务器地址"));
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Connection::open(const ConnectParams &params)
+{
+    close();
+    checkParams(params);
+    Status st;
+    IXpbBuilder *dpb = nullptr;
+    IProvider *prov = master()->getDispatcher();
+    try {
+        dpb = makeDpb(st, params, false);
+        m_attachment = prov->attachDatabase(&st.w, params.target().toUtf8().constData(),
+                                            dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w));
+        dpb->dispose();
+        prov->release();
+    } catch (const FbException &e) {
+        if (dpb)
+            dpb->dispose();
+        prov->release();
+        detail::rethrow(e);
+    }
+    m_params = params;
+}
+
+void Connection::createDatabase(const ConnectParams &params)
+{
+    checkParams(params);
+    if (params.mode == ConnectParams::Mode::Embedded && QFileInfo::exists(params.database))
+        throw Error(QStringLiteral("数据库文件已存在,不会覆盖: %1").arg(params.database));
+    Status st;
+    IXpbBuilder *dpb = nullptr;
+    IProvider *prov = master()->getDispatcher();
+    try {
+        dpb = makeDpb(st, params, true);
+        IAttachment *att = prov->createDatabase(&st.w, params.target().toUtf8().constData(),
+                                                dpb->getBufferLength(&st.w), dpb->getBuffer(&st.w));
+        att->detach(&st.w);
+        dpb->dispose();
+        prov->release();
+    } catch (const FbException &e) {
+        if (dpb)
+            dpb->dispose();
+        prov->release();
+        detail::rethrow(e);
+    }
+}
+
+void Connection::close()
+{
+    for (Statement *s : m_statements)
+        s->release();
+    m_statements.clear();
+    if (!m_attachment)
+        return;
+    Status st;
+    if (m_transaction) {
+        try {
+            m_transaction->rollback(&st.w);
+        } catch (const FbException &) {
+            m_transaction->release();
+        }
+        m_transaction = nullptr;
+        m_depth = 0;
+    }
+    try {
+        m_attachment->detach(&st.w);
+    } catch (const FbException &) {
+        m_attachment->release(); // the server is gone; drop our side anyway
+    }
+    m_attachment = nullptr;
+}
+
+void Connection::unregisterStatement(Statement *s)
+{
+    m_statements.erase(std::remove(m_statements.begin(), m_statements.end(), s), m_statements.end());
+}
+
+ITransaction *Connection::startRaw(bool readOnly)
+{
+    if (!m_attachment)
+        throw Error(QStringLiteral("数据库未连接"));
+    Status st;
+    IXpbBuilder *tpb = nullptr;
+    try {
+        tpb = master()->getUtilInterface()->getXpbBuilder(&st.w, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st.w, readOnly ? isc_tpb_read : isc_tpb_write);
+        tpb->insertTag(&st.w, isc_tpb_read_committed);
+        tpb->insertTag(&st.w, isc_tpb_rec_version);
+        tpb->insertTag(&st.w, isc_tpb_wait);
+        tpb->insertInt(&st.w, isc_tpb_lock_timeout, std::max(1, m_params.lockTimeoutSeconds));
+        ITransaction *t = m_attachment->startTransaction(&st.w, tpb->getBufferLength(&st.w), tpb->getBuffer(&st.w));
+        tpb->dispose();
+        return t;
+    } catch (const FbException &e) {
+        if (tpb)
+            tpb->dispose();
+        detail::rethrow(e);
+    }
+}
+
+static QString savepointName(int depth)
+{
+    return QStringLiteral("CLINIC_SP_%1").arg(depth);
+}
+
+void Connection::startTransaction()
+{
+    if (m_depth == 0) {
+        m_transaction = startRaw(false);
+        m_depth = 1;
+        return;
+    }
+    executeImmediate(QStringLiteral("SAVEPOINT ") + savepointName(m_depth + 1));
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth == 0)
+        throw Error(QStringLiteral("没有可提交的事务"));
+    if (m_depth > 1) {
+        executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_depth));
+        --m_depth;
+        return;
+    }
+    Status st;
+    try {
+        m_transaction->commit(&st.w);
+        m_transaction = nullptr;
+        m_depth = 0;
+    } catch (const FbException &e) {
+        detail::rethrow(e); // still open: the caller rolls back
+    }
+}
+
+void Connection::rollback()
+{
+    if (m_depth == 0)
+        return;
+    if (m_depth > 1) {
+        const QString sp = savepointName(m_depth);
+        --m_depth; // leave the level even if the server refuses, the outer rollback cleans up
+        executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
+        executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        return;
+    }
+    Status st;
+    ITransaction *t = m_transaction;
+    m_transaction = nullptr;
+    m_depth = 0;
+    try {
+        t->rollback(&st.w);
+    } catch (const FbException &e) {
+        t->release();
+        detail::rethrow(e);
+    }
+}
+
+ITransaction *Connection::beginWork(bool &automatic)
+{
+    if (m_depth > 0) {
+        automatic = false;
+        return m_transaction;
+    }
+    automatic = true;
+    m_transaction = startRaw(false);
+    return m_transaction;
+}
+
+void Connection::endWork(bool automatic, bool ok)
+{
+    if (!automatic || !m_transaction)
+        return;
+    ITransaction *t = m_transaction;
+    m_transaction = nullptr;
+    Status st;
+    try {
+        if (ok)
+            t->commit(&st.w);
+        else
+            t->rollback(&st.w);
+    } catch (const FbException &e) {
+        try {
+            t->rollback(&st.w);
+        } catch (const FbException &) {
+            t->release();
+        }
+        if (ok)
+            detail::rethrow(e);
+    }
+}
+
+void Connection::executeImmediate(const QString &sql)
+{
+    if (!m_attachment)
+        throw Error(QStringLiteral("数据库未连接"));
+    bool automatic = false;
+    ITransaction *t = beginWork(automatic);
+    Status st;
+    try {
+        m_attachment->execute(&st.w, t, 0, sql.toUtf8().constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    } catch (const FbException &e) {
+        endWork(automatic, false);
+        detail::rethrow(e);
+    }
+    endWork(automatic, true);
+}
+
+std::unique_ptr<Statement> Connection::prepare(const QString &sql)
+{
+    if (!m_attachment)
+        throw Error(QStringLiteral("数据库未连接"));
+    return std::unique_ptr<Statement>(new Statement(this, sql));
+}
+
+DataSet Connection::query(const QString &sql, const Params &params)
+{
+    auto s = prepare(sql);
+    s->setParams(params);
+    return s->executeQuery();
+}
+
+qint64 Connection::execute(const QString &sql, const Params &params)
+{
+    auto s = prepare(sql);
+    s->setParams(params);
+    return s->execute();
+}
+
+} // namespace fb

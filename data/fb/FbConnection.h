@@ -1,0 +1,138 @@
+#pragma once
+// Our thin layer over the Firebird 3 OO API: one attachment, transactions that nest as
+// savepoints, prepared statements with named parameters, exact decimals.
+
+#include "DataSet.h"
+#include "FbError.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IMessageMetadata;
+class IResultSet;
+} // namespace Firebird
+
+namespace fb {
+
+// Named values for ":NAME" parameters (names are matched without regard to case).
+using Params = QVariantMap;
+
+struct ConnectParams {
+    enum class Mode { Embedded, Remote };
+    Mode mode = Mode::Embedded;
+    QString database;          // absolute file path (embedded) or path/alias on the server
+    QString host;              // remote only
+    QString port;              // remote only; empty = the server's default
+    QString user = QStringLiteral("SYSDBA");
+    QString password;          // the embedded engine trusts the user and ignores it
+    int lockTimeoutSeconds = 10;
+
+    // What the client library is given: "host/port:path" for a server, the path otherwise.
+    QString target() const;
+};
+
+// The embedded engine keeps its lock files in FIREBIRD_LOCK; the system default may belong
+// to the firebird user. Must run before the first attachment of the process; an already set
+// variable is kept.
+void setEmbeddedLockFolder(const QString &folder);
+
+class Statement;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void open(const ConnectParams &params);
+    // Creates a new UTF8 database; refuses (throws) when it exists already.
+    static void createDatabase(const ConnectParams &params);
+    void close();
+    bool isOpen() const { return m_attachment != nullptr; }
+    const ConnectParams &params() const { return m_params; }
+
+    // Read committed, record version, wait with the lock time-out. A start while a
+    // transaction is open opens a savepoint; its commit releases it into the outer level and
+    // its rollback returns to it.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+    int transactionDepth() const { return m_depth; }
+
+    // One-shot helpers. Outside an explicit transaction each call commits on its own.
+    DataSet query(const QString &sql, const Params &params = {});
+    qint64 execute(const QString &sql, const Params &params = {});
+    // Statement without parameters (DDL, SET GENERATOR ...).
+    void executeImmediate(const QString &sql);
+    std::unique_ptr<Statement> prepare(const QString &sql);
+
+    // For statements: the transaction to run in; starts an automatic one when none is open.
+    Firebird::ITransaction *beginWork(bool &automatic);
+    void endWork(bool automatic, bool ok);
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+
+private:
+    friend class Statement;
+    void registerStatement(Statement *s) { m_statements.push_back(s); }
+    void unregisterStatement(Statement *s);
+    Firebird::ITransaction *startRaw(bool readOnly);
+
+    ConnectParams m_params;
+    Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::ITransaction *m_transaction = nullptr;
+    int m_depth = 0;
+    std::vector<Statement *> m_statements;
+};
+
+// A prepared statement, reusable with new parameter values. Lives no longer than its
+// connection (closing the connection frees the server side and makes it unusable).
+class Statement {
+public:
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Sets every occurrence of the named parameter; throws when the statement has no such name.
+    void setParam(const QString &name, const QVariant &value);
+    void setParam(int index, const QVariant &value);
+    void setParams(const Params &params);
+    void clearParams();
+    int paramCount() const;
+    bool hasParam(const QString &name) const;
+
+    bool isSelect() const;
+    // Runs the statement; returns the rows affected. A statement with output (RETURNING,
+    // EXECUTE PROCEDURE) leaves its one row in returned().
+    qint64 execute();
+    // Runs a SELECT and fetches all its rows.
+    DataSet executeQuery();
+    const DataSet &returned() const { return m_returned; }
+
+private:
+    friend class Connection;
+    Statement(Connection *connection, const QString &sql);
+    void release();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Connection *m_connection;
+    DataSet m_returned;
+};
+
+// Turns ":NAME" parameters into "?" (outside strings, quoted names and comments) and lists
+// the names in order of appearance (upper-cased; a plain "?" gets an empty name).
+struct ParsedSql {
+    QString sql;
+    QStringList names;
+};
+ParsedSql parseNamedParams(const QString &sql);
+
+} // namespace fb

@@ -1,0 +1,60 @@
+// clinicdb: creates a clinic database.
+//   clinicdb create PATH                          embedded file (absolute or relative path)
+//   clinicdb create --host H [--port P] [--user U] PATH
+//                                                 on a Firebird server; the password is read
+//                                                 from the environment variable CLINICDB_PASSWORD
+#include "ClinicDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+static int usage()
+{
+    std::fprintf(stderr, "usage: clinicdb create [--host HOST [--port PORT] [--user USER]] PATH\n"
+                         "       (server password in the environment variable CLINICDB_PASSWORD)\n");
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.takeFirst() != QLatin1String("create"))
+        return usage();
+    fb::ConnectParams p;
+    while (args.size() > 1 && args.first().startsWith(QLatin1String("--"))) {
+        const QString opt = args.takeFirst();
+        const QString val = args.takeFirst();
+        if (opt == QLatin1String("--host"))
+            p.host = val;
+        else if (opt == QLatin1String("--port"))
+            p.port = val;
+        else if (opt == QLatin1String("--user"))
+            p.user = val;
+        else
+            return usage();
+    }
+    if (args.size() != 1)
+        return usage();
+    if (p.host.isEmpty()) {
+        p.mode = fb::ConnectParams::Mode::Embedded;
+        p.database = QFileInfo(args.first()).absoluteFilePath();
+        fb::setEmbeddedLockFolder(QDir::temp().filePath(QStringLiteral("clinic-fblock")));
+    } else {
+        p.mode = fb::ConnectParams::Mode::Remote;
+        p.database = args.first();
+        p.password = qEnvironmentVariable("CLINICDB_PASSWORD");
+    }
+    try {
+        clinicdb::createClinicDatabase(p, [](const QString &script) {
+            std::fprintf(stderr, "running %s\n", qPrintable(script));
+        });
+    } catch (const fb::Error &e) {
+        std::fprintf(stderr, "clinicdb: %s\n", e.what());
+        return 1;
+    }
+    std::printf("created %s\n", qPrintable(p.database));
+    return 0;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the program needs to build, run and be tested.
+# Sourced or run by run.sh and test.sh; installs only what is missing.
+set -euo pipefail
+
+CLINIC_PACKAGES=(
+  # toolchain
+  cmake ninja-build g++ pkg-config
+  # Qt 6 widgets and friends
+  qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
+  # clinic database: client, embedded engine, tools, and the server the tests start on loopback
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  # local settings, crypto, compression
+  libsqlite3-dev libssl-dev zlib1g-dev libzip-dev
+  # benchmarks
+  libbenchmark-dev
+  # a screen for window tests, and Chinese fonts
+  xvfb xauth fonts-wqy-microhei
+)
+
+clinic_install_deps() {
+  local missing=()
+  for p in "${CLINIC_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    local SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO=sudo
+    # the server package must not start a system-wide Firebird: we start our own when needed
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+      printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+      $SUDO chmod +x /usr/sbin/policy-rc.d
+      local remove_policy=1
+    fi
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+    [ -n "${remove_policy:-}" ] && $SUDO rm -f /usr/sbin/policy-rc.d
+  fi
+  return 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  clinic_install_deps
+fi

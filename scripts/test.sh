@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts Xvfb and a loopback Firebird server, runs the tests.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/deps.sh"
+clinic_install_deps
+"$root/scripts/build.sh"
+
+run="$root/build/testrun"
+mkdir -p "$run"
+xvfb_pid=""
+fb_dir="$run/fbserver"
+cleanup() {
+  "$root/scripts/fbserver.sh" stop "$fb_dir" || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+display=":$((90 + RANDOM % 400))"
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$run/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export CLINIC_TEST_DISPLAY="$display"
+
+port=$((30000 + RANDOM % 20000))
+password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+"$root/scripts/fbserver.sh" start "$fb_dir" "$port" "$password" >/dev/null
+export CLINIC_TEST_FB_HOST=127.0.0.1 CLINIC_TEST_FB_PORT="$port" CLINIC_TEST_FB_USER=SYSDBA \
+       CLINIC_TEST_FB_PASSWORD="$password" CLINIC_TEST_FB_DIR="$fb_dir/data"
+
+cd "$root/build"
+ctest --output-on-failure -j "$(nproc)" --timeout 900
