@@ -1,5 +1,6 @@
 #include "Decimal.h"
 
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -77,7 +78,8 @@ std::optional<Decimal> Decimal::parse(QStringView text)
             ++scale;
         }
         units = units * 10 + (c.unicode() - u'0');
-        if (units > std::numeric_limits<qint64>::max())
+        // one more unit on the negative side: the smallest 64-bit value is representable
+        if (units > static_cast<__int128>(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0))
             return std::nullopt;
     }
     if (!seenDigit)
@@ -189,10 +191,18 @@ Decimal Decimal::divided(const Decimal &divisor, int scale, Rounding rounding) c
     int shift = scale + divisor.m_scale - m_scale;
     __int128 num = m_units;
     __int128 den = divisor.m_units;
-    if (shift >= 0)
+    // the widened operands must stay inside 128 bits; such quotients do not fit the result
+    // anyway
+    const __int128 limit = std::numeric_limits<__int128>::max() / pow10(std::min(std::abs(shift), 36));
+    if (shift >= 0) {
+        if (num > limit || num < -limit)
+            throw std::overflow_error("decimal value out of range");
         num *= pow10(shift);
-    else
+    } else {
+        if (den > limit || den < -limit) // far below half a unit of the result: zero
+            return fromWide(0, scale);
         den *= pow10(-shift);
+    }
     if (den < 0) {
         den = -den;
         num = -num;

@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     if (p.host.isEmpty()) {
         p.mode = fb::ConnectParams::Mode::Embedded;
         p.database = QFileInfo(args.first()).absoluteFilePath();
-        fb::setEmbeddedLockFolder(QDir::temp().filePath(QStringLiteral("clinic-fblock")));
+        fb::setEmbeddedLockFolder(fb::defaultEmbeddedLockFolder());
     } else {
         p.mode = fb::ConnectParams::Mode::Remote;
         p.database = args.first();

@@ -33,7 +33,8 @@ CONF
   export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock"
   printf "create database '%s/security3.fdb' user 'SYSDBA';\ncreate user SYSDBA password '%s' using plugin Srp;\ncommit;\n" \
     "$dir" "$password" | isql-fb -q >/dev/null
-  /usr/sbin/firebird >"$dir/server.log" 2>&1 &
+  # the server keeps its own clock fourteen hours ahead, so tests can tell its time from ours
+  TZ=Etc/GMT-14 /usr/sbin/firebird >"$dir/server.log" 2>&1 &
   pid=$!
   echo "$pid" >"$dir/pid"
   for _ in $(seq 1 50); do

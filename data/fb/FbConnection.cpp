@@ -72,6 +72,11 @@ void setEmbeddedLockFolder(const QString &folder)
     qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(folder).absolutePath()));
 }
 
+QString defaultEmbeddedLockFolder()
+{
+    return QDir::temp().filePath(QStringLiteral("clinic-fblock"));
+}
+
 namespace {
 
 // Builds the attachment parameters; the provider is pinned so that an embedded path never

@@ -42,6 +42,8 @@ struct ConnectParams {
 // to the firebird user. Must run before the first attachment of the process; an already set
 // variable is kept.
 void setEmbeddedLockFolder(const QString &folder);
+// The lock folder the program and its tools share on this machine.
+QString defaultEmbeddedLockFolder();
 
 class Statement;
 
@@ -132,6 +134,7 @@ private:
 struct ParsedSql {
     QString sql;
     QStringList names;
+    bool singleRowInsert = false; // INSERT ... VALUES without a SELECT
 };
 ParsedSql parseNamedParams(const QString &sql);
 

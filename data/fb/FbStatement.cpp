@@ -36,6 +36,11 @@ bool isDecimalVariant(const QVariant &v)
     return v.metaType() == QMetaType::fromType<Decimal>();
 }
 
+bool isTValue(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<TValue>();
+}
+
 bool isNullVariant(const QVariant &v)
 {
     if (!v.isValid())
@@ -94,6 +99,39 @@ qint64 toScaled(const QVariant &v, int decimals)
     } catch (const std::exception &) {
         throw Error(QStringLiteral("参数值超出范围: %1").arg(describe(v)));
     }
+}
+
+// UTF-8 of a text into a buffer that keeps its capacity between rows of a batch.
+void utf8Into(QByteArray &out, QStringView text)
+{
+    out.resize(text.size() * 3);
+    char *p = out.data();
+    const char16_t *u = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = u[i];
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), u[++i]);
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD; // a lone half of a pair is not text
+        }
+        if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    out.resize(p - out.data());
 }
 
 QByteArray toBytes(const QVariant &v)
@@ -206,6 +244,7 @@ FieldType fieldTypeOf(unsigned type, int scale, int subType, unsigned charSet)
 } // namespace
 
 struct Statement::Impl {
+    Status status;
     IStatement *stmt = nullptr;
     unsigned type = 0;
     QStringList names;
@@ -240,11 +279,17 @@ struct Statement::Impl {
         }
     }
 
+    // Text parameters as sent and NULL flags, computed once per execution.
+    QVector<QByteArray> textBytes;
+    QVector<bool> isNull;
+    // A single-row INSERT ... VALUES changes exactly one row when it succeeds; asking the
+    // server costs a round of its own for every row of a batch.
+    bool singleRowInsert = false;
+
     // Length a text parameter needs for the current values.
     unsigned neededLength(int i) const
     {
-        const QVariant v = unwrap(values[i]);
-        return v.isValid() ? static_cast<unsigned>(toBytes(v).size()) : 0;
+        return i < textBytes.size() ? static_cast<unsigned>(textBytes[i].size()) : 0;
     }
 
     void buildInput(Status &st)
@@ -254,19 +299,14 @@ struct Statement::Impl {
             inMeta = nullptr;
         }
         const int n = in.size();
+        bool asDeclared = true;
         IMetadataBuilder *b = nativeIn->getBuilder(&st.w);
         try {
             for (int i = 0; i < n; ++i) {
                 Slot &s = in[i];
+                // the statement's own types wherever they can carry the value, so the
+                // engine has nothing to convert
                 switch (s.nativeType) {
-                case SQL_SHORT:
-                case SQL_LONG:
-                case SQL_INT64:
-                    s.type = SQL_INT64;
-                    s.length = 8;
-                    break;
-                case SQL_FLOAT:
-                case SQL_DOUBLE:
                 case SQL_D_FLOAT:
                     s.type = SQL_DOUBLE;
                     s.length = 8;
@@ -283,14 +323,21 @@ struct Statement::Impl {
                     s.type = s.nativeType;
                     s.length = s.nativeLength;
                 }
+                if (s.type != s.nativeType || s.length != s.nativeLength)
+                    asDeclared = false;
                 b->setType(&st.w, i, s.type | 1);
                 b->setLength(&st.w, i, s.length);
-                if (s.type == SQL_INT64)
+                if (s.type == SQL_INT64 || s.type == SQL_LONG || s.type == SQL_SHORT)
                     b->setScale(&st.w, i, s.scale);
                 if (s.type == SQL_VARYING)
                     b->setCharSet(&st.w, i, s.nativeType == SQL_NULL ? CharsetUtf8 : s.charSet);
             }
-            inMeta = b->getMetadata(&st.w);
+            if (asDeclared) {
+                nativeIn->addRef();
+                inMeta = nativeIn;
+            } else {
+                inMeta = b->getMetadata(&st.w);
+            }
             b->release();
         } catch (const FbException &) {
             b->release();
@@ -306,25 +353,64 @@ struct Statement::Impl {
 
     void encode(Status &st, IAttachment *att, ITransaction *tra)
     {
-        for (int i = 0; i < in.size(); ++i)
+        const int n = in.size();
+        textBytes.resize(n);
+        isNull.resize(n);
+        for (int i = 0; i < n; ++i) {
+            isNull[i] = isNullVariant(values[i]);
+            const bool text = in[i].type == SQL_VARYING || in[i].nativeType == SQL_TEXT || in[i].nativeType == SQL_VARYING
+                || in[i].nativeType == SQL_NULL;
+            if (text && !isNull[i])
+            {
+                if (values[i].metaType().id() == QMetaType::QString)
+                    utf8Into(textBytes[i], *static_cast<const QString *>(values[i].constData()));
+                else
+                    textBytes[i] = isTValue(values[i]) ? toBytes(unwrap(values[i])) : toBytes(values[i]);
+            }
+            else
+                textBytes[i].clear();
             if (in[i].type == SQL_VARYING && neededLength(i) > in[i].length)
                 inDirty = true;
+        }
         if (inDirty)
             buildInput(st);
         for (int i = 0; i < in.size(); ++i) {
             const Slot &s = in[i];
             unsigned char *p = inBuf.data() + s.offset;
             auto *nullInd = reinterpret_cast<short *>(inBuf.data() + s.nullOffset);
-            if (isNullVariant(values[i])) {
+            if (isNull[i]) {
                 *nullInd = -1;
                 continue;
             }
             *nullInd = 0;
-            const QVariant v = unwrap(values[i]);
+            QVariant unwrapped;
+            if (isTValue(values[i]))
+                unwrapped = unwrap(values[i]);
+            const QVariant &v = isTValue(values[i]) ? unwrapped : values[i];
             switch (s.type) {
+            case SQL_SHORT:
+            case SQL_LONG: {
+                const qint64 x = toScaled(v, -s.scale);
+                const qint64 limit = s.type == SQL_SHORT ? 32767 : 2147483647;
+                if (x > limit || x < -limit - 1)
+                    throw Error(QStringLiteral("参数值超出范围: %1").arg(describe(v)));
+                if (s.type == SQL_SHORT) {
+                    const auto y = static_cast<short>(x);
+                    std::memcpy(p, &y, 2);
+                } else {
+                    const auto y = static_cast<ISC_LONG>(x);
+                    std::memcpy(p, &y, 4);
+                }
+                break;
+            }
             case SQL_INT64: {
                 qint64 x = toScaled(v, -s.scale);
                 std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_FLOAT: {
+                const float x = static_cast<float>(isDecimalVariant(v) ? v.value<Decimal>().toDouble() : v.toDouble());
+                std::memcpy(p, &x, 4);
                 break;
             }
             case SQL_DOUBLE: {
@@ -333,7 +419,7 @@ struct Statement::Impl {
                 break;
             }
             case SQL_VARYING: {
-                QByteArray bytes = toBytes(v);
+                const QByteArray &bytes = textBytes[i];
                 auto len = static_cast<ISC_USHORT>(bytes.size());
                 std::memcpy(p, &len, 2);
                 std::memcpy(p + 2, bytes.constData(), bytes.size());
@@ -516,6 +602,7 @@ Statement::Statement(Connection *connection, const QString &sql) : d(new Impl), 
         d->stmt = connection->attachment()->prepare(&st.w, tra, 0, parsed.sql.toUtf8().constData(), SQL_DIALECT_V6,
                                                     IStatement::PREPARE_PREFETCH_METADATA);
         d->type = d->stmt->getType(&st.w);
+        d->singleRowInsert = d->type == isc_info_sql_stmt_insert && parsed.singleRowInsert;
         d->nativeIn = d->stmt->getInputMetadata(&st.w);
         const unsigned nIn = d->nativeIn->getCount(&st.w);
         d->in.resize(static_cast<int>(nIn));
@@ -638,17 +725,18 @@ qint64 Statement::execute()
     }
     bool automatic = false;
     ITransaction *tra = m_connection->beginWork(automatic);
-    Status st;
+    Status &st = d->status; // one status object for every run of the statement
     qint64 affected = 0;
     try {
         d->encode(st, m_connection->attachment(), tra);
         const bool hasOut = !d->out.isEmpty();
         d->stmt->execute(&st.w, tra, d->inMeta, d->in.isEmpty() ? nullptr : d->inBuf.data(),
                          hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
-        m_returned = DataSet(d->outFields);
-        if (hasOut)
+        if (hasOut) {
+            m_returned = DataSet(d->outFields);
             m_returned.appendRow(d->decodeRow(st, m_connection->attachment(), tra));
-        affected = static_cast<qint64>(d->stmt->getAffectedRecords(&st.w));
+        }
+        affected = d->singleRowInsert ? 1 : static_cast<qint64>(d->stmt->getAffectedRecords(&st.w));
     } catch (const FbException &e) {
         m_connection->endWork(automatic, false);
         detail::rethrow(e);
@@ -666,7 +754,7 @@ DataSet Statement::executeQuery()
         throw Error(QStringLiteral("语句已失效(连接已关闭)"));
     bool automatic = false;
     ITransaction *tra = m_connection->beginWork(automatic);
-    Status st;
+    Status &st = d->status;
     DataSet result(d->outFields);
     IResultSet *rs = nullptr;
     try {
@@ -694,6 +782,7 @@ DataSet Statement::executeQuery()
 ParsedSql parseNamedParams(const QString &sql)
 {
     ParsedSql r;
+    QStringList words;
     r.sql.reserve(sql.size());
     const int n = sql.size();
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
@@ -736,10 +825,21 @@ ParsedSql parseNamedParams(const QString &sql)
             r.names << sql.mid(i + 1, j - i - 1).toUpper();
             r.sql += u'?';
             i = j - 1;
+        } else if (c.isLetter() && (i == 0 || !isNameChar(sql[i - 1]))) {
+            int j = i;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            const QString word = sql.mid(i, j - i).toUpper();
+            words << word;
+            r.sql += sql.mid(i, j - i);
+            i = j - 1;
         } else {
             r.sql += c;
         }
     }
+    // INSERT INTO ... VALUES (...) with no SELECT anywhere inserts exactly one row
+    r.singleRowInsert = !words.isEmpty() && words.first() == QLatin1String("INSERT")
+        && words.contains(QLatin1String("VALUES")) && !words.contains(QLatin1String("SELECT"));
     return r;
 }
 

@@ -32,8 +32,9 @@ private slots:
             QVERIFY2(e.message().contains("lock", Qt::CaseInsensitive) || e.message().contains("conflict", Qt::CaseInsensitive),
                      qPrintable(e.message()));
         }
-        // it waited for the lock time-out (2 s) rather than failing at once
-        QVERIFY2(t.elapsed() >= 1500, qPrintable(QString::number(t.elapsed())));
+        // it waited for the lock time-out (2 s, counted by the server in whole-second ticks)
+        // rather than failing at once
+        QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
         b->rollback();
         a->commit();
         QCOMPARE(b->query("SELECT QTY FROM T_LOCK WHERE ID = 1").value(0, 0).toInt(), 7);

@@ -1,0 +1,75 @@
+// Start-up: the process-wide objects, one running copy per user, the data modules and the
+// main window in their fixed order, the one message loop, and the way out.
+#include "UMainFrm.h"
+
+#include "core/SingleInstanceGuard.h"
+#include "core/UGlobalDefine.h"
+#include "core/UIniCfgDataModule.h"
+#include "core/UStyleDataModule.h"
+#include "data/UMainDataModule.h"
+#include "links/UIndyNetServiceDataModule.h"
+#include "links/UMediaDataModule.h"
+#include "printing/UFRDataModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <cstdio>
+
+static void showStartupError(const QString &text)
+{
+    // also on stderr, for a start without a desktop to show the box on
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), text);
+}
+
+int main(int argc, char **argv)
+{
+    // process-wide objects that live for the whole run
+    GlobalZqkParam();
+
+    // the renderer is fixed when the first window is made, so its switches come first
+    try {
+        TIniCfgDataModule::ApplyRenderSettings();
+    } catch (const std::exception &) {
+        // an unreadable settings file is reported when the settings module opens it below
+    }
+
+    QApplication app(argc, argv);
+    app.setApplicationName(QString::fromUtf8(kApplicationTitle));
+    app.setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+
+    TSingleInstanceGuard guard;
+    QString refusal;
+    if (!guard.TryAcquire(&refusal)) {
+        showStartupError(refusal);
+        return 1;
+    }
+
+    // The TLS libraries: Qt Network loads the system's OpenSSL, there is no folder to point at
+    // on Linux; the name is only kept for the network utilities.
+    TIndyNetServiceDataModule::_SetIndyOpenSSLLibPath(QDir(QCoreApplication::applicationDirPath()).filePath("openssl4indy"));
+
+    int rc = 1;
+    {
+        try {
+            IniCfgDataModule = new TIniCfgDataModule(&app);
+        } catch (const std::exception &e) {
+            showStartupError(QString::fromUtf8(e.what()));
+            return 1;
+        }
+        new TStyleDataModule(&app);
+        new TMediaDataModule(&app);
+        new TFRDataModule(&app);
+        new TIndyNetServiceDataModule(&app);
+        auto *dm = new TMyDataModule(&app); // not connected: the sign-in opens the connection
+        SetMyDataModule(dm);
+
+        auto *mainFrm = new TMainFrm();
+        mainFrm->setAttribute(Qt::WA_DeleteOnClose);
+        mainFrm->showMaximized();
+        rc = app.exec();
+    }
+    guard.Release();
+    return rc;
+}

@@ -1,0 +1,277 @@
+#include "UMainDataModule.h"
+#include "core/UIniCfgDataModule.h"
+
+#include <QDir>
+
+namespace {
+TMyDataModule *g_module = nullptr;
+
+// Local settings of the database connection.
+constexpr int KeyServer = 200;
+constexpr int KeyPort = 201;
+constexpr int KeyDatabase = 203;
+constexpr int KeyUser = 204;
+constexpr int KeyPassword = 205;
+// The embedded database's administrator password: an installation setting, never built in.
+constexpr int KeyEmbeddedPassword = 207;
+
+QString errorText(const std::exception &e)
+{
+    if (auto fe = dynamic_cast<const fb::Error *>(&e))
+        return fe->message();
+    if (auto oe = dynamic_cast<const OperationError *>(&e))
+        return oe->text();
+    return QString::fromUtf8(e.what());
+}
+} // namespace
+
+TMyDataModule *MyDataModule()
+{
+    return g_module;
+}
+
+void SetMyDataModule(TMyDataModule *module)
+{
+    g_module = module;
+}
+
+TMyDataModule::TMyDataModule(QObject *parent) : QObject(parent) {}
+
+TMyDataModule::~TMyDataModule()
+{
+    Disconnect();
+    if (g_module == this)
+        g_module = nullptr;
+}
+
+TMyDataModule::ConnectMode TMyDataModule::installationMode(TIniCfgDataModule &ini)
+{
+    return ini.ReadParamEntryString(KeyServer).asString().trimmed().isEmpty() ? ConnectMode::Embedded
+                                                                             : ConnectMode::Network;
+}
+
+fb::ConnectParams TMyDataModule::connectionParams(TIniCfgDataModule &ini, const QString &programFolder)
+{
+    fb::ConnectParams p;
+    if (installationMode(ini) == ConnectMode::Network) {
+        p.mode = fb::ConnectParams::Mode::Remote;
+        p.host = ini.ReadParamEntryString(KeyServer).asString().trimmed();
+        p.port = ini.ReadParamEntryString(KeyPort).asString().trimmed();
+        p.database = ini.ReadParamEntryString(KeyDatabase).asString().trimmed();
+        p.user = ini.ReadParamEntryString(KeyUser).asString().trimmed();
+        p.password = ini.ReadParamEntryString(KeyPassword).asString().trimmed();
+        // setting 206 names the protocol; TCP/IP is the only one a Linux client speaks
+    } else {
+        p.mode = fb::ConnectParams::Mode::Embedded;
+        p.database = QDir(programFolder).absoluteFilePath(QStringLiteral("RIVU_DATA.FDB"));
+        p.user = QStringLiteral("sysdba");
+        p.password = ini.ReadParamEntryString(KeyEmbeddedPassword).asString().trimmed();
+    }
+    return p;
+}
+
+void TMyDataModule::Connect(const fb::ConnectParams &params)
+{
+    Disconnect();
+    if (params.mode == fb::ConnectParams::Mode::Embedded)
+        fb::setEmbeddedLockFolder(fb::defaultEmbeddedLockFolder());
+    m_connection.open(params);
+    m_mode = params.mode == fb::ConnectParams::Mode::Remote ? ConnectMode::Network : ConnectMode::Embedded;
+}
+
+void TMyDataModule::Disconnect()
+{
+    m_statements.clear();
+    m_connection.close();
+}
+
+fb::Statement &TMyDataModule::Command(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.insert(sql, std::shared_ptr<fb::Statement>(m_connection.prepare(sql).release()));
+    fb::Statement &s = **it;
+    s.clearParams();
+    return s;
+}
+
+fb::DataSet TMyDataModule::Query(const QString &sql, const fb::Params &params)
+{
+    fb::Statement &s = Command(sql);
+    s.setParams(params);
+    return s.executeQuery();
+}
+
+qint64 TMyDataModule::Execute(const QString &sql, const fb::Params &params)
+{
+    fb::Statement &s = Command(sql);
+    s.setParams(params);
+    return s.execute();
+}
+
+bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *error)
+{
+    try {
+        m_connection.startTransaction();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = errorText(e);
+        return false;
+    }
+    try {
+        body();
+        m_connection.commit();
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = errorText(e);
+    }
+    try {
+        m_connection.rollback();
+    } catch (const std::exception &) {
+        // the connection is gone; nothing was committed
+    }
+    return false;
+}
+
+void TMyDataModule::ExpectRows(qint64 actual, qint64 expected, const QString &text)
+{
+    if (actual != expected)
+        throw OperationError(text);
+}
+
+void TMyDataModule::ExpectAtLeastOneRow(qint64 actual, const QString &text)
+{
+    if (actual < 1)
+        throw OperationError(text);
+}
+
+qint64 TMyDataModule::DBExecProc_GetSequenceValue(const QString &genname)
+{
+    try {
+        fb::Statement &s = Command(QStringLiteral("EXECUTE PROCEDURE PROCE01(:SEQNAME)"));
+        s.setParam(QStringLiteral("SEQNAME"), genname.trimmed().toUpper());
+        s.execute();
+        return s.returned().value(0, QStringLiteral("NEXTVALUE")).toLongLong();
+    } catch (const std::exception &e) {
+        throw std::runtime_error(QStringLiteral("执行SQL Next Value For报错,报错SEQ:\r\n%1\r\n错误信息:\r\n%2")
+                                     .arg(genname, errorText(e))
+                                     .toStdString());
+    }
+}
+
+TValue TMyDataModule::DBExecProc_LookupSingleton(const QString &sqlstr, const QString &dbfieldtypestr,
+                                                 const fb::Params &params)
+{
+    fb::DataSet ds;
+    try {
+        ds = Query(sqlstr, params);
+    } catch (const std::exception &e) {
+        throw std::runtime_error(QStringLiteral("执行SQLLook Proc报错,报错SQL:\r\n%1\r\n错误信息:\r\n%2")
+                                     .arg(sqlstr, errorText(e))
+                                     .toStdString());
+    }
+    if (ds.rowCount() == 0 || ds.fieldCount() == 0 || ds.isNull(0, 0))
+        return TValue();
+    const QVariant v = ds.value(0, 0);
+    const QString type = dbfieldtypestr.trimmed().toUpper();
+    bool ok = true;
+    TValue result;
+    if (type == QLatin1String("INTEGER")) {
+        result = TValue::fromVariant(v).asInteger(&ok);
+    } else if (type == QLatin1String("DECIMAL")) {
+        // the lookup's decimal has four places; it stays exact
+        result = TValue(TValue::fromVariant(v).asDecimal(&ok).rescaled(4));
+    } else if (type == QLatin1String("VARCHAR")) {
+        result = TValue::fromVariant(v).asString(&ok).trimmed();
+    } else if (type == QLatin1String("TIMESTAMP")) {
+        result = ds.tvalue(0, ds.field(0).name).asDateTime(&ok);
+    } else if (type == QLatin1String("BOOLEAN")) {
+        result = TValue::fromVariant(v).asBoolean(&ok);
+    } else {
+        return TValue();
+    }
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("执行SQLLook Proc报错,报错SQL:\r\n%1\r\n错误信息:\r\n%2")
+                                     .arg(sqlstr, QStringLiteral("结果不能转换为 %1").arg(type))
+                                     .toStdString());
+    return result;
+}
+
+QDateTime TMyDataModule::DBExecProc_GetDBServerDateTime()
+{
+    fb::Statement &s = Command(QStringLiteral("EXECUTE PROCEDURE PROCE03"));
+    s.execute();
+    return s.returned().value(0, QStringLiteral("DBDATETIME")).toDateTime();
+}
+
+void TMyDataModule::DBExecProc_UpdateUserRights()
+{
+    QString error;
+    if (!RunOperation([this] { Command(QStringLiteral("EXECUTE PROCEDURE PROCE04")).execute(); }, &error))
+        throw std::runtime_error(QStringLiteral("执行SQL Update/Delete Command 报错,语句:%1\r\r错误信息:%2")
+                                     .arg(QStringLiteral("PROCE04"), error)
+                                     .toStdString());
+}
+
+qint64 TMyDataModule::APPExeDelUpdSQLWithouParam(const QString &sqlstr, const fb::Params &params)
+{
+    qint64 rows = 0;
+    QString error;
+    if (!RunOperation([&] { rows = Execute(sqlstr, params); }, &error))
+        throw std::runtime_error(QStringLiteral("执行SQL Update/Delete Command 报错,语句:%1\r\r错误信息:%2")
+                                     .arg(sqlstr, error)
+                                     .toStdString());
+    return rows;
+}
+
+bool TMyDataModule::BLOB_DuShuJu(const QString &sqlstr, QByteArray &ms, const fb::Params &params)
+{
+    try {
+        fb::DataSet ds = Query(sqlstr, params);
+        if (ds.rowCount() != 1 || ds.fieldCount() < 1 || ds.isNull(0, 0))
+            return false;
+        const QVariant v = ds.value(0, 0);
+        ms = v.metaType().id() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TMyDataModule::BLOB_GengXinShuJu(const QString &sqlstr, const QByteArray *ts, const fb::Params &params)
+{
+    return RunOperation([&] {
+        fb::Statement &s = Command(sqlstr);
+        s.setParams(params);
+        s.setParam(QStringLiteral("BLOB"), (ts && !ts->isEmpty()) ? QVariant(*ts) : QVariant());
+        s.execute();
+    });
+}
+
+QString TMyDataModule::GetHanZiPinYin_ByDBLookup(const QString &hanzi)
+{
+    const QString text = hanzi.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (m_HanZiPinYinDictionary.isEmpty()) {
+        // highest row number first, so for a character listed twice the newer row wins
+        const fb::DataSet ds =
+            Query(QStringLiteral("SELECT MINGXIJILUSN, PINYIN, HANZI FROM G_AC04_A4 ORDER BY MINGXIJILUSN DESC"));
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            const QString key = ds.value(r, 2).toString().trimmed();
+            if (!key.isEmpty() && !m_HanZiPinYinDictionary.contains(key))
+                m_HanZiPinYinDictionary.insert(key, ds.value(r, 1).toString().trimmed());
+        }
+    }
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        auto it = m_HanZiPinYinDictionary.constFind(QString(c));
+        if (it != m_HanZiPinYinDictionary.cend())
+            out += *it;
+        else
+            out += c;
+    }
+    return out;
+}

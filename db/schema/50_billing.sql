@@ -1,0 +1,302 @@
+-- Charging and finance: charge bills with their archives and correction log,
+-- arrears repayments and write-offs, prepayment accounts and the income and expense
+-- journals.
+--
+-- Amount columns of a bill: XJ_ + payer (A1 outside payer, A2 patient) + kind
+-- (K1 list price, K2 payable, K3 paid, K4 written off). Money has two decimals,
+-- unit prices four. R_GUID and R_LASTMODIFYTIME are filled by the generic row
+-- triggers when a statement leaves them NULL.
+
+-- ---------------------------------------------------------------------------
+-- Charge bills
+-- ---------------------------------------------------------------------------
+
+CREATE TABLE G_AE23_A1 (
+    SHOUFEIDANJUHAO     BIGINT NOT NULL,
+    SHOUFEIDANPICIHAO   BIGINT,
+    SHOUFEIYUANSN       BIGINT,
+    SHOUFEISHIJIAN      TIMESTAMP,
+    BINGRENSN           BIGINT,
+    XM                  VARCHAR(100),
+    XB                  VARCHAR(10),
+    FUKUAN_A1           VARCHAR(50),
+    FUKUAN_A2           VARCHAR(50),
+    XJ_A1K1             NUMERIC(18,2) DEFAULT 0,
+    XJ_A1K2             NUMERIC(18,2) DEFAULT 0,
+    XJ_A1K3             NUMERIC(18,2) DEFAULT 0,
+    XJ_A1K4             NUMERIC(18,2) DEFAULT 0,
+    XJ_A2K1             NUMERIC(18,2) DEFAULT 0,
+    XJ_A2K2             NUMERIC(18,2) DEFAULT 0,
+    XJ_A2K3             NUMERIC(18,2) DEFAULT 0,
+    -- what the patient paid at the counter; XJ_A2K3 also grows with repayments
+    XJ_A2K3_INIT        NUMERIC(18,2) DEFAULT 0,
+    XJ_A2K4             NUMERIC(18,2) DEFAULT 0,
+    YISHENGSN           BIGINT,
+    KESHISN             BIGINT,
+    BZXX                VARCHAR(255),
+    YAOPINCAILIAOCHUKU  VARCHAR(20),
+    SHOUFEIFANGSHI      VARCHAR(20),
+    MENZHENZHENDUAN     VARCHAR(2000),
+    ICDBIANMA           VARCHAR(200),
+    ZHENGHOUBIANMA      VARCHAR(200),
+    ZHENGHOUMINGCHENG   VARCHAR(500),
+    -- insurance settlement of the bill; YBJK_SETL_ID is empty while unsettled
+    YBJK_SETL_ID        VARCHAR(100),
+    YBJK_MDTRT_ID       VARCHAR(100),
+    YBJK_PSN_NO         VARCHAR(100),
+    YBJK_PSN_CERT_TYPE  VARCHAR(20),
+    YBJK_CERTNO         VARCHAR(100),
+    YBJK_PSN_NAME       VARCHAR(100),
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE23_A1 PRIMARY KEY (SHOUFEIDANJUHAO)
+);
+-- A patient's bills by date (personal account, member points, arrears).
+CREATE INDEX IX_G_AE23_A1_BRSN_SFSJ ON G_AE23_A1 (BINGRENSN, SHOUFEISHIJIAN);
+CREATE INDEX IX_G_AE23_A1_SHOUFEISHIJIAN ON G_AE23_A1 (SHOUFEISHIJIAN);
+CREATE DESCENDING INDEX IX_G_AE23_A1_SHOUFEISHIJIAN_D ON G_AE23_A1 (SHOUFEISHIJIAN);
+CREATE DESCENDING INDEX IX_G_AE23_A1_SHOUFEIDANJUHAO_D ON G_AE23_A1 (SHOUFEIDANJUHAO);
+CREATE INDEX IX_G_AE23_A1_SHOUFEIDANPICIHAO ON G_AE23_A1 (SHOUFEIDANPICIHAO);
+CREATE INDEX IX_G_AE23_A1_YBJK_SETL_ID ON G_AE23_A1 (YBJK_SETL_ID);
+
+CREATE TABLE G_AE23_A2 (
+    MINGXIJILUSN        BIGINT NOT NULL,
+    SHOUFEIDANJUHAO     BIGINT,
+    MLSN                BIGINT,
+    MC                  VARCHAR(100),
+    GG                  VARCHAR(50),
+    DW                  VARCHAR(50),
+    SL                  INTEGER DEFAULT 0,
+    DJ_K1               NUMERIC(18,4),
+    DJ_K2               NUMERIC(18,4),
+    YPSFJY              BOOLEAN DEFAULT FALSE,
+    YBLB                VARCHAR(10),
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE23_A2 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_AE23_A2_SHOUFEIDANJUHAO ON G_AE23_A2 (SHOUFEIDANJUHAO);
+CREATE INDEX IX_G_AE23_A2_MLSN ON G_AE23_A2 (MLSN);
+
+-- Revoked bills (a bill dropped after a failed insurance settlement leaves no row).
+CREATE TABLE G_AE23_A1T2 (
+    SHOUFEIDANJUHAO     BIGINT NOT NULL,
+    SHOUFEIDANPICIHAO   BIGINT,
+    SHOUFEIYUANSN       BIGINT,
+    SHOUFEISHIJIAN      TIMESTAMP,
+    BINGRENSN           BIGINT,
+    XM                  VARCHAR(100),
+    XB                  VARCHAR(10),
+    FUKUAN_A1           VARCHAR(50),
+    FUKUAN_A2           VARCHAR(50),
+    XJ_A1K1             NUMERIC(18,2),
+    XJ_A1K2             NUMERIC(18,2),
+    XJ_A1K3             NUMERIC(18,2),
+    XJ_A1K4             NUMERIC(18,2),
+    XJ_A2K1             NUMERIC(18,2),
+    XJ_A2K2             NUMERIC(18,2),
+    XJ_A2K3             NUMERIC(18,2),
+    XJ_A2K3_INIT        NUMERIC(18,2),
+    XJ_A2K4             NUMERIC(18,2),
+    YISHENGSN           BIGINT,
+    KESHISN             BIGINT,
+    BZXX                VARCHAR(255),
+    YAOPINCAILIAOCHUKU  VARCHAR(20),
+    SHOUFEIFANGSHI      VARCHAR(20),
+    MENZHENZHENDUAN     VARCHAR(2000),
+    ICDBIANMA           VARCHAR(200),
+    ZHENGHOUBIANMA      VARCHAR(200),
+    ZHENGHOUMINGCHENG   VARCHAR(500),
+    YBJK_SETL_ID        VARCHAR(100),
+    YBJK_MDTRT_ID       VARCHAR(100),
+    YBJK_PSN_NO         VARCHAR(100),
+    YBJK_PSN_CERT_TYPE  VARCHAR(20),
+    YBJK_CERTNO         VARCHAR(100),
+    YBJK_PSN_NAME       VARCHAR(100),
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CHEXIAOSHIJIAN      TIMESTAMP,
+    CHEXIAOZHESN        BIGINT,
+    CHEXIAOBEIZHUXINXI  VARCHAR(500),
+    CONSTRAINT PK_G_AE23_A1T2 PRIMARY KEY (SHOUFEIDANJUHAO)
+);
+CREATE INDEX IX_G_AE23_A1T2_CHEXIAOSHIJIAN ON G_AE23_A1T2 (CHEXIAOSHIJIAN);
+CREATE INDEX IX_G_AE23_A1T2_BINGRENSN ON G_AE23_A1T2 (BINGRENSN);
+
+CREATE TABLE G_AE23_A2T2 (
+    MINGXIJILUSN        BIGINT NOT NULL,
+    SHOUFEIDANJUHAO     BIGINT,
+    MLSN                BIGINT,
+    MC                  VARCHAR(100),
+    GG                  VARCHAR(50),
+    DW                  VARCHAR(50),
+    SL                  INTEGER,
+    DJ_K1               NUMERIC(18,4),
+    DJ_K2               NUMERIC(18,4),
+    YPSFJY              BOOLEAN,
+    YBLB                VARCHAR(10),
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CHEXIAOSHIJIAN      TIMESTAMP,
+    CHEXIAOZHESN        BIGINT,
+    CHEXIAOBEIZHUXINXI  VARCHAR(500),
+    CONSTRAINT PK_G_AE23_A2T2 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_AE23_A2T2_SHOUFEIDANJUHAO ON G_AE23_A2T2 (SHOUFEIDANJUHAO);
+CREATE INDEX IX_G_AE23_A2T2_MLSN ON G_AE23_A2T2 (MLSN);
+
+-- One row per header correction of a bill: values before (_1) and after (_2);
+-- an _2 value is NULL when that field was not corrected.
+CREATE TABLE G_AE23_A1_A1 (
+    MINGXIJILUSN        BIGINT NOT NULL,
+    CAOZUOYUANSN        BIGINT,
+    XIUGAISHIJIAN       TIMESTAMP,
+    XIUGAIBEIZHUXINXI   VARCHAR(500),
+    SHOUFEIDANJUHAO     BIGINT,
+    BINGRENSN           BIGINT,
+    XM                  VARCHAR(100),
+    XB                  VARCHAR(10),
+    FUKUAN_A1_1         VARCHAR(50),
+    FUKUAN_A2_1         VARCHAR(50),
+    SHOUFEIYUANSN_1     BIGINT,
+    SHOUFEISHIJIAN_1    TIMESTAMP,
+    YISHENGSN_1         BIGINT,
+    KESHISN_1           BIGINT,
+    FUKUAN_A1_2         VARCHAR(50),
+    FUKUAN_A2_2         VARCHAR(50),
+    SHOUFEIYUANSN_2     BIGINT,
+    SHOUFEISHIJIAN_2    TIMESTAMP,
+    YISHENGSN_2         BIGINT,
+    KESHISN_2           BIGINT,
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE23_A1_A1 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_AE23_A1_A1_SHOUFEIDANJUHAO ON G_AE23_A1_A1 (SHOUFEIDANJUHAO);
+CREATE INDEX IX_G_AE23_A1_A1_XIUGAISHIJIAN ON G_AE23_A1_A1 (XIUGAISHIJIAN);
+
+-- ---------------------------------------------------------------------------
+-- Arrears: repayments and write-offs of a bill's personal share
+-- ---------------------------------------------------------------------------
+
+CREATE TABLE G_AE23_GR_HK (
+    MINGXIJILUSN        BIGINT NOT NULL,
+    SHOUFEIDANJUHAO     BIGINT,
+    A2K3                NUMERIC(18,2),
+    CAOZUOYUANSN        BIGINT,
+    HUIKUANSHIJIAN      TIMESTAMP,
+    FUKUAN_A2           VARCHAR(50),
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE23_GR_HK PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_AE23_GR_HK_SHOUFEIDANJUHAO ON G_AE23_GR_HK (SHOUFEIDANJUHAO);
+CREATE INDEX IX_G_AE23_GR_HK_HUIKUANSHIJIAN ON G_AE23_GR_HK (HUIKUANSHIJIAN);
+
+-- A write-off row has no id of its own; it is found by its bill.
+CREATE TABLE G_AE23_GR_HX (
+    SHOUFEIDANJUHAO     BIGINT,
+    A2K4                NUMERIC(18,2),
+    CAOZUOYUANSN        BIGINT,
+    HEXIAOSHIJIAN       TIMESTAMP,
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE INDEX IX_G_AE23_GR_HX_SHOUFEIDANJUHAO ON G_AE23_GR_HX (SHOUFEIDANJUHAO);
+CREATE INDEX IX_G_AE23_GR_HX_HEXIAOSHIJIAN ON G_AE23_GR_HX (HEXIAOSHIJIAN);
+
+-- ---------------------------------------------------------------------------
+-- Prepayment accounts
+-- ---------------------------------------------------------------------------
+
+-- One account per patient; XJ_K1 and XJ_K2 are recomputed from the rows that are
+-- not void after every change. Balance = XJ_K1 - XJ_K2.
+CREATE TABLE G_AE22_A1 (
+    BINGRENSN           BIGINT NOT NULL,
+    XJ_K1               NUMERIC(18,2) DEFAULT 0,
+    XJ_K2               NUMERIC(18,2) DEFAULT 0,
+    CHUANGJIANSHIJIAN   TIMESTAMP,
+    ISLOCKED            BOOLEAN DEFAULT FALSE,
+    USERSN              BIGINT,
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE22_A1 PRIMARY KEY (BINGRENSN)
+);
+
+-- Deposits (a negative amount is a refund). The deposit id comes from the database.
+CREATE TABLE G_AE22_A2 (
+    MINGXIJILUHAO       BIGINT GENERATED BY DEFAULT AS IDENTITY NOT NULL,
+    BINGRENSN           BIGINT,
+    USERSN              BIGINT,
+    JIAOFEISHIJIAN      TIMESTAMP,
+    JINE_K1             NUMERIC(18,2),
+    JIAOFEIBEIZHU       VARCHAR(200),
+    JIAOFEIFANGSHI      VARCHAR(50),
+    ZUOFEIBIAOZHI       BOOLEAN DEFAULT FALSE,
+    ZUOFEIZHESN         BIGINT DEFAULT -1,
+    ZUOFEISHIJIAN       TIMESTAMP,
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE22_A2 PRIMARY KEY (MINGXIJILUHAO)
+);
+CREATE INDEX IX_G_AE22_A2_BINGRENSN ON G_AE22_A2 (BINGRENSN);
+CREATE INDEX IX_G_AE22_A2_JIAOFEISHIJIAN ON G_AE22_A2 (JIAOFEISHIJIAN);
+
+-- Deductions; GUANLIANDANJUHAO is the bill or the repayment paid, -1 for none.
+CREATE TABLE G_AE22_A3 (
+    MINGXIJILUHAO       BIGINT NOT NULL,
+    BINGRENSN           BIGINT,
+    USERSN              BIGINT,
+    KOUFEISHIJIAN       TIMESTAMP,
+    JINE_K2             NUMERIC(18,2),
+    KOUFEIBEIZHU        VARCHAR(200),
+    KOUFEIFANGSHI       VARCHAR(50),
+    ZUOFEIBIAOZHI       BOOLEAN DEFAULT FALSE,
+    ZUOFEIZHESN         BIGINT DEFAULT -1,
+    ZUOFEISHIJIAN       TIMESTAMP,
+    GUANLIANDANJUHAO    BIGINT DEFAULT -1,
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE22_A3 PRIMARY KEY (MINGXIJILUHAO)
+);
+CREATE INDEX IX_G_AE22_A3_BINGRENSN ON G_AE22_A3 (BINGRENSN);
+CREATE INDEX IX_G_AE22_A3_GUANLIANDANJUHAO ON G_AE22_A3 (GUANLIANDANJUHAO);
+CREATE INDEX IX_G_AE22_A3_KOUFEISHIJIAN ON G_AE22_A3 (KOUFEISHIJIAN);
+
+-- ---------------------------------------------------------------------------
+-- Income (G_AE30) and expense (G_AE31) journals; entries are voided, never deleted
+-- ---------------------------------------------------------------------------
+
+CREATE TABLE G_AE30 (
+    MINGXIJILUSN        BIGINT NOT NULL,
+    CAOZUOYUANSN        BIGINT,
+    DENGZHANGSHIJIAN    TIMESTAMP,
+    CAIWUSHIJIAN        TIMESTAMP,
+    JINE                NUMERIC(18,2),
+    MINGCHENG           VARCHAR(100),
+    BZXX                VARCHAR(200),
+    YOUXIAOBIAOZHI      BOOLEAN DEFAULT TRUE,
+    ZUOFEIZHESN         BIGINT,
+    ZUOFEISHIJIAN       TIMESTAMP,
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE30 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_AE30_CAIWUSHIJIAN ON G_AE30 (CAIWUSHIJIAN);
+
+CREATE TABLE G_AE31 (
+    MINGXIJILUSN        BIGINT NOT NULL,
+    CAOZUOYUANSN        BIGINT,
+    DENGZHANGSHIJIAN    TIMESTAMP,
+    CAIWUSHIJIAN        TIMESTAMP,
+    JINE                NUMERIC(18,2),
+    MINGCHENG           VARCHAR(100),
+    BZXX                VARCHAR(200),
+    YOUXIAOBIAOZHI      BOOLEAN DEFAULT TRUE,
+    ZUOFEIZHESN         BIGINT,
+    ZUOFEISHIJIAN       TIMESTAMP,
+    R_GUID              VARCHAR(50),
+    R_LASTMODIFYTIME    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_G_AE31 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_AE31_CAIWUSHIJIAN ON G_AE31 (CAIWUSHIJIAN);
