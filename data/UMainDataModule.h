@@ -17,6 +17,10 @@
 
 class TIniCfgDataModule;
 
+// Record types of the business writes, one header per family of operations.
+// @@records-begin (each family adds its #include line here)
+// @@records-end
+
 // Raised inside an operation when a guarded statement did not change the rows it must; the
 // operation turns it into its failure value.
 class OperationError : public std::runtime_error {
@@ -87,6 +91,48 @@ public:
     fb::Statement &Command(const QString &sql);
     fb::DataSet Query(const QString &sql, const fb::Params &params = {});
     qint64 Execute(const QString &sql, const fb::Params &params = {});
+
+    // ---- Business operations, one block per family; each family is implemented in its own
+    // UMainDataModule_<Family>.cpp. ----
+
+    // @@rules-rights-begin (business rules row, rights catalogue)
+    // @@rules-rights-end
+
+    // @@operators-begin (operators and departments)
+    // @@operators-end
+
+    // @@catalogue-begin (catalogue writes)
+    // @@catalogue-end
+
+    // @@patients-begin (patient master file, members, attachments, health data, families)
+    // @@patients-end
+
+    // @@templates-begin (print-template rows, export layouts, backlog items, personal notes)
+    // @@templates-end
+
+    // @@tickets-begin (registration tickets)
+    // @@tickets-end
+
+    // @@logs-begin (outpatient logs and log templates)
+    // @@logs-end
+
+    // @@followups-begin (follow-up appointments)
+    // @@followups-end
+
+    // @@orders-begin (orders and prescriptions, recipes, common orders, favourite orders)
+    // @@orders-end
+
+    // @@registers-begin (register writes)
+    // @@registers-end
+
+    // @@tv-calllog-menu-begin (TV display settings and app flags, insurance call log, own menu rows)
+    // @@tv-calllog-menu-end
+
+    // @@stock-begin (stock issue, receipts, revocation, price changes, clearing, maintenance, trace codes)
+    // @@stock-end
+
+    // @@charging-begin (charge bills, revocation, extra issue, correction, arrears, prepayment, ledger)
+    // @@charging-end
 
 private:
     fb::Connection m_connection;
