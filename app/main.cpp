@@ -1,11 +1,14 @@
 // Start-up: the process-wide objects, one running copy per user, the data modules and the
 // main window in their fixed order, the one message loop, and the way out.
 #include "UMainFrm.h"
+#include "UModuleWindows.h"
 
 #include "core/SingleInstanceGuard.h"
 #include "core/UGlobalDefine.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UStyleDataModule.h"
+#include "core/UmyUserSecurityData.h"
+#include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "links/UIndyNetServiceDataModule.h"
 #include "links/UMediaDataModule.h"
@@ -25,7 +28,9 @@ static void showStartupError(const QString &text)
 
 int main(int argc, char **argv)
 {
-    // process-wide objects that live for the whole run
+    // process-wide objects that live for the whole run: the operator, the parameter mailbox
+    TmyUserSecurityData &usd = UserSecurityData();
+    GlobalZqkFunPack();
     GlobalZqkParam();
 
     // the renderer is fixed when the first window is made, so its switches come first
@@ -48,7 +53,8 @@ int main(int argc, char **argv)
 
     // The TLS libraries: Qt Network loads the system's OpenSSL, there is no folder to point at
     // on Linux; the name is only kept for the network utilities.
-    TIndyNetServiceDataModule::_SetIndyOpenSSLLibPath(QDir(QCoreApplication::applicationDirPath()).filePath("openssl4indy"));
+    TzqkFunPack::_SetIndyOpenSSLLibPath();
+    TIndyNetServiceDataModule::_SetIndyOpenSSLLibPath(TzqkFunPack::TlsLibraryFolder());
 
     int rc = 1;
     {
@@ -64,8 +70,10 @@ int main(int argc, char **argv)
         new TIndyNetServiceDataModule(&app);
         auto *dm = new TMyDataModule(&app); // not connected: the sign-in opens the connection
         SetMyDataModule(dm);
+        TzqkFunPack::SetHanZiPinYinLookup([dm](const QString &hanzi) { return dm->GetHanZiPinYin_ByDBLookup(hanzi); });
+        RegisterAllModuleWindows();
 
-        auto *mainFrm = new TMainFrm();
+        auto *mainFrm = new TMainFrm(usd);
         mainFrm->setAttribute(Qt::WA_DeleteOnClose);
         mainFrm->showMaximized();
         rc = app.exec();

@@ -207,6 +207,7 @@ bool TIniCfgDataModule::IsProtectedEntry(int paramentry)
     case 58:
     case 205:
     case 207:
+    case 209: // access code of the back-office console
     case 611:
     case 631:
     case 651:

@@ -1,8 +1,137 @@
 #pragma once
 // The helper pack's non-visual half: dates, ages, ID numbers, capital amounts, pinyin codes,
-// search text, trace-code lists, compression, the shell and the calling notice. TzqkFunPack
-// (UzqkFunPack.h) derives from it, so every helper is called as TzqkFunPack::Name.
+// search text, trace-code lists, compression, the shell, the calling notice and the Excel 97
+// export. TzqkFunPack (UzqkFunPack.h) derives from it, so every helper is called as
+// TzqkFunPack::Name.
+
+#include "core/Decimal.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAbstractItemModel;
+class QIODevice;
+class TmyUserSecurityData;
+
+// How a grid column is written into the Excel 97 sheet.
+enum class TExcelCellKind {
+    Auto,    // from the column's values (the first non-empty one decides)
+    Integer, // integer cell (number cell when the value does not fit the integer record)
+    Number,  // number cell (floating and decimal fields)
+    Boolean, // text "是" / "否"
+    Text     // the cell's display text
+};
 
 class TzqkFunPack_Text {
 public:
+    // ---- dates and ages ----
+    static QDateTime SkipDateTimeToBeginOfDay(const QDateTime &dt);
+    static QDateTime SkipDateTimeToEndOfDay(const QDateTime &dt);
+    static QDateTime MixDateWithTimeToNewDateTime(const QDateTime &dt, const QDateTime &tm);
+    // dtstr "yyyyMMdd" joined with the time of dt; false (dtResult untouched) on bad text.
+    static bool CombineDateStrAndTTimeToTDateTime(const QString &dtstr, const QDateTime &dt,
+                                                  QDateTime &dtResult);
+    // Calendar days spanned by the two dates, both included (times ignored).
+    static int MyContainDays(const QDate &dt1, const QDate &dt2);
+    static int MyContainDays(const QDateTime &dt1, const QDateTime &dt2);
+    static QString zqkConvertBirthdayToAge(const QDate &dtBirthday);
+    static QString zqkConvertBirthdayToAgeByDate(const QDate &dtBirthday, const QDate &enddate);
+    // Days of a month; 0 for a month number outside 1..12.
+    static int YueTianShu(int year, int month);
+
+    // ---- resident ID numbers ----
+    static QString IDConvert15To18(const QString &sfzh15);
+    // "OK" or the reason the number is invalid.
+    static QString IDVerifyOK(const QString &sfzh);
+
+    // ---- money ----
+    // The amount in Chinese capital numerals (sign dropped, rounded to cents). Amounts of 13
+    // or more integer digits give an empty text: no bill comes near them.
+    static QString MoneySmallToBig(const Decimal &mfloat);
+
+    // ---- pinyin search codes and search text ----
+    // Pinyin of a character text (e.g. "zhang"), or the character itself when unknown. The
+    // data module installs its table lookup here at start-up.
+    using HanZiPinYinLookup = std::function<QString(const QString &hanzi)>;
+    static void SetHanZiPinYinLookup(HanZiPinYinLookup lookup);
+    static QString zqkGetHZPinYin(const QString &AHzStr);
+    static QString zqkGetHZPinYin(const QString &AHzStr, const HanZiPinYinLookup &lookup);
+    // Removes SQL command words from typed search text. Only a cleaner for what the person
+    // typed: the result still reaches SQL only as a parameter value.
+    static QString DeleteSQLKeyWords(const QString &sqlstr);
+
+    // Text in the workstation's ANSI code page (GBK) and back. Characters GBK cannot hold
+    // become "?"; undecodable bytes become U+FFFD.
+    static QByteArray _StrToAnsiBytes(const QString &s);
+    static QString _AnsiBytesToStr(const QByteArray &bytes);
+
+    // ---- trace-code lists ----
+    static QString _StrArrToBase64Str(const QStringList &_arr);
+    static int _Base64StrToStrArr(const QString &_str, QStringList &_arr);
+
+    // ---- compression ----
+    // Nothing unpacked grows beyond this many bytes unless the caller asks for another limit.
+    static constexpr qint64 DefaultUnpackLimit = 256LL * 1024 * 1024;
+    static bool CompressionStream_ZLib(QIODevice *in_stream, QIODevice *out_stream);
+    static bool DecompressionStream_ZLib(QIODevice *in_stream, QIODevice *out_stream,
+                                         qint64 maxOutput = DefaultUnpackLimit);
+    static bool UnzipSingleFromStream(QIODevice *ms_zip, QIODevice *ms_file,
+                                      const QString &filename_in_archieve, QString &errormsg,
+                                      qint64 maxOutput = DefaultUnpackLimit);
+    static bool ZipSingleIntoStream(QIODevice *ms_zip, QIODevice *ms_file,
+                                    const QString &filename_in_archieve, QString &errormsg);
+
+    // ---- shell ----
+    // Opens a file, folder or web address with the desktop's associated program. Only "open"
+    // is supported; parameters and folder are not passed on (nothing is run as a command).
+    static bool Desktop_ShellExecute(const QString &lpOperation, const QString &lpFile,
+                                     const QString &lpParameters, const QString &lpDirectory);
+    // Records the folder "openssl4indy" of the program's folder. Qt loads the system's
+    // OpenSSL, so the folder is only kept for diagnostics.
+    static void _SetIndyOpenSSLLibPath();
+    static QString TlsLibraryFolder();
+
+    // ---- calling notice for the TV display app ----
+    static constexpr quint16 JiaoHaoPort = 50885;
+    // The datagram text. A "|" inside a field becomes "｜" and control characters become
+    // blanks, so a field can never shift the ones after it.
+    static QString JiaoHaoTongZhiText(const QString &room, const QString &msg, bool bQing,
+                                      bool bJiuZhen, bool bZhunBei, bool bQuYao, bool bJiaoFei,
+                                      bool bZhiLiao);
+    // Sends the notice as one UTF-8 datagram (a broadcast to port 50885 from the
+    // workstation's first non-loopback IPv4 address). room is the operator's consulting room.
+    // False with errorMsg when it could not be sent.
+    static bool TongZhiJiaoHao_TVAPP(const QString &room, const QString &msg, bool bQing,
+                                     bool bJiuZhen, bool bZhunBei, bool bQuYao, bool bJiaoFei,
+                                     bool bZhiLiao, QString *errorMsg = nullptr);
+    // The same with the room of the signed-in operator (ZhenDuanShi; empty without a user).
+    static bool TongZhiJiaoHao_TVAPP(const TmyUserSecurityData *pusd, const QString &msg, bool bQing,
+                                     bool bJiuZhen, bool bZhunBei, bool bQuYao, bool bJiaoFei,
+                                     bool bZhiLiao, QString *errorMsg = nullptr);
+    // Where notices go; tests point it at a loopback socket. A null address restores the
+    // broadcast to port 50885.
+    static void SetJiaoHaoTarget(const QHostAddress &address, quint16 port);
+    // The first IPv4 address of this workstation not beginning with "127", "" when none.
+    static QString FirstLocalIPV4();
+
+    // ---- Excel 97 export ----
+    // Writes the columns headlist names (indexes into the model's columns, in output order)
+    // of every row of model into an Excel 97 file chosen by the person. headers gives the
+    // header text of each model column (the model's horizontal header when empty); kinds the
+    // cell kind of each model column (Auto when missing). True and fullfilename set when the
+    // file was completely written; false and "" otherwise.
+    static bool ExportGridToExcel(QAbstractItemModel *model, const QList<int> &headlist,
+                                  QString &fullfilename, const QStringList &headers = {},
+                                  const QList<TExcelCellKind> &kinds = {});
+
+    static const QString ExcelTooManyRowsText;
+    static const QString ExcelDialogTitle;
+    static const QString ExcelDialogFilter;
+    static const QString ExcelErrorText; // %1 = the error's message
 };

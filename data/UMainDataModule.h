@@ -6,6 +6,7 @@
 // the failure value with the error text.
 
 #include "core/TValue.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/fb/FbConnection.h"
 
 #include <QDateTime>
@@ -19,6 +20,13 @@ class TIniCfgDataModule;
 
 // Record types of the business writes, one header per family of operations.
 // @@records-begin (each family adds its #include line here)
+#include "data/UMainDataModule_Records_Stock.h"
+#include "data/UMainDataModule_Records_Templates.h"
+#include "data/UMainDataModule_Records_Clinical.h"
+#include "data/UMainDataModule_Records_Registers.h"
+#include "data/UMainDataModule_Records_Catalogue.h"
+#include "data/UMainDataModule_Records_WoDeCaiDan.h"
+#include "data/UMainDataModule_Records_Charging.h"
 // @@records-end
 
 // Raised inside an operation when a guarded statement did not change the rows it must; the
@@ -96,42 +104,385 @@ public:
     // UMainDataModule_<Family>.cpp. ----
 
     // @@rules-rights-begin (business rules row, rights catalogue)
+    // Reads (bRead) or writes the business rules: the first row of G_AC01 and five local
+    // settings. Errors reach the caller as exceptions.
+    void DuXieGuiZeCanShuPeiZhi(bool bRead, TmyUserSecurityData::_TXiTongGuiZeCanShuRecord &_rec);
+    // Replaces the rights catalogue table with the program's catalogue; failures leave the
+    // old catalogue and are not reported.
+    void UpdateSystemRights();
     // @@rules-rights-end
 
     // @@operators-begin (operators and departments)
+    // Fills the operator's identity, department, pictures and stored password into `usd`;
+    // false when there is no such operator. Database errors reach the caller.
+    bool CaoZuoYuan_TiQuXinXi(qint64 usersn, TmyUserSecurityData &usd);
+    // New operator; the new USERSN or -1.
+    qint64 CaoZuoYuan_ZengJia(const TmyUserSecurityData &usd, const TValue &xm, const TValue &xb,
+                              const TValue &mima_miwen, const TValue &bumenbianhao, const TValue &dianhua,
+                              const TValue &shenfenzheng, const TValue &shifoujinyong, const TValue &hushijiaose,
+                              const TValue &yishengjiaose, const TValue &caozuoyuanjiaose, const TValue &yaofangjiaose,
+                              const TValue &shoufeijiaose, const TValue &jianchajiaose, const TValue &jianyanjiaose,
+                              const TValue &houqinjiaose, const TValue &touxiang, const TValue &zhiwu,
+                              const TValue &zhicheng, const TValue &zhenduanshi, const TValue &guahaofeisn,
+                              const TValue &guahaodanqianzhui, const TValue &qianmingtupian);
+    // Changes the given (non-empty) values of an operator; false when nothing was changed.
+    bool CaoZuoYuan_XiuGai(const TmyUserSecurityData &usd, qint64 usersn, const TValue &xm, const TValue &xb,
+                           const TValue &mima_miwen, const TValue &bumenbianhao, const TValue &dianhua,
+                           const TValue &shenfenzheng, const TValue &shifoujinyong, const TValue &hushijiaose,
+                           const TValue &yishengjiaose, const TValue &caozuoyuanjiaose, const TValue &yaofangjiaose,
+                           const TValue &shoufeijiaose, const TValue &jianchajiaose, const TValue &jianyanjiaose,
+                           const TValue &houqinjiaose, const TValue &touxiang, const TValue &zhiwu,
+                           const TValue &zhicheng, const TValue &zhenduanshi, const TValue &guahaofeisn,
+                           const TValue &guahaodanqianzhui, const TValue &qianmingtupian);
+    // New department; the new DEPTSN or -1 (also for a name that is taken).
+    qint64 KeShiBuMen_ZengJia(const TmyUserSecurityData &usd, const QString &mc, const QString &fenlei,
+                              bool shifoujinyong, const QString &guahaodanqianzhui);
+    // Changes the given values of a department; false when no department was changed.
+    bool KeShiBuMen_XiuGai(const TmyUserSecurityData &usd, qint64 deptsn, const TValue &mc, const TValue &fenlei,
+                           const TValue &shifoujinyong, const TValue &guahaodanqianzhui);
     // @@operators-end
 
     // @@catalogue-begin (catalogue writes)
+    // Sub-categories: the new LBSN or -1 (a sequence failure raises).
+    qint64 SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd, const QString &mc, bool shifouxitongguanli);
+    bool SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, qint64 lbsn, const QString &mc,
+                                    bool shifouxitongguanli);
+    // Inserts the item when its MLSN is new, else changes every field but the key.
+    bool SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(const TmyUserSecurityData &usd, const _T3MLRec &_rec);
+    // True only when the item was deleted: never a system item nor one any document, preset,
+    // barcode or insurance match still names.
+    bool SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, qint64 mlsn);
+    // False for a barcode shorter than 2 characters or a per-scan quantity below 1; raises
+    // OperationError("操作失败!") when the write fails.
+    bool SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityData &usd, qint64 mlsn, int dancishuliang,
+                                              const QString &tiaoxingma);
+    bool SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, qint64 mlsn);
+    bool SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &usd, qint64 mlsn, const QString &guojia_bm,
+                                        const QString &shengji_bm, const QString &yibao_list_type_value, const QString &yibao_list_type_label,
+                                        const QString &jiwei_bm, const QString &beizhuxinxi);
+    bool SanDaMulu_YiBaoFuMaXinXiCeXiao(const TmyUserSecurityData &usd, qint64 mlsn);
+    bool SanDaMulu_TeJiaZengJia(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN, qint64 mlsn,
+                                const QDateTime &kaishishijian, const QDateTime &jiezhishijian, const Decimal &yuanjia, const Decimal &tejia,
+                                const QString &beizhuxinxi);
+    // MINGXIJILUSN > 0 stops that special price; <= 0 moves every expired one to the history.
+    bool SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
+    // The special price in force at the server's time, or -1.
+    Decimal SanDaMulu_TeJiaHuoQuJinE(qint64 mlsn);
+    // Regenerates search codes with `pinyinCode` (the helper pack's pinyin initials); each
+    // row commits by itself, an error stops the run and raises.
+    void PiLiangDaoRu_ShengChengJianSuoMa(const TmyUserSecurityData &usd, bool bRenYuanXinXi, bool bMuLuXinXi,
+                                          bool bHuLueYiYou,
+                                          const std::function<QString(const QString &)> &pinyinCode);
     // @@catalogue-end
 
     // @@patients-begin (patient master file, members, attachments, health data, families)
+    // Patients: the new AAC001 or -1 (name and sex required; a sequence failure raises).
+    qint64 RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd);
+    // Changes the given fields; False for an empty or unknown aac001; a database error raises.
+    bool RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd);
+    // The empty record (aac001 empty) when there is no such patient; a database error raises.
+    TPatientData RenYuan_DuQuDangAn(qint64 aac001, const TmyUserSecurityData &pusd);
+    bool RenYuan_FengCunHuoJieFengCunDangAn(qint64 aac001, bool bIfLock, const TmyUserSecurityData &pusd);
+    bool RenYuan_TouXiangDuQu(const TmyUserSecurityData &usd, qint64 aac001, QByteArray &ms);
+    // A null or empty picture clears the portrait.
+    bool RenYuan_TouXiangXiuGai(const TmyUserSecurityData &usd, qint64 aac001, const QByteArray *ts);
+    // Membership: "(非会员)" and 100 percent for a patient without an active membership.
+    void HuiYuan_HuoQuGeRenXinXi(qint64 aac001, QString &huiyuanleixingmingcheng, QString &huiyuanleixinghao,
+                                 Decimal &shoufeibili);
+    bool HuiYuan_XinDengJiHuoDaKai(const TmyUserSecurityData &usd, qint64 aac001, const QString &huiyuanleixinghao,
+                                   const QString &beizhuxinxi);
+    bool HuiYuan_XiuGaiXinXi(const TmyUserSecurityData &usd, qint64 aac001, const TValue &huiyuanleixinghao, const TValue &beizhuxinxi);
+    bool HuiYuan_GuanBi(const TmyUserSecurityData &usd, qint64 aac001);
+    // Joins the caller's transaction when one is open (the charge-bill write).
+    bool HuiYuan_ShuaXinJiFen(qint64 aac001);
+    bool HuiYuanGuiZe_XiuGai(const QString &huiyuanleixinghao, const TValue &shifoushiyong,
+                             const TValue &xianshimingcheng, const TValue &shoufeibili);
+    // Attachments, health measurements, families.
+    qint64 FuJianTuPian_ZengJia(const TmyUserSecurityData &usd, qint64 aac001, const QByteArray &neirong, const QString &guanlianleixing,
+                                const QString &yuanshiwenjianming, const QString &zhaiyaoxinxi);
+    bool FuJianTuPian_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &zhaiyaoxinxi);
+    bool FuJianTuPian_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
+    bool JianKangJianCe_ZengJia(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN, qint64 BINGRENSN, const QString &JIANCEXIANGMU,
+                                const QString &JIANCEBEIZHU, const Decimal &JIEGUO1, const Decimal &JIEGUO2,
+                                const QDateTime &jianceshijian);
+    // True only when exactly one row went; a database error raises.
+    bool JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
+    qint64 JiaTingDangAn_ChuangJian(const TmyUserSecurityData &usd, const QString &jiatingbianhao);
+    bool JiaTingDangAn_XiuGaiChengYuan(const TmyUserSecurityData &usd, bool bShiFouZengJia, qint64 jiatingsn, qint64 chengyuansn);
     // @@patients-end
 
     // @@templates-begin (print-template rows, export layouts, backlog items, personal notes)
+    // Print templates. `usdUserSN` is the signed-in operator. Only rows with KAIFABAO = 1 are
+    // read or changed; a template made preferred clears the flag on the others of its category.
+    qint64 DaYinMuBan_ZengJia(qint64 usdUserSN, const QString &mingcheng, const QString &fenlei,
+                              const QString &dayinji, const QByteArray &neirong, bool shifoushouxuan,
+                              bool shifouneizhi);
+    bool DaYinMuBan_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &mingcheng, const QString &fenlei,
+                           const QString &dayinji, bool shifoushouxuan, bool shifouneizhi, bool islocked);
+    // Built-in templates are deleted only with `shanchuneizhi`.
+    bool DaYinMuBan_ShanChu(qint64 usdUserSN, qint64 liushuisn, bool shanchuneizhi);
+
+    // Grid-export layouts: saving under an existing name of the same operator, window and grid
+    // replaces that layout. Layout number or -1.
+    qint64 BiaoGeDaoChuGeShi_BaoCun(qint64 usdUserSN, const QString &geshimingcheng,
+                                    const QString &rongqileixingmingcheng, const QString &biaogemingcheng,
+                                    const _BiaoGeDaoChuGeShiList &liebiao);
+    bool BiaoGeDaoChuGeShi_ShanChu(qint64 usdUserSN, qint64 danjuhao);
+
+    // Backlog items: push, withdraw (archived as deleted) and handle (archived as handled).
+    // Withdraw and handle nest as a savepoint inside the caller's transaction.
+    bool DaiBan_TuiSong(qint64 gldjh, qint64 sendersn, qint64 acceptersn, const QString &lx,
+                        const QString &zhaiyao, const QString &mingxi);
+    bool DaiBan_CheXiao(qint64 djh, qint64 usdUserSN);
+    bool DaiBan_XiangYingChuLi(qint64 djh, qint64 usdUserSN);
+
+    // Personal notes of the operator; change and delete do not check the owner or the row.
+    qint64 GeRenBiJi_ZengJia(qint64 usdUserSN, const QString &zhaiyao, const QString &neirong);
+    bool GeRenBiJi_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &zhaiyao, const QString &neirong);
+    bool GeRenBiJi_ShanChu(qint64 usdUserSN, qint64 liushuisn);
     // @@templates-end
 
     // @@tickets-begin (registration tickets)
+    // Books ticket `danjuhao` (drawn by the caller from SEQ_G_GUAHAO_A1_DANJUHAO) and gives it
+    // the next queue number of its priority, department, day and doctor. The numbering of one
+    // queue is serialised through its row in G_GUAHAO_PAIXU, so two desks booking into the
+    // same queue at once never share a number; refunded and accepted tickets keep theirs.
+    bool GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData &usd, const _TGuaHaoDanDengJiRec &ghRec);
+    // Accepts an open ticket (the booked doctor, a user of the booked department, or anyone
+    // when the ticket names neither).
+    bool GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd);
+    // Moves an accepted or refunded ticket back to the open tickets with its queue number.
+    bool GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao);
+    // Refunds an open ticket (no money moves here); `bzxx` is stored as given.
+    bool GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurityData &usd, const QString &bzxx);
+    // Counts one print of an open ticket; false when the ticket is not open.
+    bool GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &usd);
     // @@tickets-end
 
     // @@logs-begin (outpatient logs and log templates)
+    // Inserts a new log or overwrites an unsigned one. False when the number was deleted
+    // before (archived), when the log is signed, or when it changed meanwhile.
+    bool MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd, const _MenZhenRiZhiRec &menzhenrizhishuju);
+    // Signs an unsigned log (true) or removes the signature (false).
+    bool MenZhenRiZhi_ShenQian(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN, bool shifoushenqian);
+    // Clones a log as a new unsigned return visit of the user: the new number, or -1.
+    qint64 MenZhenRiZhi_KeLong(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN);
+    // Archives and deletes an unsigned log and withdraws its backlog item.
+    bool MenZhenRiZhi_ShanChu(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN,
+                              const QString &shanchubeizhuxinxi);
+    // Pushes the user's own unsigned log to the backlog.
+    bool MenZhenRiZhi_SheZhiDaiBanZhuangTai(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN);
+    bool MenZhenRiZhiMuBan_ZengJia(const TmyUserSecurityData &usd, const _MenZhenRiZhiMuBanRec &menzhenrizhimuban);
+    // Only the owner's templates change or go.
+    bool MenZhenRiZhiMuBan_XiuGai(const TmyUserSecurityData &usd, const _MenZhenRiZhiMuBanRec &menzhenrizhimuban);
+    bool MenZhenRiZhiMuBan_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
     // @@logs-end
 
     // @@followups-begin (follow-up appointments)
+    // Books a follow-up: the new number (SEQ_KB02), or -1.
+    qint64 MenZhenSuiFang_YuYueDengJi(const TmyUserSecurityData &usd, qint64 bingrensn, qint64 usersn_k1,
+                                      const QDate &yuyueriqi, const QString &suifangfangshi_k1,
+                                      const QString &suifangyuanyin, const QString &yuyuebeizhu);
+    // The three below fail when the follow-up is not (or no longer) where they expect it.
+    bool MenZhenSuiFang_YuYueShanChu(const TmyUserSecurityData &usd, qint64 jiluhao);
+    bool MenZhenSuiFang_YuYueZhiXing(const TmyUserSecurityData &usd, qint64 jiluhao, qint64 suifangzhesn,
+                                     qint64 usersn_k2, const QDate &suifangriqi, const QString &suifangjieguo,
+                                     const QString &suifangfangshi_k2);
+    bool MenZhenSuiFang_YuYueCheXiaoZhiXing(const TmyUserSecurityData &usd, qint64 jiluhao);
     // @@followups-end
 
     // @@orders-begin (orders and prescriptions, recipes, common orders, favourite orders)
+    // Inserts or overwrites a whole order (header and all lines) while it is uncharged; false
+    // for an archived number or a charged order.
+    bool MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd, qint64 yizhujilusn, qint64 yizhuzhesn,
+                                      qint64 bingrensn, const QDateTime &yizhushijian,
+                                      const QString &yongyaoyizhu, const QString &linchuangzhenduan,
+                                      const QString &icdbianma, const QString &yongyaoleixing, bool SHIFOUDAIBAN,
+                                      const TYiZhuMingXiList &shujubiao);
+    // Copies an order under a new number (drawn by the caller), lines of withdrawn items left
+    // out; `shifouyuanjia` false prices every line at the catalogue's current sale price.
+    bool MenZhenYiZhu_KeLong(const TmyUserSecurityData &usd, qint64 old_yizhujilusn, qint64 new_yizhujilusn,
+                             qint64 bingrensn, bool shifouyuanjia);
+    // Archives and deletes an uncharged order; throws OperationError with the message to show
+    // when it cannot.
+    bool MenZhenYiZhu_ShanChu(const TmyUserSecurityData &usd, qint64 yizhujilusn, const QString &shanchubeizhuxinxi);
+    bool MenZhenYiZhu_SheZhiDaiBanZhuangTai(const TmyUserSecurityData &usd, qint64 yizhujilusn);
+    bool MenZhenYiZhu_GengXinJianChaHuaYan_BingShiZhaiYao(const TmyUserSecurityData &usd, qint64 yizhujilusn,
+                                                          const QString &bingshizhaiyao);
+    // Recomputes the granule dispensing data of the order's herbal part. Runs in the caller's
+    // transaction when one is open; errors are swallowed.
+    void MenZhenYiZhu_GengXinKeLiPeiYaoXinXi(const TmyUserSecurityData &usd, qint64 yizhujilusn);
+
+    // Proven recipes, common order items and favourite whole orders.
+    qint64 YanFangChangYongYiZhu_YanFang_ZengJia(const TmyUserSecurityData &usd, const QString &dalei,
+                                                 const QString &zhonglei, const QString &xiaolei, const QString &mc,
+                                                 const QString &jsm, const QString &shiyongzhenduan,
+                                                 const QString &zhuyishixiang);
+    bool YanFangChangYongYiZhu_YanFang_XiuGai(const TmyUserSecurityData &usd, qint64 sn, const TValue &mc,
+                                              const TValue &dalei, const TValue &zhonglei, const TValue &xiaolei,
+                                              const TValue &yongfa, const TValue &shifougongxiang,
+                                              const TValue &bzxx, const TValue &shiyongzhenduan,
+                                              const TValue &zhuyishixiang, const TValue &jsm);
+    bool YanFangChangYongYiZhu_YanFang_ShanChu(const TmyUserSecurityData &usd, qint64 sn);
+    // Adds an herb, replacing the recipe's line of the same item; a withdrawn or unknown item
+    // is refused and the recipe stays as it was.
+    bool YanFangChangYongYiZhu_YanFang_TianJiaCaoYao(const TmyUserSecurityData &usd, qint64 yanfangsn, qint64 mlsn,
+                                                     int yongliang, const QString &paozhi);
+    bool YanFangChangYongYiZhu_YanFang_ShanChuCaoYao(const TmyUserSecurityData &usd, qint64 yanfangsn,
+                                                     qint64 mingxijilusn);
+    // Copies the herbal lines of an order into a recipe: their count (0 = none, nothing
+    // changed), or -1.
+    qint64 YanFangChangYongYiZhu_YanFang_DaoRuYiZhuCaoYao(const TmyUserSecurityData &usd, qint64 yanfangsn,
+                                                          qint64 yizhuliushuisn);
+    // A common order item: returns the id of its line, or -1.
+    qint64 YanFangChangYongYiZhu_ZengJiaChangYongYiZhu(const TmyUserSecurityData &usd, const QString &yizhumingcheng,
+                                                        const QString &dalei, const QString &yizhufenlei,
+                                                        const QString &yongfa, const QString &jsm, const QString &mc,
+                                                        const QString &gg, const QString &dw, qint64 mlsn, int yl);
+    bool YanFangChangYongYiZhu_ShanChuChangYongYiZhu(const TmyUserSecurityData &usd, qint64 sn);
+    qint64 YanFangChangYongYiZhu_ZhengDanYiZhu_ZengJia(const TmyUserSecurityData &usd, qint64 yuanyizhujilusn,
+                                                        const QString &yizhumingcheng, const QString &dalei,
+                                                        const QString &zhonglei, const QString &xiaolei,
+                                                        const QString &jsm);
+    bool YanFangChangYongYiZhu_ZhengDanYiZhu_XiuGai(const TmyUserSecurityData &usd, qint64 sn, const TValue &mc,
+                                                    const TValue &dalei, const TValue &zhonglei,
+                                                    const TValue &xiaolei, const TValue &shifougongxiang,
+                                                    const TValue &bzxx);
+    bool YanFangChangYongYiZhu_ZhengDanYiZhu_ShanChu(const TmyUserSecurityData &usd, qint64 jilusn);
     // @@orders-end
 
     // @@registers-begin (register writes)
+    // An empty list is refused; one failing row rolls back the whole list.
+    bool XiaoDuMieJun_ZengJia(const TmyUserSecurityData &usd, const QList<_XiaoDuMieJunRec> &shujubiao);
+    bool XiaoDuMieJun_ShanChu(const TmyUserSecurityData &usd, qint64 mingxijilusn);
+    bool YiLiaoYongPinHuiSunDengJi_ZengJia(const TmyUserSecurityData &usd,
+                                           const QList<_YiLiaoYongPinHuiSunDengJiRec> &shujubiao);
+    bool YiLiaoYongPinHuiSunDengJi_ShanChu(const TmyUserSecurityData &usd, qint64 mingxijilusn);
+    // The number comes from SEQ_G_YIXUEZHENGMINGWENSHU_SN: the new number, or -1.
+    qint64 YiXueWenShu_ZengJia(const TmyUserSecurityData &usd, const _YiXueWenShuRec &wenshushuju);
+    bool YiXueWenShu_ShanChu(const TmyUserSecurityData &usd, qint64 wenshujiluhao);
+    bool WenShiDuJianCe_ZengJia(const TmyUserSecurityData &usd, const _ChangDiWenDuShiDuJianCe &shuju);
+    // Cancels a check that is not cancelled yet; the row stays.
+    bool WenShiDuJianCe_CheXiao(const TmyUserSecurityData &usd, const QString &bzxx, qint64 mingxijilusn);
     // @@registers-end
 
     // @@tv-calllog-menu-begin (TV display settings and app flags, insurance call log, own menu rows)
+    // TV display and app flags (colours are ARGB). The flag and settings writes report nothing.
+    void TVAPP_PADAPP_BiaoZhiGengXin(const TmyUserSecurityData &usd);
+    void TVZhanShiPingGuiZe_BaoCun(const TmyUserSecurityData &usd, const QString &xianshifangshi, const QString &jiaohao_1,
+                                   const QString &jiaohao_2, const QString &jiaohao_xm, int jiaohao_zihao,
+                                   quint32 jiaohao_yanse, int jiaohao_zuijinshuliang, bool jiaohaobiao_xingming,
+                                   bool jiaohaobiao_yishengkeshi, bool jiaohaobiao_zhenduanshi,
+                                   bool jiaohaobiao_touxiang, bool jiaohaobiao_disejiaoti, int wenzi_zihao,
+                                   quint32 wenzi_yanse1, quint32 wenzi_yanse2, int zuokongbai, int youkongbai);
+    // A null or empty package clears it.
+    void TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(const TmyUserSecurityData &usd, const QByteArray *ms);
+    qint64 TVZhanShiPingGuiZe_ShangChuanZhanShiTuPian(const TmyUserSecurityData &usd, const QByteArray &ms);
+    bool TVZhanShiPingGuiZe_ShanChuZhanShiTuPian(const TmyUserSecurityData &usd, qint64 mingxijilusn);
+    qint64 TVZhanShiPingGuiZe_ShangChuanZhanShiWenZi(const TmyUserSecurityData &usd, const QString &str);
+    bool TVZhanShiPingGuiZe_ShanChuZhanShiWenZi(const TmyUserSecurityData &usd, qint64 mingxijilusn);
+    // Insurance call log and own menu rows; none of them reports failure.
+    void YBJK_JiLuRiZhi(const QString &INFNO, const QString &MSGID, const QString &RUCAN, const QString &CHUCAN);
+    void WoDeCaiDan_ChongXinBaoCun(const TmyUserSecurityData &pusd, const QList<_WoDeCaiDanRec> &actionlist);
+    void WoDeCaiDan_ShanChuWuXiaoXiangMu(const TmyUserSecurityData &pusd, const QStringList &actionnamelist);
     // @@tv-calllog-menu-end
 
     // @@stock-begin (stock issue, receipts, revocation, price changes, clearing, maintenance, trace codes)
+    // Stock issue. `usdUserSN` is the signed-in operator's UserSN. Runs as one operation, a
+    // savepoint level when the caller has a transaction open (the charge-bill write).
+    // Automatic allocation: per item nearest expiry first (batches without an expiry date
+    // last), then smallest remainder. A shortage rolls the whole call back; __dict is then
+    // keyed by MLSN with FH_IsEnough false and the shortage text on the short items. On
+    // success __dict holds one entry per batch taken, keyed by issue line id.
+    bool WuPinChuKu_DengJi_1(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
+                             bool bCheckEnoughOnly, bool bUseExpiredFirst, const TValue &bingrensn,
+                             const TValue &xm, const TValue &xb, const TValue &peisongyuansn,
+                             const TValue &peisongshijian, bool bAllInOne);
+    // Issue from the batches the caller names; __dict keyed by batch id.
+    bool WuPinChuKu_DengJi_2(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
+                             const TValue &bingrensn, const TValue &xm, const TValue &xb,
+                             const TValue &peisongyuansn, const TValue &peisongshijian, bool bAllInOne);
+    // "OK" or the printable list of short items; writes nothing.
+    QString WuPinChuKu_KuCunBuZuJianShi(qint64 usdUserSN, TWuPinChuKuDict &__dict);
+
+    // Receipt of a whole document; a purchase price that differs sets the catalogue's, a sale
+    // price that differs books a price change document as well.
+    bool WuPinRuKu_DengJi(qint64 usdUserSN, qint64 djh, qint64 gonghuoshangsn, const QString &rukuleixing,
+                          const QDateTime &rukushijian, const QList<_PinMuRuKuMingXiRec> &shujubiao);
+    // Corrects one batch (each non-empty value) or deletes it; every call leaves a log row.
+    bool WuPinRuKu_JiuZhengRuKuMingXiJiLu(qint64 usdUserSN, qint64 rukudanjuhao, qint64 mingxijilusn,
+                                          bool bDeleted, const TValue &n_sl, const TValue &n_jj,
+                                          const TValue &n_ph, const TValue &n_scrq, const TValue &n_yxrq,
+                                          const TValue &n_rkrq, const QString &xiugaibeizhu);
+    // Revokes one issue document: quantities back to their batches, document archived.
+    bool WuPinChuKu_CheXiao(qint64 usdUserSN, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi);
+    bool WuPinShouJiaTiaoZheng_DengJi(qint64 usdUserSN, qint64 djh, const QString &beizhuxinxi,
+                                      const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao);
+    // Deletes every stock row of the clinic and sets every stock count to 0.
+    bool YaoCaiKuCun_QingKong(qint64 usdUserSN);
+    bool YaoPinYangHu_DengJi(qint64 usdUserSN, qint64 djh, const QList<_YaoPinYangHuMingXiRec> &shujubiao);
+    bool YaoPinYangHu_ShanChuMingXi(qint64 usdUserSN, qint64 djh, qint64 mingxijiluhao);
+    // Trace codes: set a batch's list, drop the lists of batches, record issued codes,
+    // release the codes of a revoked issue document.
+    bool ZhuiSuMa_RuKuFuGaiDengJi(qint64 usdUserSN, bool shanchuyishiyong,
+                                  const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao);
+    bool ZhuiSuMa_CheXiaoRuKuDengJi(qint64 usdUserSN, const QList<qint64> &rukumingxi_shujubiao);
+    bool ZhuiSuMa_ChuKuDengJi(qint64 usdUserSN, const QList<_ZhuiSuMaChuKuMingXiRec> &zhuisuma_shujubiao);
+    bool ZhuiSuMa_CheXiaoChuKuDengJi(qint64 usdUserSN, qint64 chukudanjuhao);
     // @@stock-end
 
     // @@charging-begin (charge bills, revocation, extra issue, correction, arrears, prepayment, ledger)
+    // Charge bill: header, lines and the links to its issue document, order and prepayment
+    // deduction, in one operation (a savepoint level inside the charging flow's transaction).
+    // A link number <= 0 means none. Text is stored as given.
+    bool ShouFeiDan_XieShouFeiDan(const _TShouFeiDanJuTempRec &djrec, const TShouFeiDanJuMingXiList &mxlist,
+                                  qint64 guanlian_chukudanjuhao, qint64 guanlian_yizhujiluhao,
+                                  qint64 guanlian_kouyufufeimingxijiluhao);
+    // Revokes a bill as a whole: its issue document revoked, its order uncharged, the prepayment
+    // deductions that paid it or its repayments deleted, repayments and write-offs deleted, the
+    // bill archived (shifoujiaruchexiao) and deleted. The caller checks right, day limit and
+    // insurance settlement.
+    bool ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                      const QString &beizhuxinxi, bool shifoujiaruchexiao);
+    // Issues the goods of a bill saved "仅收费不出库" and marks it "同步出库"; shortages are listed
+    // in errormsg and nothing changes.
+    bool ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao, QString &errormsg);
+    // Corrects the given (non-empty) header values of a bill and logs before and after.
+    bool ShouFeiDan_JiuZhengDanJuXinXi(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                       const TValue &shoufeishijian, const TValue &caozuoyuan,
+                                       const TValue &kaidanyisheng, const TValue &kaidankeshi,
+                                       const TValue &gerenfukuanfangshi, const TValue &sanfangfukuanfangshi);
+    // Arrears: a repayment of at most the arrears the caller showed (which must still be the
+    // bill's), paid from the prepayment account with "预付费抵扣"; a write-off of the whole arrears.
+    bool ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &usd, qint64 bingrensn, qint64 shoufeidanjuhao,
+                                        const Decimal &yuanqianfeijine, const Decimal &huikuanjine,
+                                        const QString &jiaofeifangshi);
+    bool ShouFeiDan_GeRenQianFeiHeXiao(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                       const Decimal &hexiaojine);
+    // Prepayment accounts. The account totals are recomputed from the rows that are not void
+    // after every change. A deduction locks the account row and re-checks the balance in its own
+    // transaction, so two workstations deducting at once never overdraw it.
+    bool YuFuKuanZhangHu_KaiHu(qint64 bingrensn, qint64 usersn);
+    bool YuFuKuanZhangHu_SuoDingHuoJieSuo(qint64 bingrensn, bool bSuoDing);
+    bool YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, const Decimal &je,
+                                         const QString &jiaofeifangshi, const QString &bz);
+    bool YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, qint64 mingxijiluhao);
+    // The new deduction id; 0 when the balance is too low and overdraft is not allowed; -1 for
+    // every other refusal (no unlocked account, amount not positive, database error).
+    qint64 YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn, const Decimal &je,
+                                      const QString &koukuanfangshi, const QString &bz, bool yunxutouzhi);
+    bool YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(const TmyUserSecurityData &usd, qint64 mingxijiluhao,
+                                               bool bshanchujilu);
+    // Income (G_AE30) and expense (G_AE31) journals: booking returns the entry id or -1;
+    // voiding succeeds once per entry.
+    qint64 CaiWuShouZhi_ShouRuDengZhang(const TmyUserSecurityData &usd, const Decimal &jine,
+                                        const QDateTime &caiwushijian, const QString &mingcheng,
+                                        const QString &bzxx);
+    qint64 CaiWuShouZhi_ZhiChuDengZhang(const TmyUserSecurityData &usd, const Decimal &jine,
+                                        const QDateTime &caiwushijian, const QString &mingcheng,
+                                        const QString &bzxx);
+    bool CaiWuShouZhi_ShouRuZuoFei(const TmyUserSecurityData &usd, qint64 mingxijiluhao);
+    bool CaiWuShouZhi_ZhiChuZuoFei(const TmyUserSecurityData &usd, qint64 mingxijiluhao);
     // @@charging-end
 
 private:

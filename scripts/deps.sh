@@ -14,8 +14,14 @@ CLINIC_PACKAGES=(
   libsqlite3-dev libssl-dev zlib1g-dev libzip-dev
   # benchmarks
   libbenchmark-dev
+  # the pinyin dictionary the clinic database's pinyin table is filled from
+  rime-data-pinyin-simp
   # a screen for window tests, and Chinese fonts
   xvfb xauth fonts-wqy-microhei
+  # 3D navigation: Qt Quick 3D in a QQuickWidget, its QML modules, Mesa's software renderer
+  qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev qml6-module-quick3d qml6-module-qtquick
+  qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-workerscript libgl1-mesa-dri
+  poppler-utils # pdftotext and pdffonts: the PDF export tests read back the text and embedded fonts
 )
 
 clinic_install_deps() {

@@ -205,7 +205,8 @@ CREATE TABLE G_AE02_A1 (
   R_LASTMODIFYTIME        TIMESTAMP NOT NULL,
   CONSTRAINT PK_G_AE02_A1 PRIMARY KEY (DEPTSN)
 );
-CREATE INDEX IX_G_AE02_A1_DEPTNAME ON G_AE02_A1 (DEPTNAME);
+-- one name per department, also when two workstations add the same name at once
+CREATE UNIQUE INDEX UX_G_AE02_A1_DEPTNAME ON G_AE02_A1 (DEPTNAME);
 
 -- Grid export layouts: one row per column of a saved layout (KAIFABAO = 1).
 CREATE TABLE G_GERENDINGZHI_A5 (

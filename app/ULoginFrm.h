@@ -1,0 +1,71 @@
+#pragma once
+// The sign-in dialog: pick a portrait, type the password, sign in. Modal result 1 means an
+// operator is signed in and the operator object holds identity, rights and rules.
+
+#include "core/UGlo_ChuangKouJiLei.h"
+
+#include <QPointer>
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+class TmyUserSecurityData;
+
+// The program's data version; a database of another version refuses every sign-in.
+inline constexpr int kProgramDataV1 = 0;
+inline constexpr int kProgramDataV2 = 983;
+
+class TLoginFrm : public GLO_ChuangKou_DuiHuaKuang {
+    Q_OBJECT
+public:
+    TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd);
+    ~TLoginFrm() override;
+
+    // Loads the operators that may sign in.
+    void JiaZaiYuanGongLieBiao();
+    // Chooses (or, when it is the chosen one, un-chooses) an operator as a click would.
+    void ChooseOperator(qint64 usersn);
+    void Button_LoginClick();
+
+    // Opens the server settings; set by the area that builds that dialog.
+    static std::function<void(QWidget *)> &ServerSettingsDialog();
+    // Opens the back-office database console; set by the area that builds it.
+    static std::function<void(QWidget *)> &DatabaseConsole();
+
+    QListWidget *m_ListBox_User = nullptr;
+    QLineEdit *m_Edit_Name = nullptr;
+    QLineEdit *m_Edit_UserSN = nullptr;
+    QLineEdit *m_Edit_Password = nullptr;
+    QPushButton *Button_Login = nullptr;
+    QPushButton *Button_Cancel = nullptr;
+    QLabel *Label_AppVersion = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label_WangLuoBanSheZhi = nullptr;
+    QLabel *Label_SystemInfomation = nullptr;
+    QLabel *Label_RightsEnabled = nullptr;
+    QFrame *CalloutRectangle_XuanRanFangShi = nullptr;
+    QRadioButton *m_Renderer[3] = {nullptr, nullptr, nullptr};
+    QCheckBox *m_CheckBox_DX9 = nullptr;
+    QCheckBox *m_CheckBox_SoftwareDX = nullptr;
+
+protected:
+    void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void loadRenderingPanel();
+    void storeRenderingPanel();
+    void fillSystemInformation();
+    void setChosen(bool chosen);
+    void openConsole();
+
+    TmyUserSecurityData &m_usd;
+    bool m_chosen = false;
+};

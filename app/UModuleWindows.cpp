@@ -1,0 +1,54 @@
+#include "UModuleWindows.h"
+#include "UDeptManageFrm.h"
+#include "UUserManageFrm.h"
+#include "UWoDeCaiDanGuanHuFrm.h"
+#include "UDBServerConnectConfigFrm.h"
+#include "printing/UDaYinMuBanGuanLiFrm.h"
+
+#include <QHash>
+
+static QHash<QString, TWindowFactory> &registry()
+{
+    static QHash<QString, TWindowFactory> r;
+    return r;
+}
+
+void RegisterModuleWindow(const QString &actionName, TWindowFactory factory)
+{
+    registry().insert(actionName, std::move(factory));
+}
+
+TWindowFactory ModuleWindowFactory(const QString &actionName)
+{
+    return registry().value(actionName);
+}
+
+void RegisterAllModuleWindows()
+{
+    // each area adds its windows here as it is built
+    RegisterModuleWindow(QStringLiteral("Action_YuanGongJiShouQuanGuanHu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TUserManageFrm(mw, usd); });
+    RegisterModuleWindow(QStringLiteral("Action_KeShiXinXiGuanHu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDeptManageFrm(mw, usd); });
+    RegisterModuleWindow(QStringLiteral("Action_WoDeGongNengCaiDanGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWoDeCaiDanGuanHuFrm(mw, usd, TWoDeCaiDanGuanHuFrm::MainWindowActions(mw));
+    });
+    RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
+    TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
+}
+
+static TPatientWindowFactory &workbench()
+{
+    static TPatientWindowFactory f;
+    return f;
+}
+
+void RegisterPatientWorkbench(TPatientWindowFactory factory)
+{
+    workbench() = std::move(factory);
+}
+
+TPatientWindowFactory PatientWorkbenchFactory()
+{
+    return workbench();
+}

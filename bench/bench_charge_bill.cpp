@@ -1,0 +1,611 @@
+// The two busiest stock writes of the front desk, each through TMyDataModule and as the bare
+// SQL of the same statements, in the same run on the same machine:
+//  - a charge bill of 20 lines, each line drawn from 3 batches, written with its stock issue in
+//    one transaction (the issue, then the bill linked to it);
+//  - a stock receipt of 200 lines with 20 trace codes per line (the receipt, then the codes).
+// The bare side runs the same statement texts, prepared once, with the values worked out here
+// and no savepoints. The figure that matters is ratio_vs_bare on the module's line.
+//   bench_charge_bill [--bills=N] [--receipts=N] [google benchmark flags]
+// Each benchmark works on a fresh copy of the clinic database: the test template when
+// CLINIC_TEST_TEMPLATE_DB names one, else a database made here from the scripts (a few seconds).
+#include "core/Decimal.h"
+#include "core/TValue.h"
+#include "data/UMainDataModule.h"
+#include "data/fb/FbConnection.h"
+#include "db/ClinicDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int g_bills = 200;
+int g_receipts = 5;
+QString g_dir;
+QString g_template;
+
+constexpr int kBillLines = 20;
+constexpr int kBatchesPerLine = 3;
+constexpr qint64 kPerBatch = 2; // each batch holds 2 before every bill, a line takes 6
+constexpr qint64 kLineQty = kBatchesPerLine * kPerBatch;
+constexpr qint64 kPatient = 11;
+constexpr int kReceiptLines = 200;
+constexpr int kCodesPerLine = 20;
+constexpr qint64 kReceiptItemBase = 1000;
+
+// ---- database ----
+
+fb::ConnectParams paramsFor(const QString &path)
+{
+    fb::ConnectParams p;
+    p.database = path;
+    return p;
+}
+
+QString freshDatabase(const char *name)
+{
+    const QString path = QDir(g_dir).filePath(QString::fromLatin1(name) + QStringLiteral(".fdb"));
+    QFile::remove(path);
+    if (!QFile::copy(g_template, path))
+        throw std::runtime_error("cannot copy the template database");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// ---- fixture: catalogue items and batches, in plain SQL ----
+
+const QString kInsertItem = QStringLiteral(
+    "INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_JJ, DJ_SJ, KCSL) VALUES (:MLSN, :LB, :MC, :GG, :DW, 1.5, "
+    "2.5, :KCSL)");
+
+QString itemName(qint64 mlsn) { return QStringLiteral("阿莫西林胶囊%1").arg(mlsn); }
+
+void addChargeFixture(fb::Connection &c)
+{
+    c.startTransaction();
+    auto item = c.prepare(kInsertItem);
+    auto batch = c.prepare(QStringLiteral(
+        "INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, SJ, "
+        "YOUXIAORIQI) VALUES (:ID, 1, :MLSN, :MC, '0.25g*24', '盒', :Q, :Q, 1.5, 2.5, :YX)"));
+    for (qint64 m = 1; m <= kBillLines; ++m) {
+        item->setParams({{"MLSN", m}, {"LB", QStringLiteral("西药")}, {"MC", itemName(m)},
+                         {"GG", QStringLiteral("0.25g*24")}, {"DW", QStringLiteral("盒")},
+                         {"KCSL", kBatchesPerLine * kPerBatch}});
+        item->execute();
+        for (int b = 0; b < kBatchesPerLine; ++b) {
+            batch->setParams({{"ID", m * 10 + b}, {"MLSN", m}, {"MC", itemName(m)}, {"Q", kPerBatch},
+                              {"YX", QDate(2030, 1 + b, 1)}});
+            batch->execute();
+        }
+    }
+    item.reset();
+    batch.reset();
+    c.commit();
+}
+
+// Puts the batches back to full before the next bill (not timed).
+void refillBatches(fb::Connection &c)
+{
+    c.startTransaction();
+    c.execute(QStringLiteral("UPDATE G_KC_R2 SET SHENGYUSHULIANG = :Q WHERE MLSN BETWEEN 1 AND :N"),
+              {{"Q", kPerBatch}, {"N", kBillLines}});
+    c.execute(QStringLiteral("UPDATE G_3MMX SET KCSL = :Q WHERE MLSN BETWEEN 1 AND :N"),
+              {{"Q", kPerBatch * kBatchesPerLine}, {"N", kBillLines}});
+    c.commit();
+}
+
+void addReceiptFixture(fb::Connection &c)
+{
+    c.startTransaction();
+    auto item = c.prepare(kInsertItem);
+    for (qint64 i = 0; i < kReceiptLines; ++i) {
+        const qint64 m = kReceiptItemBase + i;
+        item->setParams({{"MLSN", m}, {"LB", QStringLiteral("西药")}, {"MC", itemName(m)},
+                         {"GG", QStringLiteral("0.25g*24")}, {"DW", QStringLiteral("盒")}, {"KCSL", 0}});
+        item->execute();
+    }
+    item.reset();
+    c.commit();
+}
+
+// ---- what both sides write ----
+
+_TShouFeiDanJuMingXiTempRec billLine(qint64 djh, qint64 id, qint64 mlsn)
+{
+    _TShouFeiDanJuMingXiTempRec l;
+    l.SHOUFEIDANJUHAO = djh;
+    l.MINGXIJILUSN = id;
+    l.MLSN = mlsn;
+    l.MC = itemName(mlsn);
+    l.GG = QStringLiteral("0.25g*24");
+    l.DW = QStringLiteral("盒");
+    l.SL = kLineQty;
+    l.DJ_K1 = Decimal::of("2.5");
+    l.DJ_K2 = Decimal::of("2.333");
+    l.YBLB = QStringLiteral("甲");
+    return l;
+}
+
+_TShouFeiDanJuTempRec billHeader(qint64 djh, qint64 pici, const TShouFeiDanJuMingXiList &lines)
+{
+    const ShouFeiHeJi sum = ShouFeiHeJi_HeJi(lines);
+    _TShouFeiDanJuTempRec h;
+    h.SHOUFEIDANJUHAO = djh;
+    h.SHOUFEIDANPICIHAO = pici;
+    h.SHOUFEIYUANSN = 1;
+    h.BINGRENSN = kPatient;
+    h.XM = QStringLiteral("张三");
+    h.XB = QStringLiteral("男");
+    h.FUKUAN_A1 = QStringLiteral("无第三方支付");
+    h.FUKUAN_A2 = QStringLiteral("现金");
+    h.XJ_A1K1 = Decimal::fromScaled(0, 2);
+    h.XJ_A1K2 = Decimal::fromScaled(0, 2);
+    h.XJ_A1K3 = Decimal::fromScaled(0, 2);
+    h.XJ_A2K1 = sum.K1;
+    h.XJ_A2K2 = sum.K2;
+    h.XJ_A2K3 = sum.K2;
+    h.YISHENGSN = 2;
+    h.KESHISN = 3;
+    h.YAOPINCAILIAOCHUKU = QStringLiteral("同步出库");
+    h.SHOUFEIFANGSHI = QStringLiteral("机动收费");
+    return h;
+}
+
+QString traceCode(qint64 batchId, int k) { return QStringLiteral("8%1%2").arg(batchId, 14, 10, QLatin1Char('0')).arg(k, 5, 10, QLatin1Char('0')); }
+
+// ---- the module's side ----
+
+// The charge desk's save: keys taken first, then the issue and the bill in one transaction.
+void moduleBill(TMyDataModule &dm)
+{
+    const qint64 djh = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE23_DANJUHAO"));
+    const qint64 pici = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    TShouFeiDanJuMingXiList lines;
+    TWuPinChuKuDict requests;
+    for (qint64 m = 1; m <= kBillLines; ++m) {
+        const qint64 id = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+        lines << billLine(djh, id, m);
+        _TWuPinChuKuTempRec q;
+        q.MLSN = m;
+        q.MC = itemName(m);
+        q.GG = QStringLiteral("0.25g*24");
+        q.DW = QStringLiteral("盒");
+        q.SL = kLineQty;
+        q.SJ = Decimal::of("2.333");
+        q.LB_3MDLB = QStringLiteral("西药");
+        q.YBLB = QStringLiteral("甲");
+        requests.insert(m, q);
+    }
+    const _TShouFeiDanJuTempRec head = billHeader(djh, pici, lines);
+    QString error;
+    const bool ok = dm.RunOperation(
+        [&] {
+            if (!dm.WuPinChuKu_DengJi_1(1, requests, QStringLiteral("前台划价销售"), false, true, TValue(kPatient),
+                                        TValue(head.XM), TValue(head.XB), TValue(), TValue(), true))
+                throw OperationError(QStringLiteral("出库失败"));
+            if (!dm.ShouFeiDan_XieShouFeiDan(head, lines, requests.first().FH_ChuKuDanJuHao, -1, -1))
+                throw OperationError(QStringLiteral("存盘失败"));
+        },
+        &error);
+    if (!ok)
+        throw std::runtime_error(error.toStdString());
+}
+
+void moduleReceipt(TMyDataModule &dm, int round)
+{
+    const qint64 djh = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    QList<_PinMuRuKuMingXiRec> lines;
+    QList<_ZhuiSuMaRuKuMingXiRec> codes;
+    for (int i = 0; i < kReceiptLines; ++i) {
+        _PinMuRuKuMingXiRec r;
+        r.MINGXIJILUSN = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+        r.MLSN = kReceiptItemBase + i;
+        r.MC = itemName(r.MLSN);
+        r.GG = QStringLiteral("0.25g*24");
+        r.DW = QStringLiteral("盒");
+        r.RUKUSHULIANG = r.SHENGYUSHULIANG = 100;
+        r.JJ_before = r.JJ_now = Decimal::of("1.5");
+        r.SJ_before = r.SJ_now = Decimal::of("2.5");
+        r.CHANPINPIHAO = QStringLiteral("B%1").arg(round);
+        r.SHENGCHANRIQI = QDate(2024, 1, 1);
+        r.YOUXIAORIQI = QDate(2027, 1, 1);
+        lines << r;
+        QStringList encoded;
+        for (int k = 0; k < kCodesPerLine; ++k)
+            encoded << QString::fromLatin1(traceCode(r.MINGXIJILUSN, k).toUtf8().toBase64());
+        codes << _ZhuiSuMaRuKuMingXiRec{r.MINGXIJILUSN, r.MLSN, encoded.join(QLatin1Char('|'))};
+    }
+    QString error;
+    const bool ok = dm.RunOperation(
+        [&] {
+            if (!dm.WuPinRuKu_DengJi(1, djh, 7, QStringLiteral("采购入库"), QDateTime(QDate(2025, 3, 1), QTime(9, 0)),
+                                     lines))
+                throw OperationError(QStringLiteral("入库失败"));
+            if (!dm.ZhuiSuMa_RuKuFuGaiDengJi(1, false, codes))
+                throw OperationError(QStringLiteral("追溯码登记失败"));
+        },
+        &error);
+    if (!ok)
+        throw std::runtime_error(error.toStdString());
+}
+
+// ---- the bare side: the same statement texts, prepared once ----
+
+void bindAll(fb::Statement &s, std::initializer_list<QVariant> values)
+{
+    int i = 0;
+    for (const QVariant &v : values)
+        s.setParam(i++, v);
+}
+
+QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+
+QString batchInList()
+{
+    QStringList names;
+    for (int i = 0; i < 32; ++i) // the module pads its IN list to 32 names for 20 items
+        names << QStringLiteral(":K%1").arg(i);
+    return names.join(QLatin1Char(','));
+}
+
+struct BareStatements {
+    std::unique_ptr<fb::Statement> seq, batches, decrement, issueLine, stockCount, issueHead, billHead, billLine,
+        linkIssue, memberStart;
+    std::unique_ptr<fb::Statement> receiptHead, receiptLine, moveStock, storedCodes, insertCode;
+
+    explicit BareStatements(fb::Connection &c)
+    {
+        seq = c.prepare(QStringLiteral("EXECUTE PROCEDURE PROCE01(:SEQNAME)"));
+        batches = c.prepare(QStringLiteral("SELECT MINGXIJILUSN, MLSN, SHENGYUSHULIANG, JJ FROM G_KC_R2 "
+                                           "WHERE SHENGYUSHULIANG > 0 AND MLSN IN (%1) ORDER BY MLSN ASC, "
+                                           "YOUXIAORIQI ASC NULLS LAST, SHENGYUSHULIANG ASC, MINGXIJILUSN ASC")
+                                .arg(batchInList()));
+        decrement = c.prepare(QStringLiteral(
+            "UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG - :TAKE, R_LASTMODIFYTIME = FUN_NOW() "
+            "WHERE MINGXIJILUSN = :ID AND SHENGYUSHULIANG = :READ"));
+        issueLine = c.prepare(QStringLiteral(
+            "INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, SJ, JJ, "
+            "RUKU_MINGXIJILUSN, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME) VALUES (:DJH, :SN, :MLSN, "
+            ":MC, :GG, :DW, :SL, :SJ, :JJ, :RKSN, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"));
+        stockCount = c.prepare(QStringLiteral("UPDATE G_3MMX SET KCSL = COALESCE(KCSL, 0) - :SL, "
+                                              "R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"));
+        issueHead = c.prepare(QStringLiteral(
+            "INSERT INTO G_KC_C1 (CHUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
+            "HUAJIASHIJIAN, CHUKUDANLEIXING, SHIFOUPEISONG, PEISONGSHIJIAN, PEISONGYUANSN, "
+            "SHOUFEIDANJUHAO, BINGRENSN, XM, XB, CHUKUPICIHAO) VALUES (:DJH, FUN_GENUUID_D(), "
+            "FUN_NOW(), :CZY, FUN_NOW(), :LX, :SFPS, :PSSJ, :PSY, -1, :BRSN, :XM, :XB, :PICI)"));
+        billHead = c.prepare(QStringLiteral(
+            "INSERT INTO G_AE23_A1 (SHOUFEIDANPICIHAO, SHOUFEIDANJUHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, "
+            "R_GUID, R_LASTMODIFYTIME, BINGRENSN, XM, XB, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A1K3, "
+            "XJ_A1K4, XJ_A2K1, XJ_A2K2, XJ_A2K3, XJ_A2K3_INIT, XJ_A2K4, YISHENGSN, KESHISN, BZXX, "
+            "YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI, MENZHENZHENDUAN, ICDBIANMA) VALUES (:SHOUFEIDANPICIHAO, "
+            ":SHOUFEIDANJUHAO, :SHOUFEIYUANSN, FUN_NOW(), FUN_GENUUID_D(), FUN_NOW(), :BINGRENSN, :XM, :XB, "
+            ":FUKUAN_A1, :FUKUAN_A2, :XJ_A1K1, :XJ_A1K2, :XJ_A1K3, 0, :XJ_A2K1, :XJ_A2K2, :XJ_A2K3, "
+            ":XJ_A2K3_INIT, 0, :YISHENGSN, :KESHISN, :BZXX, :YAOPINCAILIAOCHUKU, :SHOUFEIFANGSHI, "
+            ":MENZHENZHENDUAN, :ICDBIANMA)"));
+        billLine = c.prepare(QStringLiteral(
+            "INSERT INTO G_AE23_A2 (SHOUFEIDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, "
+            "SL, DJ_K1, DJ_K2, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME) VALUES "
+            "(:SHOUFEIDANJUHAO, :MINGXIJILUSN, :MLSN, :MC, :GG, :DW, :SL, :DJ_K1, "
+            ":DJ_K2, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"));
+        linkIssue = c.prepare(QStringLiteral("UPDATE G_KC_C1 SET SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO, "
+                                             "R_LASTMODIFYTIME = FUN_NOW() WHERE CHUKUDANJUHAO = :CHUKUDANJUHAO"));
+        memberStart = c.prepare(QStringLiteral("SELECT DANGQIANJIFENKAISHISHIJIAN FROM G_JCXXB_A3 WHERE AAC001 = "
+                                               ":AAC001 AND HUIYUANZHUANGTAI = TRUE"));
+
+        receiptHead = c.prepare(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, "
+                                               "CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, "
+                                               "DENGJISHIJIAN) VALUES (:DJH, FUN_GENUUID_D(), FUN_NOW(), :CZY, "
+                                               ":RKSJ, :GHS, :LX, FUN_NOW())"));
+        receiptLine = c.prepare(QStringLiteral(
+            "INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
+            "SHENGYUSHULIANG, JJ, SJ, CHANPINPIHAO, SHENGCHANRIQI, YOUXIAORIQI, R_GUID, "
+            "R_LASTMODIFYTIME) VALUES (:SN, :DJH, :MLSN, :MC, :GG, :DW, :RKSL, :SYSL, :JJ, "
+            ":SJ, :PH, :SCRQ, :YXRQ, FUN_GENUUID_D(), FUN_NOW())"));
+        moveStock = c.prepare(QStringLiteral("UPDATE G_3MMX SET R_LASTMODIFYTIME = FUN_NOW(), KCSL = COALESCE(KCSL, "
+                                             "0) + :D WHERE MLSN = :MLSN"));
+        storedCodes = c.prepare(QStringLiteral(
+            "SELECT MINGXIJILUSN, ZHUISUMA, SHIFOUSHIYONG FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = :RKSN"));
+        insertCode = c.prepare(QStringLiteral("INSERT INTO G_KC_R3 (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, "
+                                              "RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING) "
+                                              "VALUES (NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), FUN_NOW(), :RKSN, "
+                                              ":MLSN, :ZSM, FALSE, FALSE)"));
+    }
+
+    qint64 next(const char *sequence)
+    {
+        seq->setParam(0, QString::fromLatin1(sequence));
+        seq->execute();
+        return seq->returned().value(0, 0).toLongLong();
+    }
+};
+
+void bareBill(fb::Connection &c, BareStatements &s)
+{
+    const qint64 djh = s.next("SEQ_G_AE23_DANJUHAO");
+    const qint64 pici = s.next("SEQ_KB01");
+    TShouFeiDanJuMingXiList lines;
+    for (qint64 m = 1; m <= kBillLines; ++m)
+        lines << billLine(djh, s.next("SEQ_KB02"), m);
+    const _TShouFeiDanJuTempRec h = billHeader(djh, pici, lines);
+    const qint64 issuePici = s.next("SEQ_KB01");
+    const qint64 issueNo = s.next("SEQ_KB01");
+
+    c.startTransaction();
+    try {
+        for (int i = 0; i < 32; ++i)
+            s.batches->setParam(i, i < kBillLines ? qint64(i + 1) : qint64(-1));
+        const fb::DataSet rows = s.batches->executeQuery();
+        int r = 0;
+        for (const _TShouFeiDanJuMingXiTempRec &line : lines) {
+            qint64 need = line.SL;
+            for (; r < rows.rowCount() && need > 0; ++r) {
+                const qint64 id = rows.value(r, 0).toLongLong();
+                const qint64 left = rows.value(r, 2).toLongLong();
+                const qint64 take = std::min(left, need);
+                bindAll(*s.decrement, {take, id, left});
+                if (s.decrement->execute() != 1)
+                    throw std::runtime_error("batch changed");
+                need -= take;
+                bindAll(*s.issueLine, {issueNo, s.next("SEQ_KB02"), line.MLSN, line.MC, line.GG, line.DW, take,
+                                       dec(Decimal::of("2.333")), rows.value(r, 3), id, false, line.YBLB});
+                s.issueLine->execute();
+            }
+            bindAll(*s.stockCount, {line.SL, line.MLSN});
+            s.stockCount->execute();
+        }
+        bindAll(*s.issueHead, {issueNo, qint64(1), QStringLiteral("前台划价销售"), false, QVariant(), QVariant(),
+                               kPatient, h.XM, h.XB, issuePici});
+        s.issueHead->execute();
+
+        bindAll(*s.billHead, {h.SHOUFEIDANPICIHAO, h.SHOUFEIDANJUHAO, h.SHOUFEIYUANSN, h.BINGRENSN, h.XM, h.XB,
+                              h.FUKUAN_A1, h.FUKUAN_A2, dec(h.XJ_A1K1), dec(h.XJ_A1K2), dec(h.XJ_A1K3),
+                              dec(h.XJ_A2K1), dec(h.XJ_A2K2), dec(h.XJ_A2K3), dec(h.XJ_A2K3), h.YISHENGSN, h.KESHISN,
+                              h.BZXX, h.YAOPINCAILIAOCHUKU, h.SHOUFEIFANGSHI, h.MENZHENZHENDUAN, h.ICDBIANMA});
+        s.billHead->execute();
+        for (const _TShouFeiDanJuMingXiTempRec &l : lines) {
+            bindAll(*s.billLine, {l.SHOUFEIDANJUHAO, l.MINGXIJILUSN, l.MLSN, l.MC, l.GG, l.DW, l.SL, dec(l.DJ_K1),
+                                  dec(l.DJ_K2), l.YPSFJY, l.YBLB});
+            s.billLine->execute();
+        }
+        bindAll(*s.linkIssue, {djh, issueNo});
+        s.linkIssue->execute();
+        bindAll(*s.memberStart, {kPatient});
+        s.memberStart->executeQuery();
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+void bareReceipt(fb::Connection &c, BareStatements &s, int round)
+{
+    const qint64 djh = s.next("SEQ_KB01");
+    std::vector<qint64> ids(kReceiptLines);
+    for (qint64 &id : ids)
+        id = s.next("SEQ_KB02");
+    const QString itemGg = QStringLiteral("0.25g*24"), itemDw = QStringLiteral("盒");
+    const QString batchNo = QStringLiteral("B%1").arg(round);
+    c.startTransaction();
+    try {
+        bindAll(*s.receiptHead, {djh, qint64(1), QDateTime(QDate(2025, 3, 1), QTime(9, 0)), qint64(7),
+                                 QStringLiteral("采购入库")});
+        s.receiptHead->execute();
+        for (int i = 0; i < kReceiptLines; ++i) {
+            const qint64 m = kReceiptItemBase + i;
+            bindAll(*s.receiptLine, {ids[i], djh, m, itemName(m), itemGg, itemDw, qint64(100), qint64(100),
+                                     dec(Decimal::of("1.5")), dec(Decimal::of("2.5")), batchNo, QDate(2024, 1, 1),
+                                     QDate(2027, 1, 1)});
+            s.receiptLine->execute();
+            bindAll(*s.moveStock, {qint64(100), m});
+            s.moveStock->execute();
+        }
+        for (int i = 0; i < kReceiptLines; ++i) {
+            const qint64 m = kReceiptItemBase + i;
+            bindAll(*s.storedCodes, {ids[i]});
+            s.storedCodes->executeQuery();
+            for (int k = 0; k < kCodesPerLine; ++k) {
+                bindAll(*s.insertCode, {ids[i], m, traceCode(ids[i], k)});
+                s.insertCode->execute();
+            }
+        }
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+// ---- timing ----
+
+using Clock = std::chrono::steady_clock;
+
+// CPU time of this thread: the embedded engine runs each request in the calling thread, so
+// this is the work of both our code and the engine, without the waits for the disk that make
+// wall time jump on a busy machine.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct UnitTime {
+    double wallNs = 0;
+    double cpuNs = 0;
+};
+
+// Per-unit times of the bare runs, for the module runs that follow them.
+std::map<std::string, UnitTime> g_bare;
+
+// Runs `unit` once per iteration (after one untimed warm-up, so first prepares and a cold
+// cache count on neither side), with `between` untimed before each. Returns the time per unit.
+UnitTime timeUnits(benchmark::State &state, const std::function<void()> &unit, const std::function<void()> &between)
+{
+    between();
+    unit();
+    Clock::duration wall{};
+    qint64 cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        between();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        const qint64 c0 = threadCpuNs();
+        unit();
+        cpu += threadCpuNs() - c0;
+        wall += Clock::now() - t0;
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) / n, double(cpu) / n};
+}
+
+qint64 countOf(fb::Connection &c, const char *sql)
+{
+    return c.query(QString::fromLatin1(sql)).value(0, 0).toLongLong();
+}
+
+// Both sides must leave the same rows behind, or the ratio compares different work.
+void checkRows(benchmark::State &state, fb::Connection &c, const char *sql, qint64 expected)
+{
+    const qint64 got = countOf(c, sql);
+    if (got != expected)
+        state.SkipWithError(QStringLiteral("%1: %2 rows, expected %3").arg(QString::fromLatin1(sql)).arg(got).arg(expected)
+                                .toStdString()
+                                .c_str());
+}
+
+void report(benchmark::State &state, const std::string &key, bool bare, const UnitTime &t, const char *unitName)
+{
+    state.counters[std::string("ms/") + unitName] = t.wallNs / 1e6;
+    state.counters[std::string("cpu_ms/") + unitName] = t.cpuNs / 1e6;
+    if (bare) {
+        g_bare[key] = t;
+    } else if (g_bare.count(key) && g_bare[key].wallNs > 0 && g_bare[key].cpuNs > 0) {
+        state.counters["ratio_vs_bare"] = t.wallNs / g_bare[key].wallNs;
+        state.counters["cpu_ratio_vs_bare"] = t.cpuNs / g_bare[key].cpuNs;
+    }
+}
+
+void chargeBill(benchmark::State &state, bool bare)
+{
+    try {
+        const QString path = freshDatabase(bare ? "bill_bare" : "bill_module");
+        UnitTime ns;
+        {
+            fb::Connection c;
+            c.open(paramsFor(path));
+            addChargeFixture(c);
+        }
+        if (bare) {
+            fb::Connection c;
+            c.open(paramsFor(path));
+            BareStatements s(c);
+            ns = timeUnits(state, [&] { bareBill(c, s); }, [&] { refillBatches(c); });
+        } else {
+            TMyDataModule dm;
+            dm.Connect(paramsFor(path));
+            ns = timeUnits(state, [&] { moduleBill(dm); }, [&] { refillBatches(dm.FDConnection_MainFireBird()); });
+        }
+        fb::Connection c;
+        c.open(paramsFor(path));
+        const qint64 bills = state.iterations() + 1;
+        checkRows(state, c, "SELECT COUNT(*) FROM G_AE23_A2", bills * kBillLines);
+        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2", bills * kBillLines * kBatchesPerLine);
+        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
+        report(state, "bill", bare, ns, "bill");
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void receipt(benchmark::State &state, bool bare)
+{
+    try {
+        const QString path = freshDatabase(bare ? "receipt_bare" : "receipt_module");
+        UnitTime ns;
+        int round = 0;
+        {
+            fb::Connection c;
+            c.open(paramsFor(path));
+            addReceiptFixture(c);
+        }
+        if (bare) {
+            fb::Connection c;
+            c.open(paramsFor(path));
+            BareStatements s(c);
+            ns = timeUnits(state, [&] { bareReceipt(c, s, ++round); }, [] {});
+        } else {
+            TMyDataModule dm;
+            dm.Connect(paramsFor(path));
+            ns = timeUnits(state, [&] { moduleReceipt(dm, ++round); }, [] {});
+        }
+        fb::Connection c;
+        c.open(paramsFor(path));
+        const qint64 receipts = state.iterations() + 1;
+        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_R2", receipts * kReceiptLines);
+        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_R3", receipts * kReceiptLines * kCodesPerLine);
+        report(state, "receipt", bare, ns, "receipt");
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--bills=", 8) == 0)
+            g_bills = std::max(1, std::atoi(argv[i] + 8));
+        else if (std::strncmp(argv[i], "--receipts=", 11) == 0)
+            g_receipts = std::max(1, std::atoi(argv[i] + 11));
+        else
+            rest.push_back(argv[i]);
+    }
+    QTemporaryDir dir;
+    fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
+    g_dir = dir.path();
+    g_template = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
+    if (g_template.isEmpty() || !QFile::exists(g_template)) {
+        g_template = dir.filePath(QStringLiteral("template.fdb"));
+        try {
+            clinicdb::createClinicDatabase(paramsFor(g_template));
+        } catch (const std::exception &e) {
+            fprintf(stderr, "cannot create the clinic database: %s\n", e.what());
+            return 1;
+        }
+    }
+    // bare first: the module's line divides by the bare figure measured just before it
+    benchmark::RegisterBenchmark("charge_bill_20x3/bare_sql", chargeBill, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_bills);
+    benchmark::RegisterBenchmark("charge_bill_20x3/data_module", chargeBill, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_bills);
+    benchmark::RegisterBenchmark("receipt_200x20/bare_sql", receipt, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_receipts);
+    benchmark::RegisterBenchmark("receipt_200x20/data_module", receipt, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_receipts);
+    int n = static_cast<int>(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,291 @@
+// Catalogue writes: sub-categories, items, barcodes, insurance code matches, special prices
+// and the bulk search codes.
+#include "UMainDataModule.h"
+
+namespace {
+using P = fb::Params;
+
+QVariant dec(const Decimal &d, int scale)
+{
+    return QVariant::fromValue(d.rescaled(scale));
+}
+
+// Every table that names an item keeps it: presets, maintenance, issues and their archive,
+// stock-take, receipt corrections and batches, price changes, orders and charge bills with
+// their archives, barcode and insurance match. The list is fixed here, never built from input.
+const char *const kItemUsers[] = {
+    "G_GERENDINGZHI_A2_B2", "G_GERENDINGZHI_A4_B2", "G_KCYH_A2", "G_KC_C2",   "G_KC_C2T2",
+    "G_KC_P2",              "G_KC_R2_A2",           "G_KC_R2",   "G_KC_T2",   "G_YIZHU_A2T2",
+    "G_YIZHU_A2",           "G_AE23_A2",            "G_AE23_A2T2", "G_3MMX_A2", "G_3MMX_A3",
+};
+
+QString itemDeleteSql()
+{
+    QString sql = QStringLiteral("DELETE FROM G_3MMX M WHERE M.MLSN = :MLSN AND COALESCE(M.SHIFOUXITONGGUANLI, FALSE) = FALSE");
+    for (const char *t : kItemUsers)
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 X WHERE X.MLSN = M.MLSN)").arg(QLatin1String(t));
+    return sql;
+}
+
+// Copies the item's current insurance match into the history and removes it.
+void archiveInsuranceMatch(TMyDataModule &dm, qint64 mlsn, qint64 userSN)
+{
+    dm.Execute(QStringLiteral(
+                   "INSERT INTO G_3MMX_A3B2 (MINGXIJILUSN, MLSN, GUOJIA_FUMA, SHENGJI_FUMA, SHIZHOU_FUMA, JIWEI_FUMA, "
+                   "CAOZUOYUANSN, BEIZHUXINXI, LIST_TYPE_VALUE, LIST_TYPE_LABEL, DUIMASHIJIAN, ZUOFEISHIJIAN, ZUOFEIZHESN, "
+                   "R_GUID, R_LASTMODIFYTIME) "
+                   "SELECT NEXT VALUE FOR SEQ_KB02, MLSN, GUOJIA_FUMA, SHENGJI_FUMA, SHIZHOU_FUMA, JIWEI_FUMA, "
+                   "CAOZUOYUANSN, BEIZHUXINXI, LIST_TYPE_VALUE, LIST_TYPE_LABEL, DUIMASHIJIAN, FUN_NOW(), :USERSN, "
+                   "R_GUID, FUN_NOW() FROM G_3MMX_A3 WHERE MLSN = :MLSN"),
+               P{{"MLSN", mlsn}, {"USERSN", userSN}});
+    dm.Execute(QStringLiteral("DELETE FROM G_3MMX_A3 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
+}
+
+// Copies special prices into the history with the operator who ended them, then removes them.
+// `where` is one of the fixed conditions of this file.
+void archiveSpecialPrices(TMyDataModule &dm, const QString &where, const P &params, qint64 userSN)
+{
+    P p = params;
+    p.insert(QStringLiteral("USERSN"), userSN);
+    dm.Execute(QStringLiteral("INSERT INTO G_3MMX_A4B2 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, DENGJIRENSN, "
+                              "BEIZHUXINXI, DENGJISHIJIAN, YUANJIA, TEJIA, BIANGENGRENSN, BIANGENGSHIJIAN, R_GUID, "
+                              "R_LASTMODIFYTIME) "
+                              "SELECT MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, DENGJIRENSN, BEIZHUXINXI, "
+                              "DENGJISHIJIAN, YUANJIA, TEJIA, :USERSN, FUN_NOW(), R_GUID, FUN_NOW() "
+                              "FROM G_3MMX_A4B1 WHERE ") +
+                   where,
+               p);
+}
+} // namespace
+
+qint64 TMyDataModule::SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd, const QString &mc,
+                                                   bool shifouxitongguanli)
+{
+    Q_UNUSED(usd);
+    const qint64 lbsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_3MLBSN"));
+    const bool ok = RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_3MLB (LBSN, LBMC, SHIFOUXITONGGUANLI, R_GUID, R_LASTMODIFYTIME) "
+                                          "VALUES (:LBSN, :LBMC, :XTGL, FUN_GENUUID_D(), FUN_NOW())"),
+                           P{{"LBSN", lbsn}, {"LBMC", mc.trimmed()}, {"XTGL", shifouxitongguanli}}),
+                   1);
+    });
+    return ok ? lbsn : -1;
+}
+
+bool TMyDataModule::SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, qint64 lbsn, const QString &mc,
+                                                bool shifouxitongguanli)
+{
+    Q_UNUSED(usd);
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("UPDATE G_3MLB SET LBMC = :LBMC, SHIFOUXITONGGUANLI = :XTGL, "
+                                          "R_LASTMODIFYTIME = FUN_NOW() WHERE LBSN = :LBSN"),
+                           P{{"LBSN", lbsn}, {"LBMC", mc.trimmed()}, {"XTGL", shifouxitongguanli}}),
+                   1);
+    });
+}
+
+bool TMyDataModule::SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(const TmyUserSecurityData &usd, const _T3MLRec &_rec)
+{
+    Q_UNUSED(usd);
+    return RunOperation([&] {
+        // texts go in as the window passes them (it trims them)
+        const P p{{"MLSN", _rec.MLSN},       {"LB_3MDLB", _rec.LB_3MDLB},   {"LBSN", _rec.LBSN},
+                  {"MC", _rec.MC},           {"MC_K1", _rec.MC_K1},         {"GG", _rec.GG},
+                  {"DW", _rec.DW},           {"DJ_JJ", dec(_rec.DJ_JJ, 4)}, {"DJ_SJ", dec(_rec.DJ_SJ, 4)},
+                  {"YBLB", _rec.YBLB},       {"JSM", _rec.JSM},             {"SCDWDZ", _rec.SCDWDZ},
+                  {"PZWH", _rec.PZWH},       {"YPCFYF1", _rec.YPCFYF1},     {"YPCFYF2", _rec.YPCFYF2},
+                  {"YPSLBJ", _rec.YPSLBJ},   {"BZXX", _rec.BZXX},           {"ISLOCKED", _rec.ISLOCKED},
+                  {"YPSFCFY", _rec.YPSFCFY}, {"YPSFJY", _rec.YPSFJY},       {"XTGL", _rec.SHIFOUXITONGGUANLI},
+                  {"JX", _rec.JX},           {"BAIFANGWEIZHI", _rec.BAIFANGWEIZHI}, {"MRYL", _rec.MRYL},
+                  {"YPSFJK", _rec.YPSFJK}};
+        const fb::DataSet ds = Query(QStringLiteral("SELECT COUNT(*) FROM G_3MMX WHERE MLSN = :MLSN"), P{{"MLSN", _rec.MLSN}});
+        qint64 rows = 0;
+        if (ds.value(0, 0).toLongLong() == 0) {
+            rows = Execute(QStringLiteral(
+                               "INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, MC_K1, GG, DW, DJ_JJ, DJ_SJ, YBLB, JSM, SCDWDZ, "
+                               "PZWH, YPCFYF1, YPCFYF2, YPSLBJ, BZXX, ISLOCKED, YPSFCFY, YPSFJY, SHIFOUXITONGGUANLI, JX, "
+                               "BAIFANGWEIZHI, MRYL, YPSFJK, YBJKBM, KCSL, R_GUID, R_LASTMODIFYTIME) VALUES (:MLSN, "
+                               ":LB_3MDLB, :LBSN, :MC, :MC_K1, :GG, :DW, :DJ_JJ, :DJ_SJ, :YBLB, :JSM, :SCDWDZ, :PZWH, "
+                               ":YPCFYF1, :YPCFYF2, :YPSLBJ, :BZXX, :ISLOCKED, :YPSFCFY, :YPSFJY, :XTGL, :JX, "
+                               ":BAIFANGWEIZHI, :MRYL, :YPSFJK, NULL, 0, FUN_GENUUID_D(), FUN_NOW())"),
+                           p);
+        } else {
+            rows = Execute(QStringLiteral(
+                               "UPDATE G_3MMX SET LB_3MDLB = :LB_3MDLB, LBSN = :LBSN, MC = :MC, MC_K1 = :MC_K1, GG = :GG, "
+                               "DW = :DW, DJ_JJ = :DJ_JJ, DJ_SJ = :DJ_SJ, YBLB = :YBLB, JSM = :JSM, SCDWDZ = :SCDWDZ, "
+                               "PZWH = :PZWH, YPCFYF1 = :YPCFYF1, YPCFYF2 = :YPCFYF2, YPSLBJ = :YPSLBJ, BZXX = :BZXX, "
+                               "ISLOCKED = :ISLOCKED, YPSFCFY = :YPSFCFY, YPSFJY = :YPSFJY, SHIFOUXITONGGUANLI = :XTGL, "
+                               "JX = :JX, BAIFANGWEIZHI = :BAIFANGWEIZHI, MRYL = :MRYL, YPSFJK = :YPSFJK, "
+                               "R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"),
+                           p);
+        }
+        ExpectRows(rows, 1);
+    });
+}
+
+bool TMyDataModule::SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, qint64 mlsn)
+{
+    Q_UNUSED(usd);
+    qint64 rows = 0;
+    // the guard is part of the DELETE itself, so a document written meanwhile keeps the item
+    const bool ok = RunOperation([&] { rows = Execute(itemDeleteSql(), P{{"MLSN", mlsn}}); });
+    return ok && rows == 1;
+}
+
+bool TMyDataModule::SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityData &usd, qint64 mlsn,
+                                                          int dancishuliang, const QString &tiaoxingma)
+{
+    Q_UNUSED(usd);
+    // a barcode of blanks only would be stored empty: measured after trimming
+    const QString code = tiaoxingma.trimmed();
+    if (code.size() < 2 || dancishuliang < 1)
+        return false;
+    const bool ok = RunOperation([&] {
+        const P p{{"MLSN", mlsn}, {"TIAOXINGMA", code}, {"SHULIANG", dancishuliang}};
+        const fb::DataSet ds = Query(QStringLiteral("SELECT COUNT(*) FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
+        qint64 rows = 0;
+        if (ds.value(0, 0).toLongLong() == 0)
+            // only for an item that exists
+            rows = Execute(QStringLiteral("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG, R_GUID, R_LASTMODIFYTIME) "
+                                          "SELECT MLSN, :TIAOXINGMA, :SHULIANG, FUN_GENUUID_D(), FUN_NOW() "
+                                          "FROM G_3MMX WHERE MLSN = :MLSN"),
+                           p);
+        else
+            rows = Execute(QStringLiteral("UPDATE G_3MMX_A2 SET TIAOXINGMA = :TIAOXINGMA, SHULIANG = :SHULIANG, "
+                                          "R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"),
+                           p);
+        ExpectAtLeastOneRow(rows);
+    });
+    if (!ok)
+        throw OperationError(QStringLiteral("操作失败!"));
+    return true;
+}
+
+bool TMyDataModule::SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, qint64 mlsn)
+{
+    Q_UNUSED(usd);
+    // an item without a barcode has nothing to delete: that is reported, not passed as done
+    return RunOperation([&] {
+        ExpectAtLeastOneRow(
+            APPExeDelUpdSQLWithouParam(QStringLiteral("DELETE FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}}));
+    });
+}
+
+bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &usd, qint64 mlsn, const QString &guojia_bm,
+                                                    const QString &shengji_bm, const QString &yibao_list_type_value,
+                                                    const QString &yibao_list_type_label, const QString &jiwei_bm,
+                                                    const QString &beizhuxinxi)
+{
+    return RunOperation([&] {
+        archiveInsuranceMatch(*this, mlsn, usd.UserSN);
+        ExpectRows(Execute(QStringLiteral("UPDATE G_3MMX SET YBJKBM = :YBJKBM, R_LASTMODIFYTIME = FUN_NOW() "
+                                          "WHERE MLSN = :MLSN"),
+                           P{{"MLSN", mlsn}, {"YBJKBM", guojia_bm.trimmed()}}),
+                   1);
+        ExpectRows(Execute(QStringLiteral(
+                               "INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, SHENGJI_FUMA, SHIZHOU_FUMA, JIWEI_FUMA, "
+                               "CAOZUOYUANSN, BEIZHUXINXI, LIST_TYPE_VALUE, LIST_TYPE_LABEL, DUIMASHIJIAN, "
+                               "YBJK_FUMA_SHIFOUSHANGCHUAN, R_GUID, R_LASTMODIFYTIME) VALUES (:MLSN, :GUOJIA, :SHENGJI, "
+                               "NULL, :JIWEI, :USERSN, :BEIZHU, :LTV, :LTL, FUN_NOW(), FALSE, FUN_GENUUID_D(), FUN_NOW())"),
+                           P{{"MLSN", mlsn},
+                             {"GUOJIA", guojia_bm.trimmed()},
+                             {"SHENGJI", shengji_bm.trimmed()},
+                             {"JIWEI", jiwei_bm},
+                             {"USERSN", usd.UserSN},
+                             {"BEIZHU", beizhuxinxi.trimmed()},
+                             {"LTV", yibao_list_type_value.trimmed()},
+                             {"LTL", yibao_list_type_label.trimmed()}}),
+                   1);
+    });
+}
+
+bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiCeXiao(const TmyUserSecurityData &usd, qint64 mlsn)
+{
+    return RunOperation([&] {
+        archiveInsuranceMatch(*this, mlsn, usd.UserSN);
+        // an existing item without a match is cancelled without complaint; an unknown item is not
+        ExpectRows(Execute(QStringLiteral("UPDATE G_3MMX SET YBJKBM = NULL, R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"),
+                           P{{"MLSN", mlsn}}),
+                   1);
+    });
+}
+
+bool TMyDataModule::SanDaMulu_TeJiaZengJia(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN, qint64 mlsn,
+                                            const QDateTime &kaishishijian, const QDateTime &jiezhishijian,
+                                            const Decimal &yuanjia, const Decimal &tejia, const QString &beizhuxinxi)
+{
+    if (!kaishishijian.isValid() || !jiezhishijian.isValid() || kaishishijian > jiezhishijian || tejia.isNegative())
+        return false;
+    return RunOperation([&] {
+        archiveSpecialPrices(*this, QStringLiteral("MLSN = :MLSN"), P{{"MLSN", mlsn}}, usd.UserSN);
+        Execute(QStringLiteral("DELETE FROM G_3MMX_A4B1 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_3MMX_A4B1 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, "
+                                          "DENGJIRENSN, BEIZHUXINXI, DENGJISHIJIAN, YUANJIA, TEJIA, R_GUID, R_LASTMODIFYTIME) "
+                                          "SELECT :ID, MLSN, :KSSJ, :JZSJ, :USERSN, :BEIZHU, FUN_NOW(), :YUANJIA, :TEJIA, "
+                                          "FUN_GENUUID_D(), FUN_NOW() FROM G_3MMX WHERE MLSN = :MLSN"),
+                           P{{"ID", MINGXIJILUSN},
+                             {"MLSN", mlsn},
+                             {"KSSJ", kaishishijian},
+                             {"JZSJ", jiezhishijian},
+                             {"USERSN", usd.UserSN},
+                             {"BEIZHU", beizhuxinxi.trimmed()},
+                             {"YUANJIA", dec(yuanjia, 4)},
+                             {"TEJIA", dec(tejia, 4)}}),
+                   1);
+    });
+}
+
+bool TMyDataModule::SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN)
+{
+    return RunOperation([&] {
+        if (MINGXIJILUSN > 0) {
+            const P p{{"ID", MINGXIJILUSN}};
+            archiveSpecialPrices(*this, QStringLiteral("MINGXIJILUSN = :ID"), p, usd.UserSN);
+            ExpectRows(Execute(QStringLiteral("DELETE FROM G_3MMX_A4B1 WHERE MINGXIJILUSN = :ID"), p), 1);
+            return;
+        }
+        // The clean-up when the special-price window opens: only prices whose end has passed.
+        // One server time for both statements, so nothing expires between copy and delete; a
+        // price whose start lies ahead stays registered.
+        const P p{{"NOW", DBExecProc_GetDBServerDateTime()}};
+        archiveSpecialPrices(*this, QStringLiteral("JIEZHISHIJIAN < :NOW"), p, usd.UserSN);
+        Execute(QStringLiteral("DELETE FROM G_3MMX_A4B1 WHERE JIEZHISHIJIAN < :NOW"), p);
+    });
+}
+
+Decimal TMyDataModule::SanDaMulu_TeJiaHuoQuJinE(qint64 mlsn)
+{
+    const TValue v = DBExecProc_LookupSingleton(
+        QStringLiteral("SELECT TEJIA FROM G_3MMX_A4B1 WHERE MLSN = :MLSN "
+                       "AND FUN_NOW() BETWEEN KAISHISHIJIAN AND JIEZHISHIJIAN"),
+        QStringLiteral("DECIMAL"), P{{"MLSN", mlsn}});
+    return v.isEmpty() ? Decimal::fromInt(-1) : v.asDecimal();
+}
+
+void TMyDataModule::PiLiangDaoRu_ShengChengJianSuoMa(const TmyUserSecurityData &usd, bool bRenYuanXinXi,
+                                                      bool bMuLuXinXi, bool bHuLueYiYou,
+                                                      const std::function<QString(const QString &)> &pinyinCode)
+{
+    Q_UNUSED(usd);
+    if (!pinyinCode)
+        throw std::invalid_argument("PiLiangDaoRu_ShengChengJianSuoMa: no pinyin code function");
+    // no transaction of our own: each row's update commits by itself, an error stops the run
+    if (bMuLuXinXi) {
+        const fb::DataSet ds = Query(QStringLiteral("SELECT MLSN, MC, JSM FROM G_3MMX"));
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            if (!bHuLueYiYou && !ds.value(r, 2).toString().trimmed().isEmpty())
+                continue;
+            Execute(QStringLiteral("UPDATE G_3MMX SET JSM = :JSM, R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"),
+                    P{{"MLSN", ds.value(r, 0)}, {"JSM", pinyinCode(ds.value(r, 1).toString().trimmed())}});
+        }
+    }
+    if (bRenYuanXinXi) {
+        const fb::DataSet ds = Query(QStringLiteral("SELECT AAC001, AAC003, JSM FROM G_JCXXB"));
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            if (!bHuLueYiYou && !ds.value(r, 2).toString().trimmed().isEmpty())
+                continue;
+            Execute(QStringLiteral("UPDATE G_JCXXB SET JSM = :JSM, R_LASTMODIFYTIME = FUN_NOW() WHERE AAC001 = :AAC001"),
+                    P{{"AAC001", ds.value(r, 0)}, {"JSM", pinyinCode(ds.value(r, 1).toString().trimmed()).left(10)}});
+        }
+    }
+}

@@ -1,0 +1,176 @@
+// Registration tickets: booking with its queue number, acceptance, refund, moving back, and
+// the print count. Open tickets live in G_GUAHAO_A1, accepted and refunded ones in
+// G_GUAHAO_A2; a ticket is in exactly one of them.
+#include "UMainDataModule.h"
+
+#include <ibase.h>
+
+namespace {
+
+// The ticket columns both tables share, in one order for every copy between them.
+const QString kTicketColumns = QStringLiteral(
+    "DANJUHAO, CAOZUOYUANSN, CAOZUOSHIJIAN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, YUYUESHIJIAN, "
+    "YUYUEYISHENGSN, YUYUEKESHISN, YUYUEBEIZHU, BINGRENSN, DAYINCISHU, ZUIHOUDAYINSHIJIAN, "
+    "SHOUFEIXIANGMU_3MLSN, R_GUID, JIUZHENYOUXIANJIBIE, JIUZHENSHIJIANDUAN, JIUZHENSHUNXUHAO, YINGSHOUJINE");
+
+// How many tickets a queue holds, open, accepted or refunded alike.
+const QString kQueueCount = QStringLiteral(
+    "SELECT COUNT(*) FROM ("
+    " SELECT DANJUHAO FROM G_GUAHAO_A1 WHERE JIUZHENYOUXIANJIBIE = :JB AND YUYUEKESHISN = :KS"
+    "   AND YUYUESHIJIAN = :RQ AND YUYUEYISHENGSN = :YS"
+    " UNION ALL"
+    " SELECT DANJUHAO FROM G_GUAHAO_A2 WHERE JIUZHENYOUXIANJIBIE = :JB AND YUYUEKESHISN = :KS"
+    "   AND YUYUESHIJIAN = :RQ AND YUYUEYISHENGSN = :YS)");
+
+// A busy desk may hold the queue row for a moment; the waits are short, so a few tries are
+// enough before the booking gives up.
+constexpr int kQueueLockTries = 20;
+
+bool isRetryableQueueLockError(const fb::Error &e)
+{
+    return e.isLockConflict() || e.gdsCode() == isc_unique_key_violation || e.gdsCode() == isc_no_dup;
+}
+
+} // namespace
+
+bool TMyDataModule::GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData &usd, const _TGuaHaoDanDengJiRec &ghRec)
+{
+    // the queue is a whole day: the booked day is compared as a date
+    const QDate day = ghRec.YUYUESHIJIAN.date();
+    if (!day.isValid())
+        return false;
+    const QString priority = ghRec.JIUZHENYOUXIANJIBIE.trimmed();
+    const fb::Params queue{{QStringLiteral("JB"), priority},
+                           {QStringLiteral("KS"), ghRec.YUYUEKESHISN},
+                           {QStringLiteral("RQ"), day},
+                           {QStringLiteral("YS"), ghRec.YUYUEYISHENGSN}};
+
+    return RunOperation([&] {
+        // Take the queue's lock before counting: another desk booking into the same queue
+        // waits here until this booking is committed, and then counts this ticket too. Ticket
+        // numbers are drawn before booking and may arrive out of order, so the number is the
+        // count of the queue's tickets, never a row number by ticket order.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                fb::Params guard = queue;
+                guard.insert(QStringLiteral("DJH"), danjuhao);
+                const qint64 n = Execute(
+                    QStringLiteral("UPDATE G_GUAHAO_PAIXU SET ZUIHOUDANJUHAO = :DJH, R_LASTMODIFYTIME = FUN_NOW()"
+                                   " WHERE JIUZHENYOUXIANJIBIE = :JB AND YUYUEKESHISN = :KS"
+                                   " AND YUYUESHIJIAN = :RQ AND YUYUEYISHENGSN = :YS"),
+                    guard);
+                if (n == 0)
+                    Execute(QStringLiteral("INSERT INTO G_GUAHAO_PAIXU (JIUZHENYOUXIANJIBIE, YUYUEKESHISN, YUYUESHIJIAN,"
+                                           " YUYUEYISHENGSN, ZUIHOUDANJUHAO, R_GUID, R_LASTMODIFYTIME)"
+                                           " VALUES (:JB, :KS, :RQ, :YS, :DJH, FUN_GENUUID_D(), FUN_NOW())"),
+                            guard);
+                break;
+            } catch (const fb::Error &e) {
+                // the other desk committed meanwhile: its row is visible now, try again
+                if (attempt >= kQueueLockTries || !isRetryableQueueLockError(e))
+                    throw;
+            }
+        }
+
+        Execute(QStringLiteral(
+                    "INSERT INTO G_GUAHAO_A1 (DANJUHAO, CAOZUOYUANSN, CAOZUOSHIJIAN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO,"
+                    " YUYUESHIJIAN, YUYUEYISHENGSN, YUYUEKESHISN, YUYUEBEIZHU, BINGRENSN, DAYINCISHU,"
+                    " ZUIHOUDAYINSHIJIAN, SHOUFEIXIANGMU_3MLSN, R_GUID, R_LASTMODIFYTIME, JIUZHENYOUXIANJIBIE,"
+                    " JIUZHENSHIJIANDUAN, JIUZHENSHUNXUHAO, YINGSHOUJINE)"
+                    " VALUES (:DJH, :CZY, FUN_NOW(), :SFBZ, -1, :RQ, :YS, :KS, :BZ, :BR, 0, NULL, :XM,"
+                    " FUN_GENUUID_D(), FUN_NOW(), :JB, :SJD, -1, :JE)"),
+                {{QStringLiteral("DJH"), danjuhao},
+                 {QStringLiteral("CZY"), usd.UserSN},
+                 {QStringLiteral("SFBZ"), ghRec.SHOUFEIBIAOZHI},
+                 {QStringLiteral("RQ"), day},
+                 {QStringLiteral("YS"), ghRec.YUYUEYISHENGSN},
+                 {QStringLiteral("KS"), ghRec.YUYUEKESHISN},
+                 {QStringLiteral("BZ"), ghRec.YUYUEBEIZHU.trimmed()},
+                 {QStringLiteral("BR"), ghRec.BINGRENSN},
+                 {QStringLiteral("XM"), ghRec.SHOUFEIXIANGMU_3MLSN},
+                 {QStringLiteral("JB"), priority},
+                 {QStringLiteral("SJD"), ghRec.JIUZHENSHIJIANDUAN.trimmed()},
+                 {QStringLiteral("JE"), QVariant::fromValue(ghRec.YINGSHOUJINE)}});
+
+        const fb::DataSet count = Query(kQueueCount, queue);
+        const qint64 number = count.value(0, 0).toLongLong();
+        ExpectAtLeastOneRow(number);
+        ExpectRows(APPExeDelUpdSQLWithouParam(
+                       QStringLiteral("UPDATE G_GUAHAO_A1 SET JIUZHENSHUNXUHAO = :N WHERE DANJUHAO = :DJH"),
+                       {{QStringLiteral("N"), number}, {QStringLiteral("DJH"), danjuhao}}),
+                   1);
+    });
+}
+
+bool TMyDataModule::GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd)
+{
+    const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
+    const qint64 doctor =
+        DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEYISHENGSN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
+                                   QStringLiteral("INTEGER"), key)
+            .asInt64();
+    const qint64 dept =
+        DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEKESHISN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
+                                   QStringLiteral("INTEGER"), key)
+            .asInt64();
+    // "no doctor" and "no department" (<= 0) never match a user who has none either
+    const bool namesNeither = doctor <= 0 && dept <= 0;
+    const bool isDoctor = doctor > 0 && doctor == usd.UserSN;
+    const bool isDept = dept > 0 && dept == usd.UserDeptSN;
+    if (!namesNeither && !isDoctor && !isDept)
+        return false;
+
+    return RunOperation([&] {
+        Execute(QStringLiteral("INSERT INTO G_GUAHAO_A2 (") + kTicketColumns +
+                    QStringLiteral(", R_LASTMODIFYTIME, JIEZHENYISHENGSN, JIEZHENSHIJIAN, SHIFOUTUIHAO, TUIHAOZHESN,"
+                                   " TUIHAOSHIJIAN, TUIHAOBEIZHUXINXI, JIEZHENKESHISN) SELECT ") +
+                    kTicketColumns +
+                    QStringLiteral(", FUN_NOW(), :YS, FUN_NOW(), FALSE, -1, NULL, NULL, :KS"
+                                   " FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
+                {{QStringLiteral("DJH"), danjuhao},
+                 {QStringLiteral("YS"), usd.UserSN},
+                 {QStringLiteral("KS"), usd.UserDeptSN}});
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"), key), 1);
+    });
+}
+
+bool TMyDataModule::GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurityData &usd, const QString &bzxx)
+{
+    const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
+    return RunOperation([&] {
+        Execute(QStringLiteral("INSERT INTO G_GUAHAO_A2 (") + kTicketColumns +
+                    QStringLiteral(", R_LASTMODIFYTIME, JIEZHENYISHENGSN, JIEZHENSHIJIAN, SHIFOUTUIHAO, TUIHAOZHESN,"
+                                   " TUIHAOSHIJIAN, TUIHAOBEIZHUXINXI, JIEZHENKESHISN) SELECT ") +
+                    kTicketColumns +
+                    QStringLiteral(", FUN_NOW(), NULL, NULL, TRUE, :THZ, FUN_NOW(), :BZ, -1"
+                                   " FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
+                {{QStringLiteral("DJH"), danjuhao},
+                 {QStringLiteral("THZ"), usd.UserSN},
+                 {QStringLiteral("BZ"), bzxx}});
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"), key), 1);
+    });
+}
+
+bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao)
+{
+    const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
+    return RunOperation([&] {
+        // the acceptance and refund columns are dropped; queue number and print count stay
+        Execute(QStringLiteral("INSERT INTO G_GUAHAO_A1 (") + kTicketColumns +
+                    QStringLiteral(", R_LASTMODIFYTIME) SELECT ") + kTicketColumns +
+                    QStringLiteral(", FUN_NOW() FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"),
+                key);
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"), key), 1);
+    });
+}
+
+bool TMyDataModule::GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &)
+{
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("UPDATE G_GUAHAO_A1 SET DAYINCISHU = COALESCE(DAYINCISHU, 0) + 1,"
+                                          " ZUIHOUDAYINSHIJIAN = FUN_NOW(), R_LASTMODIFYTIME = FUN_NOW()"
+                                          " WHERE DANJUHAO = :DJH"),
+                           {{QStringLiteral("DJH"), danjuhao}}),
+                   1);
+    });
+}

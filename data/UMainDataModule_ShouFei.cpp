@@ -1,0 +1,446 @@
+// Charge bills: the write, the revocation, the extra issue of a bill charged without stock
+// issue, header corrections, and the settling of a bill's arrears. Money is exact (Decimal);
+// amounts written into guarded statements are cents.
+#include "UMainDataModule.h"
+#include "UMainDataModule_ShouFeiCommon.h"
+#include "UMainDataModule_StockCommon.h"
+
+using namespace shoufeiops;
+
+// ---- charge totals ----
+
+Decimal ShouFeiHeJi_QieFen(const Decimal &amount)
+{
+    return (amount + Decimal::of("0.005")).truncated(2);
+}
+
+Decimal ShouFeiHeJi_JiaYiHang(const Decimal &total, qint64 quantity, const Decimal &price)
+{
+    return ShouFeiHeJi_QieFen(total + Decimal::fromInt(quantity) * price);
+}
+
+ShouFeiHeJi ShouFeiHeJi_HeJi(const TShouFeiDanJuMingXiList &lines)
+{
+    ShouFeiHeJi sum{Decimal::fromScaled(0, 2), Decimal::fromScaled(0, 2)};
+    for (const _TShouFeiDanJuMingXiTempRec &line : lines) {
+        sum.K1 = ShouFeiHeJi_JiaYiHang(sum.K1, line.SL, line.DJ_K1);
+        sum.K2 = ShouFeiHeJi_JiaYiHang(sum.K2, line.SL, line.DJ_K2);
+    }
+    return sum;
+}
+
+namespace {
+
+// Member points follow the bills; a failure there never stops the bill's own write.
+void refreshMemberPoints(TMyDataModule &dm, qint64 bingrensn)
+{
+    if (bingrensn <= 0)
+        return;
+    try {
+        dm.HuiYuan_ShuaXinJiFen(bingrensn);
+    } catch (const std::exception &) {
+    }
+}
+
+QVariant textOrNull(const TValue &v)
+{
+    return v.isEmpty() ? QVariant() : QVariant(v.asString().trimmed());
+}
+
+} // namespace
+
+// ---- the bill write ----
+
+bool TMyDataModule::ShouFeiDan_XieShouFeiDan(const _TShouFeiDanJuTempRec &djrec, const TShouFeiDanJuMingXiList &mxlist,
+                                             qint64 guanlian_chukudanjuhao, qint64 guanlian_yizhujiluhao,
+                                             qint64 guanlian_kouyufufeimingxijiluhao)
+{
+    return RunOperation([&] {
+        ExpectRows(
+            Execute(QStringLiteral(
+                        "INSERT INTO G_AE23_A1 (SHOUFEIDANPICIHAO, SHOUFEIDANJUHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, "
+                        "R_GUID, R_LASTMODIFYTIME, BINGRENSN, XM, XB, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A1K3, "
+                        "XJ_A1K4, XJ_A2K1, XJ_A2K2, XJ_A2K3, XJ_A2K3_INIT, XJ_A2K4, YISHENGSN, KESHISN, BZXX, "
+                        "YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI, MENZHENZHENDUAN, ICDBIANMA) VALUES (:SHOUFEIDANPICIHAO, "
+                        ":SHOUFEIDANJUHAO, :SHOUFEIYUANSN, FUN_NOW(), FUN_GENUUID_D(), FUN_NOW(), :BINGRENSN, :XM, :XB, "
+                        ":FUKUAN_A1, :FUKUAN_A2, :XJ_A1K1, :XJ_A1K2, :XJ_A1K3, 0, :XJ_A2K1, :XJ_A2K2, :XJ_A2K3, "
+                        ":XJ_A2K3_INIT, 0, :YISHENGSN, :KESHISN, :BZXX, :YAOPINCAILIAOCHUKU, :SHOUFEIFANGSHI, "
+                        ":MENZHENZHENDUAN, :ICDBIANMA)"),
+                    {{"SHOUFEIDANPICIHAO", djrec.SHOUFEIDANPICIHAO},
+                     {"SHOUFEIDANJUHAO", djrec.SHOUFEIDANJUHAO},
+                     {"SHOUFEIYUANSN", djrec.SHOUFEIYUANSN},
+                     {"BINGRENSN", djrec.BINGRENSN},
+                     {"XM", djrec.XM},
+                     {"XB", djrec.XB},
+                     {"FUKUAN_A1", djrec.FUKUAN_A1},
+                     {"FUKUAN_A2", djrec.FUKUAN_A2},
+                     {"XJ_A1K1", cents(djrec.XJ_A1K1)},
+                     {"XJ_A1K2", cents(djrec.XJ_A1K2)},
+                     {"XJ_A1K3", cents(djrec.XJ_A1K3)},
+                     {"XJ_A2K1", cents(djrec.XJ_A2K1)},
+                     {"XJ_A2K2", cents(djrec.XJ_A2K2)},
+                     {"XJ_A2K3", cents(djrec.XJ_A2K3)},
+                     {"XJ_A2K3_INIT", cents(djrec.XJ_A2K3)},
+                     {"YISHENGSN", djrec.YISHENGSN},
+                     {"KESHISN", djrec.KESHISN},
+                     {"BZXX", djrec.BZXX},
+                     {"YAOPINCAILIAOCHUKU", djrec.YAOPINCAILIAOCHUKU},
+                     {"SHOUFEIFANGSHI", djrec.SHOUFEIFANGSHI},
+                     {"MENZHENZHENDUAN", djrec.MENZHENZHENDUAN},
+                     {"ICDBIANMA", djrec.ICDBIANMA}}),
+            1);
+
+        for (const _TShouFeiDanJuMingXiTempRec &mx : mxlist)
+            ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE23_A2 (SHOUFEIDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, "
+                                              "SL, DJ_K1, DJ_K2, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME) VALUES "
+                                              "(:SHOUFEIDANJUHAO, :MINGXIJILUSN, :MLSN, :MC, :GG, :DW, :SL, :DJ_K1, "
+                                              ":DJ_K2, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"),
+                               {{"SHOUFEIDANJUHAO", mx.SHOUFEIDANJUHAO},
+                                {"MINGXIJILUSN", mx.MINGXIJILUSN},
+                                {"MLSN", mx.MLSN},
+                                {"MC", mx.MC},
+                                {"GG", mx.GG},
+                                {"DW", mx.DW},
+                                {"SL", mx.SL},
+                                {"DJ_K1", dec(mx.DJ_K1)},
+                                {"DJ_K2", dec(mx.DJ_K2)},
+                                {"YPSFJY", mx.YPSFJY},
+                                {"YBLB", mx.YBLB}}),
+                       1);
+
+        // The links; a number that names no row changes nothing.
+        const qint64 djh = djrec.SHOUFEIDANJUHAO;
+        if (guanlian_chukudanjuhao > 0)
+            APPExeDelUpdSQLWithouParam(QStringLiteral("UPDATE G_KC_C1 SET SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO, "
+                                                      "R_LASTMODIFYTIME = FUN_NOW() WHERE CHUKUDANJUHAO = :CHUKUDANJUHAO"),
+                                       {{"SHOUFEIDANJUHAO", djh}, {"CHUKUDANJUHAO", guanlian_chukudanjuhao}});
+        if (guanlian_yizhujiluhao > 0)
+            APPExeDelUpdSQLWithouParam(QStringLiteral("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, "
+                                                      "R_LASTMODIFYTIME = FUN_NOW(), SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
+                                                      "WHERE YIZHUJILUSN = :YIZHUJILUSN"),
+                                       {{"SHOUFEIDANJUHAO", djh}, {"YIZHUJILUSN", guanlian_yizhujiluhao}});
+        if (guanlian_kouyufufeimingxijiluhao > 0)
+            APPExeDelUpdSQLWithouParam(QStringLiteral("UPDATE G_AE22_A3 SET GUANLIANDANJUHAO = :SHOUFEIDANJUHAO, "
+                                                      "R_LASTMODIFYTIME = FUN_NOW() WHERE MINGXIJILUHAO = :MINGXIJILUHAO"),
+                                       {{"SHOUFEIDANJUHAO", djh}, {"MINGXIJILUHAO", guanlian_kouyufufeimingxijiluhao}});
+
+        refreshMemberPoints(*this, djrec.BINGRENSN);
+    });
+}
+
+// ---- revocation ----
+
+bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                                 const QString &beizhuxinxi, bool shifoujiaruchexiao)
+{
+    const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
+    try {
+        if (Query(QStringLiteral("SELECT 1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill).isEmpty())
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+
+    return RunOperation([&] {
+        // Holding the bill's row keeps a repayment, write-off or second revocation at another
+        // workstation out until this one is done; they then find the bill changed or gone.
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
+                                          "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                           bill),
+                   1);
+        const qint64 bingrensn = intOf(
+            Query(QStringLiteral("SELECT BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill)
+                .value(0, 0));
+
+        // The goods go back to stock. Every document naming the bill is revoked, so that none
+        // is left pointing at a bill that no longer exists.
+        const fb::DataSet issues = Query(QStringLiteral("SELECT CHUKUDANJUHAO FROM G_KC_C1 "
+                                                        "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO ORDER BY CHUKUDANJUHAO"),
+                                         bill);
+        for (int r = 0; r < issues.rowCount(); ++r) {
+            const qint64 ckdh = intOf(issues.value(r, 0));
+            if (ckdh > 0
+                && !WuPinChuKu_CheXiao(usd.UserSN, ckdh, QStringLiteral("撤销收费单据对应撤销出库单")))
+                throw OperationError(QStringLiteral("Error Message"));
+        }
+
+        Execute(QStringLiteral("UPDATE G_YIZHU_A1 SET R_LASTMODIFYTIME = FUN_NOW(), SHOUFEIBIAOZHI = FALSE, "
+                               "SHOUFEIDANJUHAO = -1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                bill);
+
+        // The prepayment that paid the bill and its repayments returns to the account.
+        QList<qint64> deductions;
+        const fb::DataSet paid = Query(QStringLiteral("SELECT MINGXIJILUHAO FROM G_AE22_A3 WHERE KOUFEIFANGSHI = :FS "
+                                                      "AND GUANLIANDANJUHAO = :SHOUFEIDANJUHAO"),
+                                       {{"FS", ShouFeiText::QianTaiShouFeiDiKou}, {"SHOUFEIDANJUHAO", shoufeidanjuhao}});
+        for (int r = 0; r < paid.rowCount(); ++r)
+            deductions << intOf(paid.value(r, 0));
+        const fb::DataSet repaid = Query(
+            QStringLiteral("SELECT B.MINGXIJILUHAO FROM G_AE22_A3 B JOIN G_AE23_GR_HK A "
+                           "ON A.MINGXIJILUSN = B.GUANLIANDANJUHAO WHERE NOT B.ZUOFEIBIAOZHI AND B.KOUFEIFANGSHI = :FS "
+                           "AND A.SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+            {{"FS", ShouFeiText::QianFeiHuiKuanDiKou}, {"SHOUFEIDANJUHAO", shoufeidanjuhao}});
+        for (int r = 0; r < repaid.rowCount(); ++r)
+            deductions << intOf(repaid.value(r, 0));
+        for (qint64 id : deductions)
+            if (id > 0 && !YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, id, true))
+                throw OperationError(QStringLiteral("Error Message"));
+
+        Execute(QStringLiteral("DELETE FROM G_AE23_GR_HK WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill);
+        Execute(QStringLiteral("DELETE FROM G_AE23_GR_HX WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill);
+
+        if (shifoujiaruchexiao) {
+            const fb::Params archive{{"SHOUFEIDANJUHAO", shoufeidanjuhao},
+                                     {"USERSN", usd.UserSN},
+                                     {"SHANCHUZBEIZHUXINXI", beizhuxinxi}};
+            ExpectRows(
+                Execute(QStringLiteral(
+                            "INSERT INTO G_AE23_A1T2 (SHOUFEIDANPICIHAO, SHOUFEIDANJUHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, "
+                            "R_GUID, R_LASTMODIFYTIME, BINGRENSN, XM, XB, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, "
+                            "XJ_A1K3, XJ_A1K4, XJ_A2K1, XJ_A2K2, XJ_A2K3, XJ_A2K3_INIT, XJ_A2K4, YISHENGSN, KESHISN, "
+                            "BZXX, YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI, MENZHENZHENDUAN, ICDBIANMA, ZHENGHOUBIANMA, "
+                            "ZHENGHOUMINGCHENG, YBJK_SETL_ID, YBJK_MDTRT_ID, YBJK_PSN_NO, YBJK_PSN_CERT_TYPE, "
+                            "YBJK_CERTNO, YBJK_PSN_NAME, CHEXIAOSHIJIAN, CHEXIAOZHESN, CHEXIAOBEIZHUXINXI) "
+                            "SELECT SHOUFEIDANPICIHAO, SHOUFEIDANJUHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, R_GUID, "
+                            "FUN_NOW(), BINGRENSN, XM, XB, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A1K3, XJ_A1K4, "
+                            "XJ_A2K1, XJ_A2K2, XJ_A2K3, XJ_A2K3_INIT, XJ_A2K4, YISHENGSN, KESHISN, BZXX, "
+                            "YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI, MENZHENZHENDUAN, ICDBIANMA, ZHENGHOUBIANMA, "
+                            "ZHENGHOUMINGCHENG, YBJK_SETL_ID, YBJK_MDTRT_ID, YBJK_PSN_NO, YBJK_PSN_CERT_TYPE, "
+                            "YBJK_CERTNO, YBJK_PSN_NAME, FUN_NOW(), CAST(:USERSN AS BIGINT), "
+                            "CAST(:SHANCHUZBEIZHUXINXI AS VARCHAR(500)) FROM G_AE23_A1 "
+                            "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                        archive),
+                1);
+            Execute(QStringLiteral("INSERT INTO G_AE23_A2T2 (SHOUFEIDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, DJ_K1, "
+                                   "DJ_K2, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME, CHEXIAOSHIJIAN, CHEXIAOZHESN, "
+                                   "CHEXIAOBEIZHUXINXI) SELECT SHOUFEIDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, "
+                                   "DJ_K1, DJ_K2, YPSFJY, YBLB, R_GUID, FUN_NOW(), FUN_NOW(), CAST(:USERSN AS BIGINT), "
+                                   "CAST(:SHANCHUZBEIZHUXINXI AS VARCHAR(500)) FROM G_AE23_A2 "
+                                   "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                    archive);
+        }
+        Execute(QStringLiteral("DELETE FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill);
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill), 1);
+
+        refreshMemberPoints(*this, bingrensn);
+    });
+}
+
+// ---- extra issue of a bill charged without stock issue ----
+
+bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao, QString &errormsg)
+{
+    errormsg.clear();
+    const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
+    fb::DataSet head;
+    try {
+        head = Query(QStringLiteral("SELECT BINGRENSN, XM, XB, YAOPINCAILIAOCHUKU FROM G_AE23_A1 "
+                                    "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                     bill);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (head.isEmpty())
+        return false;
+    if (head.value(0, 3).toString().trimmed() == ShouFeiText::TongBuChuKu)
+        return false; // issued already
+    const TValue bingrensn = head.tvalue(0, "BINGRENSN");
+    const TValue xm = head.tvalue(0, "XM");
+    const TValue xb = head.tvalue(0, "XB");
+
+    return RunOperation([&] {
+        // Claim the bill on its charged-only mode before any stock moves. The claim holds the
+        // bill's row, so an extra issue or a dispensing of the same bill at another workstation
+        // either finds it switched already or waits and then fails: its stock is issued once.
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET YAOPINCAILIAOCHUKU = :TONGBU, "
+                                          "R_LASTMODIFYTIME = FUN_NOW() WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
+                                          "AND YAOPINCAILIAOCHUKU = :JINSHOUFEI"),
+                           {{"TONGBU", ShouFeiText::TongBuChuKu},
+                            {"JINSHOUFEI", ShouFeiText::JinShouFeiBuChuKu},
+                            {"SHOUFEIDANJUHAO", shoufeidanjuhao}}),
+                   1);
+
+        const fb::DataSet order = Query(
+            QStringLiteral("SELECT FIRST 1 YIZHUJILUSN FROM G_YIZHU_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill);
+        const qint64 yizhujilusn = order.isEmpty() ? -1 : intOf(order.value(0, 0));
+
+        const fb::DataSet lines = Query(
+            QStringLiteral("SELECT A.MINGXIJILUSN, A.MLSN, A.MC, A.GG, A.DW, A.SL, A.DJ_K2, A.YPSFJY, A.YBLB, B.LB_3MDLB "
+                           "FROM G_AE23_A2 A LEFT JOIN G_3MMX B ON A.MLSN = B.MLSN "
+                           "WHERE A.SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO ORDER BY A.MINGXIJILUSN"),
+            bill);
+        TWuPinChuKuDict requests;
+        bool anyStock = false;
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            _TWuPinChuKuTempRec q;
+            q.MLSN = intOf(lines.value(r, "MLSN"));
+            q.MC = lines.value(r, "MC").toString().trimmed();
+            q.GG = lines.value(r, "GG").toString().trimmed();
+            q.DW = lines.value(r, "DW").toString().trimmed();
+            q.SL = lines.value(r, "SL").toLongLong();
+            q.JJ = Decimal();
+            q.SJ = decOf(lines.value(r, "DJ_K2"));
+            q.LB_3MDLB = lines.value(r, "LB_3MDLB").toString().trimmed();
+            q.YPSFJY = lines.value(r, "YPSFJY").toBool();
+            q.YBLB = lines.value(r, "YBLB").toString().trimmed();
+            q.RUKU_MINGXIJILUSN = -1;
+            q.FH_IsEnough = true;
+            q.FH_ChuKuDanJuHao = -1;
+            q.FH_ChuKuPiCiHao = -1;
+            anyStock = anyStock || stockops::stockClassIndex(q.LB_3MDLB) >= 0;
+            requests.insert(intOf(lines.value(r, "MINGXIJILUSN")), q);
+        }
+        if (!anyStock)
+            return; // treatments only: nothing to issue, the bill counts as issued
+
+        const QString type = yizhujilusn > 0 ? QStringLiteral("医嘱划价出库") : QStringLiteral("前台划价销售");
+        const QDateTime now = DBExecProc_GetDBServerDateTime();
+        if (!WuPinChuKu_DengJi_1(usd.UserSN, requests, type, false, true, bingrensn, xm, xb, TValue(usd.UserSN),
+                                 TValue(now), true)) {
+            for (const _TWuPinChuKuTempRec &q : requests)
+                if (!q.FH_IsEnough)
+                    errormsg += QStringLiteral("\r\n[%1]  %2(%3)  %4  <%5>  %6")
+                                    .arg(q.LB_3MDLB, q.MC, q.GG)
+                                    .arg(q.SL)
+                                    .arg(q.DW, q.FH_CuoWuXinXi);
+            throw OperationError(QStringLiteral("Error Message"));
+        }
+        const qint64 ckdh = requests.isEmpty() ? -1 : requests.first().FH_ChuKuDanJuHao;
+        ExpectRows(Execute(QStringLiteral("UPDATE G_KC_C1 SET SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO, "
+                                          "R_LASTMODIFYTIME = FUN_NOW() WHERE CHUKUDANJUHAO = :CHUKUDANJUHAO"),
+                           {{"SHOUFEIDANJUHAO", shoufeidanjuhao}, {"CHUKUDANJUHAO", ckdh}}),
+                   1);
+    });
+}
+
+// ---- header correction ----
+
+bool TMyDataModule::ShouFeiDan_JiuZhengDanJuXinXi(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                                  const TValue &shoufeishijian, const TValue &caozuoyuan,
+                                                  const TValue &kaidanyisheng, const TValue &kaidankeshi,
+                                                  const TValue &gerenfukuanfangshi,
+                                                  const TValue &sanfangfukuanfangshi)
+{
+    const QVariant sfsj = shoufeishijian.isEmpty() ? QVariant() : QVariant(shoufeishijian.asDateTime());
+    const QVariant sfy = caozuoyuan.isEmpty() ? QVariant() : QVariant(caozuoyuan.asInt64());
+    const QVariant ys = kaidanyisheng.isEmpty() ? QVariant() : QVariant(kaidanyisheng.asInt64());
+    const QVariant ks = kaidankeshi.isEmpty() ? QVariant() : QVariant(kaidankeshi.asInt64());
+    const QVariant a2 = textOrNull(gerenfukuanfangshi);
+    const QVariant a1 = textOrNull(sanfangfukuanfangshi);
+
+    // The SET list holds only the corrected columns, from this fixed list.
+    QString sql = QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW() ");
+    fb::Params params{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
+    const struct {
+        const char *column;
+        const QVariant &value;
+        bool given;
+    } columns[] = {{"SHOUFEISHIJIAN", sfsj, !shoufeishijian.isEmpty()},
+                   {"SHOUFEIYUANSN", sfy, !caozuoyuan.isEmpty()},
+                   {"YISHENGSN", ys, !kaidanyisheng.isEmpty()},
+                   {"KESHISN", ks, !kaidankeshi.isEmpty()},
+                   {"FUKUAN_A2", a2, !gerenfukuanfangshi.isEmpty()},
+                   {"FUKUAN_A1", a1, !sanfangfukuanfangshi.isEmpty()}};
+    for (const auto &c : columns) {
+        if (!c.given)
+            continue;
+        const QString name = QString::fromLatin1(c.column);
+        sql += QStringLiteral(",%1 = :%1 ").arg(name);
+        params.insert(name, c.value);
+    }
+    sql += QStringLiteral(" WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO");
+
+    return RunOperation([&] {
+        // the log row: the values before, and after where corrected
+        Execute(QStringLiteral(
+                    "INSERT INTO G_AE23_A1_A1 (MINGXIJILUSN, CAOZUOYUANSN, XIUGAISHIJIAN, R_GUID, R_LASTMODIFYTIME, "
+                    "XIUGAIBEIZHUXINXI, SHOUFEIDANJUHAO, BINGRENSN, XM, XB, FUKUAN_A1_1, FUKUAN_A2_1, SHOUFEIYUANSN_1, "
+                    "SHOUFEISHIJIAN_1, YISHENGSN_1, KESHISN_1, FUKUAN_A1_2, FUKUAN_A2_2, SHOUFEIYUANSN_2, "
+                    "SHOUFEISHIJIAN_2, YISHENGSN_2, KESHISN_2) SELECT NEXT VALUE FOR SEQ_KB02, "
+                    "CAST(:CAOZUOYUANSN AS BIGINT), FUN_NOW(), FUN_GENUUID_D(), FUN_NOW(), NULL, SHOUFEIDANJUHAO, "
+                    "BINGRENSN, XM, XB, FUKUAN_A1, FUKUAN_A2, SHOUFEIYUANSN, SHOUFEISHIJIAN, YISHENGSN, KESHISN, "
+                    "CAST(:FUKUAN_A1_2 AS VARCHAR(50)), CAST(:FUKUAN_A2_2 AS VARCHAR(50)), "
+                    "CAST(:SHOUFEIYUANSN_2 AS BIGINT), CAST(:SHOUFEISHIJIAN_2 AS TIMESTAMP), "
+                    "CAST(:YISHENGSN_2 AS BIGINT), CAST(:KESHISN_2 AS BIGINT) FROM G_AE23_A1 "
+                    "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                {{"CAOZUOYUANSN", usd.UserSN},
+                 {"FUKUAN_A1_2", a1},
+                 {"FUKUAN_A2_2", a2},
+                 {"SHOUFEIYUANSN_2", sfy},
+                 {"SHOUFEISHIJIAN_2", sfsj},
+                 {"YISHENGSN_2", ys},
+                 {"KESHISN_2", ks},
+                 {"SHOUFEIDANJUHAO", shoufeidanjuhao}});
+        Execute(sql, params);
+    });
+}
+
+// ---- arrears ----
+
+bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &usd, qint64 bingrensn,
+                                                   qint64 shoufeidanjuhao, const Decimal &yuanqianfeijine,
+                                                   const Decimal &huikuanjine, const QString &jiaofeifangshi)
+{
+    if (huikuanjine.sign() <= 0 || huikuanjine > yuanqianfeijine)
+        return false;
+    const bool fromPrepayment = jiaofeifangshi == ShouFeiText::YuFuFeiDiKou;
+    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+
+    // The prepayment deduction runs inside the repayment's transaction: when the repayment
+    // fails, its rollback takes the deduction with it and nothing needs undoing afterwards.
+    return RunOperation([&] {
+        qint64 deduction = -1;
+        if (fromPrepayment) {
+            deduction = YuFuKuanZhangHu_KouYuFuFei(bingrensn, usd.UserSN, huikuanjine, ShouFeiText::QianFeiHuiKuanDiKou,
+                                                   QString(), false);
+            if (deduction <= 0)
+                throw OperationError(QStringLiteral("Error Message"));
+        }
+        // the arrears must still be what the operator saw
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW(), "
+                                          "XJ_A2K3 = XJ_A2K3 + :HUIKUANJINE WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
+                                          "AND XJ_A2K2 - (XJ_A2K3 + XJ_A2K4) = :YUANQIANFEIJINE"),
+                           {{"HUIKUANJINE", cents(huikuanjine)},
+                            {"SHOUFEIDANJUHAO", shoufeidanjuhao},
+                            {"YUANQIANFEIJINE", cents(yuanqianfeijine)}}),
+                   1);
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE23_GR_HK (MINGXIJILUSN, SHOUFEIDANJUHAO, A2K3, R_GUID, "
+                                          "R_LASTMODIFYTIME, CAOZUOYUANSN, HUIKUANSHIJIAN, FUKUAN_A2) VALUES "
+                                          "(:MINGXIJILUSN, :SHOUFEIDANJUHAO, :A2K3, FUN_GENUUID_D(), FUN_NOW(), "
+                                          ":CAOZUOYUANSN, FUN_NOW(), :FUKUAN_A2)"),
+                           {{"MINGXIJILUSN", id},
+                            {"SHOUFEIDANJUHAO", shoufeidanjuhao},
+                            {"A2K3", cents(huikuanjine)},
+                            {"CAOZUOYUANSN", usd.UserSN},
+                            {"FUKUAN_A2", jiaofeifangshi}}),
+                   1);
+        if (deduction > 0)
+            ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A3 SET GUANLIANDANJUHAO = :GUANLIANDANJUHAO, "
+                                              "R_LASTMODIFYTIME = FUN_NOW() WHERE MINGXIJILUHAO = :MINGXIJILUHAO"),
+                               {{"GUANLIANDANJUHAO", id}, {"MINGXIJILUHAO", deduction}}),
+                       1);
+    });
+}
+
+bool TMyDataModule::ShouFeiDan_GeRenQianFeiHeXiao(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                                  const Decimal &hexiaojine)
+{
+    if (hexiaojine.sign() <= 0)
+        return false;
+    return RunOperation([&] {
+        // the whole outstanding arrears, exactly as the operator saw them
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW(), XJ_A2K4 = :HEXIAOJINE "
+                                          "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
+                                          "AND XJ_A2K2 - (XJ_A2K3 + XJ_A2K4) > 0 "
+                                          "AND XJ_A2K2 - (XJ_A2K3 + XJ_A2K4) = :HEXIAOJINE"),
+                           {{"HEXIAOJINE", cents(hexiaojine)}, {"SHOUFEIDANJUHAO", shoufeidanjuhao}}),
+                   1);
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE23_GR_HX (SHOUFEIDANJUHAO, A2K4, R_GUID, R_LASTMODIFYTIME, "
+                                          "CAOZUOYUANSN, HEXIAOSHIJIAN) VALUES (:SHOUFEIDANJUHAO, :A2K4, "
+                                          "FUN_GENUUID_D(), FUN_NOW(), :CAOZUOYUANSN, FUN_NOW())"),
+                           {{"SHOUFEIDANJUHAO", shoufeidanjuhao},
+                            {"A2K4", cents(hexiaojine)},
+                            {"CAOZUOYUANSN", usd.UserSN}}),
+                   1);
+    });
+}

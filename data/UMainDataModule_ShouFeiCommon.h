@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers shared by the charging operations of the data module (not part of its
+// interface).
+
+#include "core/Decimal.h"
+#include "core/TValue.h"
+#include "data/UMainDataModule.h"
+
+#include <QVariant>
+#include <functional>
+
+namespace shoufeiops {
+
+inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+inline QVariant cents(const Decimal &d) { return QVariant::fromValue(d.rounded(2)); }
+inline Decimal decOf(const QVariant &v) { return TValue::fromVariant(v).asDecimal(); }
+// A NULL or missing number reads as `fallback`.
+inline qint64 intOf(const QVariant &v, qint64 fallback = -1) { return v.isValid() ? v.toLongLong() : fallback; }
+
+// Runs one operation; when it failed only because another workstation held or changed a row
+// it needs (the account row of a prepayment account, typically), it is run again from the
+// start, reading the now committed state. `body` must be safe to repeat.
+bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()> &body, int attempts = 3);
+
+// Recomputes the deposit (XJ_K1) or deduction (XJ_K2) total of a patient's account from the
+// rows that are not void.
+void YuFuKuan_ChongSuanJiaoKuan(TMyDataModule &dm, qint64 bingrensn);
+void YuFuKuan_ChongSuanKouKuan(TMyDataModule &dm, qint64 bingrensn);
+
+} // namespace shoufeiops

@@ -1,0 +1,177 @@
+// Prepayment accounts: opening, locking, deposits and their voiding, deductions and their
+// undoing. The account's totals are derived data, recomputed as sums over the rows that are not
+// void inside every change's transaction; each change therefore takes the account row's lock,
+// which also serialises deductions made at two workstations at once.
+#include "UMainDataModule.h"
+#include "UMainDataModule_ShouFeiCommon.h"
+
+using namespace shoufeiops;
+
+namespace shoufeiops {
+
+bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()> &body, int attempts)
+{
+    for (int attempt = 1;; ++attempt) {
+        bool conflict = false;
+        const bool ok = dm.RunOperation([&] {
+            try {
+                body();
+            } catch (const fb::Error &e) {
+                conflict = e.isLockConflict();
+                throw;
+            }
+        });
+        if (ok || !conflict || attempt >= attempts)
+            return ok;
+    }
+}
+
+void YuFuKuan_ChongSuanJiaoKuan(TMyDataModule &dm, qint64 bingrensn)
+{
+    dm.Execute(QStringLiteral("UPDATE G_AE22_A1 A SET A.R_LASTMODIFYTIME = FUN_NOW(), "
+                              "A.XJ_K1 = (SELECT COALESCE(SUM(B.JINE_K1), 0) FROM G_AE22_A2 B "
+                              "WHERE B.BINGRENSN = :BINGRENSN1 AND NOT B.ZUOFEIBIAOZHI) "
+                              "WHERE A.BINGRENSN = :BINGRENSN2"),
+               {{"BINGRENSN1", bingrensn}, {"BINGRENSN2", bingrensn}});
+}
+
+void YuFuKuan_ChongSuanKouKuan(TMyDataModule &dm, qint64 bingrensn)
+{
+    dm.Execute(QStringLiteral("UPDATE G_AE22_A1 A SET A.R_LASTMODIFYTIME = FUN_NOW(), "
+                              "A.XJ_K2 = (SELECT COALESCE(SUM(B.JINE_K2), 0) FROM G_AE22_A3 B "
+                              "WHERE B.BINGRENSN = :BINGRENSN1 AND NOT B.ZUOFEIBIAOZHI) "
+                              "WHERE A.BINGRENSN = :BINGRENSN2"),
+               {{"BINGRENSN1", bingrensn}, {"BINGRENSN2", bingrensn}});
+}
+
+} // namespace shoufeiops
+
+bool TMyDataModule::YuFuKuanZhangHu_KaiHu(qint64 bingrensn, qint64 usersn)
+{
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A1 (BINGRENSN, R_GUID, R_LASTMODIFYTIME, XJ_K1, XJ_K2, "
+                                          "CHUANGJIANSHIJIAN, ISLOCKED, USERSN) VALUES (:BINGRENSN, FUN_GENUUID_D(), "
+                                          "FUN_NOW(), 0, 0, FUN_NOW(), FALSE, :USERSN)"),
+                           {{"BINGRENSN", bingrensn}, {"USERSN", usersn}}),
+                   1);
+    });
+}
+
+bool TMyDataModule::YuFuKuanZhangHu_SuoDingHuoJieSuo(qint64 bingrensn, bool bSuoDing)
+{
+    return RunOperationRetryingConflicts(*this, [&] {
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW(), ISLOCKED = :ISLOCKED "
+                                          "WHERE BINGRENSN = :BINGRENSN"),
+                           {{"ISLOCKED", bSuoDing}, {"BINGRENSN", bingrensn}}),
+                   1);
+    });
+}
+
+bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, const Decimal &je,
+                                                     const QString &jiaofeifangshi, const QString &bz)
+{
+    return RunOperationRetryingConflicts(*this, [&] {
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A2 (BINGRENSN, USERSN, JIAOFEISHIJIAN, JINE_K1, "
+                                          "JIAOFEIBEIZHU, ZUOFEIBIAOZHI, JIAOFEIFANGSHI, ZUOFEIZHESN, ZUOFEISHIJIAN, "
+                                          "R_GUID, R_LASTMODIFYTIME) VALUES (:BINGRENSN, :USERSN, FUN_NOW(), :JINE_K1, "
+                                          ":JIAOFEIBEIZHU, FALSE, :JIAOFEIFANGSHI, -1, NULL, FUN_GENUUID_D(), FUN_NOW())"),
+                           {{"BINGRENSN", bingrensn},
+                            {"USERSN", usersn},
+                            {"JINE_K1", cents(je)},
+                            {"JIAOFEIBEIZHU", bz.trimmed()},
+                            {"JIAOFEIFANGSHI", jiaofeifangshi.trimmed()}}),
+                   1);
+        YuFuKuan_ChongSuanJiaoKuan(*this, bingrensn);
+    });
+}
+
+bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, qint64 mingxijiluhao)
+{
+    return RunOperationRetryingConflicts(*this, [&] {
+        // a deposit voided already keeps its first voider and time
+        Execute(QStringLiteral("UPDATE G_AE22_A2 SET ZUOFEIBIAOZHI = TRUE, ZUOFEIZHESN = :USERSN, "
+                               "ZUOFEISHIJIAN = FUN_NOW(), R_LASTMODIFYTIME = FUN_NOW() "
+                               "WHERE MINGXIJILUHAO = :MINGXIJILUHAO AND NOT ZUOFEIBIAOZHI"),
+                {{"USERSN", usersn}, {"MINGXIJILUHAO", mingxijiluhao}});
+        YuFuKuan_ChongSuanJiaoKuan(*this, bingrensn);
+    });
+}
+
+qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn, const Decimal &je,
+                                                 const QString &koukuanfangshi, const QString &bz, bool yunxutouzhi)
+{
+    if (je.sign() <= 0)
+        return -1;
+    const fb::Params account{{"BINGRENSN", bingrensn}};
+    try {
+        if (DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN "
+                                                      "AND NOT ISLOCKED"),
+                                       QStringLiteral("INTEGER"), account)
+                .asInteger()
+            == 0)
+            return -1;
+        const Decimal balance = decOf(
+            Query(QStringLiteral("SELECT COALESCE(XJ_K1 - XJ_K2, 0) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN"), account)
+                .value(0, 0));
+        if (!yunxutouzhi && balance < je)
+            return 0;
+    } catch (const std::exception &) {
+        return -1;
+    }
+
+    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 refusal = -1;
+    const bool ok = RunOperationRetryingConflicts(*this, [&] {
+        refusal = -1;
+        // Take the account row first and test the balance again under that lock: a deduction
+        // made meanwhile at another workstation is then either committed and counted, or waits
+        // for this one. The balance read before the transaction may be stale.
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
+                                          "WHERE BINGRENSN = :BINGRENSN AND NOT ISLOCKED"),
+                           account),
+                   1);
+        if (!yunxutouzhi) {
+            const Decimal now = decOf(
+                Query(QStringLiteral("SELECT COALESCE(XJ_K1 - XJ_K2, 0) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN"),
+                      account)
+                    .value(0, 0));
+            if (now < je) {
+                refusal = 0;
+                throw OperationError(QStringLiteral("Error Message"));
+            }
+        }
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A3 (MINGXIJILUHAO, BINGRENSN, USERSN, KOUFEISHIJIAN, "
+                                          "JINE_K2, KOUFEIBEIZHU, ZUOFEIBIAOZHI, KOUFEIFANGSHI, ZUOFEIZHESN, "
+                                          "ZUOFEISHIJIAN, GUANLIANDANJUHAO, R_GUID, R_LASTMODIFYTIME) VALUES "
+                                          "(:MINGXIJILUHAO, :BINGRENSN, :USERSN, FUN_NOW(), :JINE_K2, :KOUFEIBEIZHU, "
+                                          "FALSE, :KOUFEIFANGSHI, -1, NULL, -1, FUN_GENUUID_D(), FUN_NOW())"),
+                           {{"MINGXIJILUHAO", id},
+                            {"BINGRENSN", bingrensn},
+                            {"USERSN", usersn},
+                            {"JINE_K2", cents(je)},
+                            {"KOUFEIBEIZHU", bz.trimmed()},
+                            {"KOUFEIFANGSHI", koukuanfangshi}}),
+                   1);
+        YuFuKuan_ChongSuanKouKuan(*this, bingrensn);
+    });
+    return ok ? id : refusal;
+}
+
+bool TMyDataModule::YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(const TmyUserSecurityData &usd, qint64 mingxijiluhao,
+                                                          bool bshanchujilu)
+{
+    return RunOperationRetryingConflicts(*this, [&] {
+        const fb::Params key{{"MINGXIJILUHAO", mingxijiluhao}};
+        const fb::DataSet ds = Query(
+            QStringLiteral("SELECT COALESCE(BINGRENSN, -1) FROM G_AE22_A3 WHERE MINGXIJILUHAO = :MINGXIJILUHAO"), key);
+        const qint64 bingrensn = ds.isEmpty() ? -1 : intOf(ds.value(0, 0));
+        if (bshanchujilu)
+            Execute(QStringLiteral("DELETE FROM G_AE22_A3 WHERE MINGXIJILUHAO = :MINGXIJILUHAO"), key);
+        else
+            Execute(QStringLiteral("UPDATE G_AE22_A3 SET ZUOFEIBIAOZHI = TRUE, ZUOFEISHIJIAN = FUN_NOW(), "
+                                   "ZUOFEIZHESN = :USERSN, R_LASTMODIFYTIME = FUN_NOW() "
+                                   "WHERE MINGXIJILUHAO = :MINGXIJILUHAO AND NOT ZUOFEIBIAOZHI"),
+                    {{"USERSN", usd.UserSN}, {"MINGXIJILUHAO", mingxijiluhao}});
+        YuFuKuan_ChongSuanKouKuan(*this, bingrensn);
+    });
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers shared by the stock operations of the data module (not part of its interface).
+
+#include "core/Decimal.h"
+#include "core/TValue.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <exception>
+
+namespace stockops {
+
+// The catalogue classes that carry stock, in the order their issue documents are numbered.
+inline const QStringList &stockClasses()
+{
+    static const QStringList classes{QStringLiteral("西药"), QStringLiteral("草药"), QStringLiteral("成药"),
+                                     QStringLiteral("卫材")};
+    return classes;
+}
+inline int stockClassIndex(const QString &lb) { return stockClasses().indexOf(lb.trimmed()); }
+
+inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+inline Decimal decOf(const QVariant &v) { return TValue::fromVariant(v).asDecimal(); }
+// A null date binds as NULL.
+inline QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
+inline QVariant textOrNull(const QString &s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+// TValue arguments: empty binds as NULL.
+inline QVariant tvInt(const TValue &v) { return v.isEmpty() ? QVariant() : QVariant(v.asInt64()); }
+inline QVariant tvText(const TValue &v) { return v.isEmpty() ? QVariant() : QVariant(v.asString().trimmed()); }
+inline QVariant tvDateTime(const TValue &v) { return v.isEmpty() ? QVariant() : QVariant(v.asDateTime()); }
+inline QVariant tvDate(const TValue &v) { return v.isEmpty() ? QVariant() : QVariant(v.asDateTime().date()); }
+inline QVariant tvDecimal(const TValue &v) { return v.isEmpty() ? QVariant() : dec(v.asDecimal()); }
+
+// Thrown inside an operation to roll it back without it being an error (check-only runs,
+// shortages).
+struct RollbackOnly : std::exception {
+    const char *what() const noexcept override { return "rollback"; }
+};
+
+} // namespace stockops

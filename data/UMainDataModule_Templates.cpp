@@ -1,0 +1,228 @@
+// Print-template rows, grid-export layouts, backlog items and personal notes.
+#include "data/UMainDataModule.h"
+
+namespace {
+
+QVariant textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+} // namespace
+
+// ---- print templates ----
+
+qint64 TMyDataModule::DaYinMuBan_ZengJia(qint64 usdUserSN, const QString &mingcheng, const QString &fenlei,
+                                         const QString &dayinji, const QByteArray &neirong, bool shifoushouxuan,
+                                         bool shifouneizhi)
+{
+    Q_UNUSED(usdUserSN);
+    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    const bool ok = RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral(
+                               "INSERT INTO G_AC02 (LIUSHUISN, MUBANFENLEI, MUBANMINGCHENG, MUBANNEIRONG, SHIFOUNEIZHI, "
+                               "SHIFOUSHOUXUAN, ZHIDINGDAYINJI, KAIFABAO, ISLOCKED, R_LASTMODIFYTIME) "
+                               "VALUES (:ID, :FENLEI, :MINGCHENG, :NEIRONG, :NEIZHI, :SHOUXUAN, :DAYINJI, 1, FALSE, FUN_NOW())"),
+                           {{"ID", id},
+                            {"FENLEI", fenlei},
+                            {"MINGCHENG", mingcheng.trimmed()},
+                            {"NEIRONG", neirong.isEmpty() ? QVariant() : QVariant(neirong)},
+                            {"NEIZHI", shifouneizhi},
+                            {"SHOUXUAN", shifoushouxuan},
+                            {"DAYINJI", dayinji.trimmed()}}),
+                   1);
+        if (shifoushouxuan)
+            Execute(QStringLiteral("UPDATE G_AC02 SET SHIFOUSHOUXUAN = FALSE, R_LASTMODIFYTIME = FUN_NOW() "
+                                   "WHERE MUBANFENLEI = :FENLEI AND KAIFABAO = 1 AND SHIFOUSHOUXUAN AND LIUSHUISN <> :ID"),
+                    {{"FENLEI", fenlei}, {"ID", id}});
+    });
+    return ok ? id : -1;
+}
+
+bool TMyDataModule::DaYinMuBan_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &mingcheng,
+                                      const QString &fenlei, const QString &dayinji, bool shifoushouxuan,
+                                      bool shifouneizhi, bool islocked)
+{
+    Q_UNUSED(usdUserSN);
+    Q_UNUSED(fenlei); // the category never changes here; the row's own one is cleared below
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral(
+                               "UPDATE G_AC02 SET MUBANMINGCHENG = :MINGCHENG, SHIFOUNEIZHI = :NEIZHI, "
+                               "SHIFOUSHOUXUAN = :SHOUXUAN, ZHIDINGDAYINJI = :DAYINJI, ISLOCKED = :LOCKED, "
+                               "R_LASTMODIFYTIME = FUN_NOW() WHERE LIUSHUISN = :ID AND KAIFABAO = 1"),
+                           {{"ID", liushuisn},
+                            {"MINGCHENG", mingcheng.trimmed()},
+                            {"NEIZHI", shifouneizhi},
+                            {"SHOUXUAN", shifoushouxuan},
+                            {"DAYINJI", dayinji.trimmed()},
+                            {"LOCKED", islocked}}),
+                   1);
+        // Cleared in the row's own category: a caller passing another category text must not
+        // leave two preferred templates behind.
+        if (shifoushouxuan)
+            Execute(QStringLiteral("UPDATE G_AC02 SET SHIFOUSHOUXUAN = FALSE, R_LASTMODIFYTIME = FUN_NOW() "
+                                   "WHERE MUBANFENLEI = (SELECT MUBANFENLEI FROM G_AC02 WHERE LIUSHUISN = :ID) "
+                                   "AND KAIFABAO = 1 AND SHIFOUSHOUXUAN AND LIUSHUISN <> :ID"),
+                    {{"ID", liushuisn}});
+    });
+}
+
+bool TMyDataModule::DaYinMuBan_ShanChu(qint64 usdUserSN, qint64 liushuisn, bool shanchuneizhi)
+{
+    Q_UNUSED(usdUserSN);
+    return RunOperation([&] {
+        const QString sql = shanchuneizhi
+            ? QStringLiteral("DELETE FROM G_AC02 WHERE LIUSHUISN = :ID AND KAIFABAO = 1")
+            : QStringLiteral("DELETE FROM G_AC02 WHERE LIUSHUISN = :ID AND KAIFABAO = 1 AND NOT SHIFOUNEIZHI");
+        ExpectRows(Execute(sql, {{"ID", liushuisn}}), 1);
+    });
+}
+
+// ---- grid-export layouts ----
+
+qint64 TMyDataModule::BiaoGeDaoChuGeShi_BaoCun(qint64 usdUserSN, const QString &geshimingcheng,
+                                               const QString &rongqileixingmingcheng, const QString &biaogemingcheng,
+                                               const _BiaoGeDaoChuGeShiList &liebiao)
+{
+    const QString name = geshimingcheng.trimmed();
+    const QString window = rongqileixingmingcheng.trimmed();
+    const QString grid = biaogemingcheng.trimmed();
+    if (liebiao.isEmpty() || name.isEmpty() || window.isEmpty() || grid.isEmpty())
+        return -1;
+    const qint64 danjuhao = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    const bool ok = RunOperation([&] {
+        Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_A5 WHERE USERSN = :USERSN AND KAIFABAO = 1 "
+                               "AND GESHIMINGCHENG = :NAME AND RONGQILEIXINGMING = :WINDOW AND BIAOGEMINGCHENG = :GRID"),
+                {{"USERSN", usdUserSN}, {"NAME", name}, {"WINDOW", window}, {"GRID", grid}});
+        for (const _BiaoGeDaoChuGeShiRec &rec : liebiao) {
+            ExpectRows(Execute(QStringLiteral(
+                                   "INSERT INTO G_GERENDINGZHI_A5 (DANJUHAO, MINGXIJILUSN, USERSN, GESHIMINGCHENG, "
+                                   "RONGQILEIXINGMING, BIAOGEMINGCHENG, YUANXUHAO, XINXUHAO, SHIFOUXUANZE, KAIFABAO) "
+                                   "VALUES (:DJH, NEXT VALUE FOR SEQ_KB02, :USERSN, :NAME, :WINDOW, :GRID, :YUAN, :XIN, :XUANZE, 1)"),
+                               {{"DJH", danjuhao},
+                                {"USERSN", usdUserSN},
+                                {"NAME", name},
+                                {"WINDOW", window},
+                                {"GRID", grid},
+                                {"YUAN", rec.YUANXUHAO},
+                                {"XIN", rec.XINXUHAO},
+                                {"XUANZE", rec.SHIFOUXUANZE}}),
+                       1);
+        }
+    });
+    return ok ? danjuhao : -1;
+}
+
+bool TMyDataModule::BiaoGeDaoChuGeShi_ShanChu(qint64 usdUserSN, qint64 danjuhao)
+{
+    Q_UNUSED(usdUserSN);
+    return RunOperation([&] {
+        ExpectAtLeastOneRow(Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_A5 WHERE DANJUHAO = :DJH AND KAIFABAO = 1"),
+                                    {{"DJH", danjuhao}}));
+    });
+}
+
+// ---- backlog ----
+
+bool TMyDataModule::DaiBan_TuiSong(qint64 gldjh, qint64 sendersn, qint64 acceptersn, const QString &lx,
+                                   const QString &zhaiyao, const QString &mingxi)
+{
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral(
+                               "INSERT INTO G_DAIBAN_A1 (DANJUHAO, DANJUSHIJIAN, LEIXING, GUANLIANDANJUHAO, FASONGZHESN, "
+                               "JIESHOUZHESN, ZHAIYAO, MINGXI) VALUES (NEXT VALUE FOR SEQ_KB01, FUN_NOW(), :LX, :GLDJH, "
+                               ":SENDER, :ACCEPTER, :ZHAIYAO, :MINGXI)"),
+                           {{"LX", lx.trimmed()},
+                            {"GLDJH", gldjh},
+                            {"SENDER", sendersn},
+                            {"ACCEPTER", acceptersn},
+                            {"ZHAIYAO", textOrNull(zhaiyao.trimmed())},
+                            {"MINGXI", textOrNull(mingxi.trimmed())}}),
+                   1);
+    });
+}
+
+namespace {
+enum class DaiBanEnd { Withdrawn, Handled };
+}
+
+static bool closeBacklogItem(TMyDataModule &dm, qint64 djh, qint64 userSN, DaiBanEnd how)
+{
+    return dm.RunOperation([&] {
+        const fb::Params key{{"DJH", djh}};
+        const TValue kind = dm.DBExecProc_LookupSingleton(
+            QStringLiteral("SELECT LEIXING FROM G_DAIBAN_A1 WHERE DANJUHAO = :DJH"), QStringLiteral("VARCHAR"), key);
+        if (kind.isEmpty())
+            throw OperationError(QStringLiteral("Error Message"));
+        const TValue linked = dm.DBExecProc_LookupSingleton(
+            QStringLiteral("SELECT GUANLIANDANJUHAO FROM G_DAIBAN_A1 WHERE DANJUHAO = :DJH"), QStringLiteral("INTEGER"), key);
+        if (how == DaiBanEnd::Handled && linked.isEmpty())
+            throw OperationError(QStringLiteral("Error Message"));
+
+        const QString copy = how == DaiBanEnd::Withdrawn
+            ? QStringLiteral("TRUE, FUN_NOW(), CAST(:USERSN AS BIGINT), NULL, NULL")
+            : QStringLiteral("FALSE, NULL, NULL, FUN_NOW(), CAST(:USERSN AS BIGINT)");
+        TMyDataModule::ExpectRows(
+            dm.Execute(QStringLiteral("INSERT INTO G_DAIBAN_A2 (DANJUHAO, DANJUSHIJIAN, LEIXING, GUANLIANDANJUHAO, "
+                                      "FASONGZHESN, JIESHOUZHESN, ZHAIYAO, MINGXI, R_GUID, R_LASTMODIFYTIME, SHIFOUSHANCHU, "
+                                      "SHANCHUSHIJIAN, SHANCHUZHESN, BANLISHIJIAN, BANLIZHESN) "
+                                      "SELECT DANJUHAO, DANJUSHIJIAN, LEIXING, GUANLIANDANJUHAO, FASONGZHESN, JIESHOUZHESN, "
+                                      "ZHAIYAO, MINGXI, R_GUID, FUN_NOW(), ")
+                           + copy + QStringLiteral(" FROM G_DAIBAN_A1 WHERE DANJUHAO = :DJH"),
+                       {{"DJH", djh}, {"USERSN", userSN}}),
+            1);
+        TMyDataModule::ExpectRows(dm.Execute(QStringLiteral("DELETE FROM G_DAIBAN_A1 WHERE DANJUHAO = :DJH"), key), 1);
+
+        const QString k = kind.asString().trimmed();
+        if (linked.isEmpty())
+            return;
+        if (k == QStringLiteral("西医门诊日志") || k == QStringLiteral("中医门诊日志"))
+            dm.Execute(QStringLiteral("UPDATE G_MR_A1 SET SHIFOUDAIBAN = FALSE WHERE MENZHENJILUSN = :ID"),
+                       {{"ID", linked.asInt64()}});
+        else if (k == QStringLiteral("门诊医嘱"))
+            dm.Execute(QStringLiteral("UPDATE G_YIZHU_A1 SET SHIFOUDAIBAN = FALSE WHERE YIZHUJILUSN = :ID"),
+                       {{"ID", linked.asInt64()}});
+    });
+}
+
+bool TMyDataModule::DaiBan_CheXiao(qint64 djh, qint64 usdUserSN)
+{
+    return closeBacklogItem(*this, djh, usdUserSN, DaiBanEnd::Withdrawn);
+}
+
+bool TMyDataModule::DaiBan_XiangYingChuLi(qint64 djh, qint64 usdUserSN)
+{
+    return closeBacklogItem(*this, djh, usdUserSN, DaiBanEnd::Handled);
+}
+
+// ---- personal notes ----
+
+qint64 TMyDataModule::GeRenBiJi_ZengJia(qint64 usdUserSN, const QString &zhaiyao, const QString &neirong)
+{
+    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    const bool ok = RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_GERENDINGZHI_BIJI (LIUSHUISN, USERSN, ZHAIYAO, TIANJIASHIJIAN, "
+                                          "NEIRONG) VALUES (:ID, :USERSN, :ZHAIYAO, FUN_NOW(), :NEIRONG)"),
+                           {{"ID", id}, {"USERSN", usdUserSN}, {"ZHAIYAO", zhaiyao}, {"NEIRONG", neirong}}),
+                   1);
+    });
+    return ok ? id : -1;
+}
+
+bool TMyDataModule::GeRenBiJi_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &zhaiyao, const QString &neirong)
+{
+    Q_UNUSED(usdUserSN);
+    return RunOperation([&] {
+        Execute(QStringLiteral("UPDATE G_GERENDINGZHI_BIJI SET ZHAIYAO = :ZHAIYAO, NEIRONG = :NEIRONG, "
+                               "R_LASTMODIFYTIME = FUN_NOW() WHERE LIUSHUISN = :ID"),
+                {{"ID", liushuisn}, {"ZHAIYAO", zhaiyao}, {"NEIRONG", neirong}});
+    });
+}
+
+bool TMyDataModule::GeRenBiJi_ShanChu(qint64 usdUserSN, qint64 liushuisn)
+{
+    Q_UNUSED(usdUserSN);
+    return RunOperation([&] {
+        Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_BIJI WHERE LIUSHUISN = :ID"), {{"ID", liushuisn}});
+    });
+}

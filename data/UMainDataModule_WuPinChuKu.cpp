@@ -1,0 +1,434 @@
+// Stock issue by batch (automatic and named batches), the shortage check, and the revocation
+// of an issue document.
+#include "UMainDataModule.h"
+#include "UMainDataModule_StockCommon.h"
+#include "data/fb/FbError.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+using namespace stockops;
+
+namespace {
+
+struct BatchRow {
+    qint64 id = -1;
+    qint64 mlsn = -1;
+    qint64 remaining = 0;
+    Decimal jj;
+};
+
+const QString kShortText = QStringLiteral("库存少 %1 < %2 >");
+const QString kNegativeText = QStringLiteral("出库数量不能小于0");
+
+QString shortText(qint64 missing, const QString &dw) { return kShortText.arg(missing).arg(dw); }
+
+// IN lists are padded with -1 to a few fixed lengths, so the prepared statements stay few.
+int paddedLength(int n)
+{
+    int len = 8;
+    while (len < n)
+        len *= 2;
+    return len;
+}
+
+QString inList(const QString &prefix, int len)
+{
+    QStringList names;
+    names.reserve(len);
+    for (int i = 0; i < len; ++i)
+        names << QStringLiteral(":%1%2").arg(prefix).arg(i);
+    return names.join(QLatin1Char(','));
+}
+
+void bindInList(fb::Params &p, const QString &prefix, const QList<qint64> &ids, int len)
+{
+    for (int i = 0; i < len; ++i)
+        p.insert(prefix + QString::number(i), i < ids.size() ? ids.at(i) : qint64(-1));
+}
+
+std::vector<BatchRow> readBatches(TMyDataModule &dm, const QString &sql, const QList<qint64> &ids)
+{
+    const int len = paddedLength(ids.size());
+    fb::Params p;
+    bindInList(p, QStringLiteral("K"), ids, len);
+    const fb::DataSet ds = dm.Query(sql.arg(inList(QStringLiteral("K"), len)), p);
+    std::vector<BatchRow> rows;
+    rows.reserve(ds.rowCount());
+    for (int r = 0; r < ds.rowCount(); ++r)
+        rows.push_back({ds.value(r, 0).toLongLong(), ds.value(r, 1).toLongLong(), ds.value(r, 2).toLongLong(),
+                        decOf(ds.value(r, 3))});
+    return rows;
+}
+
+// The guarded decrement: changes the batch only when it still holds what was read (and, for
+// named batches, at least the quantity taken). Runs at its own savepoint, so a batch another
+// workstation holds or has just changed counts as "changed" instead of failing the call.
+bool decrementBatch(TMyDataModule &dm, const BatchRow &b, qint64 take, bool requireEnough)
+{
+    static const QString sqlAuto = QStringLiteral(
+        "UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG - :TAKE, R_LASTMODIFYTIME = FUN_NOW() "
+        "WHERE MINGXIJILUSN = :ID AND SHENGYUSHULIANG = :READ");
+    static const QString sqlNamed = QStringLiteral(
+        "UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG - :TAKE, R_LASTMODIFYTIME = FUN_NOW() "
+        "WHERE MINGXIJILUSN = :ID AND SHENGYUSHULIANG = :READ AND SHENGYUSHULIANG >= :TAKE");
+    fb::Connection &c = dm.FDConnection_MainFireBird();
+    c.startTransaction();
+    try {
+        const qint64 rows = dm.Execute(requireEnough ? sqlNamed : sqlAuto,
+                                       {{"TAKE", take}, {"ID", b.id}, {"READ", b.remaining}});
+        c.commit();
+        return rows == 1;
+    } catch (const fb::Error &e) {
+        c.rollback();
+        if (e.isLockConflict())
+            return false;
+        throw;
+    }
+}
+
+void lowerStockCount(TMyDataModule &dm, qint64 mlsn, qint64 sl)
+{
+    dm.Execute(QStringLiteral("UPDATE G_3MMX SET KCSL = COALESCE(KCSL, 0) - :SL, R_LASTMODIFYTIME = FUN_NOW() "
+                              "WHERE MLSN = :MLSN"),
+               {{"SL", sl}, {"MLSN", mlsn}});
+}
+
+void writeIssueLine(TMyDataModule &dm, qint64 docNo, qint64 lineId, const _TWuPinChuKuTempRec &req, qint64 sl,
+                    const BatchRow &b)
+{
+    dm.Execute(QStringLiteral("INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, SJ, JJ, "
+                              "RUKU_MINGXIJILUSN, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME) VALUES (:DJH, :SN, :MLSN, "
+                              ":MC, :GG, :DW, :SL, :SJ, :JJ, :RKSN, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"),
+               {{"DJH", docNo},
+                {"SN", lineId},
+                {"MLSN", req.MLSN},
+                {"MC", req.MC.trimmed()},
+                {"GG", req.GG.trimmed()},
+                {"DW", req.DW.trimmed()},
+                {"SL", sl},
+                {"SJ", dec(req.SJ)},
+                {"JJ", dec(b.jj)},
+                {"RKSN", b.id},
+                {"YPSFJY", req.YPSFJY},
+                {"YBLB", req.YBLB.trimmed()}});
+}
+
+// The call's numbers: one issue batch number and the document number of each class.
+struct IssueNumbers {
+    qint64 pici = -1;
+    std::array<qint64, 4> docNo{{-1, -1, -1, -1}};
+};
+
+IssueNumbers takeIssueNumbers(TMyDataModule &dm, bool bAllInOne)
+{
+    IssueNumbers n;
+    n.pici = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    if (bAllInOne) {
+        n.docNo.fill(dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01")));
+    } else {
+        for (qint64 &d : n.docNo)
+            d = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    }
+    return n;
+}
+
+struct HeaderArgs {
+    qint64 userSN;
+    QString type;
+    const TValue &bingrensn, &xm, &xb, &peisongyuansn, &peisongshijian;
+};
+
+void WuPinChuKu_XieChuKuDanTou(TMyDataModule &dm, const HeaderArgs &a, qint64 docNo, qint64 pici)
+{
+    dm.Execute(QStringLiteral("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
+                              "HUAJIASHIJIAN, CHUKUDANLEIXING, SHIFOUPEISONG, PEISONGSHIJIAN, PEISONGYUANSN, "
+                              "SHOUFEIDANJUHAO, BINGRENSN, XM, XB, CHUKUPICIHAO) VALUES (:DJH, FUN_GENUUID_D(), "
+                              "FUN_NOW(), :CZY, FUN_NOW(), :LX, :SFPS, :PSSJ, :PSY, -1, :BRSN, :XM, :XB, :PICI)"),
+               {{"DJH", docNo},
+                {"CZY", a.userSN},
+                {"LX", a.type.trimmed()},
+                {"SFPS", !a.peisongyuansn.isEmpty()},
+                {"PSSJ", tvDateTime(a.peisongshijian)},
+                {"PSY", tvInt(a.peisongyuansn)},
+                {"BRSN", tvInt(a.bingrensn)},
+                {"XM", tvText(a.xm)},
+                {"XB", tvText(a.xb)},
+                {"PICI", pici}});
+}
+
+void writeHeaders(TMyDataModule &dm, const HeaderArgs &a, const IssueNumbers &n, const std::array<bool, 4> &used,
+                  bool bAllInOne)
+{
+    if (bAllInOne) {
+        if (std::find(used.begin(), used.end(), true) != used.end())
+            WuPinChuKu_XieChuKuDanTou(dm, a, n.docNo[0], n.pici);
+        return;
+    }
+    for (int c = 0; c < 4; ++c)
+        if (used[c])
+            WuPinChuKu_XieChuKuDanTou(dm, a, n.docNo[c], n.pici);
+}
+
+enum class IssueOutcome { Issued, Short, NothingToIssue, Failed };
+
+} // namespace
+
+// The automatic allocation with its reason for failing; the public operations turn it into
+// their results.
+static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinChuKuDict &dict,
+                                       const QString &type, bool checkOnly, bool expiryFirst, const TValue &bingrensn,
+                                       const TValue &xm, const TValue &xb, const TValue &peisongyuansn,
+                                       const TValue &peisongshijian, bool bAllInOne, QString *error)
+{
+    if (dict.isEmpty())
+        return IssueOutcome::NothingToIssue;
+    // One request per item: the first line met keeps its fields, later lines add their quantity.
+    TWuPinChuKuDict merged;
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
+        if (stockClassIndex(it->LB_3MDLB) < 0)
+            continue;
+        auto m = merged.find(it->MLSN);
+        if (m == merged.end())
+            merged.insert(it->MLSN, *it);
+        else
+            m->SL += it->SL;
+    }
+    if (merged.isEmpty())
+        return IssueOutcome::NothingToIssue;
+
+    // Undated batches come after every dated one; among equal dates the smallest remainder
+    // goes first, so part-used batches are emptied before full ones.
+    const QString batchSql =
+        QStringLiteral("SELECT MINGXIJILUSN, MLSN, SHENGYUSHULIANG, JJ FROM G_KC_R2 "
+                       "WHERE SHENGYUSHULIANG > 0 AND MLSN IN (%1) ORDER BY MLSN ASC, ") +
+        (expiryFirst ? QStringLiteral("YOUXIAORIQI ASC NULLS LAST, SHENGYUSHULIANG ASC, MINGXIJILUSN ASC")
+                     : QStringLiteral("SHENGYUSHULIANG ASC, MINGXIJILUSN ASC"));
+
+    const IssueNumbers numbers = takeIssueNumbers(dm, bAllInOne);
+    const HeaderArgs header{userSN, type, bingrensn, xm, xb, peisongyuansn, peisongshijian};
+    TWuPinChuKuDict results;
+    bool enough = true;
+    bool planned = false; // every item was walked without an error
+
+    const bool ok = dm.RunOperation(
+        [&] {
+            const std::vector<BatchRow> rows = readBatches(dm, batchSql, merged.keys());
+            std::array<bool, 4> used{{false, false, false, false}};
+            auto row = rows.cbegin();
+            for (auto item = merged.begin(); item != merged.end(); ++item) {
+                const _TWuPinChuKuTempRec req = *item;
+                const int cls = stockClassIndex(req.LB_3MDLB);
+                if (req.SL < 0) {
+                    item->FH_IsEnough = false;
+                    item->FH_CuoWuXinXi = kNegativeText;
+                    enough = false;
+                    continue;
+                }
+                while (row != rows.cend() && row->mlsn < req.MLSN)
+                    ++row;
+                qint64 need = req.SL;
+                bool done = false;
+                for (; row != rows.cend() && row->mlsn == req.MLSN; ++row) {
+                    const qint64 take = std::min(row->remaining, need);
+                    if (!checkOnly && !decrementBatch(dm, *row, take, false))
+                        continue; // changed by another workstation since it was read
+                    need -= take;
+                    const qint64 lineId = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+                    if (!checkOnly)
+                        writeIssueLine(dm, numbers.docNo[cls], lineId, req, take, *row);
+                    used[cls] = true;
+                    _TWuPinChuKuTempRec res = req;
+                    res.SL = take;
+                    res.JJ = row->jj;
+                    res.RUKU_MINGXIJILUSN = row->id;
+                    res.FH_IsEnough = true;
+                    res.FH_CuoWuXinXi = QStringLiteral("OK");
+                    res.FH_ChuKuDanJuHao = numbers.docNo[cls];
+                    res.FH_ChuKuPiCiHao = numbers.pici;
+                    results.insert(lineId, res);
+                    if (need == 0) {
+                        if (!checkOnly)
+                            lowerStockCount(dm, req.MLSN, req.SL);
+                        done = true;
+                        break;
+                    }
+                }
+                if (!done && need > 0) {
+                    item->FH_IsEnough = false;
+                    item->FH_CuoWuXinXi = shortText(need, req.DW);
+                    enough = false;
+                }
+            }
+            if (enough && !checkOnly)
+                writeHeaders(dm, header, numbers, used, bAllInOne);
+            planned = true;
+            if (!enough || checkOnly)
+                throw RollbackOnly();
+        },
+        error);
+
+    dict.clear();
+    if (enough && planned && (ok || checkOnly)) {
+        dict = results;
+        return IssueOutcome::Issued;
+    }
+    dict = merged;
+    return enough ? IssueOutcome::Failed : IssueOutcome::Short;
+}
+
+bool TMyDataModule::WuPinChuKu_DengJi_1(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
+                                        bool bCheckEnoughOnly, bool bUseExpiredFirst, const TValue &bingrensn,
+                                        const TValue &xm, const TValue &xb, const TValue &peisongyuansn,
+                                        const TValue &peisongshijian, bool bAllInOne)
+{
+    return issueAutomatically(*this, usdUserSN, __dict, chukudanleixing, bCheckEnoughOnly, bUseExpiredFirst,
+                              bingrensn, xm, xb, peisongyuansn, peisongshijian, bAllInOne, nullptr) ==
+           IssueOutcome::Issued;
+}
+
+QString TMyDataModule::WuPinChuKu_KuCunBuZuJianShi(qint64 usdUserSN, TWuPinChuKuDict &__dict)
+{
+    QString error;
+    const IssueOutcome outcome =
+        issueAutomatically(*this, usdUserSN, __dict, QStringLiteral("调拨出库"), true, false, TValue(), TValue(),
+                           TValue(), TValue(), TValue(), false, &error);
+    switch (outcome) {
+    case IssueOutcome::Issued:
+    case IssueOutcome::NothingToIssue: // no stock line: nothing can be short
+        return QStringLiteral("OK");
+    case IssueOutcome::Failed:
+        return QStringLiteral("\r\n库存检查失败: %1").arg(error);
+    case IssueOutcome::Short:
+        break;
+    }
+    QString out;
+    for (const _TWuPinChuKuTempRec &r : std::as_const(__dict)) {
+        if (r.FH_IsEnough)
+            continue;
+        out += QStringLiteral("\r\n[%1]  %2(%3)  %4  <%5>  %6")
+                   .arg(r.LB_3MDLB, r.MC, r.GG, QString::number(r.SL), r.DW, r.FH_CuoWuXinXi);
+    }
+    return out;
+}
+
+bool TMyDataModule::WuPinChuKu_DengJi_2(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
+                                        const TValue &bingrensn, const TValue &xm, const TValue &xb,
+                                        const TValue &peisongyuansn, const TValue &peisongshijian, bool bAllInOne)
+{
+    if (__dict.isEmpty())
+        return false;
+    bool anyStock = false;
+    for (const _TWuPinChuKuTempRec &r : std::as_const(__dict))
+        anyStock = anyStock || stockClassIndex(r.LB_3MDLB) >= 0;
+    if (!anyStock)
+        return false;
+
+    const QString batchSql = QStringLiteral(
+        "SELECT MINGXIJILUSN, MLSN, SHENGYUSHULIANG, JJ FROM G_KC_R2 WHERE MINGXIJILUSN IN (%1)");
+    const IssueNumbers numbers = takeIssueNumbers(*this, bAllInOne);
+    const HeaderArgs header{usdUserSN, chukudanleixing, bingrensn, xm, xb, peisongyuansn, peisongshijian};
+    TWuPinChuKuDict results;  // by issue line id
+    TWuPinChuKuDict byBatch;  // every request by its batch, the failed ones marked
+    bool enough = true;
+
+    const bool ok = RunOperation([&] {
+        const std::vector<BatchRow> rows = readBatches(*this, batchSql, __dict.keys());
+        std::array<bool, 4> used{{false, false, false, false}};
+        for (auto it = __dict.cbegin(); it != __dict.cend(); ++it) {
+            _TWuPinChuKuTempRec req = *it;
+            const qint64 batchId = it.key();
+            // every line is processed whatever its class; an unknown class files under the first
+            const int cls = std::max(0, stockClassIndex(req.LB_3MDLB));
+            auto b = std::find_if(rows.cbegin(), rows.cend(), [&](const BatchRow &r) { return r.id == batchId; });
+            qint64 remaining = 0;
+            bool taken = false;
+            if (req.SL >= 0 && b != rows.cend()) {
+                remaining = b->remaining;
+                taken = decrementBatch(*this, *b, req.SL, true);
+            }
+            if (!taken) {
+                req.FH_IsEnough = false;
+                req.FH_CuoWuXinXi = req.SL < 0 ? kNegativeText : shortText(req.SL - remaining, req.DW);
+                byBatch.insert(batchId, req);
+                enough = false;
+                continue;
+            }
+            const qint64 lineId = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+            writeIssueLine(*this, numbers.docNo[cls], lineId, req, req.SL, *b);
+            lowerStockCount(*this, req.MLSN, req.SL);
+            used[cls] = true;
+            _TWuPinChuKuTempRec res = req;
+            res.JJ = b->jj;
+            res.RUKU_MINGXIJILUSN = batchId;
+            res.FH_IsEnough = true;
+            res.FH_CuoWuXinXi = QStringLiteral("OK");
+            res.FH_ChuKuDanJuHao = numbers.docNo[cls];
+            res.FH_ChuKuPiCiHao = numbers.pici;
+            results.insert(lineId, res);
+            byBatch.insert(batchId, res);
+        }
+        if (!enough)
+            throw RollbackOnly();
+        writeHeaders(*this, header, numbers, used, bAllInOne);
+    });
+
+    if (ok) {
+        __dict = results;
+        return true;
+    }
+    // failed lines marked, the others as they went in (or as planned), all by batch id
+    for (auto it = byBatch.cbegin(); it != byBatch.cend(); ++it)
+        __dict.insert(it.key(), *it);
+    return false;
+}
+
+bool TMyDataModule::WuPinChuKu_CheXiao(qint64 usdUserSN, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi)
+{
+    const fb::Params key{{"DJH", chukudanjuhao}};
+    const TValue count = DBExecProc_LookupSingleton(
+        QStringLiteral("SELECT COUNT(*) FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"), QStringLiteral("INTEGER"), key);
+    if (count.asInt64() != 1)
+        return false;
+
+    return RunOperation([&] {
+        // Claim the header first: a second revocation of the same document at another
+        // workstation waits here and then finds nothing, so the stock goes back once.
+        ExpectRows(Execute(QStringLiteral("UPDATE G_KC_C1 SET R_LASTMODIFYTIME = FUN_NOW() WHERE CHUKUDANJUHAO = :DJH"),
+                           key),
+                   1);
+        const fb::DataSet lines =
+            Query(QStringLiteral("SELECT MLSN, SL, RUKU_MINGXIJILUSN FROM G_KC_C2 WHERE CHUKUDANJUHAO = :DJH"), key);
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            const qint64 mlsn = lines.value(r, 0).toLongLong();
+            const qint64 sl = lines.value(r, 1).toLongLong();
+            ExpectRows(APPExeDelUpdSQLWithouParam(
+                           QStringLiteral("UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG + :SL, "
+                                          "R_LASTMODIFYTIME = FUN_NOW() WHERE MINGXIJILUSN = :RKSN"),
+                           {{"SL", sl}, {"RKSN", lines.value(r, 2)}}),
+                       1);
+            lowerStockCount(*this, mlsn, -sl);
+        }
+        Execute(QStringLiteral(
+                    "INSERT INTO G_KC_C1T2 (CHUKUPICIHAO, CHUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
+                    "HUAJIASHIJIAN, CHUKUDANLEIXING, SHIFOUPEISONG, BINGRENSN, XM, XB, PEISONGSHIJIAN, PEISONGYUANSN, "
+                    "SHOUFEIDANJUHAO, CHEXIAOSHIJIAN, CHEXIAOZHESN, CHEXIAOBEIZHUXINXI) "
+                    "SELECT CHUKUPICIHAO, CHUKUDANJUHAO, FUN_GENUUID_D(), FUN_NOW(), CAOZUOYUANSN, HUAJIASHIJIAN, "
+                    "CHUKUDANLEIXING, SHIFOUPEISONG, BINGRENSN, XM, XB, PEISONGSHIJIAN, PEISONGYUANSN, "
+                    "SHOUFEIDANJUHAO, FUN_NOW(), :CZY, :BZ FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"),
+                {{"DJH", chukudanjuhao}, {"CZY", usdUserSN}, {"BZ", chexiaobeizhuxinxi}});
+        Execute(QStringLiteral("INSERT INTO G_KC_C2T2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, SJ, JJ, "
+                               "RUKU_MINGXIJILUSN, YPSFJY, YBLB, YBJK_KUCUN_SHIFOUSHANGCHUAN, "
+                               "YBJK_KUCUN_FIXMEDINS_BCHNO, R_GUID, R_LASTMODIFYTIME, CHEXIAOSHIJIAN, CHEXIAOZHESN, "
+                               "CHEXIAOBEIZHUXINXI) SELECT CHUKUDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, SJ, JJ, "
+                               "RUKU_MINGXIJILUSN, YPSFJY, YBLB, YBJK_KUCUN_SHIFOUSHANGCHUAN, "
+                               "YBJK_KUCUN_FIXMEDINS_BCHNO, FUN_GENUUID_D(), FUN_NOW(), FUN_NOW(), :CZY, :BZ FROM G_KC_C2 "
+                               "WHERE CHUKUDANJUHAO = :DJH"),
+                {{"DJH", chukudanjuhao}, {"CZY", usdUserSN}, {"BZ", chexiaobeizhuxinxi}});
+        Execute(QStringLiteral("DELETE FROM G_KC_C2 WHERE CHUKUDANJUHAO = :DJH"), key);
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"), key), 1);
+        // its own level: a failed release is undone alone and the revocation stands
+        ZhuiSuMa_CheXiaoChuKuDengJi(usdUserSN, chukudanjuhao);
+    });
+}

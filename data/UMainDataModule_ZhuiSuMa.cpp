@@ -1,0 +1,165 @@
+// Drug trace codes: the codes of each batch at receipt, and the codes issued with issue lines.
+// A code is trimmed once, where it enters, so that every later lookup by (item, code) finds it.
+#include "UMainDataModule.h"
+#include "UMainDataModule_StockCommon.h"
+#include "data/fb/FbError.h"
+
+#include <QSet>
+
+using namespace stockops;
+
+namespace {
+
+// The trace-code list encoding: each code's UTF-8 bytes in Base64, joined by "|". Codes are
+// trimmed, empty ones and repeats dropped (first occurrence kept). Throws on a piece that is
+// not Base64, so a damaged list changes nothing.
+QStringList decodeCodeList(const QString &encoded)
+{
+    QStringList codes;
+    QSet<QString> seen;
+    const QStringList pieces = encoded.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(piece.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw OperationError(QStringLiteral("追溯码列表格式错误"));
+        const QString code = QString::fromUtf8(*decoded).trimmed();
+        if (code.isEmpty() || seen.contains(code))
+            continue;
+        seen.insert(code);
+        codes << code;
+    }
+    return codes;
+}
+
+// Runs one guarded flag update at its own savepoint; a row another workstation holds counts as
+// not changed.
+qint64 updateFlagsAtSavepoint(TMyDataModule &dm, const QString &sql, const fb::Params &p)
+{
+    fb::Connection &c = dm.FDConnection_MainFireBird();
+    c.startTransaction();
+    try {
+        const qint64 rows = dm.Execute(sql, p);
+        c.commit();
+        return rows;
+    } catch (const fb::Error &e) {
+        c.rollback();
+        if (e.isLockConflict())
+            return 0;
+        throw;
+    }
+}
+
+} // namespace
+
+bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(qint64 usdUserSN, bool shanchuyishiyong,
+                                             const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao)
+{
+    Q_UNUSED(usdUserSN)
+    if (zhuisuma_shujubiao.isEmpty())
+        return false;
+    return RunOperation([&] {
+        for (const _ZhuiSuMaRuKuMingXiRec &rec : zhuisuma_shujubiao) {
+            const QStringList codes = decodeCodeList(rec.ZHUISUMA_BASE64);
+            const QSet<QString> wanted(codes.cbegin(), codes.cend());
+            const fb::DataSet stored = Query(
+                QStringLiteral("SELECT MINGXIJILUSN, ZHUISUMA, SHIFOUSHIYONG FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = :RKSN"),
+                {{"RKSN", rec.RUKU_MINGXIJILUSN}});
+            QSet<QString> kept;
+            for (int r = 0; r < stored.rowCount(); ++r) {
+                const QString code = stored.value(r, 1).toString();
+                if (wanted.contains(code)) {
+                    kept.insert(code);
+                    continue;
+                }
+                const bool used = stored.value(r, 2).toBool();
+                if (used && !shanchuyishiyong) {
+                    kept.insert(code);
+                    continue;
+                }
+                // a code issued meanwhile at another workstation stays unless used ones may go
+                Execute(shanchuyishiyong
+                            ? QStringLiteral("DELETE FROM G_KC_R3 WHERE MINGXIJILUSN = :SN")
+                            : QStringLiteral("DELETE FROM G_KC_R3 WHERE MINGXIJILUSN = :SN AND NOT SHIFOUSHIYONG"),
+                        {{"SN", stored.value(r, 0)}});
+            }
+            for (const QString &code : codes) {
+                if (kept.contains(code))
+                    continue;
+                Execute(QStringLiteral("INSERT INTO G_KC_R3 (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, "
+                                       "RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING) VALUES "
+                                       "(NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), FUN_NOW(), :RKSN, :MLSN, :ZSM, "
+                                       "FALSE, FALSE)"),
+                        {{"RKSN", rec.RUKU_MINGXIJILUSN}, {"MLSN", rec.MLSN}, {"ZSM", code}});
+            }
+        }
+    });
+}
+
+bool TMyDataModule::ZhuiSuMa_CheXiaoRuKuDengJi(qint64 usdUserSN, const QList<qint64> &rukumingxi_shujubiao)
+{
+    Q_UNUSED(usdUserSN)
+    if (rukumingxi_shujubiao.isEmpty())
+        return false;
+    return RunOperation([&] {
+        for (qint64 id : rukumingxi_shujubiao)
+            Execute(QStringLiteral("DELETE FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = :RKSN"), {{"RKSN", id}});
+    });
+}
+
+bool TMyDataModule::ZhuiSuMa_ChuKuDengJi(qint64 usdUserSN, const QList<_ZhuiSuMaChuKuMingXiRec> &zhuisuma_shujubiao)
+{
+    Q_UNUSED(usdUserSN)
+    if (zhuisuma_shujubiao.isEmpty())
+        return false;
+    for (const _ZhuiSuMaChuKuMingXiRec &r : zhuisuma_shujubiao)
+        if (r.ZHUISUMA.trimmed().isEmpty())
+            return false;
+    static const QString splitSql = QStringLiteral(
+        "UPDATE G_KC_R3 SET R_LASTMODIFYTIME = FUN_NOW(), SHIFOUCHAILING = TRUE "
+        "WHERE SHIFOUSHIYONG AND ZHUISUMA = :ZSM AND MLSN = :MLSN");
+    static const QString firstSql = QStringLiteral(
+        "UPDATE G_KC_R3 SET R_LASTMODIFYTIME = FUN_NOW(), SHIFOUSHIYONG = TRUE "
+        "WHERE NOT SHIFOUSHIYONG AND ZHUISUMA = :ZSM AND MLSN = :MLSN");
+    return RunOperation([&] {
+        for (const _ZhuiSuMaChuKuMingXiRec &r : zhuisuma_shujubiao) {
+            const QString code = r.ZHUISUMA.trimmed();
+            Execute(QStringLiteral("INSERT INTO G_KC_C3 (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, SHIFOUCHUKUDAN, "
+                                   "CHUKU_MINGXIJILUSN, CHUKU_DANJUHAO, SHOUFEI_MINGXIJILUSN, SHOUFEI_DANJUHAO, MLSN, "
+                                   "ZHUISUMA, SHIFOUCHAILING) VALUES (NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), "
+                                   "FUN_NOW(), :SFCKD, :CKSN, :CKDJH, :SFSN, :SFDJH, :MLSN, :ZSM, :SFCL)"),
+                    {{"SFCKD", r.SHIFOUCHUKUDAN},
+                     {"CKSN", r.CHUKU_MINGXIJILUSN},
+                     {"CKDJH", r.CHUKU_DANJUHAO},
+                     {"SFSN", r.SHOUFEI_MINGXIJILUSN},
+                     {"SFDJH", r.SHOUFEI_DANJUHAO},
+                     {"MLSN", r.MLSN},
+                     {"ZSM", code},
+                     {"SFCL", r.SHIFOUCHAILING}});
+            const fb::Params p{{"ZSM", code}, {"MLSN", r.MLSN}};
+            if (Execute(splitSql, p) > 0)
+                continue;
+            // A first issue that another workstation is making at the same moment: once it is
+            // in, this issue is the second one and marks the code split.
+            if (updateFlagsAtSavepoint(*this, firstSql, p) == 0)
+                Execute(splitSql, p);
+        }
+    });
+}
+
+bool TMyDataModule::ZhuiSuMa_CheXiaoChuKuDengJi(qint64 usdUserSN, qint64 chukudanjuhao)
+{
+    Q_UNUSED(usdUserSN)
+    return RunOperation([&] {
+        const fb::Params key{{"CHUKU_DANJUHAO", chukudanjuhao}};
+        const fb::DataSet issued = Query(
+            QStringLiteral("SELECT MINGXIJILUSN, MLSN, ZHUISUMA FROM G_KC_C3 WHERE CHUKU_DANJUHAO = :CHUKU_DANJUHAO"),
+            key);
+        Execute(QStringLiteral("DELETE FROM G_KC_C3 WHERE CHUKU_DANJUHAO = :CHUKU_DANJUHAO"), key);
+        for (int r = 0; r < issued.rowCount(); ++r)
+            Execute(QStringLiteral("UPDATE G_KC_R3 R SET R.SHIFOUSHIYONG = FALSE, R.SHIFOUCHAILING = FALSE, "
+                                   "R.R_LASTMODIFYTIME = FUN_NOW() WHERE R.MLSN = :MLSN AND R.ZHUISUMA = :ZSM AND "
+                                   "NOT EXISTS (SELECT 1 FROM G_KC_C3 C WHERE C.MLSN = :MLSN AND C.ZHUISUMA = :ZSM)"),
+                    {{"MLSN", issued.value(r, 1)}, {"ZSM", issued.value(r, 2).toString().trimmed()}});
+    });
+}

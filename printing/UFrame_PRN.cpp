@@ -1,0 +1,245 @@
+#include "UFrame_PRN.h"
+#include "UDaYinMuBanXuanZeDlg.h"
+#include "UFRDataModule.h"
+
+#include "core/UGlobalDefine.h"
+#include "core/UmyUserSecurityData.h"
+#include "core/UzqkFunPack.h"
+#include "data/UMainDataModule.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPrinterInfo>
+
+namespace {
+
+QHash<QString, TFrame_PRN::Creator> &creators()
+{
+    static QHash<QString, TFrame_PRN::Creator> map;
+    return map;
+}
+
+} // namespace
+
+QString DaYinYinQingCuoWu(const QString &message)
+{
+    return QStringLiteral("打印引擎出现错误,错误信息是:\r\n\r\n") + message;
+}
+
+TFrame_PRN::TFrame_PRN(QWidget *owner) : QWidget(owner)
+{
+    hide();
+}
+
+TFrame_PRN::~TFrame_PRN()
+{
+    // the report datasets must not point at tables that are gone
+    if (TFRDataModule *fr = FRDataModule())
+        for (report::ReportDataset &d : fr->Datasets)
+            if (d.table == &FR_MT_A || d.table == &FR_MT_B || d.table == &FR_MT_C)
+                d.table = nullptr;
+}
+
+const QStringList &TFrame_PRN::DaYinLeiBieLieBiao()
+{
+    static const QStringList list{
+        QStringLiteral("门诊收费单"), QStringLiteral("门诊登记日志"), QStringLiteral("处方单"),
+        QStringLiteral("输液单"), QStringLiteral("治疗单"), QStringLiteral("检查检验申请单"),
+        QStringLiteral("中药煎药卡"), QStringLiteral("进货入库单"), QStringLiteral("出库单"),
+        QStringLiteral("医学证明文书"), QStringLiteral("药品养护登记表"), QStringLiteral("库存盘点表"),
+        QStringLiteral("药材调价单"), QStringLiteral("挂号单"), QStringLiteral("通用图片打印"),
+        QStringLiteral("医保门诊结算单"), QStringLiteral("医保清算申请单及总对账单"), QStringLiteral("门诊日志登记表")};
+    return list;
+}
+
+void TFrame_PRN::ZhuCeDaYinLeiBie(const QString &leibie, Creator creator)
+{
+    if (DaYinLeiBieLieBiao().contains(leibie))
+        creators().insert(leibie, std::move(creator));
+}
+
+TFrame_PRN *TFrame_PRN::GouZaoDaYinDuiXiang(QWidget *Owner, const QString &leibie)
+{
+    const auto it = creators().constFind(leibie);
+    if (it == creators().constEnd())
+        return nullptr;
+    return (*it)(Owner);
+}
+
+const QStringList &TFrame_PRN::KeYongDaYinJiLieBiao()
+{
+    static QStringList names;
+    if (names.isEmpty())
+        for (const QString &n : QPrinterInfo::availablePrinterNames())
+            names << n.trimmed();
+    return names;
+}
+
+void TFrame_PRN::ChongJianBiao(fb::DataSet &t, const QVector<QPair<QString, fb::FieldType>> &fields)
+{
+    t = fb::DataSet();
+    for (const auto &f : fields) {
+        fb::Field fld;
+        fld.name = f.first;
+        fld.type = f.second;
+        t.addField(fld);
+    }
+}
+
+QVector<QPair<QString, fb::FieldType>> TFrame_PRN::JiGouZiDuan()
+{
+    return {{"JIGOUMINGCHENG", fb::FieldType::String}, {"JIGOUDIANHUA", fb::FieldType::String},
+            {"JIGOUDIZHI", fb::FieldType::String}};
+}
+
+QStringList TFrame_PRN::JiGouBieMing()
+{
+    return {QStringLiteral("JIGOUMINGCHENG=机构名称"), QStringLiteral("JIGOUDIANHUA=机构电话"),
+            QStringLiteral("JIGOUDIZHI=机构地址")};
+}
+
+QVector<QPair<QString, fb::FieldType>> TFrame_PRN::ErWeiMaZiDuan()
+{
+    return {{"JIGOUERWEIMA_FUWU", fb::FieldType::Blob}, {"JIGOUERWEIMA_WEIXINZHIFU", fb::FieldType::Blob},
+            {"JIGOUERWEIMA_ZHIFUBAOZHIFU", fb::FieldType::Blob}, {"JIGOUERWEIMA_QITAZHIFU", fb::FieldType::Blob}};
+}
+
+QStringList TFrame_PRN::ErWeiMaBieMing()
+{
+    return {QStringLiteral("JIGOUERWEIMA_FUWU=机构咨询服务二维码图片"),
+            QStringLiteral("JIGOUERWEIMA_WEIXINZHIFU=微信支付二维码图片"),
+            QStringLiteral("JIGOUERWEIMA_ZHIFUBAOZHIFU=支付宝支付二维码图片"),
+            QStringLiteral("JIGOUERWEIMA_QITAZHIFU=其他支付二维码图片")};
+}
+
+static QString cut(const QString &s, int width)
+{
+    return s.left(width);
+}
+
+void TFrame_PRN::TianJiGouXinXi(const TmyUserSecurityData *usd)
+{
+    // The institution's name is a setting of the clinic's rules row, not of the program.
+    const QString name = MyDataModule()
+                             ->DBExecProc_LookupSingleton(
+                                 QStringLiteral("SELECT FIRST 1 JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN"),
+                                 QStringLiteral("VARCHAR"))
+                             .asString();
+    FR_MT_A.setValue(0, "JIGOUMINGCHENG", cut(name, 50));
+    if (usd) {
+        FR_MT_A.setValue(0, "JIGOUDIANHUA", cut(usd->XiTongGuiZeCanShuRec.GLO_JIGOUDIANHUA, 50));
+        FR_MT_A.setValue(0, "JIGOUDIZHI", cut(usd->XiTongGuiZeCanShuRec.GLO_JIGOUDIZHI, 50));
+    }
+}
+
+void TFrame_PRN::TianZhiFuErWeiMa()
+{
+    const fb::DataSet ds = MyDataModule()->Query(QStringLiteral(
+        "SELECT FIRST 1 FUWUERWEIMA, SHOUKUANERWEIMA_WEIXIN, SHOUKUANERWEIMA_ZHIFUBAO, SHOUKUANERWEIMA_QITA "
+        "FROM G_AC01_A1"));
+    if (ds.isEmpty())
+        return;
+    const auto fields = ErWeiMaZiDuan();
+    for (int i = 0; i < fields.size(); ++i)
+        if (!ds.isNull(0, i))
+            FR_MT_A.setValue(0, fields[i].first, ds.value(0, i).toByteArray());
+}
+
+void TFrame_PRN::TianQianMingTuPian(qint64 writerUserSN)
+{
+    QByteArray pic;
+    if (MyDataModule()->BLOB_DuShuJu(QStringLiteral("SELECT QIANMINGTUPIAN FROM G_AE01_A1 WHERE USERSN = :SN"), pic,
+                                     {{"SN", writerUserSN}}))
+        FR_MT_A.setValue(0, "QIANMINGTUPIAN", pic);
+}
+
+void TFrame_PRN::BangDing(const QStringList &aliasesA, const QStringList &aliasesB, const QStringList &aliasesC,
+                          bool withB, bool withC)
+{
+    TFRDataModule *fr = FRDataModule();
+    fr->UnbindAll();
+    fr->F_A().table = &FR_MT_A;
+    fr->F_A().aliases = aliasesA;
+    if (withB) {
+        fr->F_B().table = &FR_MT_B;
+        fr->F_B().aliases = aliasesB;
+    }
+    if (withC) {
+        fr->F_C().table = &FR_MT_C;
+        fr->F_C().aliases = aliasesC;
+    }
+}
+
+static bool obtainTemplate(const TmyUserSecurityData *usd, const QString &leibie, QByteArray &ms, QString &printer)
+{
+    TzqkParam &param = GlobalZqkParam();
+    if (ShowDaYinMuBanXuanZeFrm(usd, leibie, ms, true, param) != 1)
+        return false;
+    printer = param.val1.asString().trimmed();
+    return true;
+}
+
+bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
+{
+    BangDingShuJuJi();
+    QByteArray ms;
+    QString printer;
+    if (!obtainTemplate(usd, DaYinLeiBie(), ms, printer))
+        return false;
+    TfrxReport &rep = FRDataModule()->frxReport1;
+    try {
+        rep.Clear();
+        rep.LoadFromStream(ms);
+        rep.PrinterName = printer;
+        rep.ShowPrinterDialog = usd ? usd->XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE : true;
+        const bool preview = usd ? usd->XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN : true;
+        const report::PreparedReport prepared = rep.PrepareReport(MyDataModule()->DBExecProc_GetDBServerDateTime());
+        if (preview)
+            rep.ShowPreparedReport(prepared, QApplication::activeWindow());
+        else
+            rep.Print(prepared, QApplication::activeWindow());
+        return true;
+    } catch (const std::exception &e) {
+        const auto *re = dynamic_cast<const report::ReportError *>(&e);
+        TzqkFunPack::MessageBox_Error(DaYinYinQingCuoWu(re ? re->text() : QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool TFrame_PRN::YunXingSheJi(const TmyUserSecurityData *usd)
+{
+    BangDingShuJuJi();
+    QByteArray ms;
+    QString printer;
+    if (!obtainTemplate(usd, DaYinLeiBie(), ms, printer))
+        return false;
+    TfrxReport &rep = FRDataModule()->frxReport1;
+    try {
+        rep.Clear();
+        rep.LoadFromStream(ms);
+        return rep.DesignReport(QApplication::activeWindow());
+    } catch (const std::exception &e) {
+        const auto *re = dynamic_cast<const report::ReportError *>(&e);
+        TzqkFunPack::MessageBox_Error(DaYinYinQingCuoWu(re ? re->text() : QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+int ShowDaYinMuBanXuanZeFrm(const TmyUserSecurityData *usd, const QString &fenlei, QByteArray &ms,
+                            bool bShiYongShouXuan, TzqkParam &param)
+{
+    if (bShiYongShouXuan) {
+        const fb::DataSet ds = MyDataModule()->Query(
+            QStringLiteral("SELECT MUBANNEIRONG, ZHIDINGDAYINJI FROM G_AC02 WHERE MUBANFENLEI = :FENLEI "
+                           "AND NOT ISLOCKED AND KAIFABAO = 1 AND SHIFOUSHOUXUAN"),
+            {{"FENLEI", fenlei}});
+        if (ds.rowCount() == 1) {
+            param.val1 = TValue(ds.value(0, 1).toString().trimmed());
+            const QVariant v = ds.value(0, 0);
+            ms = v.metaType().id() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+            return 1;
+        }
+    }
+    TDaYinMuBanXuanZeDlg dlg(QApplication::activeWindow(), usd, fenlei, ms, param);
+    return dlg.ShowModal();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The print service: one print frame per document category. A frame gathers its document into
+// in-memory tables (FR_MT_A one row; FR_MT_B, FR_MT_C details), binds them to the report
+// datasets with its aliases, obtains the category's template and prints, previews or opens
+// the designer. Frames are created by category text, used once and freed by the caller.
+
+#include "core/TValue.h"
+#include "data/fb/DataSet.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class TmyUserSecurityData;
+
+class TFrame_PRN : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrame_PRN(QWidget *owner = nullptr);
+    ~TFrame_PRN() override;
+
+    // Prints the document `dayin_danjuhao` of the frame's category. False when the document
+    // is not found, no template was obtained or the engine failed (after its message).
+    virtual bool DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_danjuhao, const QList<TValue> &ext_val) = 0;
+    // Opens the category's template in the designer with one dummy row per table.
+    virtual bool SheJiDaYinMuBan(const TmyUserSecurityData *usd) = 0;
+
+    // A new frame for the category text (exact comparison), owned by `Owner`; null for a text
+    // that is no category, or a category whose frame is not part of this program build.
+    static TFrame_PRN *GouZaoDaYinDuiXiang(QWidget *Owner, const QString &leibie);
+    // The installed printers' names, trimmed, in the system's order. Filled on first use; while
+    // empty every call asks the system again.
+    static const QStringList &KeYongDaYinJiLieBiao();
+    // The document categories in the factory's order.
+    static const QStringList &DaYinLeiBieLieBiao();
+    // Frame classes register how they are made, once, at start-up.
+    using Creator = std::function<TFrame_PRN *(QWidget *owner)>;
+    static void ZhuCeDaYinLeiBie(const QString &leibie, Creator creator);
+
+    fb::DataSet FR_MT_A, FR_MT_B, FR_MT_C;
+
+protected:
+    virtual QString DaYinLeiBie() const = 0;
+    // Connects the frame's tables to F_A (F_B, F_C) and sets their alias lists.
+    virtual void BangDingShuJuJi() = 0;
+    void BangDing(const QStringList &aliasesA, const QStringList &aliasesB = {}, const QStringList &aliasesC = {},
+                  bool withB = false, bool withC = false);
+
+    // Table building: recreates a table with the given fields ("NAME" typed).
+    static void ChongJianBiao(fb::DataSet &t, const QVector<QPair<QString, fb::FieldType>> &fields);
+    // The shared blocks of FR_MT_A row 0 (their fields must exist in FR_MT_A).
+    void TianJiGouXinXi(const TmyUserSecurityData *usd);          // institution
+    void TianZhiFuErWeiMa();                                      // payment and service codes
+    void TianQianMingTuPian(qint64 writerUserSN);                  // doctor's signature
+    static QVector<QPair<QString, fb::FieldType>> JiGouZiDuan();   // fields of the institution block
+    static QStringList JiGouBieMing();
+    static QVector<QPair<QString, fb::FieldType>> ErWeiMaZiDuan();
+    static QStringList ErWeiMaBieMing();
+
+    // Steps shared by every print once the tables are filled: template, printer, preview or
+    // print, the engine's message on failure.
+    bool YunXingDaYin(const TmyUserSecurityData *usd);
+    // The design flow once the dummy rows are in place.
+    bool YunXingSheJi(const TmyUserSecurityData *usd);
+};
+
+// The preferred-template rule and the chooser: with `bShiYongShouXuan` and exactly one
+// released, enabled, preferred template of the category, that one is taken without a dialog;
+// otherwise the chooser is shown. On result 1 `ms` holds the template and param.val1 the
+// trimmed printer name (empty: default printer).
+class TzqkParam;
+int ShowDaYinMuBanXuanZeFrm(const TmyUserSecurityData *usd, const QString &fenlei, QByteArray &ms,
+                            bool bShiYongShouXuan, TzqkParam &param);
+
+// The text shown for a failure of the report engine.
+QString DaYinYinQingCuoWu(const QString &message);

@@ -1,0 +1,347 @@
+// Sign-in and the main window, as a person would use them, on a fresh database.
+#include "app/ULoginFrm.h"
+#include <QPushButton>
+#include "app/UMainFrm.h"
+#include "app/UModuleWindows.h"
+#include "core/UIniCfgDataModule.h"
+#include "core/UMessageBoxRecorder.h"
+#include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A module window that a test can count.
+class TTestModuleWindow : public GLO_ChuangKou_DuoKaiChuangKou {
+public:
+    using GLO_ChuangKou_DuoKaiChuangKou::GLO_ChuangKou_DuoKaiChuangKou;
+    static int created;
+};
+int TTestModuleWindow::created = 0;
+} // namespace
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<TMyDataModule> dm;
+    std::unique_ptr<QTemporaryDir> settingsDir;
+    std::unique_ptr<TIniCfgDataModule> ini;
+    int terminations = 0;
+
+    qint64 addOperator(const QString &name, const QString &stored, bool locked, bool loginRole)
+    {
+        const qint64 sn = dm->DBExecProc_GetSequenceValue("SEQ_G_AE01_A1_USERSN");
+        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, USERSEX, USERPASSWORD, DEPTSN, ISLOCKED, ISOPERATORROLE) "
+                    "VALUES (:SN, :N, '男', :P, 1, :L, :R)",
+                    {{"SN", sn}, {"N", name}, {"P", stored}, {"L", locked}, {"R", loginRole}});
+        return sn;
+    }
+    static QString legacy(const QString &plain, int mask)
+    {
+        QByteArray b = plain.toUtf8();
+        for (char &c : b)
+            c = static_cast<char>(c ^ mask);
+        return QString::fromLatin1(b.toBase64());
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::TestDatabase>();
+        dm = std::make_unique<TMyDataModule>();
+        dm->Connect(db->params());
+        SetMyDataModule(dm.get());
+        settingsDir = std::make_unique<QTemporaryDir>();
+        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
+        IniCfgDataModule = ini.get();
+        terminations = 0;
+        TMainFrm::TerminateApplication() = [this] { ++terminations; };
+        UserSecurityData() = TmyUserSecurityData();
+    }
+    void cleanup()
+    {
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) { return dlg.ShowModal(); };
+        IniCfgDataModule = nullptr;
+        ini.reset();
+        SetMyDataModule(nullptr);
+        dm.reset();
+        db.reset();
+    }
+
+    void signIn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("loginRole");
+        QTest::addColumn<bool>("accepted");
+        const QString hash = TmyUserSecurityData::MiMa_BianMa("abc123");
+        QTest::newRow("right password") << hash << " abc123 " << false << true << true;
+        QTest::newRow("wrong password") << hash << "abc124" << false << true << false;
+        QTest::newRow("empty password stored empty") << QString() << "" << false << true << true;
+        QTest::newRow("something typed, empty stored") << QString() << "x" << false << true << false;
+        QTest::newRow("legacy form") << legacy("pw9", 0x33) << "pw9" << false << true << true;
+        QTest::newRow("locked operator") << hash << "abc123" << true << true << false;
+        QTest::newRow("no login role") << hash << "abc123" << false << false << false;
+    }
+    void signIn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, locked);
+        QFETCH(bool, loginRole);
+        QFETCH(bool, accepted);
+        ini->WriteParamEntryInteger(TmyUserSecurityData::LegacyMaskSetting, 0x33);
+        const qint64 sn = addOperator(QStringLiteral("测试员"), stored, locked, loginRole);
+        TMessageBoxRecorder boxes;
+        TmyUserSecurityData usd;
+        TLoginFrm dlg(nullptr, usd);
+        dlg.ChooseOperator(sn);
+        // locked operators and those without the login role are not even listed
+        QCOMPARE(dlg.m_Edit_UserSN->text() == QString::number(sn), !locked && loginRole);
+        dlg.m_Edit_UserSN->setText(QString::number(sn)); // as if it had been listed
+        QTest::keyClicks(dlg.m_Edit_Password, typed);
+        QTest::mouseClick(dlg.Button_Login, Qt::LeftButton);
+        QCOMPARE(dlg.result() == GLO_ChuangKou_DuiHuaKuang::mrOk, accepted);
+        if (accepted) {
+            QCOMPARE(usd.UserSN, sn);
+            QCOMPARE(usd.UserName, QStringLiteral("测试员"));
+            // a legacy password is replaced by its hash at this sign-in
+            const QString now = dm->DBExecProc_LookupSingleton("SELECT USERPASSWORD FROM G_AE01_A1 WHERE USERSN = :S",
+                                                               "VARCHAR", {{"S", sn}})
+                                    .asString();
+            QVERIFY(!TmyUserSecurityData::MiMa_ShiJiuGeShi(now));
+            QVERIFY(TmyUserSecurityData::MiMa_HeYan(typed.trimmed(), now));
+        } else {
+            QCOMPARE(boxes.lastBalloon(), QStringLiteral("登录失败,可能输入密码错误或账号登录权限被关闭!"));
+            QCOMPARE(usd.UserSN, -1);
+        }
+    }
+
+    void versionMismatchRefusesEverySignIn()
+    {
+        dm->Execute("UPDATE G_AC01 SET V2 = 982");
+        TMessageBoxRecorder boxes;
+        TmyUserSecurityData usd;
+        TLoginFrm dlg(nullptr, usd);
+        dlg.ChooseOperator(1);
+        QTest::mouseClick(dlg.Button_Login, Qt::LeftButton);
+        QVERIFY(dlg.result() != GLO_ChuangKou_DuiHuaKuang::mrOk);
+        QCOMPARE(boxes.lastText(),
+                 QStringLiteral("程序版本和数据库版本不一致,无法登录软件\r\n数据库版本: 0.982\r\n程序版本:0.983"));
+    }
+
+    void noOperatorChosen()
+    {
+        TMessageBoxRecorder boxes;
+        TmyUserSecurityData usd;
+        TLoginFrm dlg(nullptr, usd);
+        QTest::mouseClick(dlg.Button_Login, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("请在上面先选择一个登录操作员账号,再输入密码，点击登录"));
+        // choosing and choosing again un-chooses
+        dlg.ChooseOperator(1);
+        QCOMPARE(dlg.m_Edit_UserSN->text(), QStringLiteral("1"));
+        dlg.ChooseOperator(1);
+        QCOMPARE(dlg.m_Edit_UserSN->text(), QStringLiteral("-1"));
+        QVERIFY(dlg.Label_RightsEnabled->isVisibleTo(&dlg)); // rights control is off in a new database
+        QCOMPARE(dlg.m_Edit_Password->maxLength(), 8);
+    }
+
+    void mainWindowSignsInAndOpensUnderRights()
+    {
+        // the administrator of a new database signs in with an empty password
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        RegisterModuleWindow("Action_GuaHaoDengJi", [](QWidget *main, TmyUserSecurityData &) {
+            ++TTestModuleWindow::created;
+            auto *w = new TTestModuleWindow(main);
+            return w;
+        });
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        QVERIFY(main.IsSignedIn());
+        QCOMPARE(terminations, 0);
+        QCOMPARE(main.Label_StatusBar_UserName->text(), QStringLiteral("登录员工:系统管理员"));
+        QVERIFY(main.Label_StatusBar_DBEngineDate->text().startsWith(QStringLiteral("数据库时间:")));
+        QVERIFY(main.Label_StatusBar_DBEngineDate->text().contains(QStringLiteral("年")));
+        QVERIFY(!main.Text3D_JiGouMingCheng->text().isEmpty());
+
+        // an action whose window is not built yet stays visible, disabled and says why
+        QAction *later = main.Action("Action_HuaJiaShouFei");
+        QVERIFY(later && !later->isEnabled());
+        QCOMPARE(later->toolTip(), QStringLiteral("该功能尚未提供"));
+
+        // a single-instance window opens once
+        TTestModuleWindow::created = 0;
+        main.Action("Action_GuaHaoDengJi")->trigger();
+        main.Action("Action_GuaHaoDengJi")->trigger();
+        QCOMPARE(TTestModuleWindow::created, 1);
+
+        // log-out is refused while a module window is open
+        main.Action("Action_ZhuXiaoDengLu")->trigger();
+        QCOMPARE(boxes.lastText(), QStringLiteral("请先关闭所有已打开的子窗口模块，再注销登录!"));
+        main.OpenWindow("Action_GuaHaoDengJi")->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // with rights control on and the right missing, the refusal names the right
+        UserSecurityData().XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        UserSecurityData().ClearRightList();
+        UserSecurityData().AppendRightItem(10810, {10810, QStringLiteral("挂号登记"), false});
+        main.Action("Action_GuaHaoDengJi")->trigger();
+        QCOMPARE(boxes.lastText(), QStringLiteral("你没有执行 < 挂号登记 > 的授权,请联系管理员获取该操作权限"));
+        QCOMPARE(TTestModuleWindow::created, 1);
+
+        // closing asks first; No keeps the window
+        boxes.queueConfirm(TzqkFunPack::mrNo);
+        QVERIFY(!main.close());
+        QCOMPARE(boxes.lastText(), QStringLiteral("确认退出软件吗?"));
+    }
+
+    void logOutReturnsToTheLoginWindow()
+    {
+        int logins = 0;
+        TMainFrm::LoginRunner() = [&logins](TLoginFrm &dlg) {
+            ++logins;
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        QCOMPARE(logins, 1);
+        main.Action("Action_ZhuXiaoDengLu")->trigger();
+        QCOMPARE(logins, 2);
+        QVERIFY(main.IsSignedIn());
+        QVERIFY(dm->IsConnected()); // the connection stays open across the log-out
+        // cancelling the login after a log-out ends the program
+        TMainFrm::LoginRunner() = [](TLoginFrm &) { return int(GLO_ChuangKou_DuiHuaKuang::mrCancel); };
+        main.Action("Action_ZhuXiaoDengLu")->trigger();
+        QCOMPARE(terminations, 1);
+    }
+
+    void recentPatientsLeaveOutLockedOnes()
+    {
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, LXDZ_TXDZ, ZUIJINJIUZHENSHIJIAN, ISLOCKED) "
+                    "VALUES (9001, '张三', '男', TIMESTAMP '1980-05-01 00:00:00', '岳麓区', TIMESTAMP '2026-12-01 09:00:00', FALSE)");
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, ZUIJINJIUZHENSHIJIAN, ISLOCKED) "
+                    "VALUES (9002, '李四', '女', TIMESTAMP '1990-05-01 00:00:00', TIMESTAMP '2026-12-02 09:00:00', TRUE)");
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        main.FillRecentPatientsMenu();
+        const auto items = main.RecentPatientsMenu()->actions();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items[0]->text().startsWith(QStringLiteral("[2026-12-01]-张三(男,")));
+        QVERIFY(items[0]->text().endsWith(QStringLiteral(")-岳麓区")));
+        QCOMPARE(items[0]->data().toLongLong(), 9001LL);
+    }
+
+    void ownMenuShowsActionsSeparatorsAndSkipsUnknownNames()
+    {
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        const char *rows[][3] = {{"Action_HuaJiaShouFei", "0", "0"}, {"-", "1", "0"}, {"Action_NoLongerThere", "0", "0"},
+                                 {"/nonexistent/文件.txt", "0", "1"}};
+        int order = 0;
+        for (auto &r : rows)
+            dm->Execute("INSERT INTO G_GERENDINGZHI_A6 (MINGXIJILUSN, USERSN, EXE_ACTIONNAME, SHUNXUHAO, SHIFOUFENGEFUHAO, "
+                        "SHIFOUKUAIJIEFANGSHI, KAIFABAO) VALUES (:SN, 1, :N, :O, :F, :K, 1)",
+                        {{"SN", 700 + order}, {"N", QString::fromUtf8(r[0])}, {"O", ++order}, {"F", QString::fromLatin1(r[1]) == "1"},
+                         {"K", QString::fromLatin1(r[2]) == "1"}});
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        main.FillMyMenu();
+        const auto items = main.MyMenu()->actions();
+        // own-menu action, separator, the priced action, separator, (unknown skipped), shortcut
+        QCOMPARE(items.size(), 5);
+        QCOMPARE(items[2], main.Action("Action_HuaJiaShouFei"));
+        QVERIFY(items[3]->isSeparator());
+        QVERIFY(items[4]->text().startsWith(QStringLiteral("<快捷>文件.txt")));
+        items[4]->trigger();
+        QVERIFY(boxes.lastText().contains(QStringLiteral("找不到这个文档")));
+    }
+
+    void cancelledLoginEndsTheProgram()
+    {
+        TMainFrm::LoginRunner() = [](TLoginFrm &) { return int(GLO_ChuangKou_DuiHuaKuang::mrCancel); };
+        TMainFrm main(UserSecurityData());
+        QVERIFY(!main.IsSignedIn());
+        QCOMPARE(terminations, 1);
+        QVERIFY(!dm->IsConnected());
+    }
+
+    void changeOwnPassword_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("changed") << "" << "new1" << "密码修改成功,下次登录软件请使用新密码!" << true;
+        QTest::newRow("wrong current password") << "guess" << "new1" << "当前密码不正确,密码未修改!" << false;
+        QTest::newRow("too long") << "" << "123456789" << "密码不能超过8位,空格无效!" << false;
+    }
+    void changeOwnPassword()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, fresh);
+        QFETCH(QString, message);
+        QFETCH(bool, changed);
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {current, fresh});
+        main.Action("Action_XiuGaiWoDeDengLuMiMa")->trigger();
+        QCOMPARE(boxes.lastText(), message);
+        const QString stored =
+            dm->DBExecProc_LookupSingleton("SELECT USERPASSWORD FROM G_AE01_A1 WHERE USERSN = 1", "VARCHAR").asString();
+        QCOMPARE(TmyUserSecurityData::MiMa_HeYan(fresh, stored), changed);
+        QCOMPARE(UserSecurityData().PassWord == stored, true);
+    }
+
+    void heartbeatEndsAfterThreeFailuresInARow()
+    {
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        QVERIFY(!main.HeartbeatTimer()->isActive()); // embedded: never runs
+        dm->Disconnect();
+        main.Timer_TCP_XinTiaoBaoTimer();
+        main.Timer_TCP_XinTiaoBaoTimer();
+        QCOMPARE(main.HeartbeatFailures(), 2);
+        dm->Connect(db->params());
+        main.Timer_TCP_XinTiaoBaoTimer();
+        QCOMPARE(main.HeartbeatFailures(), 0);
+        dm->Disconnect();
+        for (int i = 0; i < 3; ++i)
+            main.Timer_TCP_XinTiaoBaoTimer();
+        QCOMPARE(terminations, 1);
+        QVERIFY(boxes.lastText().contains(QStringLiteral("程序将退出")));
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"

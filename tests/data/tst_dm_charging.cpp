@@ -1,0 +1,575 @@
+// Charge bills, their revocation, extra issue and correction, arrears, prepayment accounts and
+// the income and expense journals, on a fresh embedded database per test.
+#include "tst_dm_charging_support.h"
+
+#include "tests/support/TestDatabase.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace chargingtest;
+
+class TestDmCharging : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<TMyDataModule> dm;
+    TmyUserSecurityData usd;
+
+    qint64 count(const QString &sql, const fb::Params &p = {}) { return intOf(*dm, sql, p); }
+    Decimal amount(const QString &sql, const fb::Params &p = {}) { return decimalOf(*dm, sql, p); }
+
+    void openAccount(qint64 patient, const Decimal &deposit)
+    {
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(patient, 1));
+        if (!deposit.isZero())
+            QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(patient, 1, deposit, QStringLiteral("现金"), QString()));
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::TestDatabase>();
+        dm = std::make_unique<TMyDataModule>();
+        dm->Connect(db->params());
+        usd.UserSN = 7;
+    }
+    void cleanup()
+    {
+        dm.reset();
+        db.reset();
+    }
+
+    // ---- totals cut to cents after every line ----
+
+    void chargeTotalIsCutAfterEveryLine_data()
+    {
+        QTest::addColumn<QStringList>("lines"); // "quantity x price"
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("binaryGetsItWrong");
+        QTest::newRow("no lines") << QStringList{} << "0.00" << false;
+        QTest::newRow("three times 1.333: 1.33, 2.66, 3.99, not 4.00")
+            << QStringList{"1x1.333", "1x1.333", "1x1.333"} << "3.99" << false;
+        QTest::newRow("1.005 reaches the next cent") << QStringList{"1x1.005"} << "1.01" << true;
+        QTest::newRow("0.285 reaches the next cent") << QStringList{"1x0.285"} << "0.29" << true;
+        QTest::newRow("4.015 reaches the next cent") << QStringList{"1x4.015"} << "4.02" << true;
+        QTest::newRow("below half a cent is cut") << QStringList{"2x10.1224"} << "20.24" << false;
+        QTest::newRow("quantity times a small price") << QStringList{"12x0.0125"} << "0.15" << false;
+        QTest::newRow("0.10 + 0.20 is 0.30") << QStringList{"1x0.1", "1x0.2"} << "0.30" << false;
+        QTest::newRow("large bill stays exact") << QStringList{"1000x99999.995", "1x0.005"} << "99999995.01" << false;
+    }
+    void chargeTotalIsCutAfterEveryLine()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        QFETCH(bool, binaryGetsItWrong);
+        Decimal total;
+        double binary = 0;
+        TShouFeiDanJuMingXiList bill;
+        for (const QString &l : lines) {
+            const QStringList parts = l.split('x');
+            const qint64 sl = parts[0].toLongLong();
+            const Decimal price = *Decimal::parse(parts[1]);
+            total = ShouFeiHeJi_JiaYiHang(total, sl, price);
+            binary = std::trunc((binary + sl * parts[1].toDouble() + 0.005) * 100) / 100;
+            _TShouFeiDanJuMingXiTempRec line;
+            line.SL = sl;
+            line.DJ_K1 = price + Decimal::of("1");
+            line.DJ_K2 = price;
+            bill << line;
+        }
+        QCOMPARE(total, *Decimal::parse(expected));
+        QCOMPARE(ShouFeiHeJi_HeJi(bill).K2, *Decimal::parse(expected));
+        // the cases marked so are the ones where summing in binary floating point loses a cent
+        QCOMPARE(std::abs(binary - expected.toDouble()) > 0.001, binaryGetsItWrong);
+    }
+
+    // ---- the bill write ----
+
+    void billIsWrittenWithItsLinksAndArrears()
+    {
+        addOrder(*dm, 500, 11);
+        dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, SHOUFEIDANJUHAO) VALUES (600, -1)");
+        openAccount(11, D("100"));
+        const qint64 deduction = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("20"), QStringLiteral("前台收费抵扣"), {}, false);
+        QVERIFY(deduction > 0);
+
+        _TShouFeiDanJuTempRec h = billHeader(1001, 11, D("50.00"), D("20.00"));
+        h.BZXX = QStringLiteral("  备注 ");
+        const TShouFeiDanJuMingXiList lines{billLine(1001, 1, 10, 2, D("12.5")), billLine(1001, 2, 11, 1, D("25.0"))};
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(h, lines, 600, 500, deduction));
+
+        const fb::DataSet head = dm->Query("SELECT * FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 1001");
+        QCOMPARE(head.rowCount(), 1);
+        QCOMPARE(head.tvalue(0, "XJ_A2K3_INIT").asDecimal(), D("20.00"));
+        QCOMPARE(head.tvalue(0, "XJ_A2K4").asDecimal(), D("0"));
+        QCOMPARE(head.tvalue(0, "XJ_A1K4").asDecimal(), D("0"));
+        QCOMPARE(head.value(0, "BZXX").toString(), QStringLiteral("  备注 ")); // stored as given
+        QVERIFY(head.value(0, "SHOUFEISHIJIAN").toDateTime().isValid());
+        QCOMPARE(arrearsOf(*dm, 1001), D("30.00"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = 1001"), 2);
+        QCOMPARE(amount("SELECT DJ_K2 FROM G_AE23_A2 WHERE MINGXIJILUSN = 1"), D("12.5"));
+
+        QCOMPARE(count("SELECT SHOUFEIDANJUHAO FROM G_KC_C1 WHERE CHUKUDANJUHAO = 600"), 1001);
+        QCOMPARE(count("SELECT SHOUFEIDANJUHAO FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 500 AND SHOUFEIBIAOZHI"), 1001);
+        QCOMPARE(count("SELECT GUANLIANDANJUHAO FROM G_AE22_A3 WHERE MINGXIJILUHAO = :ID", {{"ID", deduction}}), 1001);
+    }
+
+    void billWriteEdges()
+    {
+        addOrder(*dm, 500, 11);
+        // header only, no links, and link numbers that name no row: written all the same
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(1001, 11, D("5"), D("5")), {}, -1, 0, -1));
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(1002, 11, D("5"), D("5")), {}, 999, 998, 997));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A2"), 0);
+        QCOMPARE(count("SELECT SHOUFEIDANJUHAO FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 500"), -1);
+
+        // a bill number taken already fails and leaves the earlier bill and no new line
+        QVERIFY(!dm->ShouFeiDan_XieShouFeiDan(billHeader(1001, 12, D("9"), D("9")), {billLine(1001, 5, 10, 1, D("9"))},
+                                              -1, 500, -1));
+        QCOMPARE(count("SELECT BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 1001"), 11);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A2"), 0);
+        QVERIFY(!dm->FDConnection_MainFireBird().inTransaction());
+    }
+
+    // A charge deducts prepayment and issues stock, then writes the bill, all in the flow's
+    // transaction; a failure of the last step leaves neither deduction nor issue behind.
+    void chargeFlowIsOneTransaction_data()
+    {
+        QTest::addColumn<bool>("billFails");
+        QTest::newRow("bill written") << false;
+        QTest::newRow("bill fails at the end") << true;
+    }
+    void chargeFlowIsOneTransaction()
+    {
+        QFETCH(bool, billFails);
+        addItem(*dm, 10, QStringLiteral("西药"));
+        addBatch(*dm, 101, 10, 4);
+        addBatch(*dm, 102, 10, 10);
+        openAccount(11, D("100.00"));
+        if (billFails) // a bill of that number exists already
+            QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(2001, 99, D("1"), D("1")), {}, -1, -1, -1));
+
+        bool billWritten = false;
+        const bool ok = dm->RunOperation([&] {
+            const qint64 deduction =
+                dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("20.00"), QStringLiteral("前台收费抵扣"), {}, false);
+            QVERIFY(deduction > 0);
+            TWuPinChuKuDict requests{{1, issueRequest(10, 8)}};
+            QVERIFY(dm->WuPinChuKu_DengJi_1(1, requests, QStringLiteral("前台划价销售"), false, true, TValue(11), {}, {},
+                                            TValue(1), TValue(QDateTime::currentDateTime()), true));
+            const qint64 ckdh = requests.first().FH_ChuKuDanJuHao;
+            _TShouFeiDanJuTempRec h = billHeader(2001, 11, D("20.00"), D("20.00"));
+            h.FUKUAN_A2 = QStringLiteral("预付费抵扣");
+            billWritten = dm->ShouFeiDan_XieShouFeiDan(h, {billLine(2001, 1, 10, 8, D("2.5"))}, ckdh, -1, deduction);
+            if (!billWritten)
+                throw OperationError("存盘失败");
+        });
+        QCOMPARE(ok, !billFails);
+        QCOMPARE(billWritten, !billFails);
+        QVERIFY(!dm->FDConnection_MainFireBird().inTransaction());
+        if (billFails) {
+            QCOMPARE(count("SELECT COUNT(*) FROM G_AE22_A3"), 0);
+            QCOMPARE(balanceOf(*dm, 11), D("100.00"));
+            QCOMPARE(count("SELECT COUNT(*) FROM G_KC_C1"), 0);
+            QCOMPARE(count("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 14);
+            QCOMPARE(count("SELECT BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 2001"), 99);
+        } else {
+            QCOMPARE(balanceOf(*dm, 11), D("80.00"));
+            QCOMPARE(count("SELECT GUANLIANDANJUHAO FROM G_AE22_A3"), 2001);
+            QCOMPARE(count("SELECT SHOUFEIDANJUHAO FROM G_KC_C1"), 2001);
+            QCOMPARE(count("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 6);
+        }
+        verifyAccountTotals(*dm, 11);
+        verifyStock(*dm);
+    }
+
+    // ---- revocation ----
+
+    void revocationGivesEverythingBack()
+    {
+        addItem(*dm, 10, QStringLiteral("西药"));
+        addBatch(*dm, 101, 10, 10);
+        addOrder(*dm, 500, 11);
+        openAccount(11, D("100.00"));
+
+        // charged from an order: 30.00 payable, 10.00 from the prepayment, goods issued
+        const qint64 deduction = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("10.00"), QStringLiteral("前台收费抵扣"), {}, false);
+        TWuPinChuKuDict requests{{1, issueRequest(10, 3)}};
+        QVERIFY(dm->WuPinChuKu_DengJi_1(1, requests, QStringLiteral("医嘱划价出库"), false, true, TValue(11), {}, {},
+                                        TValue(1), TValue(QDateTime::currentDateTime()), true));
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(3001, 11, D("30.00"), D("10.00")),
+                                             {billLine(3001, 1, 10, 3, D("10"))}, requests.first().FH_ChuKuDanJuHao, 500,
+                                             deduction));
+        // repaid twice from the prepayment
+        QVERIFY(dm->ShouFeiDan_GeRenQianFeiHuiKuan(usd, 11, 3001, D("20.00"), D("5.00"), QStringLiteral("预付费抵扣")));
+        QVERIFY(dm->ShouFeiDan_GeRenQianFeiHuiKuan(usd, 11, 3001, D("15.00"), D("7.00"), QStringLiteral("预付费抵扣")));
+        QCOMPARE(amount("SELECT XJ_K2 FROM G_AE22_A1 WHERE BINGRENSN = 11"), D("22.00"));
+        QCOMPARE(count("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 7);
+
+        QVERIFY(dm->ShouFeiDan_CheXiaoShouFeiDan(usd, 3001, QStringLiteral(" 病人退药 "), true));
+
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE22_A3"), 0); // three deductions deleted
+        QCOMPARE(amount("SELECT XJ_K2 FROM G_AE22_A1 WHERE BINGRENSN = 11"), D("0"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_GR_HK"), 0);
+        QCOMPARE(count("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 10);
+        QCOMPARE(count("SELECT SHENGYUSHULIANG FROM G_KC_R2 WHERE MINGXIJILUSN = 101"), 10);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_KC_C1"), 0);
+        QCOMPARE(dm->Query("SELECT CHEXIAOBEIZHUXINXI FROM G_KC_C1T2").value(0, 0).toString(),
+                 QStringLiteral("撤销收费单据对应撤销出库单"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 500 AND NOT SHOUFEIBIAOZHI "
+                       "AND SHOUFEIDANJUHAO = -1"),
+                 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A2"), 0);
+        const fb::DataSet archived = dm->Query("SELECT * FROM G_AE23_A1T2 WHERE SHOUFEIDANJUHAO = 3001");
+        QCOMPARE(archived.rowCount(), 1);
+        QCOMPARE(archived.value(0, "CHEXIAOZHESN").toLongLong(), 7);
+        QCOMPARE(archived.value(0, "CHEXIAOBEIZHUXINXI").toString(), QStringLiteral(" 病人退药 "));
+        QCOMPARE(archived.tvalue(0, "XJ_A2K3").asDecimal(), D("22.00"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A2T2 WHERE SHOUFEIDANJUHAO = 3001"), 1);
+        verifyAccountTotals(*dm, 11);
+        verifyStock(*dm);
+
+        // a second revocation finds nothing
+        QVERIFY(!dm->ShouFeiDan_CheXiaoShouFeiDan(usd, 3001, QString(), true));
+    }
+
+    void droppingABillLeavesNoArchive()
+    {
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(3002, 11, D("8"), D("8")), {billLine(3002, 1, 10, 1, D("8"))},
+                                             -1, -1, -1));
+        dm->Execute("INSERT INTO G_AE23_GR_HX (SHOUFEIDANJUHAO, A2K4) VALUES (3002, 1)");
+        QVERIFY(dm->ShouFeiDan_CheXiaoShouFeiDan(usd, 3002, QString(), false));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1T2"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A2T2"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_GR_HX"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+    }
+
+    // ---- extra issue of a bill charged without stock issue ----
+
+    void extraIssue_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("lineClass");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("modeAfter");
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("drug issued") << "仅收费不出库" << "西药" << 8 << true << "同步出库" << 1 << "";
+        QTest::newRow("treatments only") << "仅收费不出库" << "诊疗" << 8 << true << "同步出库" << 0 << "";
+        QTest::newRow("issued already") << "同步出库" << "西药" << 8 << false << "同步出库" << 0 << "";
+        QTest::newRow("short of one drug") << "仅收费不出库" << "西药" << 15 << false << "仅收费不出库" << 0
+                                           << "\r\n[西药]  品目10(10mg)  15  <盒>  库存少 1 < 盒 >";
+        QTest::newRow("unknown stock mode is not issued") << "" << "西药" << 8 << false << "" << 0 << "";
+    }
+    void extraIssue()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, lineClass);
+        QFETCH(int, quantity);
+        QFETCH(bool, ok);
+        QFETCH(QString, modeAfter);
+        QFETCH(int, documents);
+        QFETCH(QString, error);
+        addItem(*dm, 10, lineClass);
+        addBatch(*dm, 101, 10, 14);
+        addOrder(*dm, 500, 11);
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(4001, 11, D("20"), D("20"), mode),
+                                             {billLine(4001, 1, 10, quantity, D("2.5"))}, -1, 500, -1));
+        QString errormsg = QStringLiteral("old text");
+        QCOMPARE(dm->ShouFeiDan_BuChongChuKu(usd, 4001, errormsg), ok);
+        QCOMPARE(errormsg, error);
+        QCOMPARE(dm->Query("SELECT YAOPINCAILIAOCHUKU FROM G_AE23_A1").value(0, 0).toString(), modeAfter);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO = 4001"), qint64(documents));
+        if (documents) {
+            QCOMPARE(dm->Query("SELECT CHUKUDANLEIXING FROM G_KC_C1").value(0, 0).toString(), QStringLiteral("医嘱划价出库"));
+            QCOMPARE(count("SELECT PEISONGYUANSN FROM G_KC_C1"), 7);
+            QCOMPARE(count("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 14 - quantity);
+        } else {
+            QCOMPARE(count("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 14);
+        }
+        // never twice
+        QVERIFY(!dm->ShouFeiDan_BuChongChuKu(usd, 4001, errormsg));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_KC_C1"), qint64(documents));
+        verifyStock(*dm);
+    }
+
+    // ---- header correction ----
+
+    void correctionLogsBeforeAndAfter()
+    {
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(5001, 11, D("8"), D("8")), {}, -1, -1, -1));
+        QVERIFY(dm->ShouFeiDan_JiuZhengDanJuXinXi(usd, 5001, {}, {}, {}, {}, TValue(QStringLiteral(" 微信 ")), {}));
+        fb::DataSet log = dm->Query("SELECT * FROM G_AE23_A1_A1");
+        QCOMPARE(log.rowCount(), 1);
+        QCOMPARE(log.value(0, "FUKUAN_A2_1").toString(), QStringLiteral("现金"));
+        QCOMPARE(log.value(0, "FUKUAN_A2_2").toString(), QStringLiteral("微信"));
+        for (const char *col : {"FUKUAN_A1_2", "SHOUFEIYUANSN_2", "SHOUFEISHIJIAN_2", "YISHENGSN_2", "KESHISN_2"})
+            QVERIFY2(log.isNull(0, log.fieldIndex(col)), col);
+        QCOMPARE(log.value(0, "CAOZUOYUANSN").toLongLong(), 7);
+        QCOMPARE(log.value(0, "YISHENGSN_1").toLongLong(), 2);
+        fb::DataSet head = dm->Query("SELECT * FROM G_AE23_A1");
+        QCOMPARE(head.value(0, "FUKUAN_A2").toString(), QStringLiteral("微信"));
+        QCOMPARE(head.value(0, "YISHENGSN").toLongLong(), 2);
+
+        const QDateTime when(QDate(2025, 3, 4), QTime(15, 0));
+        QVERIFY(dm->ShouFeiDan_JiuZhengDanJuXinXi(usd, 5001, TValue(when), TValue(qint64(21)), TValue(qint64(22)),
+                                                  TValue(qint64(23)), {}, TValue(QStringLiteral("医疗救助"))));
+        head = dm->Query("SELECT * FROM G_AE23_A1");
+        QCOMPARE(head.value(0, "SHOUFEISHIJIAN").toDateTime(), when);
+        QCOMPARE(head.value(0, "SHOUFEIYUANSN").toLongLong(), 21);
+        QCOMPARE(head.value(0, "YISHENGSN").toLongLong(), 22);
+        QCOMPARE(head.value(0, "KESHISN").toLongLong(), 23);
+        QCOMPARE(head.value(0, "FUKUAN_A1").toString(), QStringLiteral("医疗救助"));
+        QCOMPARE(head.value(0, "FUKUAN_A2").toString(), QStringLiteral("微信"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1_A1 WHERE SHOUFEISHIJIAN_2 = :T AND KESHISN_2 = 23",
+                       {{"T", when}}),
+                 1);
+
+        // a bill that does not exist: nothing changes, and that is not a failure
+        QVERIFY(dm->ShouFeiDan_JiuZhengDanJuXinXi(usd, 5999, {}, TValue(qint64(1)), {}, {}, {}, {}));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1_A1"), 2);
+    }
+
+    // ---- arrears ----
+
+    void repayment_data()
+    {
+        QTest::addColumn<QString>("arrears");     // of the bill
+        QTest::addColumn<QStringList>("repayments"); // "shown/amount/method"
+        QTest::addColumn<QString>("balance");     // prepayment account before, "" = none
+        QTest::addColumn<QList<bool>>("results");
+        QTest::addColumn<QString>("arrearsAfter");
+        QTest::addColumn<QString>("balanceAfter");
+        QTest::newRow("whole arrears in cash") << "30.00" << QStringList{"30.00/30.00/现金"} << "" << QList<bool>{true}
+                                               << "0.00" << "";
+        QTest::newRow("a cent more than the arrears") << "30.00" << QStringList{"30.00/30.01/现金"} << ""
+                                                      << QList<bool>{false} << "30.00" << "";
+        QTest::newRow("nothing repaid") << "30.00" << QStringList{"30.00/0/现金"} << "" << QList<bool>{false} << "30.00"
+                                        << "";
+        QTest::newRow("0.10 + 0.20 settles 0.30") << "0.30" << QStringList{"0.30/0.10/现金", "0.20/0.20/微信"} << ""
+                                                  << QList<bool>{true, true} << "0.00" << "";
+        QTest::newRow("arrears changed meanwhile") << "30.00" << QStringList{"30.00/10.00/现金", "30.00/10.00/现金"} << ""
+                                                   << QList<bool>{true, false} << "20.00" << "";
+        QTest::newRow("from the prepayment") << "30.00" << QStringList{"30.00/12.50/预付费抵扣"} << "20.00"
+                                             << QList<bool>{true} << "17.50" << "7.50";
+        QTest::newRow("prepayment too low") << "30.00" << QStringList{"30.00/20.00/预付费抵扣"} << "10.00"
+                                            << QList<bool>{false} << "30.00" << "10.00";
+        QTest::newRow("prepayment taken back when the arrears changed")
+            << "30.00" << QStringList{"30.00/10.00/预付费抵扣", "30.00/10.00/预付费抵扣"} << "50.00"
+            << QList<bool>{true, false} << "20.00" << "40.00";
+        QTest::newRow("no prepayment account") << "30.00" << QStringList{"30.00/10.00/预付费抵扣"} << ""
+                                               << QList<bool>{false} << "30.00" << "";
+    }
+    void repayment()
+    {
+        QFETCH(QString, arrears);
+        QFETCH(QStringList, repayments);
+        QFETCH(QString, balance);
+        QFETCH(QList<bool>, results);
+        QFETCH(QString, arrearsAfter);
+        QFETCH(QString, balanceAfter);
+        const Decimal payable = D("100.00");
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(6001, 11, payable, payable - *Decimal::parse(arrears)), {}, -1, -1,
+                                             -1));
+        if (!balance.isEmpty())
+            openAccount(11, *Decimal::parse(balance));
+        for (int i = 0; i < repayments.size(); ++i) {
+            const QStringList r = repayments[i].split('/');
+            QCOMPARE(dm->ShouFeiDan_GeRenQianFeiHuiKuan(usd, 11, 6001, *Decimal::parse(r[0]), *Decimal::parse(r[1]), r[2]),
+                     results[i]);
+        }
+        QCOMPARE(arrearsOf(*dm, 6001), *Decimal::parse(arrearsAfter));
+        const int repaid = int(std::count(results.begin(), results.end(), true));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_GR_HK WHERE SHOUFEIDANJUHAO = 6001"), qint64(repaid));
+        QCOMPARE(amount("SELECT COALESCE(SUM(A2K3), 0) FROM G_AE23_GR_HK"),
+                 *Decimal::parse(arrears) - *Decimal::parse(arrearsAfter));
+        if (!balance.isEmpty()) {
+            QCOMPARE(balanceOf(*dm, 11), *Decimal::parse(balanceAfter));
+            verifyAccountTotals(*dm, 11);
+            // every deduction left is linked to a repayment of the bill
+            QCOMPARE(count("SELECT COUNT(*) FROM G_AE22_A3 B WHERE NOT EXISTS (SELECT 1 FROM G_AE23_GR_HK A "
+                           "WHERE A.MINGXIJILUSN = B.GUANLIANDANJUHAO AND B.KOUFEIFANGSHI = '欠费回款抵扣')"),
+                     0);
+        }
+    }
+
+    void writeOff_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("the outstanding arrears") << "30.00" << true;
+        QTest::newRow("arrears changed by another repayment") << "40.00" << false;
+        QTest::newRow("nothing") << "0" << false;
+    }
+    void writeOff()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, ok);
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(6002, 11, D("50.00"), D("20.00")), {}, -1, -1, -1));
+        QCOMPARE(dm->ShouFeiDan_GeRenQianFeiHeXiao(usd, 6002, *Decimal::parse(shown)), ok);
+        QCOMPARE(arrearsOf(*dm, 6002), ok ? D("0") : D("30.00"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_GR_HX WHERE SHOUFEIDANJUHAO = 6002 AND CAOZUOYUANSN = 7"),
+                 qint64(ok ? 1 : 0));
+        if (ok) { // written off at most once; nothing more can be repaid
+            QVERIFY(!dm->ShouFeiDan_GeRenQianFeiHeXiao(usd, 6002, D("30.00")));
+            QCOMPARE(amount("SELECT XJ_A2K4 FROM G_AE23_A1"), D("30.00"));
+            QVERIFY(!dm->ShouFeiDan_GeRenQianFeiHuiKuan(usd, 11, 6002, D("0"), D("0.01"), QStringLiteral("现金")));
+        }
+    }
+
+    // ---- prepayment accounts ----
+
+    void prepaymentBalances_data()
+    {
+        // steps: "+A" deposit, "-A" deduction without overdraft, "!A" with overdraft, "v1" void the
+        // first deposit, "u1"/"d1" void/delete the first deduction, "L"/"U" lock/unlock
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<qint64>>("results"); // 1 = true or an id, 0 = balance too low, -1 = refused
+        QTest::addColumn<QString>("k1");
+        QTest::addColumn<QString>("k2");
+        QTest::newRow("deposit, refund, deduction") << QStringList{"+100.00", "+-20.00", "-50.00"} << QList<qint64>{1, 1, 1}
+                                                    << "80.00" << "50.00";
+        QTest::newRow("voiding the first deposit") << QStringList{"+100.00", "+-20.00", "-50.00", "v1"}
+                                                   << QList<qint64>{1, 1, 1, 1} << "-20.00" << "50.00";
+        QTest::newRow("deduction equal to the balance") << QStringList{"+30.00", "-30.00"} << QList<qint64>{1, 1}
+                                                        << "30.00" << "30.00";
+        QTest::newRow("one cent more") << QStringList{"+30.00", "-30.01"} << QList<qint64>{1, 0} << "30.00" << "0";
+        QTest::newRow("one cent more with overdraft") << QStringList{"+30.00", "!30.01"} << QList<qint64>{1, 1} << "30.00"
+                                                      << "30.01";
+        QTest::newRow("0.10 + 0.20 takes a balance of 0.30") << QStringList{"+0.30", "-0.10", "-0.20", "-0.01"}
+                                                             << QList<qint64>{1, 1, 1, 0} << "0.30" << "0.30";
+        QTest::newRow("locked account") << QStringList{"+30.00", "L", "-1.00", "U", "-1.00"}
+                                        << QList<qint64>{1, 1, -1, 1, 1} << "30.00" << "1.00";
+        QTest::newRow("nothing deducted") << QStringList{"+30.00", "-0"} << QList<qint64>{1, -1} << "30.00" << "0";
+        QTest::newRow("deduction voided") << QStringList{"+30.00", "-10.00", "-5.00", "u1"} << QList<qint64>{1, 1, 1, 1}
+                                          << "30.00" << "5.00";
+        QTest::newRow("deduction deleted") << QStringList{"+30.00", "-10.00", "-5.00", "d1"}
+                                           << QList<qint64>{1, 1, 1, 1} << "30.00" << "5.00";
+    }
+    void prepaymentBalances()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<qint64>, results);
+        QFETCH(QString, k1);
+        QFETCH(QString, k2);
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
+        QList<qint64> deposits, deductions;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString s = steps[i];
+            const QString rest = s.mid(1);
+            qint64 got = 0;
+            switch (s[0].toLatin1()) {
+            case '+':
+                got = dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, *Decimal::parse(rest), QStringLiteral(" 现金 "),
+                                                          QStringLiteral(" 备注 "));
+                deposits << count("SELECT MAX(MINGXIJILUHAO) FROM G_AE22_A2");
+                break;
+            case '-':
+            case '!':
+                got = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, *Decimal::parse(rest), QStringLiteral("手工扣款"), {},
+                                                     s[0] == '!');
+                if (got > 0)
+                    deductions << got;
+                got = got > 0 ? 1 : got;
+                break;
+            case 'v':
+                got = dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 9, deposits[rest.toInt() - 1]);
+                break;
+            case 'u':
+            case 'd':
+                got = dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, deductions[rest.toInt() - 1], s[0] == 'd');
+                break;
+            case 'L':
+            case 'U':
+                got = dm->YuFuKuanZhangHu_SuoDingHuoJieSuo(11, s[0] == 'L');
+                break;
+            }
+            QVERIFY2(got == results[i], qPrintable(QStringLiteral("step %1 gave %2").arg(s).arg(got)));
+        }
+        QCOMPARE(amount("SELECT XJ_K1 FROM G_AE22_A1 WHERE BINGRENSN = 11"), *Decimal::parse(k1));
+        QCOMPARE(amount("SELECT XJ_K2 FROM G_AE22_A1 WHERE BINGRENSN = 11"), *Decimal::parse(k2));
+        verifyAccountTotals(*dm, 11);
+    }
+
+    void prepaymentRowsKeepTheirHistory()
+    {
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
+        QVERIFY(!dm->YuFuKuanZhangHu_KaiHu(11, 1)); // one account per patient
+        QVERIFY(!dm->YuFuKuanZhangHu_SuoDingHuoJieSuo(12, true)); // no account
+        QCOMPARE(dm->YuFuKuanZhangHu_KouYuFuFei(12, 1, D("1"), QStringLiteral("手工扣款"), {}, true), qint64(-1));
+
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("50"), QStringLiteral(" 现金 "), QStringLiteral(" 预存 ")));
+        const qint64 deposit = count("SELECT MINGXIJILUHAO FROM G_AE22_A2");
+        fb::DataSet row = dm->Query("SELECT * FROM G_AE22_A2");
+        QCOMPARE(row.value(0, "JIAOFEIFANGSHI").toString(), QStringLiteral("现金"));
+        QCOMPARE(row.value(0, "JIAOFEIBEIZHU").toString(), QStringLiteral("预存"));
+        QCOMPARE(row.value(0, "ZUOFEIZHESN").toLongLong(), -1);
+
+        // a deposit voided twice keeps its first voider
+        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 8, deposit));
+        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 9, deposit));
+        QCOMPARE(count("SELECT ZUOFEIZHESN FROM G_AE22_A2"), 8);
+
+        const qint64 id = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("5"), QStringLiteral("手工扣款"), QStringLiteral(" 扣 "), true);
+        QVERIFY(id > 0);
+        row = dm->Query("SELECT * FROM G_AE22_A3");
+        QCOMPARE(row.value(0, "KOUFEIBEIZHU").toString(), QStringLiteral("扣"));
+        QCOMPARE(row.value(0, "GUANLIANDANJUHAO").toLongLong(), -1);
+        QVERIFY(dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, id, false));
+        row = dm->Query("SELECT * FROM G_AE22_A3");
+        QVERIFY(row.value(0, "ZUOFEIBIAOZHI").toBool());
+        QCOMPARE(row.value(0, "ZUOFEIZHESN").toLongLong(), 7);
+        QVERIFY(row.value(0, "ZUOFEISHIJIAN").toDateTime().isValid());
+        verifyAccountTotals(*dm, 11);
+    }
+
+    // ---- income and expense journals ----
+
+    void journals_data()
+    {
+        QTest::addColumn<bool>("income");
+        QTest::newRow("income") << true;
+        QTest::newRow("expense") << false;
+    }
+    void journals()
+    {
+        QFETCH(bool, income);
+        const QString table = income ? "G_AE30" : "G_AE31";
+        const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(15, 0));
+        auto book = [&](const Decimal &je, const QString &name) {
+            return income ? dm->CaiWuShouZhi_ShouRuDengZhang(usd, je, yesterday, name, QStringLiteral(" 说明 "))
+                          : dm->CaiWuShouZhi_ZhiChuDengZhang(usd, je, yesterday, name, QStringLiteral(" 说明 "));
+        };
+        auto voidIt = [&](qint64 id) {
+            return income ? dm->CaiWuShouZhi_ShouRuZuoFei(usd, id) : dm->CaiWuShouZhi_ZhiChuZuoFei(usd, id);
+        };
+        const qint64 id = book(D("120.50"), QStringLiteral("  房租  "));
+        QVERIFY(id > 0);
+        QVERIFY(book(D("-3.20"), QStringLiteral("冲减")) > 0); // stored as given, negative too
+        fb::DataSet row = dm->Query(QStringLiteral("SELECT * FROM %1 WHERE MINGXIJILUSN = :ID").arg(table), {{"ID", id}});
+        QCOMPARE(row.value(0, "MINGCHENG").toString(), QStringLiteral("房租"));
+        QCOMPARE(row.value(0, "BZXX").toString(), QStringLiteral("说明"));
+        QCOMPARE(row.tvalue(0, "JINE").asDecimal(), D("120.50"));
+        QCOMPARE(row.value(0, "CAIWUSHIJIAN").toDateTime(), yesterday);
+        QVERIFY(qAbs(row.value(0, "DENGZHANGSHIJIAN").toDateTime().secsTo(dm->DBExecProc_GetDBServerDateTime())) < 60);
+        QVERIFY(row.value(0, "YOUXIAOBIAOZHI").toBool());
+        QVERIFY(row.isNull(0, row.fieldIndex("ZUOFEIZHESN")));
+        QCOMPARE(amount(QStringLiteral("SELECT SUM(JINE) FROM %1").arg(table)), D("117.30"));
+
+        QVERIFY(voidIt(id));
+        TmyUserSecurityData other;
+        other.UserSN = 99;
+        QVERIFY(!(income ? dm->CaiWuShouZhi_ShouRuZuoFei(other, id) : dm->CaiWuShouZhi_ZhiChuZuoFei(other, id)));
+        row = dm->Query(QStringLiteral("SELECT * FROM %1 WHERE MINGXIJILUSN = :ID").arg(table), {{"ID", id}});
+        QVERIFY(!row.value(0, "YOUXIAOBIAOZHI").toBool());
+        QCOMPARE(row.value(0, "ZUOFEIZHESN").toLongLong(), 7);
+        QVERIFY(!voidIt(424242));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDmCharging)
+#include "tst_dm_charging.moc"

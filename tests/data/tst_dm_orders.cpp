@@ -1,0 +1,295 @@
+// Orders and prescriptions: save, granule data, clone, delete with archive, backlog, summary.
+#include "data/UMainDataModule.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QtTest>
+
+namespace {
+
+// "MLSN|FENLEI|YONGLIANG|PINDU|TIANSHU|DANJIA_K2|ZIBEI|ZUNEIPAIXUHAO|YONGFA"
+_YiZhuMingXiRec line(qint64 id, const QString &text)
+{
+    const QStringList f = text.split('|');
+    _YiZhuMingXiRec l;
+    l.MINGXIJILUSN = id;
+    l.MLSN = f.value(0).toLongLong();
+    l.MC = QStringLiteral(" 药%1 ").arg(l.MLSN);
+    l.FENLEI = f.value(1);
+    l.YONGLIANG = f.value(2).toInt();
+    l.PINDU = f.value(3).toInt();
+    l.TIANSHU = f.value(4).toInt();
+    l.DANJIA_K1 = Decimal::of("9.99");
+    l.DANJIA_K2 = *Decimal::parse(f.value(5));
+    l.SHIFOUZIBEI = f.value(6) == "1";
+    l.ZUNEIPAIXUHAO = f.value(7).toLongLong();
+    l.YONGFA = f.value(8);
+    l.FENZUDADANHAO = 1;
+    return l;
+}
+
+TYiZhuMingXiList lines(const QStringList &rows)
+{
+    TYiZhuMingXiList out;
+    for (int i = 0; i < rows.size(); ++i)
+        out.append(line(1000 + i, rows[i]));
+    return out;
+}
+
+} // namespace
+
+class TestOrders : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<TMyDataModule> dm;
+    TmyUserSecurityData doctor;
+    TmyUserSecurityData colleague;
+
+    qint64 count(const QString &sql, const fb::Params &p = {}) { return dm->Query(sql, p).value(0, 0).toLongLong(); }
+    bool save(qint64 sn, const TYiZhuMingXiList &l, const QString &instructions = QStringLiteral("饭后服用"))
+    {
+        return dm->MenZhenYiZhu_ZengJiaHuoFuGai(doctor, sn, 10, 1, QDateTime(QDate(2026, 3, 2), QTime(10, 0)),
+                                                instructions, " 感冒 ", " J00 ", "普通处方", false, l);
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::TestDatabase>();
+        dm = std::make_unique<TMyDataModule>();
+        dm->Connect(db->params());
+        doctor.UserSN = 10;
+        doctor.UserDeptSN = 3;
+        colleague.UserSN = 11;
+        colleague.UserDeptSN = 4;
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, YPSFJY, YBLB) VALUES"
+                    " (1, '草药', '当归', '片', 'g', 0.6, FALSE, TRUE, '甲')");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, YPSFJY, YBLB) VALUES"
+                    " (2, '草药', '黄芪', '片', 'g', 1.2, FALSE, FALSE, '乙')");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
+                    " (3, '草药', '甘草', '片', 'g', 0.3, TRUE)");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
+                    " (4, '西药', '阿莫西林', '0.25g*24', '盒', 15.5, FALSE)");
+    }
+    void cleanup()
+    {
+        dm.reset();
+        db.reset();
+    }
+
+    void saveReplacesAllLines()
+    {
+        const QDateTime before = dm->DBExecProc_GetDBServerDateTime();
+        QVERIFY(save(50, lines({"4|单药|1|3|5|15.5|0|1|口服", "1|草药|10|1|7|0.6|0|2|水煎", "2|草药|15|1|7|1.2|0|3|水煎"})));
+        fb::DataSet h = dm->Query("SELECT LINCHUANGZHENDUAN, ICDBIANMA, KESHISN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO,"
+                                  " JC_SHENQINGDAN_BINGSHIZHAIYAO FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 50");
+        QCOMPARE(h.value(0, "LINCHUANGZHENDUAN").toString(), QStringLiteral("感冒"));
+        QCOMPARE(h.value(0, "ICDBIANMA").toString(), QStringLiteral("J00"));
+        QCOMPARE(h.value(0, "KESHISN").toLongLong(), 3);
+        QCOMPARE(h.value(0, "SHOUFEIBIAOZHI").toBool(), false);
+        QCOMPARE(h.value(0, "SHOUFEIDANJUHAO").toLongLong(), -1);
+        QVERIFY(h.isNull(0, h.fieldIndex("JC_SHENQINGDAN_BINGSHIZHAIYAO")));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 50"), 3);
+        QCOMPARE(dm->Query("SELECT MC FROM G_YIZHU_A2 WHERE MINGXIJILUSN = 1000").value(0, 0).toString(),
+                 QStringLiteral("药4"));
+        QCOMPARE(dm->Query("SELECT DANJIA_K2 FROM G_YIZHU_A2 WHERE MINGXIJILUSN = 1000").value(0, 0).value<Decimal>(),
+                 Decimal::of("15.5"));
+        QVERIFY(dm->Query("SELECT ZUIJINJIUZHENSHIJIAN FROM G_JCXXB").value(0, 0).toDateTime() >= before);
+
+        TYiZhuMingXiList one{line(2000, "1|草药|12|1|5|0.6|0|1|冲服")};
+        colleague.UserDeptSN = 8;
+        QVERIFY(dm->MenZhenYiZhu_ZengJiaHuoFuGai(colleague, 50, 11, 1, QDateTime(QDate(2026, 3, 3), QTime(8, 0)),
+                                                 "  多喝水  ", "感冒", "", " 急诊处方 ", false, one));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 50"), 1);
+        QCOMPARE(count("SELECT MINGXIJILUSN FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 50"), 2000);
+        h = dm->Query("SELECT YONGYAOYIZHU, YONGYAOLEIXING, YIZHUZHESN, KESHISN FROM G_YIZHU_A1");
+        QCOMPARE(h.value(0, 0).toString(), QStringLiteral("  多喝水")); // only trailing blanks go
+        QCOMPARE(h.value(0, 1).toString(), QStringLiteral(" 急诊处方 "));
+        QCOMPARE(h.value(0, 2).toLongLong(), 11);
+        QCOMPARE(h.value(0, 3).toLongLong(), 8);
+
+        QVERIFY(save(50, {}));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1"), 1);
+    }
+
+    void chargedOrArchivedOrdersAreNotSaved_data()
+    {
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("charged meanwhile") << false;
+        QTest::newRow("deleted before") << true;
+    }
+    void chargedOrArchivedOrdersAreNotSaved()
+    {
+        QFETCH(bool, archived);
+        QVERIFY(save(50, lines({"4|单药|1|3|5|15.5|0|1|口服"})));
+        if (archived)
+            QVERIFY(dm->MenZhenYiZhu_ShanChu(doctor, 50, "x"));
+        else
+            dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, SHOUFEIDANJUHAO = 77");
+        QVERIFY(!save(50, lines({"1|草药|10|1|7|0.6|0|2|水煎", "2|草药|15|1|7|1.2|0|3|水煎"}), "改了"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2"), archived ? 0 : 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2 WHERE MLSN = 4"), archived ? 0 : 1);
+        if (!archived)
+            QCOMPARE(dm->Query("SELECT YONGYAOYIZHU FROM G_YIZHU_A1").value(0, 0).toString(), QStringLiteral("饭后服用"));
+    }
+
+    void granuleData_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("dosePrice"); // empty: NULL
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("doses");
+        QTest::addColumn<QString>("usage");
+        QTest::addColumn<QList<int>>("numbers"); // PEIYAO_KELI_XUHAO per line, 0 = NULL
+        QTest::newRow("three herbs") << QStringList{"1|草药|10|1|7|0.5|0|1|水煎", "2|草药|10|1|7|1.0|0|2|水煎",
+                                                    "1|草药|5|1|6|2.0|0|3|冲服"}
+                                     << "25" << 3 << 6 << "冲服" << QList<int>{1, 2, 3};
+        QTest::newRow("numbered by in-group order") << QStringList{"1|草药|10|2|7|0.5|0|9|水煎", "2|草药|10|1|7|1.0|0|4|冲服"}
+                                                    << "20" << 2 << 7 << "水煎" << QList<int>{2, 1};
+        QTest::newRow("self-supplied and other kinds left out")
+            << QStringList{"1|草药|10|1|7|0.5|1|1|水煎", "4|单药|1|3|5|15.5|0|2|口服", "2|草药|3|1|7|1.0|0|3|水煎"}
+            << "3" << 1 << 7 << "水煎" << QList<int>{0, 0, 1};
+        QTest::newRow("all herbs self-supplied") << QStringList{"1|草药|10|1|7|0.5|1|1|水煎"} << QString() << 0 << 0
+                                                 << QString() << QList<int>{0};
+        QTest::newRow("no herbs") << QStringList{"4|单药|1|3|5|15.5|0|1|口服"} << QString() << 0 << 0 << QString()
+                                  << QList<int>{0};
+    }
+    void granuleData()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, dosePrice);
+        QFETCH(int, items);
+        QFETCH(int, doses);
+        QFETCH(QString, usage);
+        QFETCH(QList<int>, numbers);
+        // saved twice: the second save must recompute, not add to the first
+        QVERIFY(save(50, lines({"1|草药|99|1|1|9|0|1|x"})));
+        QVERIFY(save(50, lines(rows)));
+        const fb::DataSet h = dm->Query("SELECT PEIYAO_KELI_DANJIJIAGE, PEIYAO_KELI_XIANGMUSHULIANG, PEIYAO_KELI_FUSHU,"
+                                        " PEIYAO_KELI_YONGFA, PEIYAO_KELI_DAISHU FROM G_YIZHU_A1");
+        if (dosePrice.isEmpty()) {
+            for (int c = 0; c < 5; ++c)
+                QVERIFY(h.isNull(0, c));
+        } else {
+            QCOMPARE(h.value(0, 0).value<Decimal>(), *Decimal::parse(dosePrice));
+            QCOMPARE(h.value(0, 1).toInt(), items);
+            QCOMPARE(h.value(0, 2).toInt(), doses);
+            QCOMPARE(h.value(0, 3).toString(), usage);
+            QCOMPARE(h.value(0, 4).toInt(), 1);
+        }
+        for (int i = 0; i < numbers.size(); ++i) {
+            const fb::DataSet l = dm->Query("SELECT PEIYAO_KELI_XUHAO FROM G_YIZHU_A2 WHERE MINGXIJILUSN = :I", {{"I", 1000 + i}});
+            QCOMPARE(l.isNull(0, 0) ? 0 : l.value(0, 0).toInt(), numbers[i]);
+        }
+    }
+
+    void clone_data()
+    {
+        QTest::addColumn<bool>("originalPrices");
+        QTest::newRow("original prices") << true;
+        QTest::newRow("current sale prices") << false;
+    }
+    void clone()
+    {
+        QFETCH(bool, originalPrices);
+        // stored in another order than their in-group order, which the copies keep
+        QVERIFY(save(50, lines({"2|草药|15|1|7|1.1|0|3|水煎", "3|草药|6|1|7|0.2|0|2|水煎", "1|草药|10|1|7|0.5|0|1|水煎"})));
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, SHOUFEIDANJUHAO = 77, SHIFOUDAIBAN = TRUE,"
+                    " JC_SHENQINGDAN_BINGSHIZHAIYAO = '既往体健'");
+        QVERIFY(dm->MenZhenYiZhu_KeLong(colleague, 50, 60, 1, originalPrices));
+        const fb::DataSet l = dm->Query("SELECT MLSN, DANJIA_K1, DANJIA_K2, YPSFJY, YBLB, MINGXIJILUSN, ZUNEIPAIXUHAO"
+                                        " FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 60 ORDER BY ZUNEIPAIXUHAO");
+        QCOMPARE(l.rowCount(), 2); // the withdrawn 甘草 is left out
+        QCOMPARE(l.value(0, "MLSN").toLongLong(), 1); // the source order is kept
+        QCOMPARE(l.value(1, "MLSN").toLongLong(), 2);
+        QCOMPARE(l.value(1, "DANJIA_K1").value<Decimal>(), originalPrices ? Decimal::of("9.99") : Decimal::of("1.2"));
+        QCOMPARE(l.value(1, "DANJIA_K2").value<Decimal>(), originalPrices ? Decimal::of("1.1") : Decimal::of("1.2"));
+        QCOMPARE(l.value(0, "DANJIA_K2").value<Decimal>(), originalPrices ? Decimal::of("0.5") : Decimal::of("0.6"));
+        QCOMPARE(l.value(0, "YPSFJY").toBool(), true); // from the catalogue
+        QCOMPARE(l.value(0, "YBLB").toString(), QStringLiteral("甲"));
+        QVERIFY(l.value(0, "MINGXIJILUSN").toLongLong() >= 1 && l.value(0, "MINGXIJILUSN").toLongLong() != 1000);
+        const fb::DataSet h = dm->Query("SELECT YIZHUZHESN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN,"
+                                        " JC_SHENQINGDAN_BINGSHIZHAIYAO, KESHISN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 60");
+        QCOMPARE(h.value(0, 0).toLongLong(), 11);
+        QCOMPARE(h.value(0, 1).toBool(), false);
+        QCOMPARE(h.value(0, 2).toLongLong(), -1);
+        QCOMPARE(h.value(0, 3).toBool(), false);
+        QCOMPARE(h.value(0, 4).toString(), QStringLiteral("既往体健"));
+        QCOMPARE(h.value(0, 5).toLongLong(), 3);
+        QVERIFY(!dm->MenZhenYiZhu_KeLong(colleague, 999, 61, 1, true));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 61"), 0);
+    }
+
+    void deleteArchivesHeaderAndLines()
+    {
+        QVERIFY(save(50, lines({"4|单药|1|3|5|15.5|0|1|口服", "1|草药|10|1|7|0.6|0|2|水煎"})));
+        QVERIFY(dm->MenZhenYiZhu_SheZhiDaiBanZhuangTai(doctor, 50));
+        dm->Execute("INSERT INTO G_DAIBAN_A1 (DANJUHAO, LEIXING, GUANLIANDANJUHAO, FASONGZHESN, JIESHOUZHESN)"
+                    " VALUES (500, '门诊医嘱', 50, 10, 11)");
+        const QString guid = dm->Query("SELECT R_GUID FROM G_YIZHU_A1").value(0, 0).toString();
+        QVERIFY(dm->MenZhenYiZhu_ShanChu(colleague, 50, " 开错了 "));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2"), 0);
+        const fb::DataSet t = dm->Query("SELECT CHEXIAOSHIJIAN, CHEXIAOZHESN, CHEXIAOBEIZHUXINXI, R_GUID FROM G_YIZHU_A1T2");
+        QCOMPARE(t.rowCount(), 1);
+        QVERIFY(t.value(0, 0).toDateTime().isValid());
+        QCOMPARE(t.value(0, 1).toLongLong(), 11);
+        QCOMPARE(t.value(0, 2).toString(), QStringLiteral(" 开错了 "));
+        QCOMPARE(t.value(0, 3).toString(), guid);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2T2 WHERE YIZHUJILUSN = 50"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_DAIBAN_A1"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_DAIBAN_A2 WHERE SHIFOUSHANCHU"), 1);
+    }
+
+    void deletingAChargedOrderRaises()
+    {
+        QVERIFY(save(50, lines({"4|单药|1|3|5|15.5|0|1|口服"})));
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE");
+        try {
+            dm->MenZhenYiZhu_ShanChu(doctor, 50, "x");
+            QFAIL("no error");
+        } catch (const OperationError &e) {
+            QCOMPARE(e.text(), QStringLiteral("当前门诊医嘱已经收费，不能删除。如果需要删除，请先退费后再删除!"));
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1T2"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2T2"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2"), 1);
+    }
+
+    void pushToBacklog_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("charged");
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("own uncharged order") << true << false << true;
+        QTest::newRow("another doctor's order") << false << false << false;
+        QTest::newRow("charged") << true << true << false;
+    }
+    void pushToBacklog()
+    {
+        QFETCH(bool, own);
+        QFETCH(bool, charged);
+        QFETCH(bool, pushed);
+        QVERIFY(save(50, {}));
+        if (charged)
+            dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE");
+        QCOMPARE(dm->MenZhenYiZhu_SheZhiDaiBanZhuangTai(own ? doctor : colleague, 50), pushed);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE SHIFOUDAIBAN"), pushed ? 1 : 0);
+        if (pushed)
+            QVERIFY(!dm->MenZhenYiZhu_SheZhiDaiBanZhuangTai(doctor, 50));
+    }
+
+    void historySummary()
+    {
+        QVERIFY(save(50, {}));
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE"); // charged orders take it too
+        QVERIFY(dm->MenZhenYiZhu_GengXinJianChaHuaYan_BingShiZhaiYao(doctor, 50, "  咳嗽一周 \n "));
+        QCOMPARE(dm->Query("SELECT JC_SHENQINGDAN_BINGSHIZHAIYAO FROM G_YIZHU_A1").value(0, 0).toString(),
+                 QStringLiteral("  咳嗽一周"));
+        QVERIFY(!dm->MenZhenYiZhu_GengXinJianChaHuaYan_BingShiZhaiYao(doctor, 999, "x"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrders)
+#include "tst_dm_orders.moc"

@@ -1,0 +1,146 @@
+// Two workstations at once on the loopback Firebird server: issues from the same batches,
+// revocations of one document, named-batch issues of the same units and issues of one trace
+// code. Each test ends with the stock invariant.
+#include "data/UMainDataModule.h"
+#include "tests/support/TestDatabase.h"
+#include "tst_dm_stock_fixture.h"
+
+#include <QtTest>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace stocktest;
+
+namespace {
+const TValue none;
+
+// Runs `work(station)` on two workstations, each its own module and connection, started together.
+void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work)
+{
+    std::atomic<int> ready{0};
+    auto station = [&](int n) {
+        TMyDataModule m;
+        m.Connect(params);
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        work(m, n);
+    };
+    std::thread a(station, 0), b(station, 1);
+    a.join();
+    b.join();
+}
+} // namespace
+
+class TestDmStockServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::ServerDatabase> srv;
+    std::unique_ptr<TMyDataModule> dm;
+
+    void verifyInvariant()
+    {
+        const QString v = stockInvariantViolations(*dm);
+        QVERIFY2(v.isEmpty(), qPrintable(v));
+    }
+
+private slots:
+    void init()
+    {
+        srv = std::make_unique<testsupport::ServerDatabase>();
+        if (!srv->isAvailable())
+            QSKIP("no loopback Firebird server in this run");
+        dm = std::make_unique<TMyDataModule>();
+        dm->Connect(srv->params());
+        addItem(*dm, 1001);
+        addItem(*dm, 1002);
+    }
+    void cleanup()
+    {
+        dm.reset();
+        srv.reset();
+    }
+
+    void issuesFromTheSameBatchesNeverOversell()
+    {
+        const QList<qint64> sizes{7, 9, 11, 13, 15};
+        for (int i = 0; i < sizes.size(); ++i)
+            addBatch(*dm, 5001 + i, 1001, sizes[i], QDate(2027, 1, 1 + i % 2));
+        addBatch(*dm, 5101, 1002, 30);
+        std::atomic<qint64> issued{0};
+        std::atomic<int> successes{0};
+        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
+            for (int i = 0; i < 40; ++i) {
+                TWuPinChuKuDict d{{1, request(1001, 1 + (i + station) % 3)}};
+                if (i % 4 == 0)
+                    d.insert(2, request(1002, 1));
+                if (!m.WuPinChuKu_DengJi_1(7, d, QStringLiteral("前台划价销售"), false, true, none, none, none,
+                                           none, none, true))
+                    continue;
+                ++successes;
+                for (const _TWuPinChuKuTempRec &r : std::as_const(d))
+                    issued += r.SL;
+            }
+        });
+        QVERIFY(successes.load() > 0);
+        const qint64 lines = count(*dm, QStringLiteral("SELECT COALESCE(SUM(SL), 0) FROM G_KC_C2"));
+        QCOMPARE(lines, issued.load());
+        const qint64 left = count(*dm, QStringLiteral("SELECT SUM(SHENGYUSHULIANG) FROM G_KC_R2"));
+        QCOMPARE(left, qint64(55 + 30) - issued.load());
+        verifyInvariant();
+    }
+
+    void twoRevocationsOfOneIssueReturnTheStockOnce()
+    {
+        addBatch(*dm, 5001, 1001, 10);
+        addBatch(*dm, 5002, 1001, 10);
+        TWuPinChuKuDict d{{1, request(1001, 15)}};
+        QVERIFY(dm->WuPinChuKu_DengJi_1(7, d, QStringLiteral("前台划价销售"), false, true, none, none, none, none,
+                                        none, true));
+        const qint64 doc = d.first().FH_ChuKuDanJuHao;
+        std::atomic<int> revoked{0};
+        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int) {
+            if (m.WuPinChuKu_CheXiao(7, doc, QStringLiteral("撤销")))
+                ++revoked;
+        });
+        QCOMPARE(revoked.load(), 1);
+        QCOMPARE(count(*dm, QStringLiteral("SELECT SUM(SHENGYUSHULIANG) FROM G_KC_R2")), qint64(20));
+        QCOMPARE(kcsl(*dm, 1001), qint64(20));
+        QCOMPARE(count(*dm, QStringLiteral("SELECT COUNT(*) FROM G_KC_C1T2")), qint64(1));
+        verifyInvariant();
+    }
+
+    void namedBatchUnitsAreIssuedOnce()
+    {
+        addBatch(*dm, 5001, 1001, 10);
+        std::atomic<int> ok{0};
+        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int) {
+            TWuPinChuKuDict d;
+            d.insert(5001, request(1001, 6));
+            d[5001].RUKU_MINGXIJILUSN = 5001;
+            if (m.WuPinChuKu_DengJi_2(7, d, QStringLiteral("实物报损"), none, none, none, none, none, true))
+                ++ok;
+        });
+        QCOMPARE(ok.load(), 1);
+        QCOMPARE(remaining(*dm, 5001), qint64(4));
+        verifyInvariant();
+    }
+
+    void oneCodeIssuedTwiceAtOnceEndsSplit()
+    {
+        addBatch(*dm, 5001, 1001, 10);
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(7, false, {{5001, 1001, QString::fromLatin1(QByteArray("C1").toBase64())}}));
+        std::atomic<int> ok{0};
+        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
+            if (m.ZhuiSuMa_ChuKuDengJi(7, {{true, 10 + station, 100 + station, -1, -1, 1001, "C1", false}}))
+                ++ok;
+        });
+        QCOMPARE(ok.load(), 2);
+        const fb::DataSet ds = dm->Query(QStringLiteral("SELECT SHIFOUSHIYONG, SHIFOUCHAILING FROM G_KC_R3"));
+        QCOMPARE(ds.value(0, 0).toBool(), true);
+        QCOMPARE(ds.value(0, 1).toBool(), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDmStockServer)
+#include "tst_dm_stock_server.moc"

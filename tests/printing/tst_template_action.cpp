@@ -1,0 +1,102 @@
+// The main window's action "打印样式模板管护" opens the template management window, once,
+// and only for an operator holding its right.
+#include "app/ULoginFrm.h"
+#include "app/UMainFrm.h"
+#include "app/UModuleWindows.h"
+#include "core/UIniCfgDataModule.h"
+#include "core/UMessageBoxRecorder.h"
+#include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
+#include "printing/UDaYinMuBanGuanLiFrm.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestTemplateAction : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<TMyDataModule> dm;
+    std::unique_ptr<QTemporaryDir> settingsDir;
+    std::unique_ptr<TIniCfgDataModule> ini;
+
+private slots:
+    void initTestCase()
+    {
+        RegisterAllModuleWindows();
+        TMainFrm::TerminateApplication() = [] {};
+        // the administrator of a new database signs in with an empty password
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+    }
+    void init()
+    {
+        db = std::make_unique<testsupport::TestDatabase>();
+        dm = std::make_unique<TMyDataModule>();
+        dm->Connect(db->params());
+        SetMyDataModule(dm.get());
+        settingsDir = std::make_unique<QTemporaryDir>();
+        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
+        IniCfgDataModule = ini.get();
+        UserSecurityData() = TmyUserSecurityData();
+    }
+    void cleanup()
+    {
+        IniCfgDataModule = nullptr;
+        ini.reset();
+        SetMyDataModule(nullptr);
+        dm.reset();
+        db.reset();
+    }
+
+    void actionOpensTheWindowOnce()
+    {
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        QVERIFY(main.IsSignedIn());
+        QAction *action = main.Action("Action_DaYinMuBanGuanLi");
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QPointer<TDaYinMuBanGuanLiFrm> w = qobject_cast<TDaYinMuBanGuanLiFrm *>(main.OpenWindow("Action_DaYinMuBanGuanLi"));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("打印样式模板管护"));
+        // it works on the signed-in database: the built-in template of the first category
+        QCOMPARE(w->ComboBox_FenLei->currentText(), QStringLiteral("门诊收费单"));
+        QCOMPARE(w->StringGrid_NeiRong->rowCount(), 1);
+        QCOMPARE(w->StringGrid_NeiRong->item(0, 3)->text(), QStringLiteral("内置门诊收费单"));
+        action->trigger();
+        QCOMPARE(main.OpenWindow("Action_DaYinMuBanGuanLi"), w.data());
+        QCOMPARE(boxes.count(), 0);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(!main.OpenWindow("Action_DaYinMuBanGuanLi"));
+    }
+
+    void refusedWithoutTheRight()
+    {
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        UserSecurityData().XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        UserSecurityData().ClearRightList();
+        UserSecurityData().AppendRightItem(10040, {10040, QStringLiteral("打印样式模板管护"), false});
+        main.Action("Action_DaYinMuBanGuanLi")->trigger();
+        QCOMPARE(boxes.lastText(), QStringLiteral("你没有执行 < 打印样式模板管护 > 的授权,请联系管理员获取该操作权限"));
+        QVERIFY(!main.OpenWindow("Action_DaYinMuBanGuanLi"));
+        // granted, it opens
+        UserSecurityData().ClearRightList();
+        UserSecurityData().AppendRightItem(10040, {10040, QStringLiteral("打印样式模板管护"), true});
+        main.Action("Action_DaYinMuBanGuanLi")->trigger();
+        QVERIFY(qobject_cast<TDaYinMuBanGuanLiFrm *>(main.OpenWindow("Action_DaYinMuBanGuanLi")));
+    }
+};
+
+QTEST_MAIN(TestTemplateAction)
+#include "tst_template_action.moc"
