@@ -4,7 +4,9 @@
 //    one transaction (the issue, then the bill linked to it);
 //  - a stock receipt of 200 lines with 20 trace codes per line (the receipt, then the codes).
 // The bare side runs the same statement texts, prepared once, with the values worked out here
-// and no savepoints. The figure that matters is ratio_vs_bare on the module's line.
+// and no savepoints. The figures that matter are on the module's lines: cpu_ratio_vs_bare
+// (steady on a busy machine) and ratio_vs_bare (wall time, which includes the disk flushes of
+// every commit and jumps with the load).
 //   bench_charge_bill [--bills=N] [--receipts=N] [google benchmark flags]
 // Each benchmark works on a fresh copy of the clinic database: the test template when
 // CLINIC_TEST_TEMPLATE_DB names one, else a database made here from the scripts (a few seconds).
@@ -34,6 +36,7 @@ int g_bills = 200;
 int g_receipts = 5;
 QString g_dir;
 QString g_template;
+bool g_failed = false; // a benchmark that could not do its work fails the run (and the smoke test)
 
 constexpr int kBillLines = 20;
 constexpr int kBatchesPerLine = 3;
@@ -162,7 +165,11 @@ _TShouFeiDanJuTempRec billHeader(qint64 djh, qint64 pici, const TShouFeiDanJuMin
     return h;
 }
 
-QString traceCode(qint64 batchId, int k) { return QStringLiteral("8%1%2").arg(batchId, 14, 10, QLatin1Char('0')).arg(k, 5, 10, QLatin1Char('0')); }
+// A 20-digit drug trace code, unique per batch and position.
+QString traceCode(qint64 batchId, int k)
+{
+    return QStringLiteral("8%1%2").arg(batchId, 14, 10, QLatin1Char('0')).arg(k, 5, 10, QLatin1Char('0'));
+}
 
 // ---- the module's side ----
 
@@ -478,13 +485,18 @@ qint64 countOf(fb::Connection &c, const char *sql)
 }
 
 // Both sides must leave the same rows behind, or the ratio compares different work.
+void fail(benchmark::State &state, const std::string &why)
+{
+    g_failed = true;
+    state.SkipWithError(why.c_str());
+}
+
 void checkRows(benchmark::State &state, fb::Connection &c, const char *sql, qint64 expected)
 {
     const qint64 got = countOf(c, sql);
     if (got != expected)
-        state.SkipWithError(QStringLiteral("%1: %2 rows, expected %3").arg(QString::fromLatin1(sql)).arg(got).arg(expected)
-                                .toStdString()
-                                .c_str());
+        fail(state, QStringLiteral("%1: %2 rows, expected %3").arg(QString::fromLatin1(sql)).arg(got).arg(expected)
+                        .toStdString());
 }
 
 void report(benchmark::State &state, const std::string &key, bool bare, const UnitTime &t, const char *unitName)
@@ -527,7 +539,7 @@ void chargeBill(benchmark::State &state, bool bare)
         checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
         report(state, "bill", bare, ns, "bill");
     } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
+        fail(state, e.what());
     }
 }
 
@@ -559,7 +571,7 @@ void receipt(benchmark::State &state, bool bare)
         checkRows(state, c, "SELECT COUNT(*) FROM G_KC_R3", receipts * kReceiptLines * kCodesPerLine);
         report(state, "receipt", bare, ns, "receipt");
     } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
+        fail(state, e.what());
     }
 }
 
@@ -607,5 +619,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }
