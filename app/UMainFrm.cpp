@@ -1,6 +1,7 @@
 #include "UMainFrm.h"
 
 #include "ULoginFrm.h"
+#include "UMain3DFrame.h"
 #include "USuoLueTuStrip.h"
 #include "UModuleWindows.h"
 #include "core/SingleInstanceGuard.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStackedLayout>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -118,11 +120,19 @@ TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner) : GLO_ChuangKou_Zh
     tf.setBold(true);
     Text3D_JiGouMingCheng->setFont(tf);
     layout->addWidget(Text3D_JiGouMingCheng);
+    // the background fills the client area; the 3D navigation lies over it when switched on
+    auto *stack = new QStackedLayout;
+    stack->setStackingMode(QStackedLayout::StackAll);
     Image_BeiJing = new QLabel(central);
     Image_BeiJing->setObjectName(QStringLiteral("Image_BeiJing"));
     Image_BeiJing->setScaledContents(true);
     Image_BeiJing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    layout->addWidget(Image_BeiJing, 1);
+    Frame_Main3D1 = new TFrame_Main3D(central);
+    Frame_Main3D1->AttachActions([this](const QString &name) { return Action(name); });
+    Frame_Main3D1->hide();
+    stack->addWidget(Image_BeiJing);
+    stack->addWidget(Frame_Main3D1);
+    layout->addLayout(stack, 1);
     setCentralWidget(central);
 
     Label_OrganName = new QLabel(this);
@@ -158,6 +168,7 @@ TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner) : GLO_ChuangKou_Zh
 
 TMainFrm::~TMainFrm()
 {
+    Frame_Main3D1->SaveDataToConFig();
     TMessageManager::DefaultManager().Unsubscribe(m_loginmsglistener);
     TMessageManager::DefaultManager().Unsubscribe(m_suoluetu_msglistener);
     if (MyDataModule())
@@ -243,6 +254,16 @@ void TMainFrm::afterSignIn()
         Label_StatusBar_DBEngineDate->clear();
     }
     loadBackground();
+    const bool nav3d = m_pUSD.XiTongGuiZeCanShuRec.LOCAL_ZHUJIEMIAN3DDAOHANG;
+    Frame_Main3D1->setVisible(nav3d);
+    Frame_Main3D1->setEnabled(nav3d);
+    if (nav3d) {
+        try {
+            Frame_Main3D1->AttachToData(m_pUSD);
+        } catch (const std::exception &e) {
+            TzqkFunPack::MessageBox_Error(QString::fromUtf8(e.what()));
+        }
+    }
     // the quick date menus count from the server's day, like every date of the business
     TzqkFunPack::SetTodayProvider([] {
         try {

@@ -18,6 +18,7 @@ class QToolBar;
 class QBoxLayout;
 class TLoginFrm;
 class TSuoLueTuStrip;
+class TFrame_Main3D;
 class TmyUserSecurityData;
 
 class TMainFrm : public GLO_ChuangKou_ZhuChuangKou {
@@ -60,6 +61,7 @@ public:
     QLabel *Label_StatusBar_DBEngineDate = nullptr;
     QLabel *Image_BeiJing = nullptr;
     QLabel *Text3D_JiGouMingCheng = nullptr;
+    TFrame_Main3D *Frame_Main3D1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -37,11 +37,15 @@ Item {
         "Memo_TiShi": memoTiShi
     })
 
-    // Name of the clickable object under a point of the view, or "".
+    // Name of the clickable object under a point of the view, or "". Every solid model is
+    // pickable, so walls and furniture hide what stands behind them.
     function pickObject(x, y) {
-        var r = view.pick(x, y)
-        var hit = r.objectHit
-        console.log("PICK", x, y, r, hit, hit ? hit.objectName : "-", hit ? hit.parent : "-", r.distance)
+        // pickAll, not pick: the texts drawn in the scene take part in picking as hits
+        // without a model, which would hide the plate behind each of them
+        var hits = view.pickAll(x, y)
+        var hit = null
+        for (var i = 0; i < hits.length && !hit; ++i)
+            hit = hits[i].objectHit
         while (hit) {
             if (root.clickable[hit.objectName] !== undefined)
                 return hit.objectName
@@ -76,7 +80,7 @@ Item {
     component Box: Model {
         property color color: "#f2efe6"
         source: "#Cube"
-        pickable: false
+        pickable: true
         materials: DefaultMaterial { diffuseColor: color }
     }
 
@@ -89,11 +93,10 @@ Item {
         property color plate: "#2f6f5e"
         property color ink: "white"
         property int pixelSize: 26
-        property bool clickable: false
         Model {
             source: "#Cube"
             scale: Qt.vector3d(plaque.plateWidth / 100, plaque.plateHeight / 100, 0.04)
-            pickable: plaque.clickable
+            pickable: true
             materials: DefaultMaterial { diffuseColor: plaque.plate }
         }
         Node {
@@ -170,7 +173,7 @@ Item {
                 source: "#Sphere"
                 position: Qt.vector3d(-440, 85, 330)
                 scale: Qt.vector3d(0.8, 0.9, 0.8)
-                pickable: false
+                pickable: true
                 materials: DefaultMaterial { diffuseColor: "#3f8f4a" }
             }
 
@@ -207,7 +210,6 @@ Item {
                 plateHeight: 52
                 pixelSize: 34
                 plate: "#3d6f9e"
-                clickable: true
             }
             Model {
                 objectName: "Picture_Panel"
@@ -215,7 +217,7 @@ Item {
                 position: Qt.vector3d(494, 200, 220)
                 eulerRotation.y: -90
                 scale: Qt.vector3d(1.8, 1.2, 1)
-                pickable: false
+                pickable: true
                 materials: DefaultMaterial {
                     diffuseMap: Texture {
                         sourceItem: Rectangle {
@@ -241,7 +243,7 @@ Item {
             Plaque {
                 objectName: "Text3D_JiGouMingCheng"
                 text: root.jiGouMingCheng
-                position: Qt.vector3d(0, 350, -393)
+                position: Qt.vector3d(0, 362, -393)
                 plateWidth: 600
                 plateHeight: 64
                 pixelSize: 42
@@ -265,7 +267,6 @@ Item {
                 pixelSize: 32
                 plate: "#f5f1d8"
                 ink: "#1f3f6f"
-                clickable: true
             }
             Plaque {
                 objectName: "Text3D_LianXiDianHua"
@@ -283,7 +284,7 @@ Item {
                 position: Qt.vector3d(-120, 230, -340)
                 eulerRotation.y: root.guaXiangAngle
                 scale: Qt.vector3d(0.9, 0.9, 0.9)
-                pickable: false
+                pickable: true
                 materials: DefaultMaterial {
                     objectName: "LightMaterialSource_GuaXiang"
                     diffuseMap: Texture {
@@ -299,12 +300,12 @@ Item {
             }
             Node {
                 objectName: "Layer3D_TiShi"
-                position: Qt.vector3d(240, 215, -393)
+                position: Qt.vector3d(240, 205, -393)
                 Model {
                     id: memoTiShi
                     objectName: "Memo_TiShi"
                     source: "#Rectangle"
-                    scale: Qt.vector3d(4.6, 2.4, 1)
+                    scale: Qt.vector3d(4.6, 2.2, 1)
                     pickable: true
                     materials: DefaultMaterial { diffuseColor: "#fffdf4" }
                 }
@@ -312,8 +313,9 @@ Item {
                     z: 1
                     Text {
                         anchors.centerIn: parent
-                        width: 440
-                        height: 224
+                        width: 430
+                        height: 200
+                        verticalAlignment: Text.AlignVCenter
                         text: root.tiShiText
                         wrapMode: Text.WordWrap
                         color: "#2b2b2b"
@@ -339,8 +341,7 @@ Item {
                     plateHeight: 56
                     pixelSize: 36
                     plate: "#b8452f"
-                    clickable: true
-                }
+                    }
             }
         }
     }

@@ -103,10 +103,6 @@ class TestMain3DFrame : public QObject {
         frame.AttachToData(usd);
 
         QQuickWidget *view = frame.QuickWidget();
-        QTest::qWait(3000);
-        view->grabFramebuffer().save("/tmp/3d/shot.png");
-        for (const char *n : {"Cube_GuaHaoShouFei", "Text3D1", "Memo_TiShi"}) qDebug() << n << frame.PickObject(frame.ObjectPosition(n));
-        qDebug() << "DBG" << frame.ObjectPosition("Text3D_DaoYiTai") << frame.PickObject(frame.ObjectPosition("Text3D_DaoYiTai")) << view->size();
         QPoint desk;
         QTRY_VERIFY_WITH_TIMEOUT((desk = frame.ObjectPosition("Text3D_DaoYiTai"),
                                   frame.PickObject(desk) == QLatin1String("Text3D_DaoYiTai")),

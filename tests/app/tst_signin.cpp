@@ -1,6 +1,7 @@
 // Sign-in and the main window, as a person would use them, on a fresh database.
 #include "app/ULoginFrm.h"
 #include <QPushButton>
+#include "app/UMain3DFrame.h"
 #include "app/UMainFrm.h"
 #include "app/UModuleWindows.h"
 #include "core/UIniCfgDataModule.h"
@@ -174,6 +175,9 @@ private slots:
         QVERIFY(main.Label_StatusBar_DBEngineDate->text().startsWith(QStringLiteral("数据库时间:")));
         QVERIFY(main.Label_StatusBar_DBEngineDate->text().contains(QStringLiteral("年")));
         QVERIFY(!main.Text3D_JiGouMingCheng->text().isEmpty());
+        // 3D navigation is on unless the workstation switched it off
+        QVERIFY(main.Frame_Main3D1->isVisibleTo(&main));
+        QVERIFY(main.Frame_Main3D1->isEnabled());
 
         // an action whose window is not built yet stays visible, disabled and says why
         QAction *later = main.Action("Action_HuaJiaShouFei");
