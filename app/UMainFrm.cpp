@@ -128,10 +128,10 @@ TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner) : GLO_ChuangKou_Zh
     Image_BeiJing->setScaledContents(true);
     Image_BeiJing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Frame_Main3D1 = new TFrame_Main3D(central);
-    Frame_Main3D1->AttachActions([this](const QString &name) { return Action(name); });
     Frame_Main3D1->hide();
     stack->addWidget(Image_BeiJing);
     stack->addWidget(Frame_Main3D1);
+    stack->setCurrentWidget(Frame_Main3D1); // the current one is raised: the 3D scene takes the clicks
     layout->addLayout(stack, 1);
     setCentralWidget(central);
 
@@ -154,6 +154,7 @@ TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner) : GLO_ChuangKou_Zh
     buildThumbnailActions();
     buildMenus();
     buildToolBar();
+    Frame_Main3D1->AttachActions([this](const QString &name) { return Action(name); });
 
     m_loginmsglistener = TMessageManager::DefaultManager().SubscribeToMessage<TUserWM_DengLu_Message>(
         [this](QObject *, const TUserWM_DengLu_Message &) { LoginMessageListenerProc(); });

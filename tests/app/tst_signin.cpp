@@ -178,6 +178,9 @@ private slots:
         // 3D navigation is on unless the workstation switched it off
         QVERIFY(main.Frame_Main3D1->isVisibleTo(&main));
         QVERIFY(main.Frame_Main3D1->isEnabled());
+        // its reception-desk menu carries the main window's actions
+        QMenu *desk = main.Frame_Main3D1->PopupMenu(QStringLiteral("PopupMenu_3D_DaoYiTai"));
+        QVERIFY(desk && desk->actions().contains(main.Action("Action_GuaHaoDengJi")));
 
         // an action whose window is not built yet stays visible, disabled and says why
         QAction *later = main.Action("Action_HuaJiaShouFei");
