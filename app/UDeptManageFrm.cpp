@@ -17,6 +17,7 @@ TDeptManageFrm::TDeptManageFrm(QWidget *AOwner, TmyUserSecurityData &usd)
 {
     setWindowTitle(QStringLiteral("科室部门设置管理"));
     buildUi();
+    resize(860, 560);
     OpenDeptList();
 }
 

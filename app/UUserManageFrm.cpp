@@ -96,6 +96,7 @@ TUserManageFrm::TUserManageFrm(QWidget *AOwner, TmyUserSecurityData &usd)
 {
     setWindowTitle(QStringLiteral("员工及权限管护"));
     buildUi();
+    resize(1100, 650);
     fillChoices();
     OpenUserList();
 }
