@@ -179,17 +179,31 @@ static bool obtainTemplate(const TmyUserSecurityData *usd, const QString &leibie
     return true;
 }
 
-bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
+// Binds the data, has the template chosen and loaded, and runs `use` on the loaded report; an
+// engine error is shown with the engine's text and gives false.
+static bool withChosenTemplate(const QString &leibie, const TmyUserSecurityData *usd,
+                               const std::function<bool(TfrxReport &, const QString &printer)> &use)
 {
-    BangDingShuJuJi();
     QByteArray ms;
     QString printer;
-    if (!obtainTemplate(usd, DaYinLeiBie(), ms, printer))
+    if (!obtainTemplate(usd, leibie, ms, printer))
         return false;
     TfrxReport &rep = FRDataModule()->frxReport1;
     try {
         rep.Clear();
         rep.LoadFromStream(ms);
+        return use(rep, printer);
+    } catch (const std::exception &e) {
+        const auto *re = dynamic_cast<const report::ReportError *>(&e);
+        TzqkFunPack::MessageBox_Error(DaYinYinQingCuoWu(re ? re->text() : QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
+{
+    BangDingShuJuJi();
+    return withChosenTemplate(DaYinLeiBie(), usd, [usd](TfrxReport &rep, const QString &printer) {
         rep.PrinterName = printer;
         rep.ShowPrinterDialog = usd ? usd->XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE : true;
         const bool preview = usd ? usd->XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN : true;
@@ -199,30 +213,15 @@ bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
         else
             rep.Print(prepared, QApplication::activeWindow());
         return true;
-    } catch (const std::exception &e) {
-        const auto *re = dynamic_cast<const report::ReportError *>(&e);
-        TzqkFunPack::MessageBox_Error(DaYinYinQingCuoWu(re ? re->text() : QString::fromUtf8(e.what())));
-        return false;
-    }
+    });
 }
 
 bool TFrame_PRN::YunXingSheJi(const TmyUserSecurityData *usd)
 {
     BangDingShuJuJi();
-    QByteArray ms;
-    QString printer;
-    if (!obtainTemplate(usd, DaYinLeiBie(), ms, printer))
-        return false;
-    TfrxReport &rep = FRDataModule()->frxReport1;
-    try {
-        rep.Clear();
-        rep.LoadFromStream(ms);
+    return withChosenTemplate(DaYinLeiBie(), usd, [](TfrxReport &rep, const QString &) {
         return rep.DesignReport(QApplication::activeWindow());
-    } catch (const std::exception &e) {
-        const auto *re = dynamic_cast<const report::ReportError *>(&e);
-        TzqkFunPack::MessageBox_Error(DaYinYinQingCuoWu(re ? re->text() : QString::fromUtf8(e.what())));
-        return false;
-    }
+    });
 }
 
 int ShowDaYinMuBanXuanZeFrm(const TmyUserSecurityData *usd, const QString &fenlei, QByteArray &ms,
