@@ -167,6 +167,7 @@ void Connection::createDatabase(const ConnectParams &params)
 
 void Connection::close()
 {
+    m_savepointStatements.clear();
     for (Statement *s : m_statements)
         s->release();
     m_statements.clear();
@@ -230,7 +231,7 @@ void Connection::startTransaction()
         m_depth = 1;
         return;
     }
-    executeImmediate(QStringLiteral("SAVEPOINT ") + savepointName(m_depth + 1));
+    savepointCommand(QStringLiteral("SAVEPOINT ") + savepointName(m_depth + 1));
     ++m_depth;
 }
 
@@ -239,7 +240,7 @@ void Connection::commit()
     if (m_depth == 0)
         throw Error(QStringLiteral("没有可提交的事务"));
     if (m_depth > 1) {
-        executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_depth));
+        savepointCommand(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(m_depth));
         --m_depth;
         return;
     }
@@ -260,8 +261,8 @@ void Connection::rollback()
     if (m_depth > 1) {
         const QString sp = savepointName(m_depth);
         --m_depth; // leave the level even if the server refuses, the outer rollback cleans up
-        executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
-        executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        savepointCommand(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
+        savepointCommand(QStringLiteral("RELEASE SAVEPOINT ") + sp);
         return;
     }
     Status st;
@@ -308,6 +309,14 @@ void Connection::endWork(bool automatic, bool ok)
         if (ok)
             detail::rethrow(e);
     }
+}
+
+void Connection::savepointCommand(const QString &sql)
+{
+    auto it = m_savepointStatements.find(sql);
+    if (it == m_savepointStatements.end())
+        it = m_savepointStatements.emplace(sql, prepare(sql)).first;
+    it->second->execute();
 }
 
 void Connection::executeImmediate(const QString &sql)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -87,12 +88,15 @@ private:
     void registerStatement(Statement *s) { m_statements.push_back(s); }
     void unregisterStatement(Statement *s);
     Firebird::ITransaction *startRaw(bool readOnly);
+    // SAVEPOINT, RELEASE and ROLLBACK TO run for every nested operation: prepared once each.
+    void savepointCommand(const QString &sql);
 
     ConnectParams m_params;
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     int m_depth = 0;
     std::vector<Statement *> m_statements;
+    std::map<QString, std::unique_ptr<Statement>> m_savepointStatements;
 };
 
 // A prepared statement, reusable with new parameter values. Lives no longer than its
