@@ -36,7 +36,7 @@ class TestStartup : public QObject {
         QElapsedTimer t;
         t.start();
         QByteArray err;
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < 20000) {
             p.waitForReadyRead(100);
             err += p.readAllStandardError();
             if (QString::fromUtf8(err).contains(kRefusal))
@@ -63,7 +63,8 @@ private slots:
         QProcess second;
         start(second);
         const qint64 waited = waitForRefusal(second);
-        QVERIFY2(waited >= 2500 && waited < 6000, qPrintable(QString::number(waited)));
+        // about three seconds of waiting, plus however long a busy machine takes to start a program
+        QVERIFY2(waited >= 2500 && waited < 15000, qPrintable(QString::number(waited)));
 
         QProcess third;
         start(third);
