@@ -38,6 +38,17 @@ QString g_dir;
 QString g_template;
 bool g_failed = false; // a benchmark that could not do its work fails the run (and the smoke test)
 
+// The operator the module's writes are booked to (UserSN 1), made once outside the timed work.
+const TmyUserSecurityData &deskOperator()
+{
+    static const TmyUserSecurityData usd = [] {
+        TmyUserSecurityData u;
+        u.UserSN = 1;
+        return u;
+    }();
+    return usd;
+}
+
 constexpr int kBillLines = 20;
 constexpr int kBatchesPerLine = 3;
 constexpr qint64 kPerBatch = 2; // each batch holds 2 before every bill, a line takes 6
@@ -198,8 +209,8 @@ void moduleBill(TMyDataModule &dm)
     QString error;
     const bool ok = dm.RunOperation(
         [&] {
-            if (!dm.WuPinChuKu_DengJi_1(1, requests, QStringLiteral("前台划价销售"), false, true, TValue(kPatient),
-                                        TValue(head.XM), TValue(head.XB), TValue(), TValue(), true))
+            if (!dm.WuPinChuKu_DengJi_1(deskOperator(), requests, QStringLiteral("前台划价销售"), false, true,
+                                        TValue(kPatient), TValue(head.XM), TValue(head.XB), TValue(), TValue(), true))
                 throw OperationError(QStringLiteral("出库失败"));
             if (!dm.ShouFeiDan_XieShouFeiDan(head, lines, requests.first().FH_ChuKuDanJuHao, -1, -1))
                 throw OperationError(QStringLiteral("存盘失败"));
@@ -236,10 +247,10 @@ void moduleReceipt(TMyDataModule &dm, int round)
     QString error;
     const bool ok = dm.RunOperation(
         [&] {
-            if (!dm.WuPinRuKu_DengJi(1, djh, 7, QStringLiteral("采购入库"), QDateTime(QDate(2025, 3, 1), QTime(9, 0)),
-                                     lines))
+            if (!dm.WuPinRuKu_DengJi(deskOperator(), djh, 7, QStringLiteral("采购入库"),
+                                     QDateTime(QDate(2025, 3, 1), QTime(9, 0)), lines))
                 throw OperationError(QStringLiteral("入库失败"));
-            if (!dm.ZhuiSuMa_RuKuFuGaiDengJi(1, false, codes))
+            if (!dm.ZhuiSuMa_RuKuFuGaiDengJi(deskOperator(), false, codes))
                 throw OperationError(QStringLiteral("追溯码登记失败"));
         },
         &error);

@@ -212,34 +212,36 @@ public:
     // @@patients-end
 
     // @@templates-begin (print-template rows, export layouts, backlog items, personal notes)
-    // Print templates. `usdUserSN` is the signed-in operator. Only rows with KAIFABAO = 1 are
+    // Print templates. `usd` is the signed-in operator. Only rows with KAIFABAO = 1 are
     // read or changed; a template made preferred clears the flag on the others of its category.
-    qint64 DaYinMuBan_ZengJia(qint64 usdUserSN, const QString &mingcheng, const QString &fenlei,
+    qint64 DaYinMuBan_ZengJia(const TmyUserSecurityData &usd, const QString &mingcheng, const QString &fenlei,
                               const QString &dayinji, const QByteArray &neirong, bool shifoushouxuan,
                               bool shifouneizhi);
-    bool DaYinMuBan_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &mingcheng, const QString &fenlei,
-                           const QString &dayinji, bool shifoushouxuan, bool shifouneizhi, bool islocked);
+    bool DaYinMuBan_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &mingcheng,
+                           const QString &fenlei, const QString &dayinji, bool shifoushouxuan, bool shifouneizhi,
+                           bool islocked);
     // Built-in templates are deleted only with `shanchuneizhi`.
-    bool DaYinMuBan_ShanChu(qint64 usdUserSN, qint64 liushuisn, bool shanchuneizhi);
+    bool DaYinMuBan_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn, bool shanchuneizhi);
 
     // Grid-export layouts: saving under an existing name of the same operator, window and grid
     // replaces that layout. Layout number or -1.
-    qint64 BiaoGeDaoChuGeShi_BaoCun(qint64 usdUserSN, const QString &geshimingcheng,
+    qint64 BiaoGeDaoChuGeShi_BaoCun(const TmyUserSecurityData &usd, const QString &geshimingcheng,
                                     const QString &rongqileixingmingcheng, const QString &biaogemingcheng,
                                     const _BiaoGeDaoChuGeShiList &liebiao);
-    bool BiaoGeDaoChuGeShi_ShanChu(qint64 usdUserSN, qint64 danjuhao);
+    bool BiaoGeDaoChuGeShi_ShanChu(const TmyUserSecurityData &usd, qint64 danjuhao);
 
     // Backlog items: push, withdraw (archived as deleted) and handle (archived as handled).
     // Withdraw and handle nest as a savepoint inside the caller's transaction.
     bool DaiBan_TuiSong(qint64 gldjh, qint64 sendersn, qint64 acceptersn, const QString &lx,
                         const QString &zhaiyao, const QString &mingxi);
-    bool DaiBan_CheXiao(qint64 djh, qint64 usdUserSN);
-    bool DaiBan_XiangYingChuLi(qint64 djh, qint64 usdUserSN);
+    bool DaiBan_CheXiao(qint64 djh, const TmyUserSecurityData &usd);
+    bool DaiBan_XiangYingChuLi(qint64 djh, const TmyUserSecurityData &usd);
 
     // Personal notes of the operator; change and delete do not check the owner or the row.
-    qint64 GeRenBiJi_ZengJia(qint64 usdUserSN, const QString &zhaiyao, const QString &neirong);
-    bool GeRenBiJi_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &zhaiyao, const QString &neirong);
-    bool GeRenBiJi_ShanChu(qint64 usdUserSN, qint64 liushuisn);
+    qint64 GeRenBiJi_ZengJia(const TmyUserSecurityData &usd, const QString &zhaiyao, const QString &neirong);
+    bool GeRenBiJi_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &zhaiyao,
+                          const QString &neirong);
+    bool GeRenBiJi_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
     // @@templates-end
 
     // @@tickets-begin (registration tickets)
@@ -388,47 +390,48 @@ public:
     // @@tv-calllog-menu-end
 
     // @@stock-begin (stock issue, receipts, revocation, price changes, clearing, maintenance, trace codes)
-    // Stock issue. `usdUserSN` is the signed-in operator's UserSN. Runs as one operation, a
+    // Stock issue. `usd` is the signed-in operator. Runs as one operation, a
     // savepoint level when the caller has a transaction open (the charge-bill write).
     // Automatic allocation: per item nearest expiry first (batches without an expiry date
-    // last), then smallest remainder. A shortage rolls the whole call back; __dict is then
+    // last), then smallest remainder. A shortage rolls the whole call back; _dict is then
     // keyed by MLSN with FH_IsEnough false and the shortage text on the short items. On
-    // success __dict holds one entry per batch taken, keyed by issue line id.
-    bool WuPinChuKu_DengJi_1(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
-                             bool bCheckEnoughOnly, bool bUseExpiredFirst, const TValue &bingrensn,
-                             const TValue &xm, const TValue &xb, const TValue &peisongyuansn,
+    // success _dict holds one entry per batch taken, keyed by issue line id.
+    bool WuPinChuKu_DengJi_1(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict, const QString &chukudanleixing,
+                             bool bCheckEnoughOnly, bool bUseExpiredFirst, const TValue &bingrensn, const TValue &xm,
+                             const TValue &xb, const TValue &peisongyuansn, const TValue &peisongshijian,
+                             bool bAllInOne);
+    // Issue from the batches the caller names; _dict keyed by batch id.
+    bool WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict, const QString &chukudanleixing,
+                             const TValue &bingrensn, const TValue &xm, const TValue &xb, const TValue &peisongyuansn,
                              const TValue &peisongshijian, bool bAllInOne);
-    // Issue from the batches the caller names; __dict keyed by batch id.
-    bool WuPinChuKu_DengJi_2(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
-                             const TValue &bingrensn, const TValue &xm, const TValue &xb,
-                             const TValue &peisongyuansn, const TValue &peisongshijian, bool bAllInOne);
     // "OK" or the printable list of short items; writes nothing.
-    QString WuPinChuKu_KuCunBuZuJianShi(qint64 usdUserSN, TWuPinChuKuDict &__dict);
+    QString WuPinChuKu_KuCunBuZuJianShi(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict);
 
     // Receipt of a whole document; a purchase price that differs sets the catalogue's, a sale
     // price that differs books a price change document as well.
-    bool WuPinRuKu_DengJi(qint64 usdUserSN, qint64 djh, qint64 gonghuoshangsn, const QString &rukuleixing,
+    bool WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh, qint64 gonghuoshangsn, const QString &rukuleixing,
                           const QDateTime &rukushijian, const QList<_PinMuRuKuMingXiRec> &shujubiao);
     // Corrects one batch (each non-empty value) or deletes it; every call leaves a log row.
-    bool WuPinRuKu_JiuZhengRuKuMingXiJiLu(qint64 usdUserSN, qint64 rukudanjuhao, qint64 mingxijilusn,
-                                          bool bDeleted, const TValue &n_sl, const TValue &n_jj,
-                                          const TValue &n_ph, const TValue &n_scrq, const TValue &n_yxrq,
-                                          const TValue &n_rkrq, const QString &xiugaibeizhu);
+    bool WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &usd, qint64 rukudanjuhao, qint64 mingxijilusn,
+                                          bool bDeleted, const TValue &n_sl, const TValue &n_jj, const TValue &n_ph,
+                                          const TValue &n_scrq, const TValue &n_yxrq, const TValue &n_rkrq,
+                                          const QString &xiugaibeizhu);
     // Revokes one issue document: quantities back to their batches, document archived.
-    bool WuPinChuKu_CheXiao(qint64 usdUserSN, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi);
-    bool WuPinShouJiaTiaoZheng_DengJi(qint64 usdUserSN, qint64 djh, const QString &beizhuxinxi,
+    bool WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi);
+    bool WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd, qint64 djh, const QString &beizhuxinxi,
                                       const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao);
     // Deletes every stock row of the clinic and sets every stock count to 0.
-    bool YaoCaiKuCun_QingKong(qint64 usdUserSN);
-    bool YaoPinYangHu_DengJi(qint64 usdUserSN, qint64 djh, const QList<_YaoPinYangHuMingXiRec> &shujubiao);
-    bool YaoPinYangHu_ShanChuMingXi(qint64 usdUserSN, qint64 djh, qint64 mingxijiluhao);
+    bool YaoCaiKuCun_QingKong(const TmyUserSecurityData &usd);
+    bool YaoPinYangHu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
+                             const QList<_YaoPinYangHuMingXiRec> &shujubiao);
+    bool YaoPinYangHu_ShanChuMingXi(const TmyUserSecurityData &usd, qint64 djh, qint64 mingxijiluhao);
     // Trace codes: set a batch's list, drop the lists of batches, record issued codes,
     // release the codes of a revoked issue document.
-    bool ZhuiSuMa_RuKuFuGaiDengJi(qint64 usdUserSN, bool shanchuyishiyong,
+    bool ZhuiSuMa_RuKuFuGaiDengJi(const TmyUserSecurityData &usd, bool shanchuyishiyong,
                                   const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao);
-    bool ZhuiSuMa_CheXiaoRuKuDengJi(qint64 usdUserSN, const QList<qint64> &rukumingxi_shujubiao);
-    bool ZhuiSuMa_ChuKuDengJi(qint64 usdUserSN, const QList<_ZhuiSuMaChuKuMingXiRec> &zhuisuma_shujubiao);
-    bool ZhuiSuMa_CheXiaoChuKuDengJi(qint64 usdUserSN, qint64 chukudanjuhao);
+    bool ZhuiSuMa_CheXiaoRuKuDengJi(const TmyUserSecurityData &usd, const QList<qint64> &rukumingxi_shujubiao);
+    bool ZhuiSuMa_ChuKuDengJi(const TmyUserSecurityData &usd, const QList<_ZhuiSuMaChuKuMingXiRec> &zhuisuma_shujubiao);
+    bool ZhuiSuMa_CheXiaoChuKuDengJi(const TmyUserSecurityData &usd, qint64 chukudanjuhao);
     // @@stock-end
 
     // @@charging-begin (charge bills, revocation, extra issue, correction, arrears, prepayment, ledger)

@@ -184,7 +184,7 @@ bool TMyDataModule::MenZhenRiZhi_ShanChu(const TmyUserSecurityData &usd, qint64 
                                          {QStringLiteral("ZY"), QStringLiteral("中医门诊日志")},
                                          {QStringLiteral("N"), MENZHENJILUSN}});
         for (int i = 0; i < items.rowCount(); ++i)
-            if (!DaiBan_CheXiao(items.value(i, 0).toLongLong(), usd.UserSN))
+            if (!DaiBan_CheXiao(items.value(i, 0).toLongLong(), usd))
                 throw OperationError(QStringLiteral("Error Message"));
     });
 }

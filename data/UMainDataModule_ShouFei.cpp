@@ -160,7 +160,7 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
         for (int r = 0; r < issues.rowCount(); ++r) {
             const qint64 ckdh = intOf(issues.value(r, 0));
             if (ckdh > 0
-                && !WuPinChuKu_CheXiao(usd.UserSN, ckdh, QStringLiteral("撤销收费单据对应撤销出库单")))
+                && !WuPinChuKu_CheXiao(usd, ckdh, QStringLiteral("撤销收费单据对应撤销出库单")))
                 throw OperationError(QStringLiteral("Error Message"));
         }
 
@@ -295,7 +295,7 @@ bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint
 
         const QString type = yizhujilusn > 0 ? QStringLiteral("医嘱划价出库") : QStringLiteral("前台划价销售");
         const QDateTime now = DBExecProc_GetDBServerDateTime();
-        if (!WuPinChuKu_DengJi_1(usd.UserSN, requests, type, false, true, bingrensn, xm, xb, TValue(usd.UserSN),
+        if (!WuPinChuKu_DengJi_1(usd, requests, type, false, true, bingrensn, xm, xb, TValue(usd.UserSN),
                                  TValue(now), true)) {
             for (const _TWuPinChuKuTempRec &q : requests)
                 if (!q.FH_IsEnough)

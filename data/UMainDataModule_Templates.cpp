@@ -12,11 +12,11 @@ QVariant textOrNull(const QString &s)
 
 // ---- print templates ----
 
-qint64 TMyDataModule::DaYinMuBan_ZengJia(qint64 usdUserSN, const QString &mingcheng, const QString &fenlei,
-                                         const QString &dayinji, const QByteArray &neirong, bool shifoushouxuan,
-                                         bool shifouneizhi)
+qint64 TMyDataModule::DaYinMuBan_ZengJia(const TmyUserSecurityData &usd, const QString &mingcheng,
+                                         const QString &fenlei, const QString &dayinji, const QByteArray &neirong,
+                                         bool shifoushouxuan, bool shifouneizhi)
 {
-    Q_UNUSED(usdUserSN);
+    Q_UNUSED(usd);
     const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
     const bool ok = RunOperation([&] {
         ExpectRows(Execute(QStringLiteral(
@@ -39,11 +39,11 @@ qint64 TMyDataModule::DaYinMuBan_ZengJia(qint64 usdUserSN, const QString &mingch
     return ok ? id : -1;
 }
 
-bool TMyDataModule::DaYinMuBan_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &mingcheng,
+bool TMyDataModule::DaYinMuBan_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &mingcheng,
                                       const QString &fenlei, const QString &dayinji, bool shifoushouxuan,
                                       bool shifouneizhi, bool islocked)
 {
-    Q_UNUSED(usdUserSN);
+    Q_UNUSED(usd);
     Q_UNUSED(fenlei); // the category never changes here; the row's own one is cleared below
     return RunOperation([&] {
         ExpectRows(Execute(QStringLiteral(
@@ -67,9 +67,9 @@ bool TMyDataModule::DaYinMuBan_XiuGai(qint64 usdUserSN, qint64 liushuisn, const 
     });
 }
 
-bool TMyDataModule::DaYinMuBan_ShanChu(qint64 usdUserSN, qint64 liushuisn, bool shanchuneizhi)
+bool TMyDataModule::DaYinMuBan_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn, bool shanchuneizhi)
 {
-    Q_UNUSED(usdUserSN);
+    Q_UNUSED(usd);
     return RunOperation([&] {
         const QString sql = shanchuneizhi
             ? QStringLiteral("DELETE FROM G_AC02 WHERE LIUSHUISN = :ID AND KAIFABAO = 1")
@@ -80,7 +80,7 @@ bool TMyDataModule::DaYinMuBan_ShanChu(qint64 usdUserSN, qint64 liushuisn, bool 
 
 // ---- grid-export layouts ----
 
-qint64 TMyDataModule::BiaoGeDaoChuGeShi_BaoCun(qint64 usdUserSN, const QString &geshimingcheng,
+qint64 TMyDataModule::BiaoGeDaoChuGeShi_BaoCun(const TmyUserSecurityData &usd, const QString &geshimingcheng,
                                                const QString &rongqileixingmingcheng, const QString &biaogemingcheng,
                                                const _BiaoGeDaoChuGeShiList &liebiao)
 {
@@ -93,14 +93,14 @@ qint64 TMyDataModule::BiaoGeDaoChuGeShi_BaoCun(qint64 usdUserSN, const QString &
     const bool ok = RunOperation([&] {
         Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_A5 WHERE USERSN = :USERSN AND KAIFABAO = 1 "
                                "AND GESHIMINGCHENG = :NAME AND RONGQILEIXINGMING = :WINDOW AND BIAOGEMINGCHENG = :GRID"),
-                {{"USERSN", usdUserSN}, {"NAME", name}, {"WINDOW", window}, {"GRID", grid}});
+                {{"USERSN", usd.UserSN}, {"NAME", name}, {"WINDOW", window}, {"GRID", grid}});
         for (const _BiaoGeDaoChuGeShiRec &rec : liebiao) {
             ExpectRows(Execute(QStringLiteral(
                                    "INSERT INTO G_GERENDINGZHI_A5 (DANJUHAO, MINGXIJILUSN, USERSN, GESHIMINGCHENG, "
                                    "RONGQILEIXINGMING, BIAOGEMINGCHENG, YUANXUHAO, XINXUHAO, SHIFOUXUANZE, KAIFABAO) "
                                    "VALUES (:DJH, NEXT VALUE FOR SEQ_KB02, :USERSN, :NAME, :WINDOW, :GRID, :YUAN, :XIN, :XUANZE, 1)"),
                                {{"DJH", danjuhao},
-                                {"USERSN", usdUserSN},
+                                {"USERSN", usd.UserSN},
                                 {"NAME", name},
                                 {"WINDOW", window},
                                 {"GRID", grid},
@@ -113,9 +113,9 @@ qint64 TMyDataModule::BiaoGeDaoChuGeShi_BaoCun(qint64 usdUserSN, const QString &
     return ok ? danjuhao : -1;
 }
 
-bool TMyDataModule::BiaoGeDaoChuGeShi_ShanChu(qint64 usdUserSN, qint64 danjuhao)
+bool TMyDataModule::BiaoGeDaoChuGeShi_ShanChu(const TmyUserSecurityData &usd, qint64 danjuhao)
 {
-    Q_UNUSED(usdUserSN);
+    Q_UNUSED(usd);
     return RunOperation([&] {
         ExpectAtLeastOneRow(Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_A5 WHERE DANJUHAO = :DJH AND KAIFABAO = 1"),
                                     {{"DJH", danjuhao}}));
@@ -185,33 +185,34 @@ static bool closeBacklogItem(TMyDataModule &dm, qint64 djh, qint64 userSN, DaiBa
     });
 }
 
-bool TMyDataModule::DaiBan_CheXiao(qint64 djh, qint64 usdUserSN)
+bool TMyDataModule::DaiBan_CheXiao(qint64 djh, const TmyUserSecurityData &usd)
 {
-    return closeBacklogItem(*this, djh, usdUserSN, DaiBanEnd::Withdrawn);
+    return closeBacklogItem(*this, djh, usd.UserSN, DaiBanEnd::Withdrawn);
 }
 
-bool TMyDataModule::DaiBan_XiangYingChuLi(qint64 djh, qint64 usdUserSN)
+bool TMyDataModule::DaiBan_XiangYingChuLi(qint64 djh, const TmyUserSecurityData &usd)
 {
-    return closeBacklogItem(*this, djh, usdUserSN, DaiBanEnd::Handled);
+    return closeBacklogItem(*this, djh, usd.UserSN, DaiBanEnd::Handled);
 }
 
 // ---- personal notes ----
 
-qint64 TMyDataModule::GeRenBiJi_ZengJia(qint64 usdUserSN, const QString &zhaiyao, const QString &neirong)
+qint64 TMyDataModule::GeRenBiJi_ZengJia(const TmyUserSecurityData &usd, const QString &zhaiyao, const QString &neirong)
 {
     const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
     const bool ok = RunOperation([&] {
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_GERENDINGZHI_BIJI (LIUSHUISN, USERSN, ZHAIYAO, TIANJIASHIJIAN, "
                                           "NEIRONG) VALUES (:ID, :USERSN, :ZHAIYAO, FUN_NOW(), :NEIRONG)"),
-                           {{"ID", id}, {"USERSN", usdUserSN}, {"ZHAIYAO", zhaiyao}, {"NEIRONG", neirong}}),
+                           {{"ID", id}, {"USERSN", usd.UserSN}, {"ZHAIYAO", zhaiyao}, {"NEIRONG", neirong}}),
                    1);
     });
     return ok ? id : -1;
 }
 
-bool TMyDataModule::GeRenBiJi_XiuGai(qint64 usdUserSN, qint64 liushuisn, const QString &zhaiyao, const QString &neirong)
+bool TMyDataModule::GeRenBiJi_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &zhaiyao,
+                                     const QString &neirong)
 {
-    Q_UNUSED(usdUserSN);
+    Q_UNUSED(usd);
     return RunOperation([&] {
         Execute(QStringLiteral("UPDATE G_GERENDINGZHI_BIJI SET ZHAIYAO = :ZHAIYAO, NEIRONG = :NEIRONG, "
                                "R_LASTMODIFYTIME = FUN_NOW() WHERE LIUSHUISN = :ID"),
@@ -219,9 +220,9 @@ bool TMyDataModule::GeRenBiJi_XiuGai(qint64 usdUserSN, qint64 liushuisn, const Q
     });
 }
 
-bool TMyDataModule::GeRenBiJi_ShanChu(qint64 usdUserSN, qint64 liushuisn)
+bool TMyDataModule::GeRenBiJi_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn)
 {
-    Q_UNUSED(usdUserSN);
+    Q_UNUSED(usd);
     return RunOperation([&] {
         Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_BIJI WHERE LIUSHUISN = :ID"), {{"ID", liushuisn}});
     });

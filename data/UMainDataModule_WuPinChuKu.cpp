@@ -278,21 +278,21 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
     return enough ? IssueOutcome::Failed : IssueOutcome::Short;
 }
 
-bool TMyDataModule::WuPinChuKu_DengJi_1(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
-                                        bool bCheckEnoughOnly, bool bUseExpiredFirst, const TValue &bingrensn,
-                                        const TValue &xm, const TValue &xb, const TValue &peisongyuansn,
-                                        const TValue &peisongshijian, bool bAllInOne)
+bool TMyDataModule::WuPinChuKu_DengJi_1(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict,
+                                        const QString &chukudanleixing, bool bCheckEnoughOnly, bool bUseExpiredFirst,
+                                        const TValue &bingrensn, const TValue &xm, const TValue &xb,
+                                        const TValue &peisongyuansn, const TValue &peisongshijian, bool bAllInOne)
 {
-    return issueAutomatically(*this, usdUserSN, __dict, chukudanleixing, bCheckEnoughOnly, bUseExpiredFirst,
+    return issueAutomatically(*this, usd.UserSN, _dict, chukudanleixing, bCheckEnoughOnly, bUseExpiredFirst,
                               bingrensn, xm, xb, peisongyuansn, peisongshijian, bAllInOne, nullptr) ==
            IssueOutcome::Issued;
 }
 
-QString TMyDataModule::WuPinChuKu_KuCunBuZuJianShi(qint64 usdUserSN, TWuPinChuKuDict &__dict)
+QString TMyDataModule::WuPinChuKu_KuCunBuZuJianShi(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict)
 {
     QString error;
     const IssueOutcome outcome =
-        issueAutomatically(*this, usdUserSN, __dict, QStringLiteral("调拨出库"), true, false, TValue(), TValue(),
+        issueAutomatically(*this, usd.UserSN, _dict, QStringLiteral("调拨出库"), true, false, TValue(), TValue(),
                            TValue(), TValue(), TValue(), false, &error);
     switch (outcome) {
     case IssueOutcome::Issued:
@@ -304,7 +304,7 @@ QString TMyDataModule::WuPinChuKu_KuCunBuZuJianShi(qint64 usdUserSN, TWuPinChuKu
         break;
     }
     QString out;
-    for (const _TWuPinChuKuTempRec &r : std::as_const(__dict)) {
+    for (const _TWuPinChuKuTempRec &r : std::as_const(_dict)) {
         if (r.FH_IsEnough)
             continue;
         out += QStringLiteral("\r\n[%1]  %2(%3)  %4  <%5>  %6")
@@ -313,14 +313,15 @@ QString TMyDataModule::WuPinChuKu_KuCunBuZuJianShi(qint64 usdUserSN, TWuPinChuKu
     return out;
 }
 
-bool TMyDataModule::WuPinChuKu_DengJi_2(qint64 usdUserSN, TWuPinChuKuDict &__dict, const QString &chukudanleixing,
-                                        const TValue &bingrensn, const TValue &xm, const TValue &xb,
-                                        const TValue &peisongyuansn, const TValue &peisongshijian, bool bAllInOne)
+bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict,
+                                        const QString &chukudanleixing, const TValue &bingrensn, const TValue &xm,
+                                        const TValue &xb, const TValue &peisongyuansn, const TValue &peisongshijian,
+                                        bool bAllInOne)
 {
-    if (__dict.isEmpty())
+    if (_dict.isEmpty())
         return false;
     bool anyStock = false;
-    for (const _TWuPinChuKuTempRec &r : std::as_const(__dict))
+    for (const _TWuPinChuKuTempRec &r : std::as_const(_dict))
         anyStock = anyStock || stockClassIndex(r.LB_3MDLB) >= 0;
     if (!anyStock)
         return false;
@@ -328,15 +329,15 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(qint64 usdUserSN, TWuPinChuKuDict &__dic
     const QString batchSql = QStringLiteral(
         "SELECT MINGXIJILUSN, MLSN, SHENGYUSHULIANG, JJ FROM G_KC_R2 WHERE MINGXIJILUSN IN (%1)");
     const IssueNumbers numbers = takeIssueNumbers(*this, bAllInOne);
-    const HeaderArgs header{usdUserSN, chukudanleixing, bingrensn, xm, xb, peisongyuansn, peisongshijian};
+    const HeaderArgs header{usd.UserSN, chukudanleixing, bingrensn, xm, xb, peisongyuansn, peisongshijian};
     TWuPinChuKuDict results;  // by issue line id
     TWuPinChuKuDict byBatch;  // every request by its batch, the failed ones marked
     bool enough = true;
 
     const bool ok = RunOperation([&] {
-        const std::vector<BatchRow> rows = readBatches(*this, batchSql, __dict.keys());
+        const std::vector<BatchRow> rows = readBatches(*this, batchSql, _dict.keys());
         std::array<bool, 4> used{{false, false, false, false}};
-        for (auto it = __dict.cbegin(); it != __dict.cend(); ++it) {
+        for (auto it = _dict.cbegin(); it != _dict.cend(); ++it) {
             _TWuPinChuKuTempRec req = *it;
             const qint64 batchId = it.key();
             // every line is processed whatever its class; an unknown class files under the first
@@ -375,16 +376,17 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(qint64 usdUserSN, TWuPinChuKuDict &__dic
     });
 
     if (ok) {
-        __dict = results;
+        _dict = results;
         return true;
     }
     // failed lines marked, the others as they went in (or as planned), all by batch id
     for (auto it = byBatch.cbegin(); it != byBatch.cend(); ++it)
-        __dict.insert(it.key(), *it);
+        _dict.insert(it.key(), *it);
     return false;
 }
 
-bool TMyDataModule::WuPinChuKu_CheXiao(qint64 usdUserSN, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi)
+bool TMyDataModule::WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 chukudanjuhao,
+                                       const QString &chexiaobeizhuxinxi)
 {
     const fb::Params key{{"DJH", chukudanjuhao}};
     const TValue count = DBExecProc_LookupSingleton(
@@ -417,7 +419,7 @@ bool TMyDataModule::WuPinChuKu_CheXiao(qint64 usdUserSN, qint64 chukudanjuhao, c
                     "SELECT CHUKUPICIHAO, CHUKUDANJUHAO, FUN_GENUUID_D(), FUN_NOW(), CAOZUOYUANSN, HUAJIASHIJIAN, "
                     "CHUKUDANLEIXING, SHIFOUPEISONG, BINGRENSN, XM, XB, PEISONGSHIJIAN, PEISONGYUANSN, "
                     "SHOUFEIDANJUHAO, FUN_NOW(), :CZY, :BZ FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"),
-                {{"DJH", chukudanjuhao}, {"CZY", usdUserSN}, {"BZ", chexiaobeizhuxinxi}});
+                {{"DJH", chukudanjuhao}, {"CZY", usd.UserSN}, {"BZ", chexiaobeizhuxinxi}});
         Execute(QStringLiteral("INSERT INTO G_KC_C2T2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, SJ, JJ, "
                                "RUKU_MINGXIJILUSN, YPSFJY, YBLB, YBJK_KUCUN_SHIFOUSHANGCHUAN, "
                                "YBJK_KUCUN_FIXMEDINS_BCHNO, R_GUID, R_LASTMODIFYTIME, CHEXIAOSHIJIAN, CHEXIAOZHESN, "
@@ -425,10 +427,10 @@ bool TMyDataModule::WuPinChuKu_CheXiao(qint64 usdUserSN, qint64 chukudanjuhao, c
                                "RUKU_MINGXIJILUSN, YPSFJY, YBLB, YBJK_KUCUN_SHIFOUSHANGCHUAN, "
                                "YBJK_KUCUN_FIXMEDINS_BCHNO, FUN_GENUUID_D(), FUN_NOW(), FUN_NOW(), :CZY, :BZ FROM G_KC_C2 "
                                "WHERE CHUKUDANJUHAO = :DJH"),
-                {{"DJH", chukudanjuhao}, {"CZY", usdUserSN}, {"BZ", chexiaobeizhuxinxi}});
+                {{"DJH", chukudanjuhao}, {"CZY", usd.UserSN}, {"BZ", chexiaobeizhuxinxi}});
         Execute(QStringLiteral("DELETE FROM G_KC_C2 WHERE CHUKUDANJUHAO = :DJH"), key);
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"), key), 1);
         // its own level: a failed release is undone alone and the revocation stands
-        ZhuiSuMa_CheXiaoChuKuDengJi(usdUserSN, chukudanjuhao);
+        ZhuiSuMa_CheXiaoChuKuDengJi(usd, chukudanjuhao);
     });
 }

@@ -127,8 +127,9 @@ void WuPinRuKu_JiuZheng_ShanChuMingXi(TMyDataModule &dm, const Correction &c)
 
 } // namespace
 
-bool TMyDataModule::WuPinRuKu_DengJi(qint64 usdUserSN, qint64 djh, qint64 gonghuoshangsn, const QString &rukuleixing,
-                                     const QDateTime &rukushijian, const QList<_PinMuRuKuMingXiRec> &shujubiao)
+bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh, qint64 gonghuoshangsn,
+                                     const QString &rukuleixing, const QDateTime &rukushijian,
+                                     const QList<_PinMuRuKuMingXiRec> &shujubiao)
 {
     if (shujubiao.isEmpty())
         return false;
@@ -140,7 +141,7 @@ bool TMyDataModule::WuPinRuKu_DengJi(qint64 usdUserSN, qint64 djh, qint64 gonghu
                                "RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, DENGJISHIJIAN) VALUES (:DJH, "
                                "FUN_GENUUID_D(), FUN_NOW(), :CZY, :RKSJ, :GHS, :LX, FUN_NOW())"),
                 {{"DJH", djh},
-                 {"CZY", usdUserSN},
+                 {"CZY", usd.UserSN},
                  {"RKSJ", rukushijian},
                  {"GHS", gonghuoshangsn},
                  {"LX", rukuleixing.trimmed()}});
@@ -179,18 +180,19 @@ bool TMyDataModule::WuPinRuKu_DengJi(qint64 usdUserSN, qint64 djh, qint64 gonghu
                 line.DJ2 = r.SJ_now;
                 line.BZXX = QStringLiteral("物品入库同步调价");
                 // its own level: a failed price change is undone alone and the receipt goes on
-                WuPinShouJiaTiaoZheng_DengJi(usdUserSN, tjdjh, QStringLiteral("物品入库同步调价"), {line});
+                WuPinShouJiaTiaoZheng_DengJi(usd, tjdjh, QStringLiteral("物品入库同步调价"), {line});
             }
         }
     });
 }
 
-bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(qint64 usdUserSN, qint64 rukudanjuhao, qint64 mingxijilusn,
-                                                     bool bDeleted, const TValue &n_sl, const TValue &n_jj,
-                                                     const TValue &n_ph, const TValue &n_scrq, const TValue &n_yxrq,
-                                                     const TValue &n_rkrq, const QString &xiugaibeizhu)
+bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &usd, qint64 rukudanjuhao,
+                                                     qint64 mingxijilusn, bool bDeleted, const TValue &n_sl,
+                                                     const TValue &n_jj, const TValue &n_ph, const TValue &n_scrq,
+                                                     const TValue &n_yxrq, const TValue &n_rkrq,
+                                                     const QString &xiugaibeizhu)
 {
-    const Correction c{usdUserSN, rukudanjuhao, mingxijilusn, bDeleted, n_sl, n_jj, n_ph, n_scrq, n_yxrq, n_rkrq,
+    const Correction c{usd.UserSN, rukudanjuhao, mingxijilusn, bDeleted, n_sl, n_jj, n_ph, n_scrq, n_yxrq, n_rkrq,
                        xiugaibeizhu};
     if (bDeleted)
         return RunOperation([&] { WuPinRuKu_JiuZheng_ShanChuMingXi(*this, c); });
@@ -228,7 +230,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(qint64 usdUserSN, qint64 ru
     });
 }
 
-bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(qint64 usdUserSN, qint64 djh, const QString &beizhuxinxi,
+bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd, qint64 djh, const QString &beizhuxinxi,
                                                  const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao)
 {
     if (shujubiao.isEmpty())
@@ -237,7 +239,7 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(qint64 usdUserSN, qint64 djh, c
         Execute(QStringLiteral("INSERT INTO G_KC_T1 (TIAOJIADANJUHAO, CAOZUOYUANSN, TIAOJIASHIJIAN, R_GUID, "
                                "R_LASTMODIFYTIME, BEIZHUXINXI) VALUES (:DJH, :CZY, FUN_NOW(), FUN_GENUUID_D(), "
                                "FUN_NOW(), :BZ)"),
-                {{"DJH", djh}, {"CZY", usdUserSN}, {"BZ", beizhuxinxi.trimmed()}});
+                {{"DJH", djh}, {"CZY", usd.UserSN}, {"BZ", beizhuxinxi.trimmed()}});
         for (const _PinMuShouJiaTiaoZhengRec &r : shujubiao) {
             Execute(QStringLiteral("INSERT INTO G_KC_T2 (TIAOJIADANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, DJ1, DJ2, "
                                    "BZXX, R_GUID, R_LASTMODIFYTIME) VALUES (:DJH, :SN, :MLSN, :MC, :GG, :DW, :DJ1, "
@@ -257,9 +259,9 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(qint64 usdUserSN, qint64 djh, c
     });
 }
 
-bool TMyDataModule::YaoCaiKuCun_QingKong(qint64 usdUserSN)
+bool TMyDataModule::YaoCaiKuCun_QingKong(const TmyUserSecurityData &usd)
 {
-    Q_UNUSED(usdUserSN)
+    Q_UNUSED(usd)
     // issued codes and lines before their documents, batches before their receipts
     static const char *const tables[] = {"G_KC_C3",    "G_KC_C2",   "G_KC_C2T2", "G_KC_C1",   "G_KC_C1T2",
                                          "G_KC_R3",    "G_KC_R2",   "G_KC_R2_A2", "G_KC_R1",  "G_KC_T2",
@@ -272,14 +274,15 @@ bool TMyDataModule::YaoCaiKuCun_QingKong(qint64 usdUserSN)
     });
 }
 
-bool TMyDataModule::YaoPinYangHu_DengJi(qint64 usdUserSN, qint64 djh, const QList<_YaoPinYangHuMingXiRec> &shujubiao)
+bool TMyDataModule::YaoPinYangHu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
+                                        const QList<_YaoPinYangHuMingXiRec> &shujubiao)
 {
     if (shujubiao.isEmpty())
         return false;
     return RunOperation([&] {
         Execute(QStringLiteral("INSERT INTO G_KCYH_A1 (YANGHUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
                                "YANGHUSHIJIAN) VALUES (:DJH, FUN_GENUUID_D(), FUN_NOW(), :CZY, FUN_NOW())"),
-                {{"DJH", djh}, {"CZY", usdUserSN}});
+                {{"DJH", djh}, {"CZY", usd.UserSN}});
         for (const _YaoPinYangHuMingXiRec &r : shujubiao)
             Execute(QStringLiteral("INSERT INTO G_KCYH_A2 (YANGHUDANJUHAO, MINGXIJILUHAO, MLSN, MC, GG, DW, "
                                    "CUNFANGWEIZHI, WAIGUAN, BAOZHUANG, CHUCUNQINGKUANG, YANGHUJIELUN, WENDU, SHIDU, "
@@ -301,9 +304,9 @@ bool TMyDataModule::YaoPinYangHu_DengJi(qint64 usdUserSN, qint64 djh, const QLis
     });
 }
 
-bool TMyDataModule::YaoPinYangHu_ShanChuMingXi(qint64 usdUserSN, qint64 djh, qint64 mingxijiluhao)
+bool TMyDataModule::YaoPinYangHu_ShanChuMingXi(const TmyUserSecurityData &usd, qint64 djh, qint64 mingxijiluhao)
 {
-    Q_UNUSED(usdUserSN)
+    Q_UNUSED(usd)
     return RunOperation([&] {
         // the line must belong to the document named, or the wrong header could go with it
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_KCYH_A2 WHERE MINGXIJILUHAO = :SN AND YANGHUDANJUHAO = :DJH"),

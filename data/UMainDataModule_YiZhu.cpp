@@ -224,7 +224,7 @@ bool TMyDataModule::MenZhenYiZhu_ShanChu(const TmyUserSecurityData &usd, qint64 
                 Query(QStringLiteral("SELECT DANJUHAO FROM G_DAIBAN_A1 WHERE LEIXING = :LX AND GUANLIANDANJUHAO = :N"),
                       {{QStringLiteral("LX"), QStringLiteral("门诊医嘱")}, {QStringLiteral("N"), yizhujilusn}});
             for (int i = 0; i < items.rowCount(); ++i)
-                if (!DaiBan_CheXiao(items.value(i, 0).toLongLong(), usd.UserSN))
+                if (!DaiBan_CheXiao(items.value(i, 0).toLongLong(), usd))
                     throw OperationError(QStringLiteral("Error Message"));
         },
         &error);

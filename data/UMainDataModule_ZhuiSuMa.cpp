@@ -52,10 +52,10 @@ qint64 updateFlagsAtSavepoint(TMyDataModule &dm, const QString &sql, const fb::P
 
 } // namespace
 
-bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(qint64 usdUserSN, bool shanchuyishiyong,
+bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(const TmyUserSecurityData &usd, bool shanchuyishiyong,
                                              const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao)
 {
-    Q_UNUSED(usdUserSN)
+    Q_UNUSED(usd)
     if (zhuisuma_shujubiao.isEmpty())
         return false;
     return RunOperation([&] {
@@ -96,9 +96,10 @@ bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(qint64 usdUserSN, bool shanchuyishi
     });
 }
 
-bool TMyDataModule::ZhuiSuMa_CheXiaoRuKuDengJi(qint64 usdUserSN, const QList<qint64> &rukumingxi_shujubiao)
+bool TMyDataModule::ZhuiSuMa_CheXiaoRuKuDengJi(const TmyUserSecurityData &usd,
+                                               const QList<qint64> &rukumingxi_shujubiao)
 {
-    Q_UNUSED(usdUserSN)
+    Q_UNUSED(usd)
     if (rukumingxi_shujubiao.isEmpty())
         return false;
     return RunOperation([&] {
@@ -107,9 +108,10 @@ bool TMyDataModule::ZhuiSuMa_CheXiaoRuKuDengJi(qint64 usdUserSN, const QList<qin
     });
 }
 
-bool TMyDataModule::ZhuiSuMa_ChuKuDengJi(qint64 usdUserSN, const QList<_ZhuiSuMaChuKuMingXiRec> &zhuisuma_shujubiao)
+bool TMyDataModule::ZhuiSuMa_ChuKuDengJi(const TmyUserSecurityData &usd,
+                                         const QList<_ZhuiSuMaChuKuMingXiRec> &zhuisuma_shujubiao)
 {
-    Q_UNUSED(usdUserSN)
+    Q_UNUSED(usd)
     if (zhuisuma_shujubiao.isEmpty())
         return false;
     for (const _ZhuiSuMaChuKuMingXiRec &r : zhuisuma_shujubiao)
@@ -147,9 +149,9 @@ bool TMyDataModule::ZhuiSuMa_ChuKuDengJi(qint64 usdUserSN, const QList<_ZhuiSuMa
     });
 }
 
-bool TMyDataModule::ZhuiSuMa_CheXiaoChuKuDengJi(qint64 usdUserSN, qint64 chukudanjuhao)
+bool TMyDataModule::ZhuiSuMa_CheXiaoChuKuDengJi(const TmyUserSecurityData &usd, qint64 chukudanjuhao)
 {
-    Q_UNUSED(usdUserSN)
+    Q_UNUSED(usd)
     return RunOperation([&] {
         const fb::Params key{{"CHUKU_DANJUHAO", chukudanjuhao}};
         const fb::DataSet issued = Query(

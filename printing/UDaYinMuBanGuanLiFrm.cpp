@@ -22,6 +22,14 @@
 namespace {
 enum Col { cKeYong, cShouXuan, cFenLei, cMingCheng, cDaYinJi, cNeiZhi };
 const char *kFilter = "打印样式模板文件 (*.fr3)";
+
+// The window can be opened without a signed-in operator; its writes then go in as nobody
+// (UserSN -1).
+const TmyUserSecurityData &operatorOf(const TmyUserSecurityData *usd)
+{
+    static const TmyUserSecurityData nobody;
+    return usd ? *usd : nobody;
+}
 } // namespace
 
 TDaYinMuBanGuanLiFrm::TDaYinMuBanGuanLiFrm(QWidget *Owner, const TmyUserSecurityData *usd)
@@ -132,7 +140,7 @@ QVariant TDaYinMuBanGuanLiFrm::cur(const char *field) const
 bool TDaYinMuBanGuanLiFrm::xiuGai(const QString &printer, bool preferred, bool locked)
 {
     const qint64 id = cur("LIUSHUISN").toLongLong();
-    const bool ok = MyDataModule()->DaYinMuBan_XiuGai(m_pUSD ? m_pUSD->UserSN : -1, id,
+    const bool ok = MyDataModule()->DaYinMuBan_XiuGai(operatorOf(m_pUSD), id,
                                                       cur("MUBANMINGCHENG").toString().trimmed(),
                                                       cur("MUBANFENLEI").toString().trimmed(), printer, preferred,
                                                       cur("SHIFOUNEIZHI").toBool(), locked);
@@ -169,7 +177,7 @@ void TDaYinMuBanGuanLiFrm::DaoRuMuBan(const QString &fileName, const QString &na
         TzqkFunPack::MessageBox_Error(QStringLiteral("模板文件无效,不能导入:\r\n\r\n%1").arg(error));
         return;
     }
-    const qint64 id = MyDataModule()->DaYinMuBan_ZengJia(m_pUSD ? m_pUSD->UserSN : -1, name.trimmed(),
+    const qint64 id = MyDataModule()->DaYinMuBan_ZengJia(operatorOf(m_pUSD), name.trimmed(),
                                                          ComboBox_FenLei->currentText(), QString(), bytes, false, false);
     if (id > 0) {
         openQuery(id);
@@ -253,7 +261,7 @@ void TDaYinMuBanGuanLiFrm::ShanChuMuBan()
             .arg(cur("MUBANFENLEI").toString(), cur("MUBANMINGCHENG").toString()));
     if (answer != TzqkFunPack::mrYes)
         return;
-    MyDataModule()->DaYinMuBan_ShanChu(m_pUSD ? m_pUSD->UserSN : -1, cur("LIUSHUISN").toLongLong(), false);
+    MyDataModule()->DaYinMuBan_ShanChu(operatorOf(m_pUSD), cur("LIUSHUISN").toLongLong(), false);
     openQuery();
 }
 

@@ -14,6 +14,7 @@ class TestDmCharging : public QObject {
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
     TmyUserSecurityData usd;
+    TmyUserSecurityData issuer; // books the stock issues of the bills (operator 1)
 
     qint64 count(const QString &sql, const fb::Params &p = {}) { return intOf(*dm, sql, p); }
     Decimal amount(const QString &sql, const fb::Params &p = {}) { return decimalOf(*dm, sql, p); }
@@ -32,6 +33,7 @@ private slots:
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(db->params());
         usd.UserSN = 7;
+        issuer.UserSN = 1;
     }
     void cleanup()
     {
@@ -156,8 +158,8 @@ private slots:
                 dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("20.00"), QStringLiteral("前台收费抵扣"), {}, false);
             QVERIFY(deduction > 0);
             TWuPinChuKuDict requests{{1, issueRequest(10, 8)}};
-            QVERIFY(dm->WuPinChuKu_DengJi_1(1, requests, QStringLiteral("前台划价销售"), false, true, TValue(11), {}, {},
-                                            TValue(1), TValue(QDateTime::currentDateTime()), true));
+            QVERIFY(dm->WuPinChuKu_DengJi_1(issuer, requests, QStringLiteral("前台划价销售"), false, true, TValue(11),
+                                            {}, {}, TValue(1), TValue(QDateTime::currentDateTime()), true));
             const qint64 ckdh = requests.first().FH_ChuKuDanJuHao;
             _TShouFeiDanJuTempRec h = billHeader(2001, 11, D("20.00"), D("20.00"));
             h.FUKUAN_A2 = QStringLiteral("预付费抵扣");
@@ -196,8 +198,8 @@ private slots:
         // charged from an order: 30.00 payable, 10.00 from the prepayment, goods issued
         const qint64 deduction = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("10.00"), QStringLiteral("前台收费抵扣"), {}, false);
         TWuPinChuKuDict requests{{1, issueRequest(10, 3)}};
-        QVERIFY(dm->WuPinChuKu_DengJi_1(1, requests, QStringLiteral("医嘱划价出库"), false, true, TValue(11), {}, {},
-                                        TValue(1), TValue(QDateTime::currentDateTime()), true));
+        QVERIFY(dm->WuPinChuKu_DengJi_1(issuer, requests, QStringLiteral("医嘱划价出库"), false, true, TValue(11),
+                                        {}, {}, TValue(1), TValue(QDateTime::currentDateTime()), true));
         QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(3001, 11, D("30.00"), D("10.00")),
                                              {billLine(3001, 1, 10, 3, D("10"))}, requests.first().FH_ChuKuDanJuHao, 500,
                                              deduction));

@@ -38,6 +38,7 @@ class TestDmChargingServer : public QObject {
     std::unique_ptr<TMyDataModule> a; // workstation A
     std::unique_ptr<TMyDataModule> b; // workstation B
     TmyUserSecurityData usd;
+    TmyUserSecurityData issuer; // books the stock issues of the bills (operator 1)
 
 private slots:
     void init()
@@ -50,6 +51,7 @@ private slots:
         a->Connect(db->params());
         b->Connect(db->params());
         usd.UserSN = 7;
+        issuer.UserSN = 1;
     }
     void cleanup()
     {
@@ -169,8 +171,8 @@ private slots:
         addItem(*a, 10, QStringLiteral("西药"));
         addBatch(*a, 101, 10, 20);
         TWuPinChuKuDict requests{{1, issueRequest(10, 6)}};
-        QVERIFY(a->WuPinChuKu_DengJi_1(1, requests, QStringLiteral("前台划价销售"), false, true, TValue(11), {}, {},
-                                       TValue(1), TValue(QDateTime::currentDateTime()), true));
+        QVERIFY(a->WuPinChuKu_DengJi_1(issuer, requests, QStringLiteral("前台划价销售"), false, true, TValue(11),
+                                       {}, {}, TValue(1), TValue(QDateTime::currentDateTime()), true));
         QVERIFY(a->ShouFeiDan_XieShouFeiDan(billHeader(3001, 11, D("15"), D("15")), {billLine(3001, 1, 10, 6, D("2.5"))},
                                             requests.first().FH_ChuKuDanJuHao, -1, -1));
         bool okA = false, okB = false;

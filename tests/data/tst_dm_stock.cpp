@@ -10,6 +10,7 @@ using namespace stocktest;
 
 namespace {
 constexpr qint64 kUser = 7;
+const TmyUserSecurityData kUsd = signedInAs(kUser);
 constexpr qint64 kItem = 1001;
 const TValue none;
 
@@ -84,7 +85,7 @@ class TestDmStock : public QObject {
         _TWuPinChuKuTempRec r = request(kItem, qty);
         r.RUKU_MINGXIJILUSN = batch;
         d.insert(batch, r);
-        if (!dm->WuPinChuKu_DengJi_2(kUser, d, QStringLiteral("实物报损"), none, none, none, none, none, true))
+        if (!dm->WuPinChuKu_DengJi_2(kUsd, d, QStringLiteral("实物报损"), none, none, none, none, none, true))
             return -1;
         return d.first().FH_ChuKuDanJuHao;
     }
@@ -155,7 +156,7 @@ private slots:
         // the check-only run plans the same batches and writes nothing
         for (const bool checkOnly : {true, false}) {
             TWuPinChuKuDict d = request_;
-            const bool ok = dm->WuPinChuKu_DengJi_1(kUser, d, QStringLiteral("前台划价销售"), checkOnly, expiryFirst,
+            const bool ok = dm->WuPinChuKu_DengJi_1(kUsd, d, QStringLiteral("前台划价销售"), checkOnly, expiryFirst,
                                                     none, none, none, none, none, true);
             QCOMPARE(ok, shortText.isEmpty());
             if (ok) {
@@ -202,7 +203,7 @@ private slots:
         addBatch(*dm, 5002, 1002, 9);
         addBatch(*dm, 5003, 1003, 1);
         TWuPinChuKuDict d{{1, request(1001, 5)}, {2, request(1002, 4)}, {3, request(1003, 3, "卫材", "支")}};
-        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUser, d, QStringLiteral("前台划价销售"), false, true, none, none, none, none,
+        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUsd, d, QStringLiteral("前台划价销售"), false, true, none, none, none, none,
                                          none, true));
         QCOMPARE(d.keys(), (QList<qint64>{1001, 1002, 1003}));
         QCOMPARE(d[1001].FH_CuoWuXinXi, QStringLiteral("库存少 3 < 盒 >"));
@@ -213,26 +214,26 @@ private slots:
         verifyInvariant();
 
         TWuPinChuKuDict check{{1, request(1001, 5)}, {2, request(1002, 4)}, {3, request(1003, 3, "卫材", "支")}};
-        QCOMPARE(dm->WuPinChuKu_KuCunBuZuJianShi(kUser, check),
+        QCOMPARE(dm->WuPinChuKu_KuCunBuZuJianShi(kUsd, check),
                  QStringLiteral("\r\n[西药]  物品1001(10片)  5  <盒>  库存少 3 < 盒 >"
                                 "\r\n[卫材]  物品1003(10片)  3  <支>  库存少 2 < 支 >"));
         TWuPinChuKuDict enough{{1, request(1002, 9)}};
-        QCOMPARE(dm->WuPinChuKu_KuCunBuZuJianShi(kUser, enough), QStringLiteral("OK"));
+        QCOMPARE(dm->WuPinChuKu_KuCunBuZuJianShi(kUsd, enough), QStringLiteral("OK"));
         QCOMPARE(remaining(*dm, 5002), 9);
     }
 
     void requestsWithoutStockLines()
     {
         TWuPinChuKuDict empty;
-        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUser, empty, "前台划价销售", false, true, none, none, none, none, none, true));
+        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUsd, empty, "前台划价销售", false, true, none, none, none, none, none, true));
         TWuPinChuKuDict treatments{{1, request(3001, 1, "治疗")}, {2, request(3002, 2, "检查")}};
         const TWuPinChuKuDict before = treatments;
-        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUser, treatments, "前台划价销售", false, true, none, none, none, none, none,
+        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUsd, treatments, "前台划价销售", false, true, none, none, none, none, none,
                                          true));
         QCOMPARE(treatments.keys(), before.keys());
         QCOMPARE(treatments[2].SL, qint64(2));
         // nothing to issue is nothing short
-        QCOMPARE(dm->WuPinChuKu_KuCunBuZuJianShi(kUser, treatments), QStringLiteral("OK"));
+        QCOMPARE(dm->WuPinChuKu_KuCunBuZuJianShi(kUsd, treatments), QStringLiteral("OK"));
     }
 
     void negativeQuantityIsRefused()
@@ -240,7 +241,7 @@ private slots:
         addItem(*dm, kItem);
         addBatch(*dm, 5001, kItem, 10);
         TWuPinChuKuDict d{{1, request(kItem, -3)}};
-        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUser, d, "前台划价销售", false, true, none, none, none, none, none, true));
+        QVERIFY(!dm->WuPinChuKu_DengJi_1(kUsd, d, "前台划价销售", false, true, none, none, none, none, none, true));
         QVERIFY(!d[kItem].FH_IsEnough);
         QCOMPARE(remaining(*dm, 5001), 10);
         verifyInvariant();
@@ -261,7 +262,7 @@ private slots:
         addBatch(*dm, 5002, 1002, 10);
         TWuPinChuKuDict d{{1, request(1001, 2)}, {2, request(1002, 3, "卫材", "支")}, {3, request(3001, 1, "治疗")}};
         const QDateTime when(QDate(2026, 2, 3), QTime(9, 30));
-        QVERIFY(dm->WuPinChuKu_DengJi_1(kUser, d, QStringLiteral(" 医嘱划价出库 "), false, true, TValue(qint64(77)),
+        QVERIFY(dm->WuPinChuKu_DengJi_1(kUsd, d, QStringLiteral(" 医嘱划价出库 "), false, true, TValue(qint64(77)),
                                         TValue(QStringLiteral(" 张三 ")), none, TValue(qint64(kUser)), TValue(when),
                                         allInOne));
         QCOMPARE(d.size(), 2);
@@ -303,7 +304,7 @@ private slots:
         other->execute(QStringLiteral("UPDATE G_KC_R2 SET SHENGYUSHULIANG = 1 WHERE MINGXIJILUSN = 5001"));
 
         TWuPinChuKuDict d{{1, request(kItem, 3)}};
-        QVERIFY(dm->WuPinChuKu_DengJi_1(kUser, d, "前台划价销售", false, false, none, none, none, none, none, true));
+        QVERIFY(dm->WuPinChuKu_DengJi_1(kUsd, d, "前台划价销售", false, false, none, none, none, none, none, true));
         QCOMPARE(d.size(), 1);
         QCOMPARE(d.first().RUKU_MINGXIJILUSN, qint64(5002));
         other->rollback();
@@ -320,7 +321,7 @@ private slots:
         QVERIFY(dm->RunOperation([&] {
             dm->Execute("UPDATE G_3MMX SET BZXX = 'caller' WHERE MLSN = 1001");
             TWuPinChuKuDict d{{1, request(kItem, 6)}};
-            QVERIFY(!dm->WuPinChuKu_DengJi_1(kUser, d, "前台划价销售", false, true, none, none, none, none, none,
+            QVERIFY(!dm->WuPinChuKu_DengJi_1(kUsd, d, "前台划价销售", false, true, none, none, none, none, none,
                                              true));
         }));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_3MMX WHERE BZXX = 'caller'"), qint64(1));
@@ -328,7 +329,7 @@ private slots:
         // the caller's rollback undoes an issue that succeeded inside it
         QVERIFY(!dm->RunOperation([&] {
             TWuPinChuKuDict d{{1, request(kItem, 2)}};
-            if (dm->WuPinChuKu_DengJi_1(kUser, d, "前台划价销售", false, true, none, none, none, none, none, true))
+            if (dm->WuPinChuKu_DengJi_1(kUsd, d, "前台划价销售", false, true, none, none, none, none, none, true))
                 throw OperationError("caller fails later");
         }));
         QCOMPARE(remaining(*dm, 5001), qint64(5));
@@ -351,7 +352,7 @@ private slots:
         d[5002].RUKU_MINGXIJILUSN = 5002;
         d.insert(5999, request(1002, 1)); // no such batch
         d[5999].RUKU_MINGXIJILUSN = 5999;
-        QVERIFY(!dm->WuPinChuKu_DengJi_2(kUser, d, "供货商退货", none, none, none, none, none, true));
+        QVERIFY(!dm->WuPinChuKu_DengJi_2(kUsd, d, "供货商退货", none, none, none, none, none, true));
         QCOMPARE(d.keys(), (QList<qint64>{5001, 5002, 5999}));
         QCOMPARE(d[5001].FH_CuoWuXinXi, QStringLiteral("库存少 3 < 盒 >"));
         QCOMPARE(d[5999].FH_CuoWuXinXi, QStringLiteral("库存少 1 < 盒 >"));
@@ -364,7 +365,7 @@ private slots:
         ok[5001].RUKU_MINGXIJILUSN = 5001;
         ok.insert(5002, request(1002, 5));
         ok[5002].RUKU_MINGXIJILUSN = 5002;
-        QVERIFY(dm->WuPinChuKu_DengJi_2(kUser, ok, "供货商退货", none, none, none, none, none, false));
+        QVERIFY(dm->WuPinChuKu_DengJi_2(kUsd, ok, "供货商退货", none, none, none, none, none, false));
         QCOMPARE(ok.size(), 2);
         QCOMPARE(remaining(*dm, 5001), qint64(0));
         QCOMPARE(kcsl(*dm, 1002), qint64(15));
@@ -382,13 +383,13 @@ private slots:
         addBatch(*dm, 5002, 1001, 10);
         addBatch(*dm, 5003, 1002, 10);
         TWuPinChuKuDict d{{1, request(1001, 5)}, {2, request(1002, 4)}};
-        QVERIFY(dm->WuPinChuKu_DengJi_1(kUser, d, "前台划价销售", false, true, none, none, none, none, none, true));
+        QVERIFY(dm->WuPinChuKu_DengJi_1(kUsd, d, "前台划价销售", false, true, none, none, none, none, none, true));
         QCOMPARE(d.size(), 3);
         const qint64 doc = d.first().FH_ChuKuDanJuHao;
         ZhuiSuMa_issue(doc, d.firstKey(), 1001, QStringLiteral("X1"));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R3 WHERE SHIFOUSHIYONG"), qint64(1));
 
-        QVERIFY(dm->WuPinChuKu_CheXiao(kUser, doc, QStringLiteral(" 撤销收费单据对应撤销出库单 ")));
+        QVERIFY(dm->WuPinChuKu_CheXiao(kUsd, doc, QStringLiteral(" 撤销收费单据对应撤销出库单 ")));
         QCOMPARE(remaining(*dm, 5001), qint64(2));
         QCOMPARE(remaining(*dm, 5002), qint64(10));
         QCOMPARE(kcsl(*dm, 1001), qint64(12));
@@ -403,7 +404,7 @@ private slots:
         QCOMPARE(a.value(0, 0).toLongLong(), kUser);
         QCOMPARE(a.value(0, 1).toString(), QStringLiteral(" 撤销收费单据对应撤销出库单 "));
         QCOMPARE(a.value(0, 2).toLongLong(), qint64(-1));
-        QVERIFY(!dm->WuPinChuKu_CheXiao(kUser, doc, QString())); // second time: nothing left
+        QVERIFY(!dm->WuPinChuKu_CheXiao(kUsd, doc, QString())); // second time: nothing left
         verifyInvariant();
     }
 
@@ -413,10 +414,10 @@ private slots:
         addBatch(*dm, 5001, kItem, 5);
         addBatch(*dm, 5002, kItem, 5);
         TWuPinChuKuDict d{{1, request(kItem, 7)}};
-        QVERIFY(dm->WuPinChuKu_DengJi_1(kUser, d, "前台划价销售", false, true, none, none, none, none, none, true));
+        QVERIFY(dm->WuPinChuKu_DengJi_1(kUsd, d, "前台划价销售", false, true, none, none, none, none, none, true));
         const qint64 doc = d.first().FH_ChuKuDanJuHao;
         dm->Execute("DELETE FROM G_KC_R2 WHERE MINGXIJILUSN = 5002");
-        QVERIFY(!dm->WuPinChuKu_CheXiao(kUser, doc, QString()));
+        QVERIFY(!dm->WuPinChuKu_CheXiao(kUsd, doc, QString()));
         QCOMPARE(remaining(*dm, 5001), qint64(0));
         QCOMPARE(rows("G_KC_C2"), 2);
         QCOMPARE(rows("G_KC_C1T2"), 0);
@@ -452,7 +453,7 @@ private slots:
         addItem(*dm, kItem);
         const QList<_PinMuRuKuMingXiRec> lines{receiptLine(6001, kItem, 30, qPrintable(jjBefore), qPrintable(jjNow),
                                                            qPrintable(sjBefore), qPrintable(sjNow))};
-        QVERIFY(dm->WuPinRuKu_DengJi(kUser, 800, 3, QStringLiteral(" 普通进货入库 "),
+        QVERIFY(dm->WuPinRuKu_DengJi(kUsd, 800, 3, QStringLiteral(" 普通进货入库 "),
                                      QDateTime(QDate(2026, 1, 5), QTime(8, 0)), lines));
         const fb::DataSet m = dm->Query("SELECT DJ_JJ, DJ_SJ, KCSL FROM G_3MMX WHERE MLSN = 1001");
         QCOMPARE(m.tvalue(0, "DJ_JJ").asDecimal(), Decimal::of(qPrintable(catalogueJJ)));
@@ -482,7 +483,7 @@ private slots:
         addItem(*dm, kItem);
         const QList<_PinMuRuKuMingXiRec> lines{receiptLine(6001, kItem, 30, "1.5", "1.5", "2.5", "3"),
                                                receiptLine(6002, kItem, 12, "1.5", "1.5", "2.5", "3.2")};
-        QVERIFY(dm->WuPinRuKu_DengJi(kUser, 800, 3, "普通进货入库", QDateTime(QDate(2026, 1, 5), QTime(8, 0)), lines));
+        QVERIFY(dm->WuPinRuKu_DengJi(kUsd, 800, 3, "普通进货入库", QDateTime(QDate(2026, 1, 5), QTime(8, 0)), lines));
         QCOMPARE(kcsl(*dm, kItem), qint64(42));
         QCOMPARE(rows("G_KC_T1"), 2);
         QCOMPARE(dm->Query("SELECT DJ_SJ FROM G_3MMX WHERE MLSN = 1001").tvalue(0, "DJ_SJ").asDecimal(),
@@ -493,12 +494,12 @@ private slots:
     void receiptRefusals()
     {
         addItem(*dm, kItem);
-        QVERIFY(!dm->WuPinRuKu_DengJi(kUser, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {}));
+        QVERIFY(!dm->WuPinRuKu_DengJi(kUsd, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {}));
         auto zero = receiptLine(6001, kItem, 0, "1", "1", "1", "1");
-        QVERIFY(!dm->WuPinRuKu_DengJi(kUser, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {zero}));
+        QVERIFY(!dm->WuPinRuKu_DengJi(kUsd, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {zero}));
         // a duplicate batch id rolls the whole receipt back
         auto a = receiptLine(6001, kItem, 5, "1", "1", "1", "1");
-        QVERIFY(!dm->WuPinRuKu_DengJi(kUser, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {a, a}));
+        QVERIFY(!dm->WuPinRuKu_DengJi(kUsd, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {a, a}));
         QCOMPARE(rows("G_KC_R1"), 0);
         QCOMPARE(kcsl(*dm, kItem), qint64(0));
     }
@@ -525,7 +526,7 @@ private slots:
         addItem(*dm, kItem);
         addBatch(*dm, 5001, kItem, 100);
         QVERIFY(issueFrom(5001, 40) > 0);
-        QCOMPARE(dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUser, 900, 5001, false, TValue(newQty), none, none, none, none,
+        QCOMPARE(dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUsd, 900, 5001, false, TValue(newQty), none, none, none, none,
                                                       none, QStringLiteral(" 点错了 ")),
                  ok);
         const fb::DataSet b = dm->Query("SELECT RUKUSHULIANG, SHENGYUSHULIANG FROM G_KC_R2 WHERE MINGXIJILUSN = 5001");
@@ -553,14 +554,14 @@ private slots:
         addBatch(*dm, 5002, kItem, 10);
         // only the receipt time: the document changes, the batch does not
         const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
-        QVERIFY(dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUser, 900, 5001, false, none, none, none, none, none, TValue(t),
+        QVERIFY(dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUsd, 900, 5001, false, none, none, none, none, none, TValue(t),
                                                      QString()));
         QCOMPARE(dm->Query("SELECT RUKUSHIJIAN FROM G_KC_R1 WHERE RUKUDANJUHAO = 900").value(0, 0).toDateTime(), t);
         QCOMPARE(rows("G_KC_R2_A2"), 1);
         QCOMPARE(dm->Query("SELECT RUKUSHIJIAN_2 FROM G_KC_R2_A2").value(0, 0).toDateTime(), t);
         // price, batch number and dates
         QVERIFY(dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(
-            kUser, 900, 5001, false, none, TValue(Decimal::of("0.1")), TValue(QStringLiteral(" B-7 ")),
+            kUsd, 900, 5001, false, none, TValue(Decimal::of("0.1")), TValue(QStringLiteral(" B-7 ")),
             TValue(QDateTime(QDate(2025, 1, 1), QTime())), TValue(QDateTime(QDate(2028, 1, 1), QTime())), none, "x"));
         const fb::DataSet b =
             dm->Query("SELECT JJ, CHANPINPIHAO, SHENGCHANRIQI, YOUXIAORIQI FROM G_KC_R2 WHERE MINGXIJILUSN = 5001");
@@ -569,7 +570,7 @@ private slots:
         QCOMPARE(b.value(0, 2).toDate(), QDate(2025, 1, 1));
         QCOMPARE(b.value(0, 3).toDate(), QDate(2028, 1, 1));
         // a batch that does not exist is not "corrected"
-        QVERIFY(!dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUser, 900, 5999, false, none, TValue(Decimal::of("1")), none,
+        QVERIFY(!dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUsd, 900, 5999, false, none, TValue(Decimal::of("1")), none,
                                                       none, none, none, QString()));
         QCOMPARE(rows("G_KC_R2_A2"), 2);
         verifyInvariant();
@@ -580,13 +581,13 @@ private slots:
         addItem(*dm, kItem);
         addBatch(*dm, 5001, kItem, 10, QDate(), 900);
         addBatch(*dm, 5002, kItem, 6, QDate(), 901);
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, false, {{5002, kItem, QString::fromUtf8(b64list({"A", "B"}))}}));
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5002, kItem, QString::fromUtf8(b64list({"A", "B"}))}}));
         const qint64 doc = issueFrom(5002, 1);
         QVERIFY(doc > 0);
-        QVERIFY(!dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUser, 901, 5002, true, none, none, none, none, none, none, ""));
+        QVERIFY(!dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUsd, 901, 5002, true, none, none, none, none, none, none, ""));
         QCOMPARE(rows("G_KC_R2_A2"), 0);
-        QVERIFY(dm->WuPinChuKu_CheXiao(kUser, doc, QString()));
-        QVERIFY(dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUser, 901, 5002, true, none, none, none, none, none, none,
+        QVERIFY(dm->WuPinChuKu_CheXiao(kUsd, doc, QString()));
+        QVERIFY(dm->WuPinRuKu_JiuZhengRuKuMingXiJiLu(kUsd, 901, 5002, true, none, none, none, none, none, none,
                                                      QStringLiteral("录错")));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R2 WHERE MINGXIJILUSN = 5002"), qint64(0));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R1 WHERE RUKUDANJUHAO = 901"), qint64(0)); // its last batch
@@ -603,8 +604,8 @@ private slots:
     {
         addItem(*dm, kItem);
         _PinMuShouJiaTiaoZhengRec l{7001, kItem, "物品", "g", "盒", Decimal::of("2.5"), Decimal::of("3.1"), "  "};
-        QVERIFY(!dm->WuPinShouJiaTiaoZheng_DengJi(kUser, 810, "调价", {}));
-        QVERIFY(dm->WuPinShouJiaTiaoZheng_DengJi(kUser, 810, QStringLiteral(" 调价 "), {l}));
+        QVERIFY(!dm->WuPinShouJiaTiaoZheng_DengJi(kUsd, 810, "调价", {}));
+        QVERIFY(dm->WuPinShouJiaTiaoZheng_DengJi(kUsd, 810, QStringLiteral(" 调价 "), {l}));
         QCOMPARE(dm->Query("SELECT DJ_SJ FROM G_3MMX WHERE MLSN = 1001").tvalue(0, "DJ_SJ").asDecimal(),
                  Decimal::of("3.1"));
         const fb::DataSet t = dm->Query("SELECT DJ1, BZXX FROM G_KC_T2");
@@ -617,15 +618,15 @@ private slots:
     {
         addItem(*dm, kItem);
         addBatch(*dm, 5001, kItem, 10);
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, false, {{5001, kItem, QString::fromUtf8(b64list({"A"}))}}));
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, kItem, QString::fromUtf8(b64list({"A"}))}}));
         const qint64 doc = issueFrom(5001, 2);
-        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUser, {{true, 1, doc, -1, -1, kItem, "A", false}}));
-        QVERIFY(dm->WuPinChuKu_CheXiao(kUser, doc, ""));
+        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUsd, {{true, 1, doc, -1, -1, kItem, "A", false}}));
+        QVERIFY(dm->WuPinChuKu_CheXiao(kUsd, doc, ""));
         issueFrom(5001, 1);
-        QVERIFY(dm->YaoPinYangHu_DengJi(kUser, 820, {_YaoPinYangHuMingXiRec{7101, "a", "b", "c", "d", "e", "f", "g",
+        QVERIFY(dm->YaoPinYangHu_DengJi(kUsd, 820, {_YaoPinYangHuMingXiRec{7101, "a", "b", "c", "d", "e", "f", "g",
                                                                            "h", Decimal::of("20.5"),
                                                                            Decimal::of("55"), kItem}}));
-        QVERIFY(dm->YaoCaiKuCun_QingKong(kUser));
+        QVERIFY(dm->YaoCaiKuCun_QingKong(kUsd));
         for (const char *t : {"G_KC_C3", "G_KC_C2", "G_KC_C2T2", "G_KC_C1", "G_KC_C1T2", "G_KC_R3", "G_KC_R2",
                               "G_KC_R2_A2", "G_KC_R1", "G_KC_T2", "G_KC_T1", "G_KC_P1", "G_KC_P2", "G_KC_P3",
                               "G_KCYH_A2", "G_KCYH_A1", "G_KC_KFJC"})
@@ -640,17 +641,17 @@ private slots:
                                         Decimal::of("55"), kItem};
         _YaoPinYangHuMingXiRec l2 = l1;
         l2.MINGXIJILUHAO = 7102;
-        QVERIFY(!dm->YaoPinYangHu_DengJi(kUser, 820, {}));
-        QVERIFY(dm->YaoPinYangHu_DengJi(kUser, 820, {l1, l2}));
+        QVERIFY(!dm->YaoPinYangHu_DengJi(kUsd, 820, {}));
+        QVERIFY(dm->YaoPinYangHu_DengJi(kUsd, 820, {l1, l2}));
         _YaoPinYangHuMingXiRec other = l1;
         other.MINGXIJILUHAO = 7201;
-        QVERIFY(dm->YaoPinYangHu_DengJi(kUser, 821, {other}));
-        QVERIFY(!dm->YaoPinYangHu_DengJi(kUser, 820, {l1})); // number taken
+        QVERIFY(dm->YaoPinYangHu_DengJi(kUsd, 821, {other}));
+        QVERIFY(!dm->YaoPinYangHu_DengJi(kUsd, 820, {l1})); // number taken
         QCOMPARE(dm->Query("SELECT MC FROM G_KCYH_A2 WHERE MINGXIJILUHAO = 7101").value(0, 0).toString(), "a");
-        QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(kUser, 820, 7201)); // a line of another document
-        QVERIFY(dm->YaoPinYangHu_ShanChuMingXi(kUser, 820, 7101));
+        QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7201)); // a line of another document
+        QVERIFY(dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7101));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KCYH_A1 WHERE YANGHUDANJUHAO = 820"), qint64(1));
-        QVERIFY(dm->YaoPinYangHu_ShanChuMingXi(kUser, 820, 7102));
+        QVERIFY(dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7102));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KCYH_A1 WHERE YANGHUDANJUHAO = 820"), qint64(0));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KCYH_A1 WHERE YANGHUDANJUHAO = 821"), qint64(1));
     }
@@ -670,9 +671,9 @@ private slots:
         QFETCH(QStringList, after);
         addItem(*dm, kItem);
         addBatch(*dm, 5001, kItem, 10);
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, false, {{5001, kItem, QString::fromUtf8(b64list({"A", "C", "U"}))}}));
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, kItem, QString::fromUtf8(b64list({"A", "C", "U"}))}}));
         dm->Execute("UPDATE G_KC_R3 SET SHIFOUSHIYONG = TRUE WHERE ZHUISUMA IN ('A', 'U')");
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, removeUsed,
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, removeUsed,
                                              {{5001, kItem, QString::fromUtf8(b64list({"A", "B", "A", " B "}))}}));
         const fb::DataSet ds = dm->Query(
             "SELECT ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = 5001 ORDER BY 1");
@@ -682,14 +683,14 @@ private slots:
                        .arg(int(ds.value(r, 2).toBool()));
         QCOMPARE(got, after);
         // an empty list removes the codes not used
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, false, {{5001, kItem, QString()}}));
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, kItem, QString()}}));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R3 WHERE NOT SHIFOUSHIYONG"), qint64(0));
         // a damaged list changes nothing
-        QVERIFY(!dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, true, {{5001, kItem, QStringLiteral("QQ==|*not base64*")}}));
+        QVERIFY(!dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, true, {{5001, kItem, QStringLiteral("QQ==|*not base64*")}}));
         QVERIFY(count(*dm, "SELECT COUNT(*) FROM G_KC_R3") > 0);
-        QVERIFY(dm->ZhuiSuMa_CheXiaoRuKuDengJi(kUser, {5001}));
+        QVERIFY(dm->ZhuiSuMa_CheXiaoRuKuDengJi(kUsd, {5001}));
         QCOMPARE(rows("G_KC_R3"), 0);
-        QVERIFY(!dm->ZhuiSuMa_CheXiaoRuKuDengJi(kUser, {}));
+        QVERIFY(!dm->ZhuiSuMa_CheXiaoRuKuDengJi(kUsd, {}));
     }
 
     void issuedCodeFlags_data()
@@ -713,13 +714,13 @@ private slots:
         addItem(*dm, kItem);
         addBatch(*dm, 5001, kItem, 10);
         // captured with stray blanks at both ends: stored trimmed, so issue and revocation find it
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, false, {{5001, kItem, QString::fromUtf8(b64list({" 8300 1 "}))}}));
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, kItem, QString::fromUtf8(b64list({" 8300 1 "}))}}));
         for (const QString &s : steps.split(' ')) {
             const qint64 doc = s.mid(1).toLongLong();
             if (s.startsWith('i'))
-                QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUser, {{true, doc * 10, doc, -1, -1, kItem, " 8300 1\t", false}}));
+                QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUsd, {{true, doc * 10, doc, -1, -1, kItem, " 8300 1\t", false}}));
             else
-                QVERIFY(dm->ZhuiSuMa_CheXiaoChuKuDengJi(kUser, doc));
+                QVERIFY(dm->ZhuiSuMa_CheXiaoChuKuDengJi(kUsd, doc));
         }
         const fb::DataSet ds = dm->Query("SELECT ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING FROM G_KC_R3");
         QCOMPARE(ds.value(0, 0).toString(), QStringLiteral("8300 1"));
@@ -730,23 +731,23 @@ private slots:
     void codeNeverReceivedIsStillRecorded()
     {
         addItem(*dm, kItem);
-        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUser, {{true, 10, 1, -1, -1, kItem, "Z9", true}}));
+        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUsd, {{true, 10, 1, -1, -1, kItem, "Z9", true}}));
         QCOMPARE(rows("G_KC_C3"), 1);
         QCOMPARE(rows("G_KC_R3"), 0);
         const fb::DataSet ds = dm->Query("SELECT SHIFOUCHAILING, SHOUFEI_DANJUHAO, CHUKU_MINGXIJILUSN FROM G_KC_C3");
         QCOMPARE(ds.value(0, 0).toBool(), true);
         QCOMPARE(ds.value(0, 1).toLongLong(), qint64(-1));
         QCOMPARE(ds.value(0, 2).toLongLong(), qint64(10));
-        QVERIFY(!dm->ZhuiSuMa_ChuKuDengJi(kUser, {}));
-        QVERIFY(!dm->ZhuiSuMa_ChuKuDengJi(kUser, {{true, 10, 1, -1, -1, kItem, "   ", false}}));
+        QVERIFY(!dm->ZhuiSuMa_ChuKuDengJi(kUsd, {}));
+        QVERIFY(!dm->ZhuiSuMa_ChuKuDengJi(kUsd, {{true, 10, 1, -1, -1, kItem, "   ", false}}));
     }
 
 private:
     void ZhuiSuMa_issue(qint64 doc, qint64 line, qint64 mlsn, const QString &code)
     {
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUser, false,
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false,
                                              {{5001, mlsn, QString::fromLatin1(code.toUtf8().toBase64())}}));
-        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUser, {{true, line, doc, -1, -1, mlsn, code, false}}));
+        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUsd, {{true, line, doc, -1, -1, mlsn, code, false}}));
     }
 };
 

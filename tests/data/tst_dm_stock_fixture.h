@@ -9,6 +9,14 @@
 
 namespace stocktest {
 
+// The signed-in operator the stock operations are called with.
+inline TmyUserSecurityData signedInAs(qint64 userSN)
+{
+    TmyUserSecurityData usd;
+    usd.UserSN = userSN;
+    return usd;
+}
+
 inline void addItem(TMyDataModule &dm, qint64 mlsn, const QString &lb = QStringLiteral("西药"),
                     const QString &dw = QStringLiteral("盒"))
 {

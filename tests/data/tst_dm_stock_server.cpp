@@ -14,6 +14,7 @@ using namespace stocktest;
 
 namespace {
 const TValue none;
+const TmyUserSecurityData kUsd = signedInAs(7);
 
 // Runs `work(station)` on two workstations, each its own module and connection, started together.
 void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work)
@@ -74,7 +75,7 @@ private slots:
                 TWuPinChuKuDict d{{1, request(1001, 1 + (i + station) % 3)}};
                 if (i % 4 == 0)
                     d.insert(2, request(1002, 1));
-                if (!m.WuPinChuKu_DengJi_1(7, d, QStringLiteral("前台划价销售"), false, true, none, none, none,
+                if (!m.WuPinChuKu_DengJi_1(kUsd, d, QStringLiteral("前台划价销售"), false, true, none, none, none,
                                            none, none, true))
                     continue;
                 ++successes;
@@ -95,12 +96,12 @@ private slots:
         addBatch(*dm, 5001, 1001, 10);
         addBatch(*dm, 5002, 1001, 10);
         TWuPinChuKuDict d{{1, request(1001, 15)}};
-        QVERIFY(dm->WuPinChuKu_DengJi_1(7, d, QStringLiteral("前台划价销售"), false, true, none, none, none, none,
+        QVERIFY(dm->WuPinChuKu_DengJi_1(kUsd, d, QStringLiteral("前台划价销售"), false, true, none, none, none, none,
                                         none, true));
         const qint64 doc = d.first().FH_ChuKuDanJuHao;
         std::atomic<int> revoked{0};
         runOnTwoStations(srv->params(), [&](TMyDataModule &m, int) {
-            if (m.WuPinChuKu_CheXiao(7, doc, QStringLiteral("撤销")))
+            if (m.WuPinChuKu_CheXiao(kUsd, doc, QStringLiteral("撤销")))
                 ++revoked;
         });
         QCOMPARE(revoked.load(), 1);
@@ -118,7 +119,7 @@ private slots:
             TWuPinChuKuDict d;
             d.insert(5001, request(1001, 6));
             d[5001].RUKU_MINGXIJILUSN = 5001;
-            if (m.WuPinChuKu_DengJi_2(7, d, QStringLiteral("实物报损"), none, none, none, none, none, true))
+            if (m.WuPinChuKu_DengJi_2(kUsd, d, QStringLiteral("实物报损"), none, none, none, none, none, true))
                 ++ok;
         });
         QCOMPARE(ok.load(), 1);
@@ -129,10 +130,10 @@ private slots:
     void oneCodeIssuedTwiceAtOnceEndsSplit()
     {
         addBatch(*dm, 5001, 1001, 10);
-        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(7, false, {{5001, 1001, QString::fromLatin1(QByteArray("C1").toBase64())}}));
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, 1001, QString::fromLatin1(QByteArray("C1").toBase64())}}));
         std::atomic<int> ok{0};
         runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
-            if (m.ZhuiSuMa_ChuKuDengJi(7, {{true, 10 + station, 100 + station, -1, -1, 1001, "C1", false}}))
+            if (m.ZhuiSuMa_ChuKuDengJi(kUsd, {{true, 10 + station, 100 + station, -1, -1, 1001, "C1", false}}))
                 ++ok;
         });
         QCOMPARE(ok.load(), 2);

@@ -15,6 +15,13 @@
 
 namespace {
 
+// Stores the fixture templates (operator 1).
+const TmyUserSecurityData kAuthor = [] {
+    TmyUserSecurityData usd;
+    usd.UserSN = 1;
+    return usd;
+}();
+
 // A frame of the registration-ticket kind: one master row, key -1 means "no such document".
 class TestFrame : public TFrame_PRN {
 public:
@@ -125,11 +132,11 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QString, printedName);
         for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
-            const qint64 id = dm->DaYinMuBan_ZengJia(1, name, "挂号单", "", doc(name), false, false);
+            const qint64 id = dm->DaYinMuBan_ZengJia(kAuthor, name, "挂号单", "", doc(name), false, false);
             if (preferred.contains(name)) // several preferred only through a direct write
                 dm->Execute("UPDATE G_AC02 SET SHIFOUSHOUXUAN = TRUE WHERE LIUSHUISN = :ID", {{"ID", id}});
         }
-        dm->DaYinMuBan_ZengJia(1, "停用", "挂号单", "", doc("停用"), false, false);
+        dm->DaYinMuBan_ZengJia(kAuthor, "停用", "挂号单", "", doc("停用"), false, false);
         dm->Execute("UPDATE G_AC02 SET ISLOCKED = TRUE WHERE MUBANMINGCHENG = '停用'");
         bool chooserShown = false;
         QStringList listed;
@@ -158,7 +165,7 @@ private slots:
 
     void missingPrinterFallsBackToDefault()
     {
-        dm->DaYinMuBan_ZengJia(1, "甲", "挂号单", "没有这台打印机", doc("甲"), false, false);
+        dm->DaYinMuBan_ZengJia(kAuthor, "甲", "挂号单", "没有这台打印机", doc("甲"), false, false);
         QString shown;
         QTimer::singleShot(0, this, [&] {
             auto *dlg = qobject_cast<TDaYinMuBanXuanZeDlg *>(QApplication::activeModalWidget());
@@ -175,7 +182,7 @@ private slots:
 
     void missingDocumentAndEngineErrors()
     {
-        dm->DaYinMuBan_ZengJia(1, "坏", "挂号单", "", "<report><script/></report>", true, false);
+        dm->DaYinMuBan_ZengJia(kAuthor, "坏", "挂号单", "", "<report><script/></report>", true, false);
         std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, "挂号单"));
         QVERIFY(!f->DaYinShuJu(&usd, -1, {}));
         QCOMPARE(boxes->count(), 0);
@@ -189,7 +196,7 @@ private slots:
     void institutionNameComesFromRules()
     {
         dm->Execute("UPDATE G_AC01 SET JIGOUMINGCHENG = '长青社区卫生服务站'");
-        dm->DaYinMuBan_ZengJia(1, "甲", "挂号单", "", doc("甲"), true, false);
+        dm->DaYinMuBan_ZengJia(kAuthor, "甲", "挂号单", "", doc("甲"), true, false);
         std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, "挂号单"));
         QVERIFY(f->DaYinShuJu(&usd, 7, {}));
         QCOMPARE(printed, QStringList{"甲 长青社区卫生服务站 7"});

@@ -12,6 +12,12 @@
 #include <QtTest>
 
 static const QByteArray kDoc = "<report><band type=\"summary\" height=\"5\"/></report>";
+// Stores the fixture templates (operator 1).
+static const TmyUserSecurityData kAuthor = [] {
+    TmyUserSecurityData usd;
+    usd.UserSN = 1;
+    return usd;
+}();
 
 class TestTemplateWindow : public QObject {
     Q_OBJECT
@@ -58,8 +64,8 @@ private slots:
 
     void opensOnFirstCategory()
     {
-        dm->DaYinMuBan_ZengJia(1, "乙", "门诊收费单", "", kDoc, false, false);
-        dm->DaYinMuBan_ZengJia(1, "甲", "门诊收费单", "", kDoc, false, false);
+        dm->DaYinMuBan_ZengJia(kAuthor, "乙", "门诊收费单", "", kDoc, false, false);
+        dm->DaYinMuBan_ZengJia(kAuthor, "甲", "门诊收费单", "", kDoc, false, false);
         TDaYinMuBanGuanLiFrm w(nullptr, &usd);
         QCOMPARE(w.windowTitle(), QString("打印样式模板管护"));
         QCOMPARE(w.ComboBox_FenLei->count(), 18);
@@ -122,7 +128,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, written);
-        dm->DaYinMuBan_ZengJia(1, "甲", "出库单", "", kDoc, false, false);
+        dm->DaYinMuBan_ZengJia(kAuthor, "甲", "出库单", "", kDoc, false, false);
         QTemporaryDir dir;
         auto w = open();
         QVERIFY(w->DaoChuMuBan(dir.filePath(typed)));
@@ -135,8 +141,8 @@ private slots:
 
     void deleteRefusesBuiltIn()
     {
-        const qint64 builtIn = dm->DaYinMuBan_ZengJia(1, "内置", "出库单", "", kDoc, false, true);
-        const qint64 own = dm->DaYinMuBan_ZengJia(1, "自己", "出库单", "", kDoc, false, false);
+        const qint64 builtIn = dm->DaYinMuBan_ZengJia(kAuthor, "内置", "出库单", "", kDoc, false, true);
+        const qint64 own = dm->DaYinMuBan_ZengJia(kAuthor, "自己", "出库单", "", kDoc, false, false);
         auto w = open();
         select(*w, builtIn);
         w->ShanChuMuBan();
@@ -155,8 +161,8 @@ private slots:
 
     void preferredAndEnabled()
     {
-        const qint64 t1 = dm->DaYinMuBan_ZengJia(1, "T1", "出库单", "", kDoc, true, false);
-        const qint64 t2 = dm->DaYinMuBan_ZengJia(1, "T2", "出库单", "", kDoc, false, false);
+        const qint64 t1 = dm->DaYinMuBan_ZengJia(kAuthor, "T1", "出库单", "", kDoc, true, false);
+        const qint64 t2 = dm->DaYinMuBan_ZengJia(kAuthor, "T2", "出库单", "", kDoc, false, false);
         dm->Execute("UPDATE G_AC02 SET ISLOCKED = TRUE WHERE LIUSHUISN = :ID", {{"ID", t2}});
         auto w = open();
         select(*w, t2);
@@ -182,7 +188,7 @@ private slots:
 
     void assignPrinter()
     {
-        const qint64 t = dm->DaYinMuBan_ZengJia(1, "T", "出库单", "旧打印机", kDoc, false, false);
+        const qint64 t = dm->DaYinMuBan_ZengJia(kAuthor, "T", "出库单", "旧打印机", kDoc, false, false);
         dm->Execute("UPDATE G_AC02 SET ISLOCKED = TRUE WHERE LIUSHUISN = :ID", {{"ID", t}});
         auto w = open();
         QCOMPARE(w->StringGrid_NeiRong->item(0, 4)->text(), QString("打印机<旧打印机>无效,需要重新设置"));
