@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -154,11 +153,11 @@ void TDaYinMuBanGuanLiFrm::onImport()
                                                       QString::fromUtf8(kFilter));
     if (file.isEmpty())
         return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, windowTitle(), QStringLiteral("输入样式模板名称便于使用识别"),
-                                               QLineEdit::Normal, QFileInfo(file).completeBaseName(), &ok);
-    if (ok)
-        DaoRuMuBan(file, name);
+    TzqkParam answer;
+    if (TzqkFunPack::DoInputBox(eIT_Text, TValue(QFileInfo(file).completeBaseName()), TValue(),
+                                QStringLiteral("输入样式模板名称便于使用识别"), answer)
+        == TzqkFunPack::mrOk)
+        DaoRuMuBan(file, answer.val1.asString());
 }
 
 void TDaYinMuBanGuanLiFrm::DaoRuMuBan(const QString &fileName, const QString &name)
