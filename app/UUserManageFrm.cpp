@@ -576,11 +576,7 @@ void TUserManageFrm::StringGrid_RightsCellDblClick(int row)
             != TzqkFunPack::mrYes)
             return;
         // the row must still hold what was shown: another workstation may have changed it
-        const qint64 changed = MyDataModule()->APPExeDelUpdSQLWithouParam(
-            QStringLiteral("UPDATE G_AC03_A2 SET SHIFOUSHOUQUAN = :NEWVALUE, R_LASTMODIFYTIME = FUN_NOW() "
-                           "WHERE USERSN = :USERSN AND QUANXIANSN = :QUANXIANSN AND SHIFOUSHOUQUAN = :OLDVALUE"),
-            {{"NEWVALUE", !granted}, {"USERSN", m_rightsUserSN}, {"QUANXIANSN", right}, {"OLDVALUE", granted}});
-        if (changed != 1)
+        if (!MyDataModule()->QuanXian_BianGeng(m_usd, m_rightsUserSN, right, !granted))
             TzqkFunPack::MessageBox_Error(failText() + QStringLiteral("\r\n该授权已被其他操作员变更,请查看刷新后的列表."));
         openRights(m_rightsUserSN);
         m_rights.locate(QStringLiteral("QUANXIANSN"), right);

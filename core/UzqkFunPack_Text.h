@@ -73,6 +73,7 @@ public:
 
     // ---- trace-code lists ----
     static QString _StrArrToBase64Str(const QStringList &_arr);
+    // The number of codes, or -1 (and an empty list) when a piece is not Base64.
     static int _Base64StrToStrArr(const QString &_str, QStringList &_arr);
 
     // ---- compression ----

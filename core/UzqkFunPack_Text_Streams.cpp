@@ -33,8 +33,15 @@ int TzqkFunPack_Text::_Base64StrToStrArr(const QString &_str, QStringList &_arr)
     if (s.isEmpty())
         return 0;
     const QStringList parts = s.split(QLatin1Char('|'));
-    for (const QString &p : parts)
-        _arr << QString::fromUtf8(QByteArray::fromBase64(p.toLatin1()));
+    for (const QString &p : parts) {
+        const auto decoded = QByteArray::fromBase64Encoding(p.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            // a damaged list yields nothing rather than codes that were never scanned
+            _arr.clear();
+            return -1;
+        }
+        _arr << QString::fromUtf8(*decoded);
+    }
     return int(_arr.size());
 }
 

@@ -110,6 +110,9 @@ public:
     // Replaces the rights catalogue table with the program's catalogue; failures leave the
     // old catalogue and are not reported.
     void UpdateSystemRights();
+    // Grants or withdraws one right of an operator; guarded on the value shown, so a change made
+    // meanwhile by another workstation makes it fail (false) and change nothing.
+    bool QuanXian_BianGeng(const TmyUserSecurityData &usd, qint64 usersn, int quanxiansn, bool shifoushouquan);
     // @@rules-rights-end
 
     // @@operators-begin (operators and departments)

@@ -118,3 +118,17 @@ void TMyDataModule::UpdateSystemRights()
         }
     });
 }
+
+bool TMyDataModule::QuanXian_BianGeng(const TmyUserSecurityData &, qint64 usersn, int quanxiansn, bool shifoushouquan)
+{
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AC03_A2 SET SHIFOUSHOUQUAN = :NEWVALUE, R_LASTMODIFYTIME = FUN_NOW() "
+                                          "WHERE USERSN = :USERSN AND QUANXIANSN = :QUANXIANSN "
+                                          "AND SHIFOUSHOUQUAN = :OLDVALUE"),
+                           {{"NEWVALUE", shifoushouquan},
+                            {"USERSN", usersn},
+                            {"QUANXIANSN", quanxiansn},
+                            {"OLDVALUE", !shifoushouquan}}),
+                   1);
+    });
+}

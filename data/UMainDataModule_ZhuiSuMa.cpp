@@ -2,6 +2,7 @@
 // A code is trimmed once, where it enters, so that every later lookup by (item, code) finds it.
 #include "UMainDataModule.h"
 #include "UMainDataModule_StockCommon.h"
+#include "core/UzqkFunPack_Text.h"
 #include "data/fb/FbError.h"
 
 #include <QSet>
@@ -10,20 +11,17 @@ using namespace stockops;
 
 namespace {
 
-// The trace-code list encoding: each code's UTF-8 bytes in Base64, joined by "|". Codes are
-// trimmed, empty ones and repeats dropped (first occurrence kept). Throws on a piece that is
-// not Base64, so a damaged list changes nothing.
+// The trace-code list as captured: codes trimmed, empty ones and repeats dropped (first
+// occurrence kept). A damaged list throws, so it changes nothing.
 QStringList decodeCodeList(const QString &encoded)
 {
+    QStringList pieces;
+    if (TzqkFunPack_Text::_Base64StrToStrArr(encoded, pieces) < 0)
+        throw OperationError(QStringLiteral("追溯码列表格式错误"));
     QStringList codes;
     QSet<QString> seen;
-    const QStringList pieces = encoded.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
-        const auto decoded =
-            QByteArray::fromBase64Encoding(piece.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            throw OperationError(QStringLiteral("追溯码列表格式错误"));
-        const QString code = QString::fromUtf8(*decoded).trimmed();
+        const QString code = piece.trimmed();
         if (code.isEmpty() || seen.contains(code))
             continue;
         seen.insert(code);

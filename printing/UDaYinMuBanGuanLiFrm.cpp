@@ -239,12 +239,11 @@ void TDaYinMuBanGuanLiFrm::SheZhiKeYong()
                        "选择<是>  设置为可以选择使用  选择<否> 设置为不可以选择使用")
             .arg(cur("MUBANFENLEI").toString(), cur("MUBANMINGCHENG").toString()));
     const QString printer = cur("ZHIDINGDAYINJI").toString();
+    // the confirmation answers Yes or No only (closing it is No)
     if (answer == TzqkFunPack::mrYes)
         xiuGai(printer, cur("SHIFOUSHOUXUAN").toBool(), false);
-    else if (answer == TzqkFunPack::mrNo)
-        xiuGai(printer, false, true);
     else
-        openQuery(cur("LIUSHUISN").toLongLong());
+        xiuGai(printer, false, true);
 }
 
 void TDaYinMuBanGuanLiFrm::ShanChuMuBan()

@@ -254,6 +254,13 @@ private slots:
         QCOMPARE(back, codes);
     }
 
+    void damagedTraceCodeListYieldsNothing()
+    {
+        QStringList back{"stale"};
+        QCOMPARE(TzqkFunPack_Text::_Base64StrToStrArr(QStringLiteral("MTIz|*not base64*"), back), -1);
+        QVERIFY(back.isEmpty());
+    }
+
     void zlibRoundTrip()
     {
         QByteArray data;
