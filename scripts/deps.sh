@@ -5,7 +5,7 @@ set -euo pipefail
 
 CLINIC_PACKAGES=(
   # toolchain
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   # Qt 6 widgets and friends
   qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   # clinic database: client, embedded engine, tools, and the server the tests start on loopback
