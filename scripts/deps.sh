@@ -18,6 +18,7 @@ CLINIC_PACKAGES=(
   rime-data-pinyin-simp
   # a screen for window tests, and Chinese fonts
   xvfb xauth fonts-wqy-microhei
+  fonts-wqy-zenhei # the print templates' font: it draws every glyph a clinic prints (℃ too)
   # 3D navigation: Qt Quick 3D in a QQuickWidget, its QML modules, Mesa's software renderer
   qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev qml6-module-quick3d qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-workerscript libgl1-mesa-dri

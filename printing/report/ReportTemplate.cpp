@@ -254,7 +254,7 @@ Template compile(const Node &root)
         fail(QStringLiteral("缺少<report>元素"));
     Template t;
     t.name = root.attr("name");
-    const QString defaultFont = root.attr("font", QStringLiteral("WenQuanYi Micro Hei"));
+    const QString defaultFont = root.attr("font", defaultFontFamily());
     for (const Node &c : root.children) {
         if (c.tag == "page") {
             t.pageWidth = number(c, "width", 210, 20);

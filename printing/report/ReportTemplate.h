@@ -23,6 +23,10 @@ private:
     QString m_text;
 };
 
+// Font of every text whose template names none. It must draw each character a clinic prints
+// (WenQuanYi Micro Hei, for one, holds an empty glyph for "℃" and Qt does not fall back).
+inline QString defaultFontFamily() { return QStringLiteral("WenQuanYi Zen Hei"); }
+
 // Largest template document accepted (bytes).
 constexpr qint64 MaxTemplateBytes = 1024 * 1024;
 

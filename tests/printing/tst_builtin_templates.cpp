@@ -5,6 +5,7 @@
 #include "data/UMainDataModule.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportEngine.h"
+#include "printing/report/ReportOutput.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QBuffer>
@@ -193,7 +194,11 @@ QString captionOf(const QString &entry)
     return entry.mid(entry.indexOf('=') + 1);
 }
 
-// One dummy row: pictures get a small image, everything else a text that names its field.
+// What a clinic's sample document prints besides its field names: units, money, marks.
+const char *const kSample = " 体温36.5℃ 血压120/80mmHg ¥12.50 0.5g×10片/盒 ①②③ 【急】《注意》“遵医嘱”…—·% 壹佰贰拾元整";
+
+// One dummy row: pictures get a small image, everything else a text that names its field
+// followed by the sample characters.
 void fill(fb::DataSet &t, const QStringList &aliases, const QByteArray &png)
 {
     t = fb::DataSet();
@@ -205,7 +210,8 @@ void fill(fb::DataSet &t, const QStringList &aliases, const QByteArray &png)
     }
     const int r = t.appendRow();
     for (int c = 0; c < t.fieldCount(); ++c)
-        t.setValue(r, c, t.field(c).type == fb::FieldType::Blob ? QVariant(png) : QVariant(t.field(c).name));
+        t.setValue(r, c, t.field(c).type == fb::FieldType::Blob ? QVariant(png)
+                                                                    : QVariant(t.field(c).name + QString::fromUtf8(kSample)));
 }
 
 // Every [F_x."别名"] of the template's texts and picture fields, as "F_x" -> aliases.
@@ -222,6 +228,38 @@ QHash<QString, QStringList> references(const Template &t)
             }
         }
     return out;
+}
+
+// The characters of the prepared pages that leave no ink when drawn alone, each in the font
+// and size of the text it is part of, through the drawing the printer and the PDF use.
+QString blankCharacters(const PreparedReport &r)
+{
+    QHash<QPair<QChar, QString>, FontSpec> drawn;
+    for (const PreparedPage &p : r.pages)
+        for (const PreparedItem &i : p.items)
+            for (const QString &line : i.lines)
+                for (const QChar c : line)
+                    if (!c.isSpace() && !c.isSurrogate())
+                        drawn.insert({c, i.font.family + QString::number(i.font.size) + (i.font.bold ? "b" : "")}, i.font);
+    QString blank;
+    for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) {
+        PreparedPage page;
+        page.width = page.height = 20;
+        PreparedItem item;
+        item.rect = QRectF(2, 2, 16, 16);
+        item.lines = QStringList{QString(it.key().first)};
+        item.font = it.value();
+        item.lineHeight = 10;
+        page.items << item;
+        const QImage img = pageImage(page, 300);
+        bool ink = false;
+        for (int y = 0; y < img.height() && !ink; ++y)
+            for (int x = 0; x < img.width() && !ink; ++x)
+                ink = qGray(img.pixel(x, y)) < 160;
+        if (!ink && !blank.contains(it.key().first))
+            blank += it.key().first;
+    }
+    return blank;
 }
 
 } // namespace
@@ -332,6 +370,12 @@ private slots:
         // the institution's name shows wherever a template refers to it
         if (refs.value("F_A").contains(QStringLiteral("机构名称")))
             QVERIFY(described.contains(QStringLiteral("JIGOUMINGCHENG")));
+        // every character printed leaves ink: a font with empty glyphs prints blanks
+        for (const Band &b : t.bands)
+            for (const ReportObject &o : b.objects)
+                if (o.kind == ObjectKind::Text)
+                    QCOMPARE(QFontInfo(layoutFont(o.font)).family(), o.font.family);
+        QCOMPARE(blankCharacters(prepared), QString());
 
         // the preferred rule takes it without asking
         bool dialog = false;
