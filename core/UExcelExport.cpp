@@ -21,79 +21,97 @@ const QString TzqkFunPack_Text::ExcelErrorText = QStringLiteral("将数据导出
 
 // ---------------------------------------------------------------- records
 
-namespace {
+TExcel97Writer::TExcel97Writer(QIODevice *device) : m_dev(device)
+{
+    m_buf.reserve(FlushAt + 0x10000 + 4);
+}
 
-void put16(QByteArray &b, quint16 v)
+void TExcel97Writer::put16(quint16 v)
 {
     char le[2];
     qToLittleEndian(v, le);
-    b.append(le, 2);
+    m_buf.append(le, 2);
 }
 
-void put32(QByteArray &b, quint32 v)
+void TExcel97Writer::put32(quint32 v)
 {
     char le[4];
     qToLittleEndian(v, le);
-    b.append(le, 4);
+    m_buf.append(le, 4);
 }
 
-QByteArray cellHead(quint16 row, quint16 col)
+void TExcel97Writer::beginRecord(quint16 number)
 {
-    QByteArray b;
-    put16(b, row);
-    put16(b, col);
-    put16(b, 0); // format index
-    return b;
+    m_recordStart = m_buf.size();
+    put16(number);
+    put16(0); // the length, set by endRecord
 }
 
-// GBK bytes of the text, cut at a character boundary to what one record can hold.
-QByteArray labelBytes(const QString &text)
+void TExcel97Writer::putCellHead(quint16 row, quint16 col)
 {
-    QByteArray bytes = TzqkFunPack_Text::_StrToAnsiBytes(text);
-    if (bytes.size() <= TExcel97Writer::MaxTextBytes)
-        return bytes;
-    int cut = 0;
-    for (int i = 0; i < bytes.size();) {
-        const int len = static_cast<unsigned char>(bytes.at(i)) >= 0x80 ? 2 : 1;
-        if (i + len > TExcel97Writer::MaxTextBytes)
-            break;
-        i += len;
-        cut = i;
-    }
-    bytes.truncate(cut);
-    return bytes;
+    put16(row);
+    put16(col);
+    put16(0); // format index
 }
 
-} // namespace
-
-void TExcel97Writer::writeRecord(quint16 number, const QByteArray &body)
+void TExcel97Writer::endRecord()
 {
-    QByteArray rec;
-    rec.reserve(4 + body.size());
-    put16(rec, number);
-    put16(rec, quint16(body.size()));
-    rec.append(body);
-    if (m_dev->write(rec) != rec.size())
+    const qsizetype length = m_buf.size() - m_recordStart - 4;
+    qToLittleEndian(quint16(length), m_buf.data() + m_recordStart + 2);
+    if (m_buf.size() >= FlushAt)
+        flush();
+}
+
+void TExcel97Writer::flush()
+{
+    if (m_buf.isEmpty())
+        return;
+    if (m_dev->write(m_buf) != m_buf.size())
         throw std::runtime_error(m_dev->errorString().toStdString());
+    m_buf.resize(0); // keeps its capacity for the next block
 }
 
 void TExcel97Writer::writeBof()
 {
-    QByteArray b;
-    put16(b, 0x0000);
-    put16(b, 0x0010); // worksheet
-    put16(b, 0x0000);
-    put16(b, 0x0000);
-    writeRecord(RecBof, b);
+    beginRecord(RecBof);
+    put16(0x0000);
+    put16(0x0010); // worksheet
+    put16(0x0000);
+    put16(0x0000);
+    endRecord();
 }
 
-void TExcel97Writer::writeText(quint16 row, quint16 col, const QString &text)
+void TExcel97Writer::writeCodePage(quint16 codePage)
 {
-    const QByteArray bytes = labelBytes(text);
-    QByteArray b = cellHead(row, col);
-    put16(b, quint16(bytes.size()));
-    b.append(bytes);
-    writeRecord(RecLabel, b);
+    beginRecord(RecCodePage);
+    put16(codePage);
+    endRecord();
+}
+
+void TExcel97Writer::writeText(quint16 row, quint16 col, QStringView text)
+{
+    beginRecord(RecLabel);
+    putCellHead(row, col);
+    const qsizetype lengthAt = m_buf.size();
+    put16(0);
+    const qsizetype textAt = m_buf.size();
+    m_codec.encode(text, m_buf);
+    qsizetype n = m_buf.size() - textAt;
+    if (n > MaxTextBytes) {
+        // cut at a character boundary to what one record can hold
+        qsizetype cut = 0;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(m_buf.constData() + textAt);
+        while (cut < n) {
+            const int len = TAnsiCodec::CharBytes(bytes[cut]);
+            if (cut + len > MaxTextBytes)
+                break;
+            cut += len;
+        }
+        m_buf.truncate(textAt + cut);
+        n = cut;
+    }
+    qToLittleEndian(quint16(n), m_buf.data() + lengthAt);
+    endRecord();
 }
 
 void TExcel97Writer::writeInteger(quint16 row, quint16 col, qint64 value)
@@ -102,25 +120,29 @@ void TExcel97Writer::writeInteger(quint16 row, quint16 col, qint64 value)
         writeNumber(row, col, double(value));
         return;
     }
-    QByteArray b = cellHead(row, col);
-    put32(b, quint32(qint32(value) * 4 + 2));
-    writeRecord(RecRk, b);
+    beginRecord(RecRk);
+    putCellHead(row, col);
+    put32(quint32(qint32(value) * 4 + 2));
+    endRecord();
 }
 
 void TExcel97Writer::writeNumber(quint16 row, quint16 col, double value)
 {
-    QByteArray b = cellHead(row, col);
+    beginRecord(RecNumber);
+    putCellHead(row, col);
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
     char le[8];
     qToLittleEndian(bits, le);
-    b.append(le, 8);
-    writeRecord(RecNumber, b);
+    m_buf.append(le, 8);
+    endRecord();
 }
 
 void TExcel97Writer::writeEof()
 {
-    writeRecord(RecEof, QByteArray());
+    beginRecord(RecEof);
+    endRecord();
+    flush();
 }
 
 // ---------------------------------------------------------------- the seam
@@ -175,11 +197,18 @@ TExcelCellKind kindOfValue(const QVariant &v)
     }
 }
 
-// The kind of a column: given, or from its first non-empty value.
+// The kind of a column: given, or from the model's field type, or from its first non-empty
+// value.
 TExcelCellKind columnKind(const QAbstractItemModel *model, int col, int rows, const QList<TExcelCellKind> &kinds)
 {
     if (col < kinds.size() && kinds.at(col) != TExcelCellKind::Auto)
         return kinds.at(col);
+    const QVariant fieldKind = model->headerData(col, Qt::Horizontal, ExcelCellKindRole);
+    if (fieldKind.isValid()) {
+        const int k = fieldKind.toInt();
+        if (k > int(TExcelCellKind::Auto) && k <= int(TExcelCellKind::Text))
+            return TExcelCellKind(k);
+    }
     for (int r = 0; r < rows; ++r) {
         const QVariant v = model->data(model->index(r, col), Qt::EditRole);
         if (v.isValid() && !v.isNull())
@@ -214,7 +243,7 @@ void writeCell(TExcel97Writer &w, quint16 row, quint16 outCol, const QAbstractIt
             w.writeNumber(row, outCol, v.toDouble());
         break;
     case TExcelCellKind::Boolean:
-        w.writeText(row, outCol, !isNull && v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
+        w.writeText(row, outCol, !isNull && v.toBool() ? u"是" : u"否");
         break;
     default:
         w.writeText(row, outCol, model->data(idx, Qt::DisplayRole).toString());
@@ -247,6 +276,7 @@ bool TExcelExport::WriteModel(QAbstractItemModel *model, const QList<int> &headl
     try {
         TExcel97Writer w(&file);
         w.writeBof();
+        w.writeCodePage();
         QList<TExcelCellKind> colKinds;
         for (int i = 0; i < headlist.size(); ++i) {
             const int col = headlist.at(i);

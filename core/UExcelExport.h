@@ -3,6 +3,7 @@
 // text, integer and number cells, end of file), and the seam through which the export asks
 // for the file name and shows its messages, so tests can run it without a screen.
 
+#include "AnsiCodec.h"
 #include "UzqkFunPack_Text.h"
 
 #include <QIODevice>
@@ -12,6 +13,7 @@
 class TExcel97Writer {
 public:
     static constexpr quint16 RecBof = 0x0809;
+    static constexpr quint16 RecCodePage = 0x0042;
     static constexpr quint16 RecLabel = 0x0204;
     static constexpr quint16 RecRk = 0x027E;
     static constexpr quint16 RecNumber = 0x0203;
@@ -22,19 +24,35 @@ public:
     // A record's length is 16 bits, 8 of which the text cell's own fields take.
     static constexpr int MaxTextBytes = 0xFFFF - 8;
 
-    explicit TExcel97Writer(QIODevice *device) : m_dev(device) {}
+    // Records gather in one buffer that goes to the device in large blocks; one GBK codec
+    // serves every text cell.
+    explicit TExcel97Writer(QIODevice *device);
 
-    // Each throws std::runtime_error when the device refuses the bytes.
+    // Each throws std::runtime_error when the device refuses the bytes. Nothing reaches the
+    // device before flush() or writeEof().
     void writeBof();
-    void writeText(quint16 row, quint16 col, const QString &text);
+    // The code page the text cells are written in, so that a reader on a system of another
+    // code page still reads them right.
+    void writeCodePage(quint16 codePage = TAnsiCodec::CodePage);
+    void writeText(quint16 row, quint16 col, QStringView text);
     // An integer outside the integer record's range is written as a number cell.
     void writeInteger(quint16 row, quint16 col, qint64 value);
     void writeNumber(quint16 row, quint16 col, double value);
     void writeEof();
+    void flush();
 
 private:
-    void writeRecord(quint16 number, const QByteArray &body);
+    static constexpr qsizetype FlushAt = 256 * 1024;
+    void beginRecord(quint16 number);
+    void putCellHead(quint16 row, quint16 col);
+    void put16(quint16 v);
+    void put32(quint32 v);
+    void endRecord();
+
     QIODevice *m_dev;
+    QByteArray m_buf;
+    qsizetype m_recordStart = 0;
+    TAnsiCodec m_codec;
 };
 
 // What the export shows and asks. Empty members fall back to the plain Qt dialogs.

@@ -1,9 +1,9 @@
 // Dates, ages, resident ID numbers, capital amounts, pinyin search codes and search text.
 #include "UzqkFunPack_Text.h"
 
+#include "AnsiCodec.h"
+
 #include <QTime>
-#include <cerrno>
-#include <iconv.h>
 #include <mutex>
 
 // ---------------------------------------------------------------- dates and ages
@@ -224,8 +224,16 @@ QString TzqkFunPack_Text::MoneySmallToBig(const Decimal &mfloat)
                                       QStringLiteral("仟"), QStringLiteral("万"), QStringLiteral("拾"),
                                       QStringLiteral("佰"), QStringLiteral("仟"), QStringLiteral("亿"),
                                       QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
-    const Decimal absValue = mfloat.isNegative() ? -mfloat : mfloat;
-    const QString text = absValue.toString(2); // "#0.00"
+    // No bill comes near 13 integer digits; checked before rounding to cents, which the
+    // largest amounts would not survive.
+    constexpr qint64 FirstTooLarge = 1000000000000LL;
+    const qint64 whole = mfloat.truncated(0).units();
+    if (whole >= FirstTooLarge || whole <= -FirstTooLarge)
+        return QString();
+    Decimal cents = mfloat.rounded(2);
+    if (cents.isNegative())
+        cents = -cents;
+    const QString text = cents.toString(); // "#0.00"
     if (text == QLatin1String("0.00"))
         return QStringLiteral("零圆整");
     const int dot = text.indexOf(QLatin1Char('.'));
@@ -278,57 +286,14 @@ QString TzqkFunPack_Text::MoneySmallToBig(const Decimal &mfloat)
 
 // ---------------------------------------------------------------- GBK
 
-namespace {
-
-// One iconv conversion; unconvertible input is replaced, never dropped silently.
-QByteArray iconvConvert(const char *to, const char *from, const QByteArray &in, const QByteArray &replacement,
-                        int unitOnError)
-{
-    QByteArray out;
-    if (in.isEmpty())
-        return out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return out;
-    out.reserve(in.size() * 2 + 8);
-    QByteArray buf(4096, Qt::Uninitialized);
-    char *src = const_cast<char *>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    while (srcLeft > 0) {
-        char *dst = buf.data();
-        size_t dstLeft = size_t(buf.size());
-        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buf.constData(), buf.size() - int(dstLeft));
-        if (r == size_t(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ or EINVAL: replace one input unit and go on
-            out.append(replacement);
-            int skip = 1;
-            if (unitOnError == 0) { // UTF-8 input: skip one whole character
-                const unsigned char c = static_cast<unsigned char>(*src);
-                skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            }
-            skip = qMin<int>(skip, int(srcLeft));
-            src += skip;
-            srcLeft -= size_t(skip);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-
-} // namespace
-
 QByteArray TzqkFunPack_Text::_StrToAnsiBytes(const QString &s)
 {
-    return iconvConvert("GBK", "UTF-8", s.toUtf8(), QByteArrayLiteral("?"), 0);
+    return TAnsiCodec::ForThisThread().encode(s);
 }
 
 QString TzqkFunPack_Text::_AnsiBytesToStr(const QByteArray &bytes)
 {
-    return QString::fromUtf8(iconvConvert("UTF-8", "GBK", bytes, QByteArrayLiteral("\xEF\xBF\xBD"), 1));
+    return TAnsiCodec::ForThisThread().decode(bytes);
 }
 
 // ---------------------------------------------------------------- pinyin codes
@@ -373,12 +338,14 @@ QString TzqkFunPack_Text::zqkGetHZPinYin(const QString &AHzStr)
 
 QString TzqkFunPack_Text::zqkGetHZPinYin(const QString &AHzStr, const HanZiPinYinLookup &lookup)
 {
-    const QByteArray in = _StrToAnsiBytes(AHzStr);
+    TAnsiCodec &codec = TAnsiCodec::ForThisThread();
+    const QByteArray in = codec.encode(AHzStr);
     QByteArray out;
     out.reserve(in.size());
     for (int i = 0; i < in.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(in.at(i));
-        if (b < 0x80) {
+        if (TAnsiCodec::CharBytes(b) == 1) {
+            // single bytes: ASCII letters and digits stay, the rest (the euro sign too) go
             if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
                 out.append(char(b));
             continue;
@@ -392,7 +359,7 @@ QString TzqkFunPack_Text::zqkGetHZPinYin(const QString &AHzStr, const HanZiPinYi
             continue;
         }
         const QByteArray pair = QByteArray(1, char(b)) + char(b2);
-        const QString hanzi = _AnsiBytesToStr(pair);
+        const QString hanzi = codec.decode(pair);
         const QString pinyin = lookup ? lookup(hanzi).trimmed() : QString();
         const QChar first = pinyin.isEmpty() ? QChar() : pinyin.at(0);
         if (first.unicode() < 0x80 && first.isLetter())
@@ -400,7 +367,7 @@ QString TzqkFunPack_Text::zqkGetHZPinYin(const QString &AHzStr, const HanZiPinYi
         else
             out.append(pair); // no pinyin known: the character stands for itself
     }
-    return _AnsiBytesToStr(out);
+    return codec.decode(out);
 }
 
 QString TzqkFunPack_Text::DeleteSQLKeyWords(const QString &sqlstr)

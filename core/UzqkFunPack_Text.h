@@ -21,12 +21,15 @@ class TmyUserSecurityData;
 
 // How a grid column is written into the Excel 97 sheet.
 enum class TExcelCellKind {
-    Auto,    // from the column's values (the first non-empty one decides)
+    Auto,    // from the model's field type, else the column's first non-empty value
     Integer, // integer cell (number cell when the value does not fit the integer record)
     Number,  // number cell (floating and decimal fields)
     Boolean, // text "是" / "否"
     Text     // the cell's display text
 };
+// The horizontal header role through which a model gives a column's kind (an int of
+// TExcelCellKind) from its field type, so that a column holding only NULLs still gets its kind.
+inline constexpr int ExcelCellKindRole = Qt::UserRole + 69;
 
 class TzqkFunPack_Text {
 public:

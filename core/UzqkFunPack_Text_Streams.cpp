@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QMutex>
+#include <QStringDecoder>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <QUrl>
+#include <optional>
 #include <zip.h>
 #include <zlib.h>
 
@@ -26,6 +28,28 @@ QString TzqkFunPack_Text::_StrArrToBase64Str(const QStringList &_arr)
     return parts.join(QLatin1Char('|'));
 }
 
+namespace {
+
+// One code of a list exactly as the encoder writes it: padded Base64 of UTF-8. A list cut off
+// inside a code fails here (a length that is no multiple of four, stray low bits, a character
+// cut in half) instead of decoding to a shorter code that was never scanned.
+std::optional<QString> decodeTraceCode(const QString &piece)
+{
+    if (piece.size() % 4 != 0)
+        return std::nullopt;
+    const QByteArray text = piece.toLatin1();
+    const auto bytes = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes || bytes.decoded.toBase64() != text)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString code = utf8.decode(*bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return code;
+}
+
+} // namespace
+
 int TzqkFunPack_Text::_Base64StrToStrArr(const QString &_str, QStringList &_arr)
 {
     _arr.clear();
@@ -34,13 +58,13 @@ int TzqkFunPack_Text::_Base64StrToStrArr(const QString &_str, QStringList &_arr)
         return 0;
     const QStringList parts = s.split(QLatin1Char('|'));
     for (const QString &p : parts) {
-        const auto decoded = QByteArray::fromBase64Encoding(p.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) {
+        const std::optional<QString> code = decodeTraceCode(p.trimmed());
+        if (!code) {
             // a damaged list yields nothing rather than codes that were never scanned
             _arr.clear();
             return -1;
         }
-        _arr << QString::fromUtf8(*decoded);
+        _arr << *code;
     }
     return int(_arr.size());
 }

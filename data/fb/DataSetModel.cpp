@@ -1,5 +1,6 @@
 #include "DataSetModel.h"
 #include "core/Decimal.h"
+#include "core/UzqkFunPack_Text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -90,8 +91,31 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+
+// How the spreadsheet export writes a field of this type.
+TExcelCellKind excelKind(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::BigInt:
+        return TExcelCellKind::Integer;
+    case FieldType::Decimal:
+    case FieldType::Double:
+        return TExcelCellKind::Number;
+    case FieldType::Boolean:
+        return TExcelCellKind::Boolean;
+    default:
+        return TExcelCellKind::Text;
+    }
+}
+
+} // namespace
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == ExcelCellKindRole && orientation == Qt::Horizontal && section >= 0 && section < m_data.fieldCount())
+        return int(excelKind(m_data.field(section).type));
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

@@ -129,10 +129,14 @@ private slots:
         QCOMPARE(written, QFileInfo(m_answer).absoluteFilePath());
         QVERIFY(m_infos.isEmpty() && m_errors.isEmpty());
 
-        const QList<Record> recs = readRecords(written);
-        QCOMPARE(recs.size(), 1 + 7 * 3 + 1);
+        QList<Record> recs = readRecords(written);
+        QCOMPARE(recs.size(), 2 + 7 * 3 + 1);
         QCOMPARE(recs.first().number, quint16(0x0809));
         QCOMPARE(recs.first().body, QByteArray("\x00\x00\x10\x00\x00\x00\x00\x00", 8));
+        // the code page of the text cells (936, GBK), so Chinese reads right on any system
+        QCOMPARE(recs.at(1).number, quint16(0x0042));
+        QCOMPARE(recs.at(1).body, QByteArray("\xA8\x03", 2));
+        recs.removeAt(1);
         QCOMPARE(recs.last().number, quint16(0x000A));
         QVERIFY(recs.last().body.isEmpty());
 
@@ -187,6 +191,7 @@ private slots:
         buf.open(QIODevice::WriteOnly);
         TExcel97Writer w(&buf);
         w.writeInteger(1, 0, value);
+        w.flush();
         const QByteArray b = buf.data();
         QCOMPARE(qFromLittleEndian<quint16>(b.constData()), quint16(asInteger ? 0x027E : 0x0203));
         if (asInteger) {
@@ -195,6 +200,67 @@ private slots:
             Record r{0x0203, b.mid(4)};
             QCOMPARE(r.number_(), double(value));
         }
+    }
+
+    // A text longer than one record holds is cut at a character boundary; the euro sign is a
+    // single byte in GBK and must not shift the cut by one byte.
+    void longTextCutAtCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const QString zhong = QStringLiteral("中");
+        QTest::newRow("euro sign first") << QStringLiteral("€") + zhong.repeated(32764)
+                                         << QStringLiteral("€") + zhong.repeated(32763);
+        QTest::newRow("euro sign fits exactly") << QStringLiteral("€") + zhong.repeated(32763)
+                                                << QStringLiteral("€") + zhong.repeated(32763);
+        QTest::newRow("Chinese only") << zhong.repeated(40000) << zhong.repeated(32763);
+        QTest::newRow("ASCII") << QString(70000, QLatin1Char('a')) << QString(65527, QLatin1Char('a'));
+    }
+    void longTextCutAtCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        TExcel97Writer w(&buf);
+        w.writeText(3, 1, text);
+        w.writeEof();
+        const QByteArray b = buf.data();
+        const quint16 len = qFromLittleEndian<quint16>(b.constData() + 2);
+        Record r{0x0204, b.mid(4, len)};
+        QCOMPARE(r.text(), kept);
+        QCOMPARE(len, quint16(8 + TzqkFunPack_Text::_StrToAnsiBytes(kept).size()));
+        QCOMPARE(b.size(), 4 + len + 4); // then the end record
+    }
+
+    // A model that names its columns' field types: an empty column still gets its kind.
+    void kindFromTheModelsFieldType()
+    {
+        class TypedModel : public QStandardItemModel {
+        public:
+            using QStandardItemModel::QStandardItemModel;
+            QVariant headerData(int section, Qt::Orientation o, int role) const override
+            {
+                static const TExcelCellKind kinds[] = {TExcelCellKind::Integer, TExcelCellKind::Boolean,
+                                                      TExcelCellKind::Number, TExcelCellKind::Text};
+                if (role == ExcelCellKindRole && o == Qt::Horizontal)
+                    return int(kinds[section]);
+                return QStandardItemModel::headerData(section, o, role);
+            }
+        } model(1, 4);
+        for (int c = 0; c < 4; ++c)
+            model.setItem(0, c, new QStandardItem);
+        QString written;
+        QVERIFY(TzqkFunPack_Text::ExportGridToExcel(&model, {0, 1, 2, 3}, written));
+        const QList<Record> recs = readRecords(written);
+        QCOMPARE(recs.size(), 2 + 4 * 2 + 1);
+        QCOMPARE(recs.at(6).number, quint16(0x027E));
+        QCOMPARE(recs.at(6).integer(), 2);
+        QCOMPARE(recs.at(7).text(), QStringLiteral("否"));
+        QCOMPARE(recs.at(8).number, quint16(0x0203));
+        QCOMPARE(recs.at(8).number_(), 0.0);
+        QCOMPARE(recs.at(9).number, quint16(0x0204));
+        QCOMPARE(recs.at(9).body.size(), 8);
     }
 
     void dialogTexts()
@@ -232,7 +298,7 @@ private slots:
         QCOMPARE(m_infos, QStringList{QStringLiteral(
                               "由于数据量太多,Excel电子表格只能容纳最前面的65535条资料,之后的资料无法导出!")});
         const QList<Record> recs = readRecords(written);
-        QCOMPARE(recs.size(), 1 + 1 + 65535 + 1);
+        QCOMPARE(recs.size(), 2 + 1 + 65535 + 1);
         const Record &lastCell = recs.at(recs.size() - 2);
         QCOMPARE(lastCell.row(), quint16(65535));
         QCOMPARE(lastCell.integer(), 65535 * 4 + 2);

@@ -186,6 +186,12 @@ private slots:
         QTest::newRow("largest") << "999999999999.99" << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖圆玖角玖分";
         QTest::newRow("jiao without fen") << "10.50" << "壹拾圆伍角";
         QTest::newRow("thirteen digits") << "1000000000000" << "";
+        QTest::newRow("rounds up to thirteen digits") << "999999999999.995" << "";
+        QTest::newRow("ten to the seventeenth") << "100000000000000000" << "";
+        QTest::newRow("largest decimal") << "9223372036854775807" << "";
+        QTest::newRow("smallest decimal") << "-9223372036854775808" << "";
+        QTest::newRow("largest with cents") << "92233720368547758.07" << "";
+        QTest::newRow("smallest at the finest scale") << "-9.223372036854775808" << "玖圆贰角贰分";
     }
     void capitalAmount()
     {
@@ -203,6 +209,8 @@ private slots:
         QTest::newRow("level-2 character through the table") << "亍x9" << "Cx9";
         QTest::newRow("character the table lacks") << "丌王" << "丌W";
         QTest::newRow("character outside GBK") << "😀张" << "Z";
+        QTest::newRow("euro sign, one byte in GBK") << "€中国人" << "ZGR";
+        QTest::newRow("euro sign between letters") << "A€B€" << "AB";
         QTest::newRow("empty") << "" << "";
     }
     void pinyinCodes()
@@ -254,10 +262,25 @@ private slots:
         QCOMPARE(back, codes);
     }
 
+    // A list cut off or garbled inside a code yields nothing, never a shorter code.
+    void damagedTraceCodeListYieldsNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString full = F::_StrArrToBase64Str({"81234567890123456789", "甲1追"});
+        const QString second = full.section(QLatin1Char('|'), 1);
+        QTest::newRow("not base64") << "MTIz|*not base64*";
+        QTest::newRow("cut one character into the padding") << full.left(full.size() - 1);
+        QTest::newRow("cut inside the last code") << full.left(full.size() - 3);
+        QTest::newRow("cut inside the first code") << full.left(10);
+        QTest::newRow("cut inside a Chinese character") << QString(second.left(8)); // 6 of its 7 bytes
+        QTest::newRow("stray low bits") << "MTIz|ODR=";
+        QTest::newRow("padding missing") << "MTIz|ODQ";
+    }
     void damagedTraceCodeListYieldsNothing()
     {
+        QFETCH(QString, text);
         QStringList back{"stale"};
-        QCOMPARE(TzqkFunPack_Text::_Base64StrToStrArr(QStringLiteral("MTIz|*not base64*"), back), -1);
+        QCOMPARE(F::_Base64StrToStrArr(text, back), -1);
         QVERIFY(back.isEmpty());
     }
 
@@ -397,10 +420,46 @@ private slots:
 
     void gbkRoundTrip()
     {
-        const QString s = QStringLiteral("门诊 ABC 亍");
+        const QString s = QStringLiteral("门诊 ABC 亍€");
         const QByteArray gbk = F::_StrToAnsiBytes(s);
         QCOMPARE(gbk.left(2), QByteArray("\xC3\xC5"));
+        QCOMPARE(gbk.right(1), QByteArray("\x80")); // the euro sign is one byte
         QCOMPARE(F::_AnsiBytesToStr(gbk), s);
+    }
+
+    void gbkReplacements_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("gbk");
+        QTest::newRow("outside GBK") << "a😀한b" << QByteArray("a??b");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << QByteArray("?x");
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+    void gbkReplacements()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, gbk);
+        QCOMPARE(F::_StrToAnsiBytes(text), gbk);
+    }
+
+    void gbkUndecodableBytes()
+    {
+        QCOMPARE(F::_AnsiBytesToStr(QByteArray("A\xFF\xC3\xC5\xC3")), QStringLiteral("A\uFFFD门\uFFFD"));
+    }
+
+    // Long texts of characters GBK cannot hold convert completely, one "?" each, in both
+    // halves of a mixed text (this once took seconds for a few thousand characters).
+    void gbkLongUnconvertibleText()
+    {
+        const int n = 65000;
+        const QString emoji = QStringLiteral("😀").repeated(n);
+        const QString hangul = QStringLiteral("한").repeated(n);
+        const QByteArray gbk = F::_StrToAnsiBytes(emoji + QStringLiteral("门") + hangul);
+        QCOMPARE(gbk.size(), 2 * n + 2);
+        QCOMPARE(gbk.count('?'), 2 * n);
+        QCOMPARE(gbk.mid(n, 2), QByteArray("\xC3\xC5"));
+        const QString back = F::_AnsiBytesToStr(QByteArray(n, '\xFF'));
+        QCOMPARE(back, QString(n, QChar::ReplacementCharacter));
     }
 };
 

@@ -81,6 +81,36 @@ private slots:
         QCOMPARE(C::LunarToSolar(year, month, 1, false).addDays(C::LunarMonthDays(year, month)), firstDay);
     }
 
+    // First days of the lunar months around 1914, where the new moon of the tenth month fell
+    // just before midnight (Beijing local mean time) on 1914-11-17.
+    void monthStartsAround1914_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<bool>("leap");
+        QTest::addColumn<QDate>("firstDay");
+        const struct { int y, m; bool leap; QDate d; } rows[] = {
+            {1913, 11, false, {1913, 11, 28}}, {1913, 12, false, {1913, 12, 27}}, {1914, 1, false, {1914, 1, 26}},
+            {1914, 2, false, {1914, 2, 25}},   {1914, 3, false, {1914, 3, 27}},   {1914, 4, false, {1914, 4, 25}},
+            {1914, 5, false, {1914, 5, 25}},   {1914, 5, true, {1914, 6, 23}},    {1914, 6, false, {1914, 7, 23}},
+            {1914, 7, false, {1914, 8, 21}},   {1914, 8, false, {1914, 9, 20}},   {1914, 9, false, {1914, 10, 19}},
+            {1914, 10, false, {1914, 11, 17}}, {1914, 11, false, {1914, 12, 17}}, {1914, 12, false, {1915, 1, 15}},
+            {1915, 1, false, {1915, 2, 14}},   {1915, 2, false, {1915, 3, 16}}};
+        for (const auto &r : rows)
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2%3").arg(r.y).arg(r.m).arg(r.leap ? "L" : "")))
+                << r.y << r.m << r.leap << r.d;
+    }
+    void monthStartsAround1914()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(bool, leap);
+        QFETCH(QDate, firstDay);
+        QCOMPARE(C::LunarToSolar(year, month, 1, leap), firstDay);
+        QCOMPARE(C::SolarToLunarText(false, true, true, firstDay),
+                 C::LunarMonthText(month, leap) + QStringLiteral("初一"));
+    }
+
     void examples()
     {
         QCOMPARE(C::SolarToLunarText(true, true, true, QDate(1900, 1, 31)), QStringLiteral("一九零零年正月初一"));
