@@ -111,20 +111,32 @@ qint64 TMyDataModule::Execute(const QString &sql, const fb::Params &params)
 
 bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *error)
 {
+    const bool outermost = !m_connection.inTransaction();
+    if (outermost)
+        m_lastError.clear();
+    // The reason kept for the window: a refusal of the operation's own (OperationError, often
+    // a bare guard) that follows a nested failure keeps the nested, more telling reason.
+    auto noteFailure = [&](const std::exception &e) {
+        const QString text = errorText(e);
+        if (error)
+            *error = text;
+        if (m_lastError.isEmpty() || !dynamic_cast<const OperationError *>(&e))
+            m_lastError = text;
+    };
     try {
         m_connection.startTransaction();
     } catch (const std::exception &e) {
-        if (error)
-            *error = errorText(e);
+        noteFailure(e);
         return false;
     }
     try {
         body();
         m_connection.commit();
+        if (outermost)
+            m_lastError.clear();
         return true;
     } catch (const std::exception &e) {
-        if (error)
-            *error = errorText(e);
+        noteFailure(e);
     }
     try {
         m_connection.rollback();

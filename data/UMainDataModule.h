@@ -2,8 +2,9 @@
 // The business data module: owns the one connection to the clinic database for the run, the
 // server-side helpers (sequences, one-value lookups, server time), the blob helpers, the
 // pinyin cache, and every business write of the clinic. Its operations follow one pattern:
-// keys drawn first, one transaction, guarded statements, commit and success, or rollback and
-// the failure value with the error text.
+// one transaction holding every database call of the operation (key draws included), guarded
+// statements, commit and success, or rollback and the failure value with the reason in
+// LastErrorText(). A database error never leaves an operation as an exception.
 
 #include "core/TValue.h"
 #include "core/UmyUserSecurityData.h"
@@ -63,7 +64,8 @@ public:
     fb::Connection &FDConnection_MainFireBird() { return m_connection; }
 
     // Next value of a database sequence (name upper-cased). Throws std::runtime_error with
-    // the text the callers show when the sequence does not exist or the call fails.
+    // the text the callers show when the sequence does not exist or the call fails. Inside an
+    // operation it runs in the operation's transaction (values taken are never given back).
     qint64 DBExecProc_GetSequenceValue(const QString &genname);
     // First value of the first row of a SELECT, as the given type ("INTEGER", "DECIMAL",
     // "VARCHAR", "TIMESTAMP", "BOOLEAN", any case). Values reach the statement only as
@@ -91,6 +93,11 @@ public:
     // The write pattern: runs `body` in a transaction (a savepoint when one is open), commits
     // and returns true, or rolls back, fills `error` and returns false.
     bool RunOperation(const std::function<void()> &body, QString *error = nullptr);
+    // Why the latest operation failed: the database's own message (or the operation's refusal
+    // text), for the window to show after a failure value. An operation that starts clears it,
+    // one that succeeds leaves it empty; a nested failure the operation survives is not kept.
+    // A refusal on the arguments alone (before any database work) leaves it as it was.
+    QString LastErrorText() const { return m_lastError; }
     // Inside an operation: a guarded statement must have changed `expected` rows.
     static void ExpectRows(qint64 actual, qint64 expected, const QString &text = QStringLiteral("Error Message"));
     static void ExpectAtLeastOneRow(qint64 actual, const QString &text = QStringLiteral("Error Message"));
@@ -146,7 +153,7 @@ public:
     // @@operators-end
 
     // @@catalogue-begin (catalogue writes)
-    // Sub-categories: the new LBSN or -1 (a sequence failure raises).
+    // Sub-categories: the new LBSN or -1.
     qint64 SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd, const QString &mc, bool shifouxitongguanli);
     bool SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, qint64 lbsn, const QString &mc,
                                     bool shifouxitongguanli);
@@ -155,8 +162,8 @@ public:
     // True only when the item was deleted: never a system item nor one any document, preset,
     // barcode or insurance match still names.
     bool SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, qint64 mlsn);
-    // False for a barcode shorter than 2 characters or a per-scan quantity below 1; raises
-    // OperationError("操作失败!") when the write fails.
+    // False for a barcode shorter than 2 characters, a per-scan quantity below 1, an unknown
+    // item or a failed write.
     bool SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityData &usd, qint64 mlsn, int dancishuliang,
                                               const QString &tiaoxingma);
     bool SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, qint64 mlsn);
@@ -169,7 +176,7 @@ public:
                                 const QString &beizhuxinxi);
     // MINGXIJILUSN > 0 stops that special price; <= 0 moves every expired one to the history.
     bool SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
-    // The special price in force at the server's time, or -1.
+    // The special price in force at the server's time, or -1 (also when it cannot be read).
     Decimal SanDaMulu_TeJiaHuoQuJinE(qint64 mlsn);
     // Regenerates search codes with `pinyinCode` (the helper pack's pinyin initials); each
     // row commits by itself, an error stops the run and raises.
@@ -496,6 +503,7 @@ private:
     ConnectMode m_mode = ConnectMode::Embedded;
     QHash<QString, std::shared_ptr<fb::Statement>> m_statements;
     QHash<QString, QString> m_HanZiPinYinDictionary;
+    QString m_lastError;
 };
 
 // The one instance of the run (set by start-up; tests make their own).

@@ -62,8 +62,9 @@ qint64 TMyDataModule::SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd
                                                    bool shifouxitongguanli)
 {
     Q_UNUSED(usd);
-    const qint64 lbsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_3MLBSN"));
+    qint64 lbsn = -1;
     const bool ok = RunOperation([&] {
+        lbsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_3MLBSN"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_3MLB (LBSN, LBMC, SHIFOUXITONGGUANLI, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:LBSN, :LBMC, :XTGL, FUN_GENUUID_D(), FUN_NOW())"),
                            P{{"LBSN", lbsn}, {"LBMC", mc.trimmed()}, {"XTGL", shifouxitongguanli}}),
@@ -140,7 +141,7 @@ bool TMyDataModule::SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityDa
     const QString code = tiaoxingma.trimmed();
     if (code.size() < 2 || dancishuliang < 1)
         return false;
-    const bool ok = RunOperation([&] {
+    return RunOperation([&] {
         const P p{{"MLSN", mlsn}, {"TIAOXINGMA", code}, {"SHULIANG", dancishuliang}};
         const fb::DataSet ds = Query(QStringLiteral("SELECT COUNT(*) FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
         qint64 rows = 0;
@@ -154,11 +155,8 @@ bool TMyDataModule::SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityDa
             rows = Execute(QStringLiteral("UPDATE G_3MMX_A2 SET TIAOXINGMA = :TIAOXINGMA, SHULIANG = :SHULIANG, "
                                           "R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"),
                            p);
-        ExpectAtLeastOneRow(rows);
+        ExpectAtLeastOneRow(rows, QStringLiteral("操作失败!"));
     });
-    if (!ok)
-        throw OperationError(QStringLiteral("操作失败!"));
-    return true;
 }
 
 bool TMyDataModule::SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, qint64 mlsn)
@@ -255,10 +253,12 @@ bool TMyDataModule::SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint6
 
 Decimal TMyDataModule::SanDaMulu_TeJiaHuoQuJinE(qint64 mlsn)
 {
-    const TValue v = DBExecProc_LookupSingleton(
-        QStringLiteral("SELECT TEJIA FROM G_3MMX_A4B1 WHERE MLSN = :MLSN "
-                       "AND FUN_NOW() BETWEEN KAISHISHIJIAN AND JIEZHISHIJIAN"),
-        QStringLiteral("DECIMAL"), P{{"MLSN", mlsn}});
+    TValue v;
+    RunOperation([&] {
+        v = DBExecProc_LookupSingleton(QStringLiteral("SELECT TEJIA FROM G_3MMX_A4B1 WHERE MLSN = :MLSN "
+                                                      "AND FUN_NOW() BETWEEN KAISHISHIJIAN AND JIEZHISHIJIAN"),
+                                       QStringLiteral("DECIMAL"), P{{"MLSN", mlsn}});
+    });
     return v.isEmpty() ? Decimal::fromInt(-1) : v.asDecimal();
 }
 

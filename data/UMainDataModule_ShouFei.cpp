@@ -134,20 +134,13 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
                                                  const QString &beizhuxinxi, bool shifoujiaruchexiao)
 {
     const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
-    try {
-        if (Query(QStringLiteral("SELECT 1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill).isEmpty())
-            return false;
-    } catch (const std::exception &) {
-        return false;
-    }
-
     return RunOperation([&] {
         // Holding the bill's row keeps a repayment, write-off or second revocation at another
         // workstation out until this one is done; they then find the bill changed or gone.
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
                                           "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
                            bill),
-                   1);
+                   1, QStringLiteral("收费单据不存在或已撤销"));
         const qint64 bingrensn = intOf(
             Query(QStringLiteral("SELECT BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill)
                 .value(0, 0));
@@ -232,23 +225,16 @@ bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint
 {
     errormsg.clear();
     const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
-    fb::DataSet head;
-    try {
-        head = Query(QStringLiteral("SELECT BINGRENSN, XM, XB, YAOPINCAILIAOCHUKU FROM G_AE23_A1 "
-                                    "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
-                     bill);
-    } catch (const std::exception &) {
-        return false;
-    }
-    if (head.isEmpty())
-        return false;
-    if (head.value(0, 3).toString().trimmed() == ShouFeiText::TongBuChuKu)
-        return false; // issued already
-    const TValue bingrensn = head.tvalue(0, "BINGRENSN");
-    const TValue xm = head.tvalue(0, "XM");
-    const TValue xb = head.tvalue(0, "XB");
-
     return RunOperation([&] {
+        const fb::DataSet head = Query(QStringLiteral("SELECT BINGRENSN, XM, XB FROM G_AE23_A1 "
+                                                      "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                                       bill);
+        if (head.isEmpty())
+            throw OperationError(QStringLiteral("收费单据不存在或已撤销"));
+        const TValue bingrensn = head.tvalue(0, "BINGRENSN");
+        const TValue xm = head.tvalue(0, "XM");
+        const TValue xb = head.tvalue(0, "XB");
+
         // Claim the bill on its charged-only mode before any stock moves. The claim holds the
         // bill's row, so an extra issue or a dispensing of the same bill at another workstation
         // either finds it switched already or waits and then fails: its stock is issued once.
@@ -258,7 +244,7 @@ bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint
                            {{"TONGBU", ShouFeiText::TongBuChuKu},
                             {"JINSHOUFEI", ShouFeiText::JinShouFeiBuChuKu},
                             {"SHOUFEIDANJUHAO", shoufeidanjuhao}}),
-                   1);
+                   1, QStringLiteral("该收费单据不是仅收费不出库的单据,不能补充出库"));
 
         const fb::DataSet order = Query(
             QStringLiteral("SELECT FIRST 1 YIZHUJILUSN FROM G_YIZHU_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill);
@@ -384,11 +370,11 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
     if (huikuanjine.sign() <= 0 || huikuanjine > yuanqianfeijine)
         return false;
     const bool fromPrepayment = jiaofeifangshi == ShouFeiText::YuFuFeiDiKou;
-    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
 
     // The prepayment deduction runs inside the repayment's transaction: when the repayment
     // fails, its rollback takes the deduction with it and nothing needs undoing afterwards.
     return RunOperation([&] {
+        const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         qint64 deduction = -1;
         if (fromPrepayment) {
             deduction = YuFuKuanZhangHu_KouYuFuFei(bingrensn, usd.UserSN, huikuanjine, ShouFeiText::QianFeiHuiKuanDiKou,

@@ -18,8 +18,9 @@ QString journalTable(Journal j)
 qint64 dengZhang(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, const Decimal &jine,
                  const QDateTime &caiwushijian, const QString &mingcheng, const QString &bzxx)
 {
-    const qint64 id = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 id = -1;
     const bool ok = dm.RunOperation([&] {
+        id = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         TMyDataModule::ExpectRows(
             dm.Execute(QStringLiteral("INSERT INTO %1 (R_GUID, R_LASTMODIFYTIME, MINGXIJILUSN, CAOZUOYUANSN, "
                                       "DENGZHANGSHIJIAN, CAIWUSHIJIAN, JINE, MINGCHENG, BZXX, YOUXIAOBIAOZHI, "

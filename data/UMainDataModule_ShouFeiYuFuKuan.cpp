@@ -103,33 +103,17 @@ qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn
     if (je.sign() <= 0)
         return -1;
     const fb::Params account{{"BINGRENSN", bingrensn}};
-    try {
-        if (DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN "
-                                                      "AND NOT ISLOCKED"),
-                                       QStringLiteral("INTEGER"), account)
-                .asInteger()
-            == 0)
-            return -1;
-        const Decimal balance = decOf(
-            Query(QStringLiteral("SELECT COALESCE(XJ_K1 - XJ_K2, 0) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN"), account)
-                .value(0, 0));
-        if (!yunxutouzhi && balance < je)
-            return 0;
-    } catch (const std::exception &) {
-        return -1;
-    }
-
-    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 id = -1;
     qint64 refusal = -1;
     const bool ok = RunOperationRetryingConflicts(*this, [&] {
         refusal = -1;
-        // Take the account row first and test the balance again under that lock: a deduction
-        // made meanwhile at another workstation is then either committed and counted, or waits
-        // for this one. The balance read before the transaction may be stale.
+        // Take the account row first and test the balance under that lock: a deduction made
+        // meanwhile at another workstation is then either committed and counted, or waits for
+        // this one.
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
                                           "WHERE BINGRENSN = :BINGRENSN AND NOT ISLOCKED"),
                            account),
-                   1);
+                   1, QStringLiteral("预付费账户不存在或已锁定"));
         if (!yunxutouzhi) {
             const Decimal now = decOf(
                 Query(QStringLiteral("SELECT COALESCE(XJ_K1 - XJ_K2, 0) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN"),
@@ -137,9 +121,10 @@ qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn
                     .value(0, 0));
             if (now < je) {
                 refusal = 0;
-                throw OperationError(QStringLiteral("Error Message"));
+                throw OperationError(QStringLiteral("预付费余额不足"));
             }
         }
+        id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A3 (MINGXIJILUHAO, BINGRENSN, USERSN, KOUFEISHIJIAN, "
                                           "JINE_K2, KOUFEIBEIZHU, ZUOFEIBIAOZHI, KOUFEIFANGSHI, ZUOFEIZHESN, "
                                           "ZUOFEISHIJIAN, GUANLIANDANJUHAO, R_GUID, R_LASTMODIFYTIME) VALUES "

@@ -3,12 +3,12 @@
 
 #include "core/Decimal.h"
 #include "core/TValue.h"
+#include "data/UMainDataModule.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-#include <exception>
 
 namespace stockops {
 
@@ -38,10 +38,10 @@ inline QVariant tvDateTime(const TValue &v) { return v.isEmpty() ? QVariant() : 
 inline QVariant tvDate(const TValue &v) { return v.isEmpty() ? QVariant() : QVariant(v.asDateTime().date()); }
 inline QVariant tvDecimal(const TValue &v) { return v.isEmpty() ? QVariant() : dec(v.asDecimal()); }
 
-// Thrown inside an operation to roll it back without it being an error (check-only runs,
-// shortages).
-struct RollbackOnly : std::exception {
-    const char *what() const noexcept override { return "rollback"; }
+// Thrown inside an operation to roll it back without it being a database error (check-only
+// runs, shortages); its text is what the caller reads as the reason.
+struct RollbackOnly : OperationError {
+    explicit RollbackOnly(const QString &text) : OperationError(text) {}
 };
 
 } // namespace stockops

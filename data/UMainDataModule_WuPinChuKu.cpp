@@ -206,7 +206,7 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
         (expiryFirst ? QStringLiteral("YOUXIAORIQI ASC NULLS LAST, SHENGYUSHULIANG ASC, MINGXIJILUSN ASC")
                      : QStringLiteral("SHENGYUSHULIANG ASC, MINGXIJILUSN ASC"));
 
-    const IssueNumbers numbers = takeIssueNumbers(dm, bAllInOne);
+    IssueNumbers numbers;
     const HeaderArgs header{userSN, type, bingrensn, xm, xb, peisongyuansn, peisongshijian};
     TWuPinChuKuDict results;
     bool enough = true;
@@ -214,6 +214,7 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
 
     const bool ok = dm.RunOperation(
         [&] {
+            numbers = takeIssueNumbers(dm, bAllInOne);
             const std::vector<BatchRow> rows = readBatches(dm, batchSql, merged.keys());
             std::array<bool, 4> used{{false, false, false, false}};
             auto row = rows.cbegin();
@@ -264,8 +265,10 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
             if (enough && !checkOnly)
                 writeHeaders(dm, header, numbers, used, bAllInOne);
             planned = true;
-            if (!enough || checkOnly)
-                throw RollbackOnly();
+            if (!enough)
+                throw RollbackOnly(QStringLiteral("库存不足"));
+            if (checkOnly)
+                throw RollbackOnly(QStringLiteral("仅检查库存,未出库"));
         },
         error);
 
@@ -328,13 +331,14 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
 
     const QString batchSql = QStringLiteral(
         "SELECT MINGXIJILUSN, MLSN, SHENGYUSHULIANG, JJ FROM G_KC_R2 WHERE MINGXIJILUSN IN (%1)");
-    const IssueNumbers numbers = takeIssueNumbers(*this, bAllInOne);
+    IssueNumbers numbers;
     const HeaderArgs header{usd.UserSN, chukudanleixing, bingrensn, xm, xb, peisongyuansn, peisongshijian};
     TWuPinChuKuDict results;  // by issue line id
     TWuPinChuKuDict byBatch;  // every request by its batch, the failed ones marked
     bool enough = true;
 
     const bool ok = RunOperation([&] {
+        numbers = takeIssueNumbers(*this, bAllInOne);
         const std::vector<BatchRow> rows = readBatches(*this, batchSql, _dict.keys());
         std::array<bool, 4> used{{false, false, false, false}};
         for (auto it = _dict.cbegin(); it != _dict.cend(); ++it) {
@@ -371,7 +375,7 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
             byBatch.insert(batchId, res);
         }
         if (!enough)
-            throw RollbackOnly();
+            throw RollbackOnly(QStringLiteral("库存不足"));
         writeHeaders(*this, header, numbers, used, bAllInOne);
     });
 
@@ -389,17 +393,13 @@ bool TMyDataModule::WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 ch
                                        const QString &chexiaobeizhuxinxi)
 {
     const fb::Params key{{"DJH", chukudanjuhao}};
-    const TValue count = DBExecProc_LookupSingleton(
-        QStringLiteral("SELECT COUNT(*) FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"), QStringLiteral("INTEGER"), key);
-    if (count.asInt64() != 1)
-        return false;
-
     return RunOperation([&] {
         // Claim the header first: a second revocation of the same document at another
-        // workstation waits here and then finds nothing, so the stock goes back once.
+        // workstation waits here and then finds nothing, so the stock goes back once. A
+        // document that does not exist is refused here too.
         ExpectRows(Execute(QStringLiteral("UPDATE G_KC_C1 SET R_LASTMODIFYTIME = FUN_NOW() WHERE CHUKUDANJUHAO = :DJH"),
                            key),
-                   1);
+                   1, QStringLiteral("出库单不存在或已撤销"));
         const fb::DataSet lines =
             Query(QStringLiteral("SELECT MLSN, SL, RUKU_MINGXIJILUSN FROM G_KC_C2 WHERE CHUKUDANJUHAO = :DJH"), key);
         for (int r = 0; r < lines.rowCount(); ++r) {

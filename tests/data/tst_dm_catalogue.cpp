@@ -156,14 +156,10 @@ private slots:
         QVERIFY(!dm->SanDaMulu_TiaoXingMaShanChu(usd, mlsn)); // nothing left to delete
     }
 
-    void barcodeForUnknownItemRaises()
+    void barcodeForUnknownItemFails()
     {
-        try {
-            dm->SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(usd, 999999, 1, QStringLiteral("6901"));
-            QFAIL("no error");
-        } catch (const OperationError &e) {
-            QCOMPARE(e.text(), QStringLiteral("操作失败!"));
-        }
+        QVERIFY(!dm->SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(usd, 999999, 1, QStringLiteral("6901")));
+        QCOMPARE(dm->LastErrorText(), QStringLiteral("操作失败!"));
         QCOMPARE(count("SELECT COUNT(*) FROM G_3MMX_A2"), qint64(0));
     }
 
