@@ -186,9 +186,9 @@ public:
     // @@catalogue-end
 
     // @@patients-begin (patient master file, members, attachments, health data, families)
-    // Patients: the new AAC001 or -1 (name and sex required; a sequence failure raises).
+    // Patients: the new AAC001 or -1 (name and sex required).
     qint64 RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd);
-    // Changes the given fields; False for an empty or unknown aac001; a database error raises.
+    // Changes the given fields; False for an empty or unknown aac001 or a failed write.
     bool RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd);
     // The empty record (aac001 empty) when there is no such patient; a database error raises.
     TPatientData RenYuan_DuQuDangAn(qint64 aac001, const TmyUserSecurityData &pusd);
@@ -215,7 +215,7 @@ public:
     bool JianKangJianCe_ZengJia(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN, qint64 BINGRENSN, const QString &JIANCEXIANGMU,
                                 const QString &JIANCEBEIZHU, const Decimal &JIEGUO1, const Decimal &JIEGUO2,
                                 const QDateTime &jianceshijian);
-    // True only when exactly one row went; a database error raises.
+    // True only when exactly one row went.
     bool JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
     qint64 JiaTingDangAn_ChuangJian(const TmyUserSecurityData &usd, const QString &jiatingbianhao);
     bool JiaTingDangAn_XiuGaiChengYuan(const TmyUserSecurityData &usd, bool bShiFouZengJia, qint64 jiatingsn, qint64 chengyuansn);

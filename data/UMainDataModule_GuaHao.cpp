@@ -105,22 +105,21 @@ bool TMyDataModule::GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData 
 bool TMyDataModule::GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd)
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
-    const qint64 doctor =
-        DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEYISHENGSN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
-                                   QStringLiteral("INTEGER"), key)
-            .asInt64();
-    const qint64 dept =
-        DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEKESHISN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
-                                   QStringLiteral("INTEGER"), key)
-            .asInt64();
-    // "no doctor" and "no department" (<= 0) never match a user who has none either
-    const bool namesNeither = doctor <= 0 && dept <= 0;
-    const bool isDoctor = doctor > 0 && doctor == usd.UserSN;
-    const bool isDept = dept > 0 && dept == usd.UserDeptSN;
-    if (!namesNeither && !isDoctor && !isDept)
-        return false;
-
     return RunOperation([&] {
+        const qint64 doctor =
+            DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEYISHENGSN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
+                                       QStringLiteral("INTEGER"), key)
+                .asInt64();
+        const qint64 dept =
+            DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEKESHISN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
+                                       QStringLiteral("INTEGER"), key)
+                .asInt64();
+        // "no doctor" and "no department" (<= 0) never match a user who has none either
+        const bool namesNeither = doctor <= 0 && dept <= 0;
+        const bool isDoctor = doctor > 0 && doctor == usd.UserSN;
+        const bool isDept = dept > 0 && dept == usd.UserDeptSN;
+        if (!namesNeither && !isDoctor && !isDept)
+            throw OperationError(QStringLiteral("该挂号单预约了其他医生或科室,不能接诊"));
         Execute(QStringLiteral("INSERT INTO G_GUAHAO_A2 (") + kTicketColumns +
                     QStringLiteral(", R_LASTMODIFYTIME, JIEZHENYISHENGSN, JIEZHENSHIJIAN, SHIFOUTUIHAO, TUIHAOZHESN,"
                                    " TUIHAOSHIJIAN, TUIHAOBEIZHUXINXI, JIEZHENKESHISN) SELECT ") +

@@ -72,18 +72,15 @@ bool TMyDataModule::MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
 {
     const _MenZhenRiZhiRec &r = menzhenrizhishuju;
     const fb::Params key{{QStringLiteral("N"), r.MENZHENJILUSN}};
-    // a deleted log's number is never written again
-    if (DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) FROM G_MR_A1T2 WHERE MENZHENJILUSN = :N"),
-                                   QStringLiteral("INTEGER"), key)
-            .asInt64() > 0)
-        return false;
-    const bool exists =
-        DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) FROM G_MR_A1 WHERE MENZHENJILUSN = :N"),
-                                   QStringLiteral("INTEGER"), key)
-            .asInt64() > 0;
-
     const fb::Params p = logParams(usd, r);
     return RunOperation([&] {
+        // a deleted log's number is never written again
+        if (Query(QStringLiteral("SELECT COUNT(*) FROM G_MR_A1T2 WHERE MENZHENJILUSN = :N"), key).value(0, 0).toLongLong()
+            > 0)
+            throw OperationError(QStringLiteral("该门诊日志已删除,不能再存盘"));
+        const bool exists =
+            Query(QStringLiteral("SELECT COUNT(*) FROM G_MR_A1 WHERE MENZHENJILUSN = :N"), key).value(0, 0).toLongLong()
+            > 0;
         if (exists) {
             // Only an unsigned log is overwritten: a log signed (or deleted) at another
             // workstation since it was read changes no row and the save fails.
@@ -137,8 +134,9 @@ bool TMyDataModule::MenZhenRiZhi_ShenQian(const TmyUserSecurityData &usd, qint64
 
 qint64 TMyDataModule::MenZhenRiZhi_KeLong(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN)
 {
-    const qint64 newSn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_MZRZ_SN"));
+    qint64 newSn = -1;
     const bool ok = RunOperation([&] {
+        newSn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_MZRZ_SN"));
         // a return visit of today: vital signs not measured, unsigned, no ICD code
         ExpectRows(Execute(QStringLiteral(
                                "INSERT INTO G_MR_A1 (MENZHENJILUSN, SHUXIEZHESN, MENZHENSHIJIAN, BINGRENSN,"

@@ -114,9 +114,9 @@ qint64 TMyDataModule::CaoZuoYuan_ZengJia(
                             &hushijiaose, &yishengjiaose, &caozuoyuanjiaose, &yaofangjiaose, &shoufeijiaose,
                             &jianchajiaose, &jianyanjiaose, &houqinjiaose, &touxiang, &zhiwu, &zhicheng,
                             &zhenduanshi, &guahaofeisn, &guahaodanqianzhui, &qianmingtupian};
-    const qint64 usersn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE01_A1_USERSN"));
+    qint64 usersn = -1;
     QString columns = QStringLiteral("USERSN"), values = QStringLiteral(":USERSN");
-    fb::Params params{{"USERSN", usersn}};
+    fb::Params params;
     for (size_t i = 0; i < std::size(kOperatorColumns); ++i) {
         const QString name = QString::fromLatin1(kOperatorColumns[i].name);
         columns += QStringLiteral(", ") + name;
@@ -124,6 +124,8 @@ qint64 TMyDataModule::CaoZuoYuan_ZengJia(
         params.insert(name, operatorValue(kOperatorColumns[i], *args[i]));
     }
     const bool ok = RunOperation([&] {
+        usersn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE01_A1_USERSN"));
+        params.insert(QStringLiteral("USERSN"), usersn);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE01_A1 (%1, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (%2, FUN_GENUUID_D(), FUN_NOW())")
                                .arg(columns, values),
@@ -163,8 +165,9 @@ bool TMyDataModule::CaoZuoYuan_XiuGai(
 qint64 TMyDataModule::KeShiBuMen_ZengJia(const TmyUserSecurityData &, const QString &mc, const QString &fenlei,
                                          bool shifoujinyong, const QString &guahaodanqianzhui)
 {
-    const qint64 deptsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE02_A1_DEPTSN"));
+    qint64 deptsn = -1;
     const bool ok = RunOperation([&] {
+        deptsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE02_A1_DEPTSN"));
         ExpectRows(Execute(QStringLiteral(
                                "INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, DEPTKIND, ISLOCKED, GUAHAODANQIANZHUI, "
                                "YBJK_SHIFOUSHANGCHUAN, R_GUID, R_LASTMODIFYTIME) VALUES (:DEPTSN, :DEPTNAME, "

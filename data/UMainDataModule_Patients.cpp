@@ -77,9 +77,9 @@ qint64 TMyDataModule::RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUse
 {
     if (pd.aac003.isEmpty() || pd.xb.isEmpty() || pd.aac003.asString().trimmed().isEmpty())
         return -1;
-    const qint64 aac001 = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_JCXXBAAC001"));
     qint64 result = -1;
     RunOperation([&] {
+        const qint64 aac001 = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_JCXXBAAC001"));
         QString columns = QStringLiteral("R_GUID, R_LASTMODIFYTIME, ZUIJINJIUZHENSHIJIAN, CREATEDATE, AAC001, AAC003, XB, "
                                          "CREATEUSERSN, ISLOCKED, LOCKUSERSN, JIATINGSN");
         QString values = QStringLiteral("FUN_GENUUID_D(), FUN_NOW(), FUN_NOW(), FUN_NOW(), :AAC001, :AAC003, :XB, "
@@ -122,9 +122,12 @@ bool TMyDataModule::RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSe
         set += QStringLiteral(", %1 = :%1").arg(name);
         p.insert(name, patientValue(v, c.kind, c.changeWidth));
     }
-    // a single statement, committed by itself (or joining the caller's transaction); an unknown
+    // a single statement (joining the caller's transaction when one is open); an unknown
     // patient changes nothing and is reported
-    return Execute(QStringLiteral("UPDATE G_JCXXB SET %1 WHERE AAC001 = :AAC001").arg(set), p) == 1;
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("UPDATE G_JCXXB SET %1 WHERE AAC001 = :AAC001").arg(set), p), 1,
+                   QStringLiteral("病人档案不存在"));
+    });
 }
 
 TPatientData TMyDataModule::RenYuan_DuQuDangAn(qint64 aac001, const TmyUserSecurityData &pusd)
@@ -280,12 +283,14 @@ bool TMyDataModule::HuiYuan_ShuaXinJiFen(qint64 aac001)
 {
     if (aac001 <= 0)
         return false;
-    const TValue start = DBExecProc_LookupSingleton(
-        QStringLiteral("SELECT DANGQIANJIFENKAISHISHIJIAN FROM G_JCXXB_A3 WHERE AAC001 = :AAC001 AND HUIYUANZHUANGTAI = TRUE"),
-        QStringLiteral("TIMESTAMP"), P{{"AAC001", aac001}});
-    if (start.isEmpty())
-        return false;
-    return RunOperation([&] {
+    bool member = false;
+    const bool ok = RunOperation([&] {
+        member = !DBExecProc_LookupSingleton(QStringLiteral("SELECT DANGQIANJIFENKAISHISHIJIAN FROM G_JCXXB_A3 "
+                                                            "WHERE AAC001 = :AAC001 AND HUIYUANZHUANGTAI = TRUE"),
+                                             QStringLiteral("TIMESTAMP"), P{{"AAC001", aac001}})
+                      .isEmpty();
+        if (!member)
+            return; // no active membership: nothing to count
         // the period start is read by the same statement, so a reopening meanwhile is respected
         ExpectRows(Execute(QStringLiteral("UPDATE G_JCXXB_A3 A SET A.DANGQIANJIFEN = (SELECT COALESCE(CAST(SUM(B.XJ_A1K2 + "
                                           "B.XJ_A2K2) AS BIGINT), 0) FROM G_AE23_A1 B WHERE B.BINGRENSN = A.AAC001 AND "
@@ -294,6 +299,7 @@ bool TMyDataModule::HuiYuan_ShuaXinJiFen(qint64 aac001)
                            P{{"AAC001", aac001}}),
                    1);
     });
+    return ok && member;
 }
 
 bool TMyDataModule::HuiYuanGuiZe_XiuGai(const QString &huiyuanleixinghao, const TValue &shifoushiyong,
@@ -328,8 +334,9 @@ qint64 TMyDataModule::FuJianTuPian_ZengJia(const TmyUserSecurityData &usd, qint6
                                            const QString &guanlianleixing, const QString &yuanshiwenjianming,
                                            const QString &zhaiyaoxinxi)
 {
-    const qint64 liushuisn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    qint64 liushuisn = -1;
     const bool ok = RunOperation([&] {
+        liushuisn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_FJ_A1 (LIUSHUISN, USERSN, DAORUSHIJIAN, BINGRENSN, GUANLIANLEIXING, "
                                           "ZHAIYAO, GUANLIANDANJUHAO, FUJIANNEIRONG, YUANSHIWENJIANMING, BYTESIZE, R_GUID, "
                                           "R_LASTMODIFYTIME) VALUES (:LIUSHUISN, :USERSN, FUN_NOW(), :AAC001, :GLLX, "
@@ -393,8 +400,10 @@ bool TMyDataModule::JianKangJianCe_ZengJia(const TmyUserSecurityData &usd, qint6
 bool TMyDataModule::JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN)
 {
     Q_UNUSED(usd);
-    return APPExeDelUpdSQLWithouParam(QStringLiteral("DELETE FROM G_JCXXB_A2 WHERE MINGXIJILUSN = :ID"),
-                                      P{{"ID", MINGXIJILUSN}}) == 1;
+    return RunOperation([&] {
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_JCXXB_A2 WHERE MINGXIJILUSN = :ID"), P{{"ID", MINGXIJILUSN}}),
+                   1);
+    });
 }
 
 // ---- families ----

@@ -89,8 +89,9 @@ bool TMyDataModule::YiLiaoYongPinHuiSunDengJi_ShanChu(const TmyUserSecurityData 
 
 qint64 TMyDataModule::YiXueWenShu_ZengJia(const TmyUserSecurityData &, const _YiXueWenShuRec &wenshushuju)
 {
-    const qint64 sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_YIXUEZHENGMINGWENSHU_SN"));
+    qint64 sn = -1;
     const bool ok = RunOperation([&] {
+        sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_YIXUEZHENGMINGWENSHU_SN"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_YXZMWS (WENSHUJILUHAO, R_GUID, R_LASTMODIFYTIME, BINGRENSN,"
                                           " SHUXIEZHESN, SHUXIESHIJIAN, WENSHUBIAOTI, BINGQING, ZHENDUANJICHULI,"
                                           " BEIZHUXINXI)"

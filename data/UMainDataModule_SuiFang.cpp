@@ -15,8 +15,9 @@ qint64 TMyDataModule::MenZhenSuiFang_YuYueDengJi(const TmyUserSecurityData &, qi
                                                  const QDate &yuyueriqi, const QString &suifangfangshi_k1,
                                                  const QString &suifangyuanyin, const QString &yuyuebeizhu)
 {
-    const qint64 sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 sn = -1;
     const bool ok = RunOperation([&] {
+        sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_SF_A1 (SUIFANGJILUHAO, BINGRENSN, R_GUID, R_LASTMODIFYTIME,"
                                           " ZHIZUOSHIJIAN, YUYUERIQI, SUIFANGFANGSHI_K1, SIUFANGYUANYIN, YUYUEBEIZHU,"
                                           " USERSN_K1)"

@@ -17,8 +17,9 @@ qint64 TMyDataModule::DaYinMuBan_ZengJia(const TmyUserSecurityData &usd, const Q
                                          bool shifoushouxuan, bool shifouneizhi)
 {
     Q_UNUSED(usd);
-    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 id = -1;
     const bool ok = RunOperation([&] {
+        id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral(
                                "INSERT INTO G_AC02 (LIUSHUISN, MUBANFENLEI, MUBANMINGCHENG, MUBANNEIRONG, SHIFOUNEIZHI, "
                                "SHIFOUSHOUXUAN, ZHIDINGDAYINJI, KAIFABAO, ISLOCKED, R_LASTMODIFYTIME) "
@@ -89,8 +90,9 @@ qint64 TMyDataModule::BiaoGeDaoChuGeShi_BaoCun(const TmyUserSecurityData &usd, c
     const QString grid = biaogemingcheng.trimmed();
     if (liebiao.isEmpty() || name.isEmpty() || window.isEmpty() || grid.isEmpty())
         return -1;
-    const qint64 danjuhao = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    qint64 danjuhao = -1;
     const bool ok = RunOperation([&] {
+        danjuhao = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
         Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_A5 WHERE USERSN = :USERSN AND KAIFABAO = 1 "
                                "AND GESHIMINGCHENG = :NAME AND RONGQILEIXINGMING = :WINDOW AND BIAOGEMINGCHENG = :GRID"),
                 {{"USERSN", usd.UserSN}, {"NAME", name}, {"WINDOW", window}, {"GRID", grid}});
@@ -199,8 +201,9 @@ bool TMyDataModule::DaiBan_XiangYingChuLi(qint64 djh, const TmyUserSecurityData 
 
 qint64 TMyDataModule::GeRenBiJi_ZengJia(const TmyUserSecurityData &usd, const QString &zhaiyao, const QString &neirong)
 {
-    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 id = -1;
     const bool ok = RunOperation([&] {
+        id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_GERENDINGZHI_BIJI (LIUSHUISN, USERSN, ZHAIYAO, TIANJIASHIJIAN, "
                                           "NEIRONG) VALUES (:ID, :USERSN, :ZHAIYAO, FUN_NOW(), :NEIRONG)"),
                            {{"ID", id}, {"USERSN", usd.UserSN}, {"ZHAIYAO", zhaiyao}, {"NEIRONG", neirong}}),

@@ -78,8 +78,9 @@ void TMyDataModule::TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(const TmyUserSe
 qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiTuPian(const TmyUserSecurityData &usd, const QByteArray &ms)
 {
     Q_UNUSED(usd);
-    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 id = -1;
     const bool ok = RunOperation([&] {
+        id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AM01_A1 (MINGXIJILUSN, ZHANSHIPING_TUPIAN, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:ID, :TUPIAN, FUN_GENUUID_D(), FUN_NOW())"),
                            P{{"ID", id}, {"TUPIAN", ms}}),
@@ -101,8 +102,9 @@ bool TMyDataModule::TVZhanShiPingGuiZe_ShanChuZhanShiTuPian(const TmyUserSecurit
 qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiWenZi(const TmyUserSecurityData &usd, const QString &str)
 {
     Q_UNUSED(usd);
-    const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 id = -1;
     const bool ok = RunOperation([&] {
+        id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AM01_A2 (MINGXIJILUSN, ZHANSHIPING_WENZI, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:ID, :WENZI, FUN_GENUUID_D(), FUN_NOW())"),
                            P{{"ID", id}, {"WENZI", withoutTrailingSpace(str)}}),

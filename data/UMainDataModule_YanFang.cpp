@@ -47,8 +47,9 @@ qint64 TMyDataModule::YanFangChangYongYiZhu_YanFang_ZengJia(const TmyUserSecurit
                                                             const QString &mc, const QString &jsm,
                                                             const QString &shiyongzhenduan, const QString &zhuyishixiang)
 {
-    const qint64 sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    qint64 sn = -1;
     const bool ok = RunOperation([&] {
+        sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_GERENDINGZHI_A2_B1 (LIUSHUISN, USERSN, GONGXIANG, DALEI, ZHONGLEI,"
                                           " XIAOLEI, MINGCHENG, YONGFA, SHIFOUZHONGYAO, JIANLIRIQI, JSM, YIZHUFENLEI,"
                                           " BZXX, ZHUYISHIXIANG, SHIYONGZHENDUAN, R_GUID, R_LASTMODIFYTIME)"
@@ -178,9 +179,10 @@ qint64 TMyDataModule::YanFangChangYongYiZhu_ZengJiaChangYongYiZhu(const TmyUserS
                                                                    const QString &gg, const QString &dw, qint64 mlsn,
                                                                    int yl)
 {
-    const qint64 sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
-    const qint64 lineId = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+    qint64 lineId = -1;
     const bool ok = RunOperation([&] {
+        const qint64 sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+        lineId = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_GERENDINGZHI_A2_B1 (LIUSHUISN, USERSN, GONGXIANG, DALEI, ZHONGLEI,"
                                           " XIAOLEI, MINGCHENG, YONGFA, SHIFOUZHONGYAO, JIANLIRIQI, JSM, YIZHUFENLEI, BZXX,"
                                           " R_GUID, R_LASTMODIFYTIME)"
@@ -221,8 +223,9 @@ qint64 TMyDataModule::YanFangChangYongYiZhu_ZhengDanYiZhu_ZengJia(const TmyUserS
                                                                    const QString &zhonglei, const QString &xiaolei,
                                                                    const QString &jsm)
 {
-    const qint64 sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+    qint64 sn = -1;
     const bool ok = RunOperation([&] {
+        sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_GERENDINGZHI_A4_B1 (YIZHUJILUSN, USERSN, GONGXIANG, MINGCHENG,"
                                           " JIANLIRIQI, JSM, DALEI, ZHONGLEI, XIAOLEI, BZXX, R_GUID, R_LASTMODIFYTIME)"
                                           " VALUES (:SN, :U, FALSE, :MC, FUN_NOW(), :JSM, :DL, :ZL, :XL, NULL,"

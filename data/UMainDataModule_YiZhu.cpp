@@ -32,13 +32,11 @@ bool TMyDataModule::MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
                                                  bool SHIFOUDAIBAN, const TYiZhuMingXiList &shujubiao)
 {
     const fb::Params key{{QStringLiteral("N"), yizhujilusn}};
-    // a deleted order's number is never written again
-    if (DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1T2 WHERE YIZHUJILUSN = :N"),
-                                   QStringLiteral("INTEGER"), key)
-            .asInt64() >= 1)
-        return false;
-
     return RunOperation([&] {
+        // a deleted order's number is never written again
+        if (Query(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1T2 WHERE YIZHUJILUSN = :N"), key).value(0, 0).toLongLong()
+            >= 1)
+            throw OperationError(QStringLiteral("该门诊医嘱已删除,不能再存盘"));
         const bool exists =
             Query(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"), key).value(0, 0).toLongLong() > 0;
         if (exists) {

@@ -120,6 +120,101 @@ const std::vector<Case> &cases()
          }},
         {"special price lookup",
          [](TMyDataModule &dm) { return dm.SanDaMulu_TeJiaHuoQuJinE(1) == Decimal::fromInt(-1); }},
+        {"new patient",
+         [](TMyDataModule &dm) {
+             TPatientData pd;
+             pd.aac003 = TValue(QStringLiteral("李四"));
+             pd.xb = TValue(QStringLiteral("女"));
+             return dm.RenYuan_ZengJiaDangAn(pd, operatorOne()) == -1;
+         }},
+        {"patient change",
+         [](TMyDataModule &dm) {
+             TPatientData pd;
+             pd.aac001 = TValue(qint64(1));
+             pd.aac003 = TValue(QStringLiteral("李四"));
+             return !dm.RenYuan_XiuGaiDangAn(pd, operatorOne());
+         }},
+        {"member points", [](TMyDataModule &dm) { return !dm.HuiYuan_ShuaXinJiFen(1); }},
+        {"attachment",
+         [](TMyDataModule &dm) {
+             return dm.FuJianTuPian_ZengJia(operatorOne(), 1, QByteArray("x"), QStringLiteral("病历"),
+                                            QStringLiteral("a.jpg"), QString()) == -1;
+         }},
+        {"health measurement deletion",
+         [](TMyDataModule &dm) { return !dm.JianKangJianCe_ShanChu(operatorOne(), 1); }},
+        {"new operator",
+         [](TMyDataModule &dm) {
+             const TValue e;
+             return dm.CaoZuoYuan_ZengJia(operatorOne(), TValue(QStringLiteral("王五")), e, e, e, e, e, e, e, e, e,
+                                          e, e, e, e, e, e, e, e, e, e, e, e) == -1;
+         }},
+        {"new department",
+         [](TMyDataModule &dm) {
+             return dm.KeShiBuMen_ZengJia(operatorOne(), QStringLiteral("内科"), QStringLiteral("临床"), false,
+                                          QString()) == -1;
+         }},
+        {"follow-up booking",
+         [](TMyDataModule &dm) {
+             return dm.MenZhenSuiFang_YuYueDengJi(operatorOne(), 1, 1, QDate(2026, 1, 1), QStringLiteral("电话"),
+                                                  QString(), QString()) == -1;
+         }},
+        {"medical certificate",
+         [](TMyDataModule &dm) { return dm.YiXueWenShu_ZengJia(operatorOne(), _YiXueWenShuRec()) == -1; }},
+        {"TV picture",
+         [](TMyDataModule &dm) {
+             return dm.TVZhanShiPingGuiZe_ShangChuanZhanShiTuPian(operatorOne(), QByteArray("x")) == -1;
+         }},
+        {"TV text",
+         [](TMyDataModule &dm) {
+             return dm.TVZhanShiPingGuiZe_ShangChuanZhanShiWenZi(operatorOne(), QStringLiteral("欢迎")) == -1;
+         }},
+        {"proven recipe",
+         [](TMyDataModule &dm) {
+             return dm.YanFangChangYongYiZhu_YanFang_ZengJia(operatorOne(), QStringLiteral("内科"), QString(), QString(),
+                                                             QStringLiteral("桂枝汤"), QString(), QString(),
+                                                             QString()) == -1;
+         }},
+        {"common order item",
+         [](TMyDataModule &dm) {
+             return dm.YanFangChangYongYiZhu_ZengJiaChangYongYiZhu(operatorOne(), QStringLiteral("口服"),
+                                                                   QStringLiteral("西药"), QString(), QString(),
+                                                                   QString(), QStringLiteral("物品1"), QString(),
+                                                                   QString(), 1, 1) == -1;
+         }},
+        {"favourite order",
+         [](TMyDataModule &dm) {
+             return dm.YanFangChangYongYiZhu_ZhengDanYiZhu_ZengJia(operatorOne(), 1, QStringLiteral("感冒"), QString(),
+                                                                   QString(), QString(), QString()) == -1;
+         }},
+        {"outpatient log",
+         [](TMyDataModule &dm) {
+             _MenZhenRiZhiRec r;
+             r.MENZHENJILUSN = 1;
+             r.SHUXIEZHESN = 1;
+             r.BINGRENSN = 1;
+             return !dm.MenZhenRiZhi_ZengJiaHuoFuGai(operatorOne(), r);
+         }},
+        {"outpatient log clone", [](TMyDataModule &dm) { return dm.MenZhenRiZhi_KeLong(operatorOne(), 1) == -1; }},
+        {"order",
+         [](TMyDataModule &dm) {
+             return !dm.MenZhenYiZhu_ZengJiaHuoFuGai(operatorOne(), 1, 1, 1, QDateTime(), QString(), QString(),
+                                                     QString(), QString(), false, {});
+         }},
+        {"ticket acceptance", [](TMyDataModule &dm) { return !dm.GuaHaoDan_QueRenJieZhen(1, operatorOne()); }},
+        {"print template",
+         [](TMyDataModule &dm) {
+             return dm.DaYinMuBan_ZengJia(operatorOne(), QStringLiteral("处方"), QStringLiteral("处方"), QString(),
+                                          QByteArray("x"), false, false) == -1;
+         }},
+        {"grid export layout",
+         [](TMyDataModule &dm) {
+             return dm.BiaoGeDaoChuGeShi_BaoCun(operatorOne(), QStringLiteral("默认"), QStringLiteral("TMainFrm"),
+                                                QStringLiteral("Grid1"), {_BiaoGeDaoChuGeShiRec()}) == -1;
+         }},
+        {"personal note",
+         [](TMyDataModule &dm) {
+             return dm.GeRenBiJi_ZengJia(operatorOne(), QStringLiteral("备忘"), QStringLiteral("内容")) == -1;
+         }},
     };
     return all;
 }
