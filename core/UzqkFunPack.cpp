@@ -43,7 +43,8 @@ QWidget *dialogOwner()
     return QApplication::activeWindow();
 }
 
-int showMessageBox(TMessageBoxKind kind, const QString &msg)
+// `closable`: a confirmation also offers 取消, and closing the box answers mrCancel.
+int showMessageBox(TMessageBoxKind kind, const QString &msg, bool closable = false)
 {
     const TMessageBoxRequest request{kind, TzqkFunPack::MessageBoxTitle(kind), msg};
     if (g_interceptor)
@@ -66,6 +67,13 @@ int showMessageBox(TMessageBoxKind kind, const QString &msg)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        if (closable) {
+            // both answers write: Enter, Esc and the close button answer neither
+            box.addButton(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+            box.setDefaultButton(QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        }
         // No is the safe answer: Enter without thinking must not start a write
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
@@ -75,7 +83,9 @@ int showMessageBox(TMessageBoxKind kind, const QString &msg)
     const int answer = box.exec();
     if (kind != TMessageBoxKind::Confirm)
         return TzqkFunPack::mrOk;
-    return answer == QMessageBox::Yes ? TzqkFunPack::mrYes : TzqkFunPack::mrNo;
+    if (answer == QMessageBox::Yes)
+        return TzqkFunPack::mrYes;
+    return closable && answer != QMessageBox::No ? TzqkFunPack::mrCancel : TzqkFunPack::mrNo;
 }
 
 // ---- balloon hint ----
@@ -315,6 +325,12 @@ int TzqkFunPack::MessageBox_Confirm(const QString &msg, const TModalResultProc &
     if (callback)
         callback(answer);
     return answer;
+}
+
+int TzqkFunPack::MessageBox_ConfirmOrClose(const QString &msg)
+{
+    const int answer = showMessageBox(TMessageBoxKind::Confirm, msg, true);
+    return answer == mrYes || answer == mrNo ? answer : mrCancel;
 }
 
 int TzqkFunPack::InputQuery_Multi(const QString &caption, const QStringList &prompts,

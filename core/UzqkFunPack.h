@@ -104,6 +104,9 @@ public:
     // Yes and No, No being the default button. The callback receives mrYes or mrNo and has run
     // when the call returns; the answer is returned as well.
     static int MessageBox_Confirm(const QString &msg, const TModalResultProc &callback = {});
+    // For a question whose Yes and No both write: Yes, No and 取消 (the default); mrCancel
+    // when the box is cancelled or closed, so that only a real answer writes.
+    static int MessageBox_ConfirmOrClose(const QString &msg);
     // One line edit per prompt, pre-filled with `values`; a prompt starting with a control
     // character (e.g. "\x01") is a masked field and that character is not shown. The callback
     // receives mrOk or mrCancel and the texts before the call returns.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -201,14 +202,21 @@ bool TDaYinMuBanGuanLiFrm::DaoChuMuBan(const QString &fileName)
     QString file = fileName;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".fr3");
-    QByteArray bytes;
-    MyDataModule()->BLOB_DuShuJu(QStringLiteral("SELECT MUBANNEIRONG FROM G_AC02 WHERE LIUSHUISN = :ID"), bytes,
-                                 {{"ID", cur("LIUSHUISN").toLongLong()}});
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        TzqkFunPack::MessageBox_Error(QStringLiteral("导出样式模板到文件发生错误,错误信息是:\r\n\r\n%1").arg(f.errorString()));
+    const auto fail = [](const QString &reason) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("导出样式模板到文件发生错误,错误信息是:\r\n\r\n%1").arg(reason));
         return false;
-    }
+    };
+    // An unreadable template (deleted meanwhile, empty, database gone) must not become an
+    // empty file reported as exported.
+    QByteArray bytes;
+    if (!MyDataModule()->BLOB_DuShuJu(QStringLiteral("SELECT MUBANNEIRONG FROM G_AC02 WHERE LIUSHUISN = :ID"), bytes,
+                                      {{"ID", cur("LIUSHUISN").toLongLong()}})
+        || bytes.isEmpty())
+        return fail(QStringLiteral("无法从数据库读取该样式模板的内容(可能已被删除或数据库无法访问),没有写入文件"));
+    // written aside and moved into place: a failed write leaves no half file
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return fail(f.errorString());
     return true;
 }
 
@@ -216,7 +224,7 @@ void TDaYinMuBanGuanLiFrm::SheZhiShouXuan()
 {
     if (!haveRow())
         return;
-    const int answer = TzqkFunPack::MessageBox_Confirm(
+    const int answer = TzqkFunPack::MessageBox_ConfirmOrClose(
         QStringLiteral("每个打印样式模板分类只能有一个首选样式模板,设置了首选模板后打印时将直接选用,不再显示模板选择窗口.\r\n"
                        "确认要将该模板设为首选模板吗?\r\n\r\n模板类别:%1\r\n模板名称:%2")
             .arg(cur("MUBANFENLEI").toString().trimmed(), cur("MUBANMINGCHENG").toString().trimmed()));
@@ -234,16 +242,18 @@ void TDaYinMuBanGuanLiFrm::SheZhiKeYong()
 {
     if (!haveRow())
         return;
-    const int answer = TzqkFunPack::MessageBox_Confirm(
+    const int answer = TzqkFunPack::MessageBox_ConfirmOrClose(
         QStringLiteral("设置该打印模板打印时，可以选择使用，或者不可选择使用\r\n\r\n模板类别:%1\r\n模板名称:%2\r\n\r\n"
                        "选择<是>  设置为可以选择使用  选择<否> 设置为不可以选择使用")
             .arg(cur("MUBANFENLEI").toString(), cur("MUBANMINGCHENG").toString()));
     const QString printer = cur("ZHIDINGDAYINJI").toString();
-    // the confirmation answers Yes or No only (closing it is No)
+    // Yes enables, No disables; a box closed without an answer writes nothing
     if (answer == TzqkFunPack::mrYes)
         xiuGai(printer, cur("SHIFOUSHOUXUAN").toBool(), false);
-    else
+    else if (answer == TzqkFunPack::mrNo)
         xiuGai(printer, false, true);
+    else
+        openQuery(cur("LIUSHUISN").toLongLong());
 }
 
 void TDaYinMuBanGuanLiFrm::ShanChuMuBan()

@@ -2,6 +2,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UzqkFunPack.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QGraphicsDropShadowEffect>
@@ -62,6 +63,8 @@ private slots:
 
     void confirmDefaultsToNoAndCallsBackBeforeReturning_data();
     void confirmDefaultsToNoAndCallsBackBeforeReturning();
+    void confirmOrCloseWritesOnlyOnAnAnswer_data();
+    void confirmOrCloseWritesOnlyOnAnAnswer();
     void recorderRecordsAndAnswersFromQueues();
     void recordersNestAndRestore();
     void inputQueryMasksAndReturnsValues();
@@ -113,6 +116,44 @@ void TestFunPackUi::confirmDefaultsToNoAndCallsBackBeforeReturning()
     QCOMPARE(seen.defaultButton, QMessageBox::No);
     QCOMPARE(answer, expected);
     QCOMPARE(order, QStringList({QStringLiteral("callback %1").arg(expected), QStringLiteral("returned")}));
+}
+
+void TestFunPackUi::confirmOrCloseWritesOnlyOnAnAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Yes clicked") << "yes" << TzqkFunPack::mrYes;
+    QTest::newRow("No clicked") << "no" << TzqkFunPack::mrNo;
+    QTest::newRow("Enter takes the default") << "enter" << TzqkFunPack::mrCancel;
+    QTest::newRow("Esc") << "esc" << TzqkFunPack::mrCancel;
+    QTest::newRow("closed from the title bar") << "close" << TzqkFunPack::mrCancel;
+}
+
+void TestFunPackUi::confirmOrCloseWritesOnlyOnAnAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(int, expected);
+    QString buttons;
+    QTimer::singleShot(30, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton *b : box->buttons())
+            buttons += b->text();
+        if (how == "yes")
+            box->button(QMessageBox::Yes)->click();
+        else if (how == "no")
+            box->button(QMessageBox::No)->click();
+        else if (how == "enter")
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (how == "esc")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    QCOMPARE(TzqkFunPack::MessageBox_ConfirmOrClose(QStringLiteral("设置该打印模板?")), expected);
+    QVERIFY(buttons.contains(QStringLiteral("是")) && buttons.contains(QStringLiteral("否")) &&
+            buttons.contains(QStringLiteral("取消")));
 }
 
 void TestFunPackUi::recorderRecordsAndAnswersFromQueues()

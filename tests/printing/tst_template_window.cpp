@@ -139,6 +139,63 @@ private slots:
         QVERIFY(boxes->texts().value(0).startsWith("导出样式模板到文件发生错误,错误信息是:\r\n\r\n"));
     }
 
+    void exportFailureLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("damage"); // what happens to the row before the export
+        QTest::newRow("template deleted meanwhile") << "DELETE FROM G_AC02";
+        QTest::newRow("template content empty") << "UPDATE G_AC02 SET MUBANNEIRONG = NULL";
+    }
+    void exportFailureLeavesNoFile()
+    {
+        QFETCH(QString, damage);
+        dm->DaYinMuBan_ZengJia(kAuthor, "甲", "出库单", "", kDoc, false, false);
+        QTemporaryDir dir;
+        auto w = open();
+        dm->Execute(damage);
+        QVERIFY(!w->DaoChuMuBan(dir.filePath("out")));
+        QVERIFY(!QFile::exists(dir.filePath("out.fr3")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->lastKind(), TMessageBoxKind::Error);
+        QVERIFY2(boxes->lastText().startsWith("导出样式模板到文件发生错误,错误信息是:\r\n\r\n无法从数据库读取"),
+                 qPrintable(boxes->lastText()));
+    }
+
+    // A confirmation closed without an answer writes nothing, whatever the template's state.
+    void closedConfirmationWritesNothing_data()
+    {
+        QTest::addColumn<bool>("preferred");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("keYong"); // the enable command, else the preferred one
+        for (const bool keYong : {false, true})
+            for (const bool preferred : {false, true})
+                for (const bool locked : {false, true}) {
+                    if (preferred && locked)
+                        continue;
+                    QTest::addRow("%s %s%s", keYong ? "enable" : "preferred", preferred ? "preferred" : "plain",
+                                  locked ? " disabled" : "")
+                        << preferred << locked << keYong;
+                }
+    }
+    void closedConfirmationWritesNothing()
+    {
+        QFETCH(bool, preferred);
+        QFETCH(bool, locked);
+        QFETCH(bool, keYong);
+        const qint64 t = dm->DaYinMuBan_ZengJia(kAuthor, "T", "出库单", "", kDoc, preferred, false);
+        dm->Execute("UPDATE G_AC02 SET ISLOCKED = :L WHERE LIUSHUISN = :ID", {{"L", locked}, {"ID", t}});
+        const QVariant stamp = col(t, "R_LASTMODIFYTIME");
+        auto w = open();
+        select(*w, t);
+        boxes->queueConfirm(TzqkFunPack::mrCancel);
+        keYong ? w->SheZhiKeYong() : w->SheZhiShouXuan();
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(col(t, "SHIFOUSHOUXUAN").toBool(), preferred);
+        QCOMPARE(col(t, "ISLOCKED").toBool(), locked);
+        QCOMPARE(col(t, "R_LASTMODIFYTIME"), stamp);
+        QCOMPARE(w->MuBan().value(w->CurrentRow(), "LIUSHUISN").toLongLong(), t);
+    }
+
     void deleteRefusesBuiltIn()
     {
         const qint64 builtIn = dm->DaYinMuBan_ZengJia(kAuthor, "内置", "出库单", "", kDoc, false, true);
