@@ -2,8 +2,15 @@
 #include "FbInternal.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
+
+#include <cerrno>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -28,7 +35,7 @@ IMaster *master()
     return m;
 }
 
-void rethrow(const FbException &e)
+Error toError(const FbException &e)
 {
     char text[4096];
     IStatus *status = e.getStatus();
@@ -46,7 +53,12 @@ void rethrow(const FbException &e)
         if (*p == isc_arg_cstring)
             ++p; // three-slot argument
     }
-    throw Error(QString::fromUtf8(text).trimmed(), code);
+    return Error(QString::fromUtf8(text).trimmed(), code);
+}
+
+void rethrow(const FbException &e)
+{
+    throw toError(e);
 }
 
 } // namespace detail
@@ -91,6 +103,8 @@ IXpbBuilder *makeDpb(Status &st, const ConnectParams &p, bool create)
     dpb->insertInt(&st.w, isc_dpb_sql_dialect, 3);
     dpb->insertString(&st.w, isc_dpb_config,
                       p.mode == ConnectParams::Mode::Embedded ? "Providers=Engine12" : "Providers=Remote");
+    if (p.mode == ConnectParams::Mode::Remote)
+        dpb->insertInt(&st.w, isc_dpb_connect_timeout, std::max(1, p.connectTimeoutSeconds));
     if (create) {
         dpb->insertInt(&st.w, isc_dpb_page_size, 16384);
         dpb->insertString(&st.w, isc_dpb_set_db_charset, "UTF8");
@@ -106,6 +120,59 @@ void checkParams(const ConnectParams &p)
         throw Error(QStringLiteral("嵌入式数据库必须使用绝对路径: %1").arg(p.database));
     if (p.mode == ConnectParams::Mode::Remote && p.host.isEmpty())
         throw Error(QStringLiteral("未设置数据库服务器地址"));
+}
+
+QString timeoutText(const ConnectParams &p)
+{
+    return QStringLiteral("连接数据库服务器 %1 超时(%2 秒内没有响应)")
+        .arg(p.port.isEmpty() ? p.host : p.host + QLatin1Char('/') + p.port)
+        .arg(std::max(1, p.connectTimeoutSeconds));
+}
+
+// The client library opens its TCP connection without a time-out of its own: when the
+// server's packets are dropped it waits out the kernel's retries (over two minutes). Reach the
+// port ourselves first, within the time-out; a refusal or an unknown host is left to the
+// client library to report in its own words.
+void probeServer(const ConnectParams &p)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const QByteArray host = p.host.toUtf8();
+    const QByteArray service = p.port.isEmpty() ? QByteArrayLiteral("3050") : p.port.toUtf8();
+    if (getaddrinfo(host.constData(), service.constData(), &hints, &found) != 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limitMs = qint64(std::max(1, p.connectTimeoutSeconds)) * 1000;
+    bool reached = false, timedOut = false;
+    for (addrinfo *ai = found; ai && !reached && !timedOut; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
+            reached = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd pfd{fd, POLLOUT, 0};
+            int r = 0;
+            do {
+                const qint64 left = limitMs - clock.elapsed();
+                r = left > 0 ? ::poll(&pfd, 1, int(std::min<qint64>(left, 100))) : 0;
+            } while ((r == 0 && clock.elapsed() < limitMs) || (r < 0 && errno == EINTR));
+            if (r > 0) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                reached = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+            } else {
+                timedOut = true;
+            }
+        }
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    if (timedOut)
+        throw Error(timeoutText(p), isc_network_error);
 }
 
 } // namespace
@@ -124,6 +191,11 @@ void Connection::open(const ConnectParams &params)
 {
     close();
     checkParams(params);
+    const bool remote = params.mode == ConnectParams::Mode::Remote;
+    if (remote)
+        probeServer(params);
+    QElapsedTimer clock;
+    clock.start();
     Status st;
     IXpbBuilder *dpb = nullptr;
     IProvider *prov = master()->getDispatcher();
@@ -137,7 +209,12 @@ void Connection::open(const ConnectParams &params)
         if (dpb)
             dpb->dispose();
         prov->release();
-        detail::rethrow(e);
+        Error error = detail::toError(e);
+        // a server that takes the connection and then stays silent is given up on by the
+        // client after the time-out as "connection rejected": say what happened
+        if (remote && clock.elapsed() >= qint64(std::max(1, params.connectTimeoutSeconds)) * 1000 - 100)
+            throw Error(timeoutText(params) + QLatin1Char('\n') + error.message(), isc_network_error);
+        throw error;
     }
     m_params = params;
 }

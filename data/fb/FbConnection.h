@@ -34,6 +34,8 @@ struct ConnectParams {
     QString user = QStringLiteral("SYSDBA");
     QString password;          // the embedded engine trusts the user and ignores it
     int lockTimeoutSeconds = 10;
+    // How long reaching a server may take before the attempt is given up (remote only).
+    int connectTimeoutSeconds = 10;
 
     // What the client library is given: "host/port:path" for a server, the path otherwise.
     QString target() const;

@@ -1,10 +1,12 @@
 #pragma once
 // Private to the Firebird layer.
+#include "FbError.h"
 #include <firebird/Interface.h>
 
 namespace fb::detail {
 
 Firebird::IMaster *master();
+Error toError(const Firebird::FbException &e);
 [[noreturn]] void rethrow(const Firebird::FbException &e);
 
 // A status object that throws, disposed with the scope.
