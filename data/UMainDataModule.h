@@ -256,9 +256,10 @@ public:
 
     // @@tickets-begin (registration tickets)
     // Books ticket `danjuhao` (drawn by the caller from SEQ_G_GUAHAO_A1_DANJUHAO) and gives it
-    // the next queue number of its priority, department, day and doctor. The numbering of one
-    // queue is serialised through its row in G_GUAHAO_PAIXU, so two desks booking into the
-    // same queue at once never share a number; refunded and accepted tickets keep theirs.
+    // the next queue number of its priority, department, day and doctor, from the counter in
+    // the queue's row of G_GUAHAO_PAIXU raised under that row's lock: desks booking into the
+    // same queue at once never share a number, and refunded, accepted or moved tickets keep
+    // theirs without changing the next one.
     bool GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData &usd, const _TGuaHaoDanDengJiRec &ghRec);
     // Accepts an open ticket (the booked doctor, a user of the booked department, or anyone
     // when the ticket names neither).

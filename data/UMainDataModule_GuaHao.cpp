@@ -13,15 +13,6 @@ const QString kTicketColumns = QStringLiteral(
     "YUYUEYISHENGSN, YUYUEKESHISN, YUYUEBEIZHU, BINGRENSN, DAYINCISHU, ZUIHOUDAYINSHIJIAN, "
     "SHOUFEIXIANGMU_3MLSN, R_GUID, JIUZHENYOUXIANJIBIE, JIUZHENSHIJIANDUAN, JIUZHENSHUNXUHAO, YINGSHOUJINE");
 
-// How many tickets a queue holds, open, accepted or refunded alike.
-const QString kQueueCount = QStringLiteral(
-    "SELECT COUNT(*) FROM ("
-    " SELECT DANJUHAO FROM G_GUAHAO_A1 WHERE JIUZHENYOUXIANJIBIE = :JB AND YUYUEKESHISN = :KS"
-    "   AND YUYUESHIJIAN = :RQ AND YUYUEYISHENGSN = :YS"
-    " UNION ALL"
-    " SELECT DANJUHAO FROM G_GUAHAO_A2 WHERE JIUZHENYOUXIANJIBIE = :JB AND YUYUEKESHISN = :KS"
-    "   AND YUYUESHIJIAN = :RQ AND YUYUEYISHENGSN = :YS)");
-
 // A busy desk may hold the queue row for a moment; the waits are short, so a few tries are
 // enough before the booking gives up.
 constexpr int kQueueLockTries = 20;
@@ -29,6 +20,37 @@ constexpr int kQueueLockTries = 20;
 bool isRetryableQueueLockError(const fb::Error &e)
 {
     return e.isLockConflict() || e.gdsCode() == isc_unique_key_violation || e.gdsCode() == isc_no_dup;
+}
+
+// Raises the queue's counter under the lock of its row and returns the new number. Another
+// desk booking into the same queue waits here until this booking ends and then counts on from
+// the number it left. Tickets moving between open, accepted and refunded never touch the
+// counter, so no number is given twice or skipped. The queue's first booking creates the row.
+qint64 takeQueueNumber(TMyDataModule &dm, const fb::Params &queue, qint64 danjuhao)
+{
+    fb::Params p = queue;
+    p.insert(QStringLiteral("DJH"), danjuhao);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fb::Statement &raise = dm.Command(QStringLiteral(
+                "UPDATE G_GUAHAO_PAIXU SET ZUIHOUSHUNXUHAO = ZUIHOUSHUNXUHAO + 1,"
+                " ZUIHOUDANJUHAO = :DJH, R_LASTMODIFYTIME = FUN_NOW()"
+                " WHERE JIUZHENYOUXIANJIBIE = :JB AND YUYUEKESHISN = :KS"
+                " AND YUYUESHIJIAN = :RQ AND YUYUEYISHENGSN = :YS RETURNING ZUIHOUSHUNXUHAO"));
+            raise.setParams(p);
+            if (raise.execute() == 1)
+                return raise.returned().value(0, 0).toLongLong();
+            dm.Execute(QStringLiteral("INSERT INTO G_GUAHAO_PAIXU (JIUZHENYOUXIANJIBIE, YUYUEKESHISN, YUYUESHIJIAN,"
+                                      " YUYUEYISHENGSN, ZUIHOUDANJUHAO, ZUIHOUSHUNXUHAO, R_GUID, R_LASTMODIFYTIME)"
+                                      " VALUES (:JB, :KS, :RQ, :YS, :DJH, 1, FUN_GENUUID_D(), FUN_NOW())"),
+                       p);
+            return 1;
+        } catch (const fb::Error &e) {
+            // the other desk committed meanwhile: its row is visible now, try again
+            if (attempt >= kQueueLockTries || !isRetryableQueueLockError(e))
+                throw;
+        }
+    }
 }
 
 } // namespace
@@ -46,32 +68,7 @@ bool TMyDataModule::GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData 
                            {QStringLiteral("YS"), ghRec.YUYUEYISHENGSN}};
 
     return RunOperation([&] {
-        // Take the queue's lock before counting: another desk booking into the same queue
-        // waits here until this booking is committed, and then counts this ticket too. Ticket
-        // numbers are drawn before booking and may arrive out of order, so the number is the
-        // count of the queue's tickets, never a row number by ticket order.
-        for (int attempt = 1;; ++attempt) {
-            try {
-                fb::Params guard = queue;
-                guard.insert(QStringLiteral("DJH"), danjuhao);
-                const qint64 n = Execute(
-                    QStringLiteral("UPDATE G_GUAHAO_PAIXU SET ZUIHOUDANJUHAO = :DJH, R_LASTMODIFYTIME = FUN_NOW()"
-                                   " WHERE JIUZHENYOUXIANJIBIE = :JB AND YUYUEKESHISN = :KS"
-                                   " AND YUYUESHIJIAN = :RQ AND YUYUEYISHENGSN = :YS"),
-                    guard);
-                if (n == 0)
-                    Execute(QStringLiteral("INSERT INTO G_GUAHAO_PAIXU (JIUZHENYOUXIANJIBIE, YUYUEKESHISN, YUYUESHIJIAN,"
-                                           " YUYUEYISHENGSN, ZUIHOUDANJUHAO, R_GUID, R_LASTMODIFYTIME)"
-                                           " VALUES (:JB, :KS, :RQ, :YS, :DJH, FUN_GENUUID_D(), FUN_NOW())"),
-                            guard);
-                break;
-            } catch (const fb::Error &e) {
-                // the other desk committed meanwhile: its row is visible now, try again
-                if (attempt >= kQueueLockTries || !isRetryableQueueLockError(e))
-                    throw;
-            }
-        }
-
+        const qint64 number = takeQueueNumber(*this, queue, danjuhao);
         Execute(QStringLiteral(
                     "INSERT INTO G_GUAHAO_A1 (DANJUHAO, CAOZUOYUANSN, CAOZUOSHIJIAN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO,"
                     " YUYUESHIJIAN, YUYUEYISHENGSN, YUYUEKESHISN, YUYUEBEIZHU, BINGRENSN, DAYINCISHU,"
@@ -91,10 +88,6 @@ bool TMyDataModule::GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData 
                  {QStringLiteral("JB"), priority},
                  {QStringLiteral("SJD"), ghRec.JIUZHENSHIJIANDUAN.trimmed()},
                  {QStringLiteral("JE"), QVariant::fromValue(ghRec.YINGSHOUJINE)}});
-
-        const fb::DataSet count = Query(kQueueCount, queue);
-        const qint64 number = count.value(0, 0).toLongLong();
-        ExpectAtLeastOneRow(number);
         ExpectRows(APPExeDelUpdSQLWithouParam(
                        QStringLiteral("UPDATE G_GUAHAO_A1 SET JIUZHENSHUNXUHAO = :N WHERE DANJUHAO = :DJH"),
                        {{QStringLiteral("N"), number}, {QStringLiteral("DJH"), danjuhao}}),

@@ -411,14 +411,16 @@ CREATE INDEX IX_G_GERENDINGZHI_A4_B2_YZ ON G_GERENDINGZHI_A4_B2 (YIZHUJILUSN);
 CREATE INDEX IX_G_GERENDINGZHI_A4_B2_MLSN ON G_GERENDINGZHI_A4_B2 (MLSN);
 
 -- One row per ticket queue (priority, department, booked day, doctor). Booking a ticket
--- takes this row's lock first, so the queue numbers of one queue are handed out one booking
--- at a time even when several desks book at the same moment.
+-- raises the queue's counter ZUIHOUSHUNXUHAO under this row's lock, so the queue numbers of one
+-- queue are handed out one booking at a time even when several desks book at the same moment,
+-- and tickets moving between open, accepted and refunded never change what the next one gets.
 CREATE TABLE G_GUAHAO_PAIXU (
   JIUZHENYOUXIANJIBIE    VARCHAR(10) NOT NULL,
   YUYUEKESHISN           BIGINT NOT NULL,
   YUYUESHIJIAN           DATE NOT NULL,
   YUYUEYISHENGSN         BIGINT NOT NULL,
   ZUIHOUDANJUHAO         BIGINT,
+  ZUIHOUSHUNXUHAO        BIGINT DEFAULT 0 NOT NULL,
   R_GUID                 VARCHAR(50) NOT NULL,
   R_LASTMODIFYTIME       TIMESTAMP NOT NULL,
   CONSTRAINT PK_G_GUAHAO_PAIXU PRIMARY KEY (JIUZHENYOUXIANJIBIE, YUYUEKESHISN, YUYUESHIJIAN, YUYUEYISHENGSN)

@@ -318,6 +318,73 @@ private slots:
         QCOMPARE(scalar(desk1, "SELECT COUNT(DISTINCT JIUZHENSHUNXUHAO) FROM G_GUAHAO_A1"), 2 * perDesk);
         QCOMPARE(scalar(desk1, "SELECT MAX(JIUZHENSHUNXUHAO) FROM G_GUAHAO_A1"), 2 * perDesk);
     }
+
+    // Four desks book into two queues while a fifth refunds, accepts and moves tickets back
+    // between them: every queue is still numbered 1..n, each number once.
+    void queueNumbersWhileTicketsMove()
+    {
+        testsupport::ServerDatabase server;
+        if (!server.isAvailable())
+            QSKIP("no loopback Firebird server in this run");
+        constexpr int kDesks = 4;
+        constexpr int kPerDesk = 60;
+        const QStringList queues{"A|1|0|10", "B|1|0|10"};
+        std::vector<std::unique_ptr<TMyDataModule>> desks;
+        for (int i = 0; i <= kDesks; ++i) {
+            desks.push_back(std::make_unique<TMyDataModule>());
+            desks.back()->Connect(server.params());
+        }
+        desks[0]->Execute("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
+
+        std::atomic<int> failures{0};
+        std::atomic<int> booking{kDesks};
+        std::vector<std::thread> threads;
+        for (int d = 0; d < kDesks; ++d)
+            threads.emplace_back([&, d] {
+                for (int i = 0; i < kPerDesk; ++i)
+                    if (!desks[d]->GuaHaoDan_DengJi(1000 * (d + 1) + i, desk, ticket(queues[i % queues.size()])))
+                        ++failures;
+                --booking;
+            });
+        int moves = 0;
+        threads.emplace_back([&] {
+            TMyDataModule &mover = *desks[kDesks];
+            const TmyUserSecurityData doctor = user(10, 1);
+            for (int round = 0; booking > 0; ++round) {
+                const auto oldest = [&](const char *table) {
+                    const fb::DataSet ds = mover.Query(QStringLiteral("SELECT FIRST 1 DANJUHAO FROM %1"
+                                                                      " ORDER BY R_LASTMODIFYTIME").arg(table));
+                    return ds.rowCount() ? ds.value(0, 0).toLongLong() : qint64(-1);
+                };
+                if (const qint64 open = oldest("G_GUAHAO_A1"); open > 0) {
+                    if (round % 2 ? mover.GuaHaoDan_TuiHaoTuiFei(open, desk, "退")
+                                  : mover.GuaHaoDan_QueRenJieZhen(open, doctor))
+                        ++moves;
+                }
+                if (const qint64 closed = oldest("G_GUAHAO_A2"); round % 3 == 0 && closed > 0)
+                    moves += mover.GuaHaoDan_CheXiaoJieZhen(closed) ? 1 : 0;
+            }
+        });
+        for (std::thread &t : threads)
+            t.join();
+
+        QCOMPARE(failures.load(), 0);
+        QVERIFY(moves > 0);
+        for (const QString &q : queues) {
+            const fb::DataSet n = desks[0]->Query(
+                "SELECT JIUZHENSHUNXUHAO FROM G_GUAHAO_A1 WHERE JIUZHENYOUXIANJIBIE = :JB UNION ALL "
+                "SELECT JIUZHENSHUNXUHAO FROM G_GUAHAO_A2 WHERE JIUZHENYOUXIANJIBIE = :JB ORDER BY 1",
+                {{"JB", q.section('|', 0, 0)}});
+            QList<qint64> got;
+            QList<qint64> want;
+            for (int r = 0; r < n.rowCount(); ++r) {
+                got << n.value(r, 0).toLongLong();
+                want << r + 1;
+            }
+            QCOMPARE(got.size(), kDesks * kPerDesk / int(queues.size()));
+            QCOMPARE(got, want);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTickets)
