@@ -33,12 +33,12 @@ void TfrxReport::LoadFromStream(const QByteArray &ms)
     m_loaded = true;
 }
 
-report::PreparedReport TfrxReport::PrepareReport(const QDateTime &now)
+report::PreparedReport TfrxReport::PrepareReport(const QDateTime &now, const report::Progress &progress)
 {
     if (!m_loaded)
         throw report::ReportError(QStringLiteral("没有载入样式模板"));
     static const report::ReportDataset none[3] = {{"F_A", nullptr, {}}, {"F_B", nullptr, {}}, {"F_C", nullptr, {}}};
-    return report::prepare(m_template, m_datasets ? m_datasets : none, now);
+    return report::prepare(m_template, m_datasets ? m_datasets : none, now, progress);
 }
 
 bool TfrxReport::ShowPreparedReport(const report::PreparedReport &prepared, QWidget *parent)
@@ -50,11 +50,11 @@ bool TfrxReport::ShowPreparedReport(const report::PreparedReport &prepared, QWid
     return true;
 }
 
-bool TfrxReport::Print(const report::PreparedReport &prepared, QWidget *parent)
+bool TfrxReport::Print(const report::PreparedReport &prepared, QWidget *parent, const report::Progress &progress)
 {
     if (outputHook())
         return outputHook()(Output::Print, *this, prepared);
-    return report::printReport(prepared, PrinterName, ShowPrinterDialog, parent);
+    return report::printReport(prepared, PrinterName, ShowPrinterDialog, parent, progress);
 }
 
 bool TfrxReport::DesignReport(QWidget *parent)

@@ -20,8 +20,9 @@ public:
     void LoadFromStream(const QByteArray &ms);
     bool IsLoaded() const { return m_loaded; }
     const QByteArray &Document() const { return m_bytes; }
-    // Prepares afresh with the data bound now; throws report::ReportError.
-    report::PreparedReport PrepareReport(const QDateTime &now);
+    // Prepares afresh with the data bound now; throws report::ReportError (ReportCancelled
+    // when `progress` cancels).
+    report::PreparedReport PrepareReport(const QDateTime &now, const report::Progress &progress = {});
 
     QString PrinterName; // empty or not installed: the default printer
     bool ShowPrinterDialog = true;
@@ -29,7 +30,7 @@ public:
     // Shows the modal preview (printing from there uses the settings above); true when shown.
     bool ShowPreparedReport(const report::PreparedReport &prepared, QWidget *parent = nullptr);
     // Prints at once; false when the printer dialog was cancelled. Throws report::ReportError.
-    bool Print(const report::PreparedReport &prepared, QWidget *parent = nullptr);
+    bool Print(const report::PreparedReport &prepared, QWidget *parent = nullptr, const report::Progress &progress = {});
     // Opens the loaded template in the designer, modally.
     bool DesignReport(QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "UFrame_PRN.h"
 #include "UDaYinMuBanXuanZeDlg.h"
 #include "UFRDataModule.h"
+#include "printing/report/ReportOutput.h"
 
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
@@ -117,6 +118,100 @@ static QString cut(const QString &s, int width)
     return s.left(width);
 }
 
+namespace {
+// One field of the order header: its type, width of text (0: not text), alias caption.
+struct YiZhuTouField {
+    const char *name;
+    fb::FieldType type;
+    int width;
+    const char *caption;
+};
+const YiZhuTouField kYiZhuTou[] = {
+    {"BINGRENXINGMING", fb::FieldType::String, 20, "病人姓名"},
+    {"BINGRENXINGBIE", fb::FieldType::String, 10, "病人性别"},
+    {"BINGRENNIANLING", fb::FieldType::String, 20, "病人年龄"},
+    {"BINGRENBIANHAO", fb::FieldType::BigInt, 0, "病人编号"},
+    {"BINGRENDIZHI", fb::FieldType::String, 100, "病人地址"},
+    {"BINGRENDIANHUA", fb::FieldType::String, 50, "病人电话"},
+    {"BINGRENZHIYE", fb::FieldType::String, 20, "病人职业"},
+    {"SHEBAOKAHAO", fb::FieldType::String, 50, "社保卡号"},
+    {"ALLERGYDRUG", fb::FieldType::String, 200, "过敏史"},
+    {"PASTILLNESS", fb::FieldType::String, 200, "既往病史"},
+    {"LinChuangZhenDuan", fb::FieldType::String, 100, "临床诊断"},
+    {"YONGYAOLEIXING", fb::FieldType::String, 20, "用药类型"},
+    {"YONGYAOYIZHU", fb::FieldType::String, 200, "用药医嘱"},
+    {"YISHENGXINGMING", fb::FieldType::String, 20, "医生"},
+    {"KESHIMINGCHENG", fb::FieldType::String, 20, "科室"},
+    {"YiZhuRiQi", fb::FieldType::Timestamp, 0, "处方医嘱日期"},
+    {"YiZhuHao", fb::FieldType::BigInt, 0, "处方医嘱号"},
+    {"DAYINRIQI", fb::FieldType::Timestamp, 0, "打印日期"},
+};
+} // namespace
+
+QVector<QPair<QString, fb::FieldType>> TFrame_PRN::YiZhuTouZiDuan()
+{
+    QVector<QPair<QString, fb::FieldType>> out;
+    for (const YiZhuTouField &f : kYiZhuTou)
+        out.append({QString::fromLatin1(f.name), f.type});
+    return out;
+}
+
+QStringList TFrame_PRN::YiZhuTouBieMing()
+{
+    QStringList out;
+    for (const YiZhuTouField &f : kYiZhuTou)
+        out << QString::fromLatin1(f.name) + '=' + QString::fromUtf8(f.caption);
+    return out;
+}
+
+bool TFrame_PRN::TianYiZhuTou(qint64 yizhujilusn)
+{
+    // A patient without a birth date is aged from the server's present moment.
+    const fb::DataSet ds = MyDataModule()->Query(
+        QStringLiteral("SELECT B.AAC003, B.XB, COALESCE(B.CSRQ, FUN_NOW()) AS CSRQ, B.AAC001, B.LXDZ_TXDZ, B.LXDH, "
+                       "B.PROFESSIONAL, B.CARD_SBK, B.ALLERGYDRUG, B.PASTILLNESS, A.LINCHUANGZHENDUAN, "
+                       "A.YONGYAOLEIXING, A.YONGYAOYIZHU, C.USERNAME, D.DEPTNAME, A.YIZHUSHIJIAN "
+                       "FROM G_YIZHU_A1 A INNER JOIN G_JCXXB B ON A.BINGRENSN = B.AAC001 "
+                       "LEFT JOIN G_AE01_A1 C ON A.YIZHUZHESN = C.USERSN "
+                       "LEFT JOIN G_AE02_A1 D ON C.DEPTSN = D.DEPTSN WHERE A.YIZHUJILUSN = :YIZHUJILUSN"),
+        {{"YIZHUJILUSN", yizhujilusn}});
+    if (ds.isEmpty())
+        return false;
+    const QDateTime orderTime = ds.value(0, "YIZHUSHIJIAN").toDateTime();
+    const QHash<QString, QVariant> values{
+        {"BINGRENXINGMING", ds.value(0, "AAC003")},
+        {"BINGRENXINGBIE", ds.value(0, "XB")},
+        {"BINGRENNIANLING", TzqkFunPack::zqkConvertBirthdayToAgeByDate(ds.value(0, "CSRQ").toDateTime().date(),
+                                                                       orderTime.date())},
+        {"BINGRENBIANHAO", ds.value(0, "AAC001")},
+        {"BINGRENDIZHI", ds.value(0, "LXDZ_TXDZ")},
+        {"BINGRENDIANHUA", ds.value(0, "LXDH")},
+        {"BINGRENZHIYE", ds.value(0, "PROFESSIONAL")},
+        {"SHEBAOKAHAO", ds.value(0, "CARD_SBK")},
+        {"ALLERGYDRUG", ds.value(0, "ALLERGYDRUG")},
+        {"PASTILLNESS", ds.value(0, "PASTILLNESS")},
+        {"LinChuangZhenDuan", ds.value(0, "LINCHUANGZHENDUAN")},
+        {"YONGYAOLEIXING", ds.value(0, "YONGYAOLEIXING")},
+        {"YONGYAOYIZHU", ds.value(0, "YONGYAOYIZHU")},
+        {"YISHENGXINGMING", ds.value(0, "USERNAME")},
+        {"KESHIMINGCHENG", ds.value(0, "DEPTNAME")},
+        {"YiZhuRiQi", orderTime},
+        {"YiZhuHao", yizhujilusn},
+        {"DAYINRIQI", MyDataModule()->DBExecProc_GetDBServerDateTime()},
+    };
+    for (const YiZhuTouField &f : kYiZhuTou) {
+        const QString name = QString::fromLatin1(f.name);
+        if (FR_MT_A.fieldIndex(name) < 0)
+            continue; // this frame does not print it
+        const QVariant v = values.value(name);
+        if (f.width > 0)
+            FR_MT_A.setValue(0, name, v.isNull() ? QVariant() : QVariant(cut(v.toString().trimmed(), f.width)));
+        else
+            FR_MT_A.setValue(0, name, v);
+    }
+    return true;
+}
+
 void TFrame_PRN::TianJiGouXinXi(const TmyUserSecurityData *usd)
 {
     // The institution's name is a setting of the clinic's rules row, not of the program.
@@ -193,6 +288,8 @@ static bool withChosenTemplate(const QString &leibie, const TmyUserSecurityData 
         rep.Clear();
         rep.LoadFromStream(ms);
         return use(rep, printer);
+    } catch (const report::ReportCancelled &) {
+        return false; // the person stopped it: nothing to tell
     } catch (const std::exception &e) {
         const auto *re = dynamic_cast<const report::ReportError *>(&e);
         TzqkFunPack::MessageBox_Error(DaYinYinQingCuoWu(re ? re->text() : QString::fromUtf8(e.what())));
@@ -207,11 +304,19 @@ bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
         rep.PrinterName = printer;
         rep.ShowPrinterDialog = usd ? usd->XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE : true;
         const bool preview = usd ? usd->XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN : true;
-        const report::PreparedReport prepared = rep.PrepareReport(MyDataModule()->DBExecProc_GetDBServerDateTime());
+        QWidget *window = QApplication::activeWindow();
+        const QDateTime now = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        report::PreparedReport prepared;
+        {
+            report::ProgressWindow wait(window, QStringLiteral("正在生成打印页面..."));
+            prepared = rep.PrepareReport(now, wait.progress());
+        }
         if (preview)
-            rep.ShowPreparedReport(prepared, QApplication::activeWindow());
-        else
-            rep.Print(prepared, QApplication::activeWindow());
+            rep.ShowPreparedReport(prepared, window);
+        else {
+            report::ProgressWindow wait(window, QStringLiteral("正在打印..."));
+            rep.Print(prepared, window, wait.progress());
+        }
         return true;
     });
 }

@@ -57,6 +57,13 @@ protected:
     static QStringList JiGouBieMing();
     static QVector<QPair<QString, fb::FieldType>> ErWeiMaZiDuan();
     static QStringList ErWeiMaBieMing();
+    // The order header block of the order documents (prescription, infusion, treatment, exam
+    // request, decoction card): patient, order and print date, from one query on the order.
+    // A frame declares the fields it prints (a subset of these, in this order) and the block
+    // fills those present in FR_MT_A row 0. False when there is no such order.
+    static QVector<QPair<QString, fb::FieldType>> YiZhuTouZiDuan();
+    static QStringList YiZhuTouBieMing();
+    bool TianYiZhuTou(qint64 yizhujilusn);
 
     // Steps shared by every print once the tables are filled: template, printer, preview or
     // print, the engine's message on failure.

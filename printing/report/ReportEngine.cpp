@@ -112,7 +112,10 @@ struct Row {
 
 class Preparer {
 public:
-    Preparer(const Template &t, const ReportDataset *ds, const QDateTime &now) : m_t(t), m_ds(ds), m_now(now) {}
+    Preparer(const Template &t, const ReportDataset *ds, const QDateTime &now, const Progress &progress)
+        : m_t(t), m_ds(ds), m_now(now), m_progress(progress)
+    {
+    }
 
     PreparedReport run();
 
@@ -134,7 +137,10 @@ private:
     int rowOf(const QString &name) const { return name == "F_B" ? m_row.b : name == "F_C" ? m_row.c : 0; }
     QVariant fieldValue(const QString &dsName, const QString &alias);
     QString evaluate(const QString &text, const QString &format);
-    QStringList breakLines(const ReportObject &o, const QString &text, double &lineHeight) const;
+    QStringList breakLines(const ReportObject &o, const QString &text, double &lineHeight);
+    void breakParagraph(const QString &p, const QFont &font, double width, QStringList &lines);
+    void tick(double done);
+    static double textHeight(const Piece &p) { return p.lines.size() * p.lineHeight + p.obj->padding; }
     void placeBand(const Band *band);
     void newPage();
     void finishPage();
@@ -149,7 +155,18 @@ private:
     double m_y = 0;
     double m_pageStartY = 0; // where the body of the current page starts
     bool m_inPageFrame = false;
+    Progress m_progress;
+    double m_share = 0;     // share of the work done before the current data row
+    double m_rowShare = 1;  // share of one data row
+    double m_done = 0;      // the last share reported
 };
+
+void Preparer::tick(double done)
+{
+    m_done = qBound(m_done, done, 1.0); // never backwards
+    if (m_progress && !m_progress(m_done))
+        throw ReportCancelled();
+}
 
 QVariant Preparer::fieldValue(const QString &dsName, const QString &alias)
 {
@@ -191,35 +208,57 @@ QString Preparer::evaluate(const QString &text, const QString &format)
     return out;
 }
 
-QStringList Preparer::breakLines(const ReportObject &o, const QString &text, double &lineHeight) const
+QStringList Preparer::breakLines(const ReportObject &o, const QString &text, double &lineHeight)
 {
     const QFont font = layoutFont(o.font);
     const QFontMetricsF fm(font);
     lineHeight = fm.height() / UnitsPerMm;
     QStringList lines;
-    const double width = o.width * UnitsPerMm;
+    const double width = qMax(1.0, (o.width - 2 * o.padding) * UnitsPerMm);
     for (const QString &para : text.split('\n')) {
         QString p = para;
         p.remove('\r');
-        if (!o.wordwrap || p.isEmpty()) {
+        if (!o.wordwrap || p.isEmpty())
             lines << p;
-            continue;
-        }
-        QTextLayout layout(p, font);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        else
+            breakParagraph(p, font, width, lines);
+    }
+    return lines;
+}
+
+// One layout of a very long paragraph costs far more than its length, so a long paragraph is
+// laid out a slice at a time. The last line of a slice may be cut short by the slice's end:
+// it is laid out again as the start of the next slice.
+void Preparer::breakParagraph(const QString &p, const QFont &font, double width, QStringList &lines)
+{
+    constexpr int Slice = 2000;
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int from = 0;
+    while (from < p.size()) {
+        int len = qMin(Slice, int(p.size()) - from);
+        const bool last = from + len >= p.size();
+        if (!last && p.at(from + len - 1).isHighSurrogate())
+            --len; // never split a character in two
+        QTextLayout layout(p.mid(from, len), font);
         layout.setTextOption(opt);
         layout.beginLayout();
+        QVector<QPair<int, int>> made;
         for (;;) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(width);
-            lines << p.mid(line.textStart(), line.textLength());
+            made.append({line.textStart(), line.textLength()});
         }
         layout.endLayout();
+        const int keep = (last || made.size() < 2) ? int(made.size()) : int(made.size()) - 1;
+        for (int i = 0; i < keep; ++i)
+            lines << p.mid(from + made[i].first, made[i].second);
+        const int next = keep < made.size() ? made[keep].first : len;
+        from += qMax(1, next);
+        tick(m_share + m_rowShare * double(from) / p.size());
     }
-    return lines;
 }
 
 double Preparer::contentBottom() const
@@ -240,6 +279,7 @@ void Preparer::emitPiece(const Piece &p, double bandTop, double yInBand, int lin
     item.border = o.border;
     item.lineWidth = o.lineWidth;
     item.lineHeight = p.lineHeight;
+    item.padding = o.padding;
     if (o.kind == ObjectKind::Text)
         item.lines = p.lines.mid(lineFrom, lineCount);
     if (o.kind == ObjectKind::Picture) {
@@ -256,6 +296,7 @@ void Preparer::newPage()
         finishPage();
     if (m_out.pages.size() >= MaxPages)
         throw ReportError(QStringLiteral("报表超过%1页,停止生成").arg(MaxPages));
+    tick(m_share);
     PreparedPage page;
     page.width = m_t.pageWidth;
     page.height = m_t.pageHeight;
@@ -287,6 +328,10 @@ void Preparer::placeBand(const Band *band)
 {
     if (!band)
         return;
+    // A table row grows to its tallest cell; elsewhere only texts marked stretch grow.
+    const bool tableRow = band->type == BandType::MasterData || band->type == BandType::DetailData ||
+        band->type == BandType::ColumnHeader;
+    auto grows = [tableRow](const ReportObject &o) { return o.kind == ObjectKind::Text && (o.stretch || tableRow); };
     QVector<Piece> pieces;
     double height = band->height;
     bool stretched = false;
@@ -294,12 +339,10 @@ void Preparer::placeBand(const Band *band)
         Piece p{&o, {}, 0, {}};
         if (o.kind == ObjectKind::Text) {
             p.lines = breakLines(o, evaluate(o.text, o.format), p.lineHeight);
-            if (o.stretch) {
-                const double need = o.y + p.lines.size() * p.lineHeight;
-                if (need > height) {
-                    height = need;
-                    stretched = true;
-                }
+            const double need = o.y + textHeight(p);
+            if (grows(o) && need > height + 1e-6) {
+                height = need;
+                stretched = true;
             }
         } else if (o.kind == ObjectKind::Picture) {
             static const QRegularExpression fieldRef(QStringLiteral("^(F_[ABC])\\.\"([^\"]+)\"$"));
@@ -319,11 +362,22 @@ void Preparer::placeBand(const Band *band)
     // A band that fits goes here; a fixed band taller than a page is clipped rather than
     // pushed from page to page for ever.
     if (m_inPageFrame || m_y + height <= contentBottom() + 1e-6 || (freshPage && !canSplit)) {
+        // What reaches the band's bottom edge (the row's cells, its rules and frames) grows with
+        // it, so that the cells of a row stay one height; a rule along the bottom moves down.
+        const double grow = height - band->height;
         for (const Piece &p : pieces) {
-            const int n = p.lines.size();
-            const double h = (p.obj->stretch && p.obj->kind == ObjectKind::Text)
-                ? qMax(p.obj->height, n * p.lineHeight) : p.obj->height;
-            emitPiece(p, m_y, p.obj->y, 0, n, h);
+            const ReportObject &o = *p.obj;
+            double top = o.y, h = o.height;
+            const bool atBottom = o.y + o.height >= band->height - 1e-6;
+            if (grow > 1e-6 && atBottom && o.kind != ObjectKind::Picture) {
+                if (o.kind == ObjectKind::Line && o.height == 0)
+                    top += grow;
+                else
+                    h += grow;
+            }
+            if (grows(o))
+                h = qMax(h, textHeight(p));
+            emitPiece(p, m_y, top, 0, p.lines.size(), h);
         }
         m_y += height;
         return;
@@ -333,7 +387,7 @@ void Preparer::placeBand(const Band *band)
         placeBand(band);
         return;
     }
-    // Split: fixed objects go with the first part; stretched texts continue line by line.
+    // Split: fixed objects go with the first part; growing texts continue line by line.
     QVector<int> placed(pieces.size(), 0);
     bool first = true;
     for (;;) {
@@ -342,8 +396,7 @@ void Preparer::placeBand(const Band *band)
         bool remaining = false;
         for (int i = 0; i < pieces.size(); ++i) {
             const Piece &p = pieces[i];
-            const bool flows = p.obj->stretch && p.obj->kind == ObjectKind::Text;
-            if (!flows) {
+            if (!grows(*p.obj)) {
                 if (first) {
                     emitPiece(p, m_y, p.obj->y, 0, p.lines.size(), p.obj->height);
                     used = qMax(used, p.obj->y + p.obj->height);
@@ -351,17 +404,18 @@ void Preparer::placeBand(const Band *band)
                 continue;
             }
             const double top = first ? p.obj->y : 0;
+            const double pad = p.obj->padding;
             const int left = p.lines.size() - placed[i];
             if (left <= 0)
                 continue;
-            int fit = p.lineHeight > 0 ? int(std::floor((avail - top) / p.lineHeight + 1e-9)) : left;
+            int fit = p.lineHeight > 0 ? int(std::floor((avail - top - pad) / p.lineHeight + 1e-9)) : left;
             fit = qBound(0, fit, left);
             if (fit == 0 && m_y <= m_pageStartY + 1e-6)
                 fit = 1; // a line taller than the page still goes somewhere
             if (fit > 0) {
-                emitPiece(p, m_y, top, placed[i], fit, fit * p.lineHeight);
+                emitPiece(p, m_y, top, placed[i], fit, fit * p.lineHeight + pad);
                 placed[i] += fit;
-                used = qMax(used, top + fit * p.lineHeight);
+                used = qMax(used, top + fit * p.lineHeight + pad);
             }
             if (placed[i] < p.lines.size())
                 remaining = true;
@@ -386,18 +440,27 @@ PreparedReport Preparer::run()
     };
     const Band *master = m_t.band(BandType::MasterData);
     const int masterRows = dataRows(master);
+    const Band *detail = m_t.band(BandType::DetailData);
+    const int detailRows = dataRows(detail);
+    // the share of the work is counted in rows, the bands outside the data as one row each
+    m_rowShare = 1.0 / (masterRows + detailRows + 3);
+    auto nextRow = [this] {
+        m_share += m_rowShare;
+        tick(m_share);
+    };
     for (int r = 0; r < masterRows; ++r) {
         (master->dataset == "F_C" ? m_row.c : m_row.b) = r;
         m_row.line = r + 1;
         placeBand(master);
+        nextRow();
     }
     placeBand(m_t.band(BandType::MasterFooter));
-    const Band *detail = m_t.band(BandType::DetailData);
-    const int detailRows = dataRows(detail);
+    nextRow();
     for (int r = 0; r < detailRows; ++r) {
         (detail->dataset == "F_B" ? m_row.b : m_row.c) = r;
         m_row.line = r + 1;
         placeBand(detail);
+        nextRow();
     }
     if (detail)
         placeBand(m_t.band(BandType::DetailFooter));
@@ -416,9 +479,10 @@ PreparedReport Preparer::run()
 
 } // namespace
 
-PreparedReport prepare(const Template &t, const ReportDataset datasets[3], const QDateTime &now)
+PreparedReport prepare(const Template &t, const ReportDataset datasets[3], const QDateTime &now,
+                       const Progress &progress)
 {
-    return Preparer(t, datasets, now).run();
+    return Preparer(t, datasets, now, progress).run();
 }
 
 QString PreparedReport::describe() const

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QStringList>
+#include <functional>
 
 namespace report {
 
@@ -32,6 +33,7 @@ struct PreparedItem {
     bool border = false;
     double lineWidth = 0.2;
     double lineHeight = 0; // mm per text line
+    double padding = 0;    // mm kept free inside the rect left and right, half of it above and below
     QByteArray picture;    // picture objects: the image bytes
 };
 
@@ -59,7 +61,17 @@ constexpr double UnitsPerMm = 100.0;
 // with Qt date formats; no format gives the plain text.
 QString formatValue(const QVariant &value, const QString &format);
 
-// Throws ReportError (too many pages).
-PreparedReport prepare(const Template &t, const ReportDataset datasets[3], const QDateTime &now);
+// Long work reports the share done (0..1) now and then; answering false cancels it.
+using Progress = std::function<bool(double done)>;
+
+// Thrown when the person cancelled through the progress.
+class ReportCancelled : public ReportError {
+public:
+    ReportCancelled() : ReportError(QStringLiteral("已取消")) {}
+};
+
+// Throws ReportError (too many pages) or ReportCancelled.
+PreparedReport prepare(const Template &t, const ReportDataset datasets[3], const QDateTime &now,
+                       const Progress &progress = {});
 
 } // namespace report

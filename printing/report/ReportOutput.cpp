@@ -1,6 +1,10 @@
 #include "ReportOutput.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -44,18 +48,21 @@ void paintPage(QPainter &painter, const PreparedPage &page, double pxPerMm)
             if (item.border)
                 painter.drawRect(r);
             painter.setFont(layoutFont(item.font));
+            // the text keeps its padding off the box (and off the neighbouring cell's text)
+            const double pad = u(item.padding);
+            const QRectF inner = r.adjusted(pad, pad / 2, -pad, -pad / 2);
             const double lh = u(item.lineHeight);
             const double total = lh * item.lines.size();
-            double y = r.top();
+            double y = inner.top();
             if (item.valign == VAlign::Center)
-                y += (r.height() - total) / 2;
+                y += (inner.height() - total) / 2;
             else if (item.valign == VAlign::Bottom)
-                y += r.height() - total;
+                y += inner.height() - total;
             const int h = item.halign == HAlign::Center ? Qt::AlignHCenter
                 : item.halign == HAlign::Right          ? Qt::AlignRight
                                                         : Qt::AlignLeft;
             for (const QString &line : item.lines) {
-                painter.drawText(QRectF(r.left(), y, r.width(), lh), h | Qt::AlignVCenter | Qt::TextDontClip, line);
+                painter.drawText(QRectF(inner.left(), y, inner.width(), lh), h | Qt::AlignVCenter | Qt::TextDontClip, line);
                 y += lh;
             }
             break;
@@ -77,7 +84,7 @@ QImage pageImage(const PreparedPage &page, double dpi)
     return img;
 }
 
-void exportPdf(const PreparedReport &report, const QString &fileName)
+void exportPdf(const PreparedReport &report, const QString &fileName, const Progress &progress)
 {
     if (report.pages.isEmpty())
         throw ReportError(QStringLiteral("没有可导出的页面"));
@@ -98,6 +105,11 @@ void exportPdf(const PreparedReport &report, const QString &fileName)
             writer.newPage();
         }
         paintPage(painter, report.pages[i], writer.resolution() / 25.4);
+        if (progress && !progress(double(i + 1) / report.pages.size())) {
+            painter.end();
+            QFile::remove(fileName); // a cancelled export leaves no half document
+            throw ReportCancelled();
+        }
     }
     painter.end();
 }
@@ -124,7 +136,7 @@ QString installedPrinterOrDefault(const QString &printerName)
     return QPrinterInfo::availablePrinterNames().contains(name) ? name : QString();
 }
 
-void printOn(QPrinter &printer, const PreparedReport &report)
+void printOn(QPrinter &printer, const PreparedReport &report, const Progress &progress)
 {
     QPainter painter;
     for (int i = 0; i < report.pages.size(); ++i) {
@@ -145,12 +157,17 @@ void printOn(QPrinter &printer, const PreparedReport &report)
         painter.translate(paper.left() - area.left(), paper.top() - area.top());
         paintPage(painter, pg, printer.resolution() / 25.4);
         painter.restore();
+        if (progress && !progress(double(i + 1) / report.pages.size())) {
+            printer.abort(); // the pages sent so far are withdrawn where the system can
+            throw ReportCancelled();
+        }
     }
     if (painter.isActive())
         painter.end();
 }
 
-bool printReport(const PreparedReport &report, const QString &printerName, bool showPrinterDialog, QWidget *parent)
+bool printReport(const PreparedReport &report, const QString &printerName, bool showPrinterDialog, QWidget *parent,
+                 const Progress &progress)
 {
     QPrinter printer(QPrinter::HighResolution);
     const QString name = installedPrinterOrDefault(printerName);
@@ -162,8 +179,50 @@ bool printReport(const PreparedReport &report, const QString &printerName, bool 
         if (dlg.exec() != QDialog::Accepted)
             return false;
     }
-    printOn(printer, report);
+    printOn(printer, report, progress);
     return true;
+}
+
+} // namespace report
+
+namespace report {
+
+ProgressWindow::ProgressWindow(QWidget *parent, const QString &label) : m_parent(parent), m_label(label) {}
+
+ProgressWindow::~ProgressWindow() = default;
+
+Progress ProgressWindow::progress()
+{
+    return [this](double done) {
+        if (!m_dialog) {
+            // made at the first report of work, so that a printer dialog shown before the
+            // work starts is never covered by it
+            m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("取消"), 0, 1000, m_parent);
+            m_dialog->setWindowTitle(QStringLiteral("请稍候"));
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(500); // short work shows nothing
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->setValue(0);
+        }
+        // the work asks often; a person notices nothing under a twentieth of a second
+        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 50)
+            return !m_dialog->wasCanceled();
+        m_sinceEvents.start();
+        m_dialog->setValue(qBound(0, int(done * 1000), 999));
+        QApplication::processEvents(); // the cancel button and the window stay alive
+        return !m_dialog->wasCanceled();
+    };
+}
+
+bool ProgressWindow::wasCanceled() const
+{
+    return m_dialog && m_dialog->wasCanceled();
+}
+
+QProgressDialog *ProgressWindow::dialog() const
+{
+    return m_dialog.get();
 }
 
 } // namespace report

@@ -85,8 +85,11 @@ void TReportPreviewDlg::render()
 bool TReportPreviewDlg::exportPdfTo(const QString &fileName)
 {
     try {
-        exportPdf(m_report, fileName.endsWith(".pdf", Qt::CaseInsensitive) ? fileName : fileName + ".pdf");
+        ProgressWindow wait(this, QStringLiteral("正在导出PDF..."));
+        exportPdf(m_report, fileName.endsWith(".pdf", Qt::CaseInsensitive) ? fileName : fileName + ".pdf", wait.progress());
         return true;
+    } catch (const ReportCancelled &) {
+        return false;
     } catch (const ReportError &e) {
         QMessageBox::critical(this, windowTitle(), e.text());
         return false;
@@ -107,7 +110,9 @@ bool TReportPreviewDlg::exportJpegTo(const QString &fileName)
 void TReportPreviewDlg::onPrint()
 {
     try {
-        m_printed = printReport(m_report, m_printer, m_showPrinterDialog, this) || m_printed;
+        ProgressWindow wait(this, QStringLiteral("正在打印..."));
+        m_printed = printReport(m_report, m_printer, m_showPrinterDialog, this, wait.progress()) || m_printed;
+    } catch (const ReportCancelled &) {
     } catch (const ReportError &e) {
         QMessageBox::critical(this, windowTitle(), e.text());
     }

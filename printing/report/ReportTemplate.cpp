@@ -19,7 +19,7 @@ const QHash<QString, QStringList> &attributeTable()
         {"page", {"width", "height", "left", "top", "right", "bottom"}},
         {"band", {"type", "height", "dataset", "split"}},
         {"text", {"x", "y", "width", "height", "font", "size", "bold", "italic", "align", "valign", "border",
-                  "stretch", "wordwrap", "format"}},
+                  "stretch", "wordwrap", "format", "padding"}},
         {"picture", {"x", "y", "width", "height", "field", "border"}},
         {"line", {"x", "y", "width", "height", "linewidth"}},
         {"rect", {"x", "y", "width", "height", "linewidth"}},
@@ -245,6 +245,7 @@ static ReportObject compileObject(const Node &n, const QString &defaultFont)
     o.stretch = boolean(n, "stretch", false);
     o.wordwrap = boolean(n, "wordwrap", true);
     o.lineWidth = number(n, "linewidth", 0.2, 0, 10);
+    o.padding = number(n, "padding", o.border ? DefaultCellPadding : 0, 0, 20);
     return o;
 }
 

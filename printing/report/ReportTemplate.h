@@ -82,7 +82,11 @@ struct ReportObject {
     bool stretch = false;
     bool wordwrap = true;
     double lineWidth = 0.2; // mm
+    double padding = 0;     // mm between a text and its box, left and right (half of it above and below)
 };
+
+// Inner padding of a text that names none: a bordered cell keeps its text off the lines.
+constexpr double DefaultCellPadding = 0.8;
 
 struct Band {
     BandType type = BandType::MasterData;

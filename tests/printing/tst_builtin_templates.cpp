@@ -199,7 +199,7 @@ const char *const kSample = " 体温36.5℃ 血压120/80mmHg ¥12.50 0.5g×10片
 
 // One dummy row: pictures get a small image, everything else a text that names its field
 // followed by the sample characters.
-void fill(fb::DataSet &t, const QStringList &aliases, const QByteArray &png)
+void fill(fb::DataSet &t, const QStringList &aliases, const QByteArray &png, int rows = 1)
 {
     t = fb::DataSet();
     for (const QString &e : aliases) {
@@ -208,10 +208,13 @@ void fill(fb::DataSet &t, const QStringList &aliases, const QByteArray &png)
         f.type = captionOf(e).endsWith(QStringLiteral("图片")) ? fb::FieldType::Blob : fb::FieldType::String;
         t.addField(f);
     }
-    const int r = t.appendRow();
-    for (int c = 0; c < t.fieldCount(); ++c)
-        t.setValue(r, c, t.field(c).type == fb::FieldType::Blob ? QVariant(png)
-                                                                    : QVariant(t.field(c).name + QString::fromUtf8(kSample)));
+    while (t.rowCount() < rows)
+        t.appendRow();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < t.fieldCount(); ++c)
+            t.setValue(r, c, t.field(c).type == fb::FieldType::Blob
+                                 ? QVariant(png)
+                                 : QVariant(t.field(c).name + QString::fromUtf8(kSample)));
 }
 
 // Every [F_x."别名"] of the template's texts and picture fields, as "F_x" -> aliases.
@@ -391,6 +394,51 @@ private slots:
         QVERIFY(!dialog);
         QCOMPARE(ms, bytes);
         QCOMPARE(param.val1.asString(), QString());
+    }
+
+    // A document of many lines repeats its header (number, patient) on every page.
+    void documentHeaderOnEveryPage_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("field"); // an F_A field of the header
+        QTest::newRow("charge bill") << "门诊收费单" << "SHOUFEIDANJUHAO";
+        QTest::newRow("charge bill patient") << "门诊收费单" << "BINGRENXINGMING";
+        QTest::newRow("prescription") << "处方单" << "BINGRENXINGMING";
+        QTest::newRow("infusion sheet") << "输液单" << "YiZhuHao";
+        QTest::newRow("stock issue") << "出库单" << "CHUKUDANJUHAO";
+        QTest::newRow("stock receipt") << "进货入库单" << "RUKUDANJUHAO";
+        QTest::newRow("stock-take") << "库存盘点表" << "PANDIANDANJUHAO";
+        QTest::newRow("price change") << "药材调价单" << "TIAOJIADANJUHAO";
+    }
+    void documentHeaderOnEveryPage()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, field);
+        const fb::DataSet rows = dm->Query(
+            QStringLiteral("SELECT MUBANNEIRONG FROM G_AC02 WHERE MUBANFENLEI = :FENLEI AND SHIFOUNEIZHI"),
+            {{"FENLEI", category}});
+        QCOMPARE(rows.rowCount(), 1);
+        const Template t = loadTemplate(rows.value(0, 0).toByteArray());
+        const Bindings bound = bindings().value(category);
+        const QStringList *lists[3] = {&bound.a, &bound.b, &bound.c};
+        fb::DataSet tables[3];
+        ReportDataset ds[3];
+        for (int i = 0; i < 3; ++i) {
+            ds[i].name = QStringLiteral("F_%1").arg(QChar('A' + i));
+            if (lists[i]->isEmpty())
+                continue;
+            fill(tables[i], *lists[i], QByteArray(), i == 0 ? 1 : 120);
+            ds[i].table = &tables[i];
+            ds[i].aliases = *lists[i];
+        }
+        const PreparedReport r = prepare(t, ds, QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
+        QVERIFY2(r.pages.size() >= 2, qPrintable(QString::number(r.pages.size())));
+        for (int p = 0; p < r.pages.size(); ++p) {
+            bool shown = false;
+            for (const PreparedItem &i : r.pages[p].items)
+                shown = shown || i.lines.join(QString()).contains(field);
+            QVERIFY2(shown, qPrintable(QStringLiteral("page %1 of %2").arg(p + 1).arg(r.pages.size())));
+        }
     }
 };
 

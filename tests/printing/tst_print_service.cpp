@@ -45,6 +45,31 @@ protected:
     void BangDingShuJuJi() override { BangDing(JiGouBieMing() << QStringLiteral("DANJUHAO=单据号")); }
 };
 
+// A frame of an order document: the institution and the order header (a subset of its fields).
+class OrderFrame : public TFrame_PRN {
+public:
+    using TFrame_PRN::TFrame_PRN;
+    bool DaYinShuJu(const TmyUserSecurityData *, qint64, const QList<TValue> &) override { return false; }
+    bool SheJiDaYinMuBan(const TmyUserSecurityData *) override { return false; }
+    using TFrame_PRN::YiZhuTouBieMing;
+    using TFrame_PRN::YiZhuTouZiDuan;
+    // Fills the master row as the order frames do; false when the order is not found.
+    bool fillHeader(qint64 order, const QStringList &fields)
+    {
+        auto all = JiGouZiDuan();
+        for (const auto &f : YiZhuTouZiDuan())
+            if (fields.contains(f.first))
+                all.append(f);
+        ChongJianBiao(FR_MT_A, all);
+        FR_MT_A.appendRow();
+        return TianYiZhuTou(order);
+    }
+
+protected:
+    QString DaYinLeiBie() const override { return QStringLiteral("处方单"); }
+    void BangDingShuJuJi() override { BangDing(JiGouBieMing() + YiZhuTouBieMing()); }
+};
+
 QByteArray doc(const QString &label)
 {
     return QStringLiteral("<report><band type=\"reportTitle\" height=\"10\"><text x=\"0\" y=\"0\" width=\"150\" height=\"8\">%1 [F_A.\"机构名称\"] [F_A.\"单据号\"]</text></band></report>")
@@ -191,6 +216,60 @@ private slots:
         QCOMPARE(boxes->lastKind(), TMessageBoxKind::Error);
         QVERIFY2(boxes->lastText().startsWith("打印引擎出现错误,错误信息是:\r\n\r\n样式模板格式错误"), qPrintable(boxes->lastText()));
         QVERIFY(printed.isEmpty());
+    }
+
+    void orderHeaderBlock_data()
+    {
+        QTest::addColumn<QString>("birth");     // SQL of the patient's birth date
+        QTest::addColumn<QString>("orderTime"); // SQL of the order's time
+        QTest::addColumn<QString>("age");
+        QTest::newRow("born") << "TIMESTAMP '1980-03-04 08:00:00'" << "TIMESTAMP '2026-03-04 09:30:00'" << "46岁";
+        QTest::newRow("no birth date, order of an earlier day") << "NULL" << "TIMESTAMP '2020-01-02 09:30:00'" << "";
+        QTest::newRow("no birth date, order of today") << "NULL" << "FUN_NOW()" << "0岁";
+    }
+    void orderHeaderBlock()
+    {
+        QFETCH(QString, birth);
+        QFETCH(QString, orderTime);
+        QFETCH(QString, age);
+        dm->Execute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, R_GUID, R_LASTMODIFYTIME) "
+                    "VALUES (9101, '中医内科', 'd9101', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME) "
+                    "VALUES (9102, '李时珍', 9101, 'u9102', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, LXDZ_TXDZ, LXDH, PROFESSIONAL, CARD_SBK, ALLERGYDRUG, "
+                    "PASTILLNESS, R_GUID, R_LASTMODIFYTIME) VALUES (9103, ' 张三丰 ', '男', " + birth +
+                        ", '长沙市天心区', '13800000000', '教师', 'SB001', '青霉素', '高血压', 'p9103', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, YONGYAOYIZHU, "
+                    "LINCHUANGZHENDUAN, YONGYAOLEIXING, R_GUID, R_LASTMODIFYTIME) VALUES (9104, 9103, 9102, " + orderTime +
+                        ", '饭后服用', :ZD, '普通处方', 'o9104', CURRENT_TIMESTAMP)",
+                    {{"ZD", QString(100, QChar(0x611F)) + QStringLiteral("多出的字")}});
+        OrderFrame f;
+        QVERIFY(f.fillHeader(9104, {"BINGRENXINGMING", "BINGRENNIANLING", "BINGRENBIANHAO", "BINGRENDIZHI",
+                                    "ALLERGYDRUG", "LinChuangZhenDuan", "YONGYAOLEIXING", "YISHENGXINGMING",
+                                    "KESHIMINGCHENG", "YiZhuRiQi", "YiZhuHao", "DAYINRIQI"}));
+        const fb::DataSet &a = f.FR_MT_A;
+        QCOMPARE(a.rowCount(), 1);
+        QCOMPARE(a.value(0, "BINGRENXINGMING").toString(), QString("张三丰"));
+        QCOMPARE(a.value(0, "BINGRENNIANLING").toString(), age);
+        QCOMPARE(a.value(0, "BINGRENBIANHAO").toLongLong(), 9103LL);
+        QCOMPARE(a.value(0, "BINGRENDIZHI").toString(), QString("长沙市天心区"));
+        QCOMPARE(a.value(0, "ALLERGYDRUG").toString(), QString("青霉素"));
+        QCOMPARE(a.value(0, "LinChuangZhenDuan").toString(), QString(100, QChar(0x611F))); // cut to its width
+        QCOMPARE(a.value(0, "YONGYAOLEIXING").toString(), QString("普通处方"));
+        QCOMPARE(a.value(0, "YISHENGXINGMING").toString(), QString("李时珍"));
+        QCOMPARE(a.value(0, "KESHIMINGCHENG").toString(), QString("中医内科"));
+        QCOMPARE(a.value(0, "YiZhuHao").toLongLong(), 9104LL);
+        QVERIFY(a.value(0, "YiZhuRiQi").toDateTime().isValid());
+        QVERIFY(qAbs(a.value(0, "DAYINRIQI").toDateTime().secsTo(dm->DBExecProc_GetDBServerDateTime())) < 60);
+        QCOMPARE(a.fieldIndex("BINGRENDIANHUA"), -1); // only the fields the frame prints
+        // the aliases the built-in templates use
+        const QStringList aliases = OrderFrame::YiZhuTouBieMing();
+        QVERIFY(aliases.contains("BINGRENXINGMING=病人姓名") && aliases.contains("YiZhuHao=处方医嘱号") &&
+                aliases.contains("DAYINRIQI=打印日期") && aliases.contains("KESHIMINGCHENG=科室"));
+        QCOMPARE(aliases.size(), OrderFrame::YiZhuTouZiDuan().size());
+        // no such order
+        OrderFrame none;
+        QVERIFY(!none.fillHeader(9999, {"BINGRENXINGMING"}));
     }
 
     void institutionNameComesFromRules()

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace report;
@@ -141,8 +142,139 @@ private slots:
             }
         }
         QCOMPARE(joined, text); // every character once, in order
+        // a long paragraph breaks where one layout of the whole would break it
+        QStringList whole;
+        {
+            QTextLayout layout(text, layoutFont({defaultFontFamily(), 12, false, false}));
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(190 * UnitsPerMm);
+                whole << text.mid(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
+        }
+        QStringList got;
+        for (const PreparedPage &pg : r.pages)
+            for (const PreparedItem &i : pg.items)
+                if (i.rect.width() == 190.0)
+                    got << i.lines;
+        QCOMPARE(got, whole);
         // the continuation starts at the top of the body of the next page
         QCOMPARE(r.pages[1].items.first().rect.top(), 10.0);
+    }
+
+    // Cells keep their text off the borders: a right-aligned number and the next cell's text
+    // both stay clear of the line between them.
+    void cellTextKeepsOffTheBorders()
+    {
+        Data d;
+        const Template t = loadTemplate(page(
+            "<band type=\"reportTitle\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" width=\"30\" height=\"8\" align=\"right\" valign=\"center\" border=\"true\">88888888</text>"
+            "<text x=\"30\" y=\"0\" width=\"30\" height=\"8\" valign=\"center\" border=\"true\">88888888</text>"
+            "</band>"));
+        const PreparedReport r = prepare(t, d.ds, QDateTime::currentDateTime());
+        const double dpi = 600, pxPerMm = dpi / 25.4;
+        const QImage img = pageImage(r.pages.first(), dpi);
+        // ink in the middle row of the cells, between `fromMm` and `toMm` of the paper
+        auto inkBetween = [&](double fromMm, double toMm) {
+            const int y0 = qRound(12 * pxPerMm), y1 = qRound(16 * pxPerMm);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = qRound(fromMm * pxPerMm); x <= qRound(toMm * pxPerMm); ++x)
+                    if (qGray(img.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        QVERIFY(inkBetween(39.95, 40.05));  // the border between the cells is drawn
+        QVERIFY(!inkBetween(39.4, 39.85)); // the number stops short of it
+        QVERIFY(!inkBetween(40.15, 40.6)); // the next text starts after it
+        QVERIFY(inkBetween(30, 39.4) && inkBetween(40.6, 60));
+        // a borderless text keeps the whole box, unless the template asks for padding
+        const Template plain = loadTemplate(page(
+            "<band type=\"reportTitle\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" width=\"30\" height=\"8\">a</text>"
+            "<text x=\"30\" y=\"0\" width=\"30\" height=\"8\" padding=\"2\">b</text></band>"));
+        const PreparedReport p = prepare(plain, d.ds, QDateTime::currentDateTime());
+        QCOMPARE(p.pages[0].items[0].padding, 0.0);
+        QCOMPARE(p.pages[0].items[1].padding, 2.0);
+        QCOMPARE(r.pages[0].items[0].padding, DefaultCellPadding);
+    }
+
+    // A row grows to its tallest cell and every cell of the row grows with it; a rule along the
+    // row's bottom moves down; the next row starts below.
+    void rowGrowsWithItsTallestCell_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("stretch");
+        QTest::newRow("table row, long text") << "masterData" << "false";
+        QTest::newRow("stretched cell in a summary") << "summary" << "true";
+    }
+    void rowGrowsWithItsTallestCell()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, stretch);
+        Data d;
+        d.b = table({{"MC", fb::FieldType::String}});
+        d.b.appendRow({QStringLiteral("复方甘草口服溶液复方甘草口服溶液复方甘草口服溶液复方甘草口服溶液")});
+        d.b.appendRow({QStringLiteral("短")});
+        d.ds[1].aliases = {"MC=名称"};
+        const Template t = loadTemplate(page(QStringLiteral(
+            "<band type=\"%1\" height=\"6\">"
+            "<text x=\"0\" y=\"0\" width=\"10\" height=\"6\" border=\"true\">[LINE#]</text>"
+            "<text x=\"10\" y=\"0\" width=\"30\" height=\"6\" border=\"true\" stretch=\"%2\">[F_B.\"名称\"]</text>"
+            "<text x=\"40\" y=\"0\" width=\"20\" height=\"6\" align=\"right\" border=\"true\">12.50</text>"
+            "<line x=\"0\" y=\"6\" width=\"60\" height=\"0\"/>"
+            "<rect x=\"60\" y=\"0\" width=\"20\" height=\"3\"/>"
+            "</band>").arg(band, stretch)));
+        const PreparedReport r = prepare(t, d.ds, QDateTime::currentDateTime());
+        const QVector<PreparedItem> &items = r.pages.first().items;
+        QVERIFY(items.size() >= 5);
+        const PreparedItem &tall = items[1];
+        QVERIFY2(tall.lines.size() >= 3, qPrintable(tall.lines.join('|')));
+        const double h = tall.lines.size() * tall.lineHeight + DefaultCellPadding;
+        QVERIFY(h > 6);
+        QCOMPARE(tall.rect.height(), h);
+        QCOMPARE(items[0].rect.height(), h); // the neighbours grow with it
+        QCOMPARE(items[2].rect.height(), h);
+        QCOMPARE(items[3].rect.top(), 10 + h); // the rule moves to the new bottom
+        QCOMPARE(items[4].rect.height(), 3.0); // what does not reach the bottom keeps its size
+        if (band == "masterData") {
+            QCOMPARE(items.size(), 10);
+            QCOMPARE(items[5].rect.top(), 10 + h); // the next row starts below the grown one
+            QCOMPARE(items[5].rect.height(), 6.0);
+        }
+    }
+
+    // Long work tells how far it is and stops when told to.
+    void longWorkReportsProgressAndCancels()
+    {
+        Data d;
+        d.b = table({{"MC", fb::FieldType::String}});
+        for (int i = 0; i < 3000; ++i)
+            d.b.appendRow({QStringLiteral("项目%1").arg(i)});
+        d.ds[1].aliases = {"MC=名称"};
+        const Template t = loadTemplate(page("<band type=\"masterData\" height=\"5\"><text x=\"0\" y=\"0\" width=\"50\" height=\"5\">[F_B.\"名称\"]</text></band>"));
+        QList<double> seen;
+        const PreparedReport whole = prepare(t, d.ds, QDateTime::currentDateTime(), [&](double done) {
+            seen << done;
+            return true;
+        });
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+        QVERIFY(seen.first() >= 0 && seen.last() <= 1);
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(ReportCancelled, prepare(t, d.ds, QDateTime::currentDateTime(), [&](double) {
+            return ++calls < 2;
+        }));
+        QCOMPARE(calls, 2);
+        // the PDF export stops too, and leaves no file
+        QTemporaryDir dir;
+        const QString file = dir.filePath("long.pdf");
+        QVERIFY_THROWS_EXCEPTION(ReportCancelled, exportPdf(whole, file, [](double done) { return done < 0.5; }));
+        QVERIFY(!QFile::exists(file));
     }
 
     void pictures()
