@@ -1,5 +1,6 @@
 #include "ReportDesignerDlg.h"
 #include "ReportOutput.h"
+#include "ReportPreviewDlg.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -32,7 +34,7 @@ TReportDesignerDlg::TReportDesignerDlg(const QByteArray &templateBytes, const Re
         throw;
     }
     setWindowTitle(QStringLiteral("打印样式模板设计"));
-    resize(1200, 800);
+    fitToScreen(this, QSize(1200, 720));
 
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderLabel(QStringLiteral("区域与对象"));
@@ -83,6 +85,17 @@ TReportDesignerDlg::TReportDesignerDlg(const QByteArray &templateBytes, const Re
     });
     add(QStringLiteral("关闭"), [this] { accept(); });
 
+    m_fields = new QListWidget(this);
+    m_fields->setToolTip(QStringLiteral("双击把数据字段插入到所选文本的光标处"));
+    m_fields->addItems(fieldReferences());
+    connect(m_fields, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { insertField(item->text()); });
+    auto *fieldsBox = new QWidget(this);
+    auto *fieldsLay = new QVBoxLayout(fieldsBox);
+    fieldsLay->setContentsMargins(0, 0, 0, 0);
+    fieldsLay->addWidget(new QLabel(QStringLiteral("数据字段 (双击插入):"), fieldsBox));
+    fieldsLay->addWidget(m_fields, 1);
+
     m_canvas = new QLabel;
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(m_canvas);
@@ -93,10 +106,12 @@ TReportDesignerDlg::TReportDesignerDlg(const QByteArray &templateBytes, const Re
     left->addWidget(m_tree);
     left->addWidget(m_props);
     left->addWidget(m_textEdit);
+    left->addWidget(fieldsBox);
     auto *split = new QSplitter(this);
     split->addWidget(left);
     split->addWidget(scroll);
     split->setStretchFactor(1, 2);
+    split->setSizes({380, 800});
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(buttons);
     lay->addWidget(split, 1);
@@ -121,7 +136,46 @@ void TReportDesignerDlg::selectPath(const QVector<int> &path)
     m_selected = path;
     if (!selectedNode())
         m_selected.clear();
+    m_updating = true;
+    m_tree->setCurrentItem(itemAt(m_selected));
+    m_updating = false;
     showProperties();
+}
+
+QTreeWidgetItem *TReportDesignerDlg::itemAt(const QVector<int> &path) const
+{
+    QTreeWidgetItem *item = m_tree->topLevelItem(0);
+    for (int i : path) {
+        if (!item || i < 0 || i >= item->childCount())
+            return nullptr;
+        item = item->child(i);
+    }
+    return item;
+}
+
+QStringList TReportDesignerDlg::fieldReferences() const
+{
+    QStringList out;
+    for (const ReportDataset &d : m_ds) {
+        if (!d.table)
+            continue;
+        for (const QString &entry : d.aliases) {
+            const int eq = entry.indexOf('=');
+            const QString alias = (eq >= 0 ? entry.mid(eq + 1) : entry).trimmed();
+            if (!alias.isEmpty())
+                out << QStringLiteral("[%1.\"%2\"]").arg(d.name, alias);
+        }
+    }
+    return out;
+}
+
+void TReportDesignerDlg::insertField(const QString &reference)
+{
+    const Node *n = selectedNode();
+    if (!n || n->tag != "text")
+        return;
+    m_textEdit->insertPlainText(reference); // the editor's change writes the text back
+    m_textEdit->setFocus();
 }
 
 static QString nodeLabel(const Node &n)
@@ -144,6 +198,8 @@ void TReportDesignerDlg::rebuildTree()
     };
     fill(root, m_root);
     m_tree->expandAll();
+    // the element being worked on stays the selected one (a new object, after an edit)
+    m_tree->setCurrentItem(itemAt(m_selected));
     m_updating = false;
     showProperties();
 }
@@ -205,7 +261,7 @@ void TReportDesignerDlg::setText(const QString &text)
     if (!n || n->tag != "text")
         return;
     n->text = text;
-    if (QTreeWidgetItem *item = m_tree->currentItem())
+    if (QTreeWidgetItem *item = itemAt(m_selected))
         item->setText(0, nodeLabel(*n));
     refreshPreview();
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QTableWidget;
 class QTreeWidget;
@@ -35,12 +36,21 @@ public:
     void addBand(const QString &type);
     void addObject(const QString &tag);
     void removeSelected();
+    // The bound fields as references ([F_A."别名"]), dataset by dataset in alias order.
+    QStringList fieldReferences() const;
+    // Puts a reference into the selected text at the cursor of its editor.
+    void insertField(const QString &reference);
+
+    QTreeWidget *tree() const { return m_tree; }
+    QListWidget *fieldList() const { return m_fields; }
+    QPlainTextEdit *textEdit() const { return m_textEdit; }
 
 private:
     Node *selectedNode();
     void rebuildTree();
     void showProperties();
     void refreshPreview();
+    QTreeWidgetItem *itemAt(const QVector<int> &path) const;
 
     Node m_root;
     ReportDataset m_ds[3];
@@ -53,6 +63,7 @@ private:
     QPlainTextEdit *m_textEdit = nullptr;
     QLabel *m_canvas = nullptr;
     QLabel *m_status = nullptr;
+    QListWidget *m_fields = nullptr;
 };
 
 } // namespace report

@@ -7,17 +7,26 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace report {
+
+void fitToScreen(QWidget *w, const QSize &wanted)
+{
+    QSize size = wanted;
+    if (const QScreen *screen = w->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40)); // the frame and title bar
+    w->resize(size);
+}
 
 TReportPreviewDlg::TReportPreviewDlg(const PreparedReport &report, const QString &printerName, bool showPrinterDialog,
                                      QWidget *parent)
     : QDialog(parent), m_report(report), m_printer(printerName), m_showPrinterDialog(showPrinterDialog)
 {
     setWindowTitle(QStringLiteral("打印预览"));
-    resize(900, 1000);
+    fitToScreen(this, QSize(1000, 720));
     auto *bar = new QHBoxLayout;
     auto button = [&](const QString &text, auto slot) {
         auto *b = new QPushButton(text, this);

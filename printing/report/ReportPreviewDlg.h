@@ -12,6 +12,10 @@ class QSpinBox;
 
 namespace report {
 
+// Sizes a report window to `wanted`, or less where its screen is smaller (a 1366×768 screen
+// leaves about 1366×728 above the task bar).
+void fitToScreen(QWidget *w, const QSize &wanted);
+
 class TReportPreviewDlg : public QDialog {
     Q_OBJECT
 public:
