@@ -4,6 +4,9 @@
 #include "UWoDeCaiDanGuanHuFrm.h"
 #include "UDBServerConnectConfigFrm.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
+#include "tools/UShuJuKeShiHua.h"
+#include "UMainFrm.h"
+#include "data/UMainDataModule.h"
 
 #include <QHash>
 
@@ -35,6 +38,13 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
+    // the chart window the statistics windows open: over the main window, modeless
+    TMyDataModule::SetShuJuKeShiHuaLauncher([](const TmyUserSecurityData *usd, const QString &strLeiXing,
+                                               const QString &strTitle, const QString &strMemo,
+                                               const TShuJuKeShiHuaList &shuju1, const TShuJuKeShiHuaList *shuju2) {
+        auto *w = new TShuJuKeShiHua(MainFrm(), usd, strLeiXing, strTitle, strMemo, shuju1, shuju2);
+        w->show();
+    });
 }
 
 static TPatientWindowFactory &workbench()

@@ -28,6 +28,7 @@ class TIniCfgDataModule;
 #include "data/UMainDataModule_Records_Catalogue.h"
 #include "data/UMainDataModule_Records_WoDeCaiDan.h"
 #include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Charts.h"
 // @@records-end
 
 // Raised inside an operation when a guarded statement did not change the rows it must; the
@@ -106,6 +107,21 @@ public:
     fb::Statement &Command(const QString &sql);
     fb::DataSet Query(const QString &sql, const fb::Params &params = {});
     qint64 Execute(const QString &sql, const fb::Params &params = {});
+
+    // ---- Windows the data module opens for other windows.
+    // The chart window lives above this library (charts are a tool of the program), so the
+    // data module only forwards to the launcher the program installs at start-up
+    // (RegisterAllModuleWindows in app/); that launcher creates the window with the main
+    // window as parent and shows it modeless. The window copies the lists: the caller keeps
+    // and may free its own. `shuju2` may be null (one series). Nothing opens while no
+    // launcher is installed.
+    using TShuJuKeShiHuaLauncher =
+        std::function<void(const TmyUserSecurityData *usd, const QString &strLeiXing, const QString &strTitle,
+                           const QString &strMemo, const TShuJuKeShiHuaList &shuju1, const TShuJuKeShiHuaList *shuju2)>;
+    static void SetShuJuKeShiHuaLauncher(TShuJuKeShiHuaLauncher launcher);
+    static void ShowShuJuKeShiHuaFrm(const TmyUserSecurityData *usd, const QString &strLeiXing, const QString &strTitle,
+                                     const QString &strMemo, const TShuJuKeShiHuaList &shuju1,
+                                     const TShuJuKeShiHuaList *shuju2 = nullptr);
 
     // ---- Business operations, one block per family; each family is implemented in its own
     // UMainDataModule_<Family>.cpp. ----

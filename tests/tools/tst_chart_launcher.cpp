@@ -1,0 +1,90 @@
+// In the running program the chart launcher opens the window over the main window, modeless,
+// and every call opens a window of its own.
+#include "app/ULoginFrm.h"
+#include "app/UMainFrm.h"
+#include "app/UModuleWindows.h"
+#include "core/UIniCfgDataModule.h"
+#include "core/UMessageBoxRecorder.h"
+#include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
+#include "tests/support/TestDatabase.h"
+#include "tools/UShuJuKeShiHua.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestChartLauncher : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestDatabase> db;
+    std::unique_ptr<TMyDataModule> dm;
+    std::unique_ptr<QTemporaryDir> settingsDir;
+    std::unique_ptr<TIniCfgDataModule> ini;
+
+private slots:
+    void initTestCase()
+    {
+        RegisterAllModuleWindows();
+        TMainFrm::TerminateApplication() = [] {};
+        // the administrator of a new database signs in with an empty password
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        db = std::make_unique<testsupport::TestDatabase>();
+        dm = std::make_unique<TMyDataModule>();
+        dm->Connect(db->params());
+        SetMyDataModule(dm.get());
+        settingsDir = std::make_unique<QTemporaryDir>();
+        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
+        IniCfgDataModule = ini.get();
+        UserSecurityData() = TmyUserSecurityData();
+    }
+    void cleanupTestCase()
+    {
+        IniCfgDataModule = nullptr;
+        ini.reset();
+        SetMyDataModule(nullptr);
+        dm.reset();
+        db.reset();
+    }
+
+    void opensOverTheMainWindowModeless()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<TShuJuKeShiHua> first, second;
+        {
+            TMainFrm main(UserSecurityData());
+            QVERIFY(main.IsSignedIn());
+            const TShuJuKeShiHuaList visits{{12, QStringLiteral("张医生")}, {30, QStringLiteral("李医生")}};
+            TMyDataModule::ShowShuJuKeShiHuaFrm(&UserSecurityData(), QStringLiteral("饼图"), QStringLiteral("挂号接诊统计查询"),
+                                                QString(), visits, nullptr);
+            TMyDataModule::ShowShuJuKeShiHuaFrm(&UserSecurityData(), QStringLiteral("柱状图"), QStringLiteral("挂号接诊统计查询"),
+                                                QString(), visits, &visits);
+            const auto charts = main.findChildren<TShuJuKeShiHua *>(QString(), Qt::FindDirectChildrenOnly);
+            QCOMPARE(charts.size(), 2);
+            first = charts[0];
+            second = charts[1];
+            for (TShuJuKeShiHua *w : charts) {
+                QCOMPARE(w->parentWidget(), &main);
+                QVERIFY(w->isWindow());
+                QVERIFY(w->isVisible());
+                QCOMPARE(w->windowModality(), Qt::NonModal);
+            }
+            QCOMPARE(first->m_Chart->chart()->series().size(), 1);
+            first->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!first);
+            QVERIFY(second);
+            QCOMPARE(boxes.count(), 0);
+        }
+        // a chart still open goes with the main window
+        QVERIFY(!second);
+    }
+};
+
+QTEST_MAIN(TestChartLauncher)
+#include "tst_chart_launcher.moc"
