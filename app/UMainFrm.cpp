@@ -285,8 +285,16 @@ void TMainFrm::loadBackground()
 
 void TMainFrm::Timer_TCP_XinTiaoBaoTimer()
 {
+    TMyDataModule *dm = MyDataModule();
+    // a call already waits on the server and shows its own notice
+    if (dm->FDConnection_MainFireBird().isBusy())
+        return;
     try {
-        MyDataModule()->DBExecProc_GetDBServerDateTime();
+        // a cancelled call cut the connection to a server that did not answer: take it up
+        // again once the server answers (the call itself waits with the notice)
+        if (dm->FDConnection_MainFireBird().isLost())
+            dm->Connect(fb::ConnectParams(dm->FDConnection_MainFireBird().params()));
+        dm->DBExecProc_GetDBServerDateTime();
         m_heartbeatFailures = 0;
         return;
     } catch (const std::exception &) {

@@ -1,5 +1,6 @@
 // Start-up: the process-wide objects, one running copy per user, the data modules and the
 // main window in their fixed order, the one message loop, and the way out.
+#include "UDBWaitNotice.h"
 #include "UMainFrm.h"
 #include "UModuleWindows.h"
 
@@ -68,6 +69,9 @@ int main(int argc, char **argv)
         new TMediaDataModule(&app);
         new TFRDataModule(&app);
         new TIndyNetServiceDataModule(&app);
+        // database calls of the GUI thread wait with the windows painted and can be cancelled
+        static TDBWaitNotice dbWaitNotice;
+        fb::setWaiter(&dbWaitNotice);
         auto *dm = new TMyDataModule(&app); // not connected: the sign-in opens the connection
         SetMyDataModule(dm);
         TzqkFunPack::SetHanZiPinYinLookup([dm](const QString &hanzi) { return dm->GetHanZiPinYin_ByDBLookup(hanzi); });
@@ -77,6 +81,7 @@ int main(int argc, char **argv)
         mainFrm->setAttribute(Qt::WA_DeleteOnClose);
         mainFrm->showMaximized();
         rc = app.exec();
+        fb::setWaiter(nullptr); // what closes after the loop has ended does not wait with a notice
     }
     guard.Release();
     return rc;

@@ -159,7 +159,7 @@ void probeServer(const ConnectParams &p)
             do {
                 const qint64 left = limitMs - clock.elapsed();
                 r = left > 0 ? ::poll(&pfd, 1, int(std::min<qint64>(left, 100))) : 0;
-            } while ((r == 0 && clock.elapsed() < limitMs) || (r < 0 && errno == EINTR));
+            } while ((r == 0 && clock.elapsed() < limitMs && !detail::currentCallCancelled()) || (r < 0 && errno == EINTR));
             if (r > 0) {
                 int err = 0;
                 socklen_t len = sizeof err;
@@ -171,6 +171,8 @@ void probeServer(const ConnectParams &p)
         ::close(fd);
     }
     freeaddrinfo(found);
+    if (detail::currentCallCancelled())
+        throw Error(QStringLiteral("连接数据库服务器 %1 时被取消").arg(p.host));
     if (timedOut)
         throw Error(timeoutText(p), isc_network_error);
 }
@@ -189,6 +191,10 @@ Connection::~Connection()
 
 void Connection::open(const ConnectParams &params)
 {
+    if (detail::gateActive()) {
+        runGated([&] { open(params); });
+        return;
+    }
     close();
     checkParams(params);
     const bool remote = params.mode == ConnectParams::Mode::Remote;
@@ -217,6 +223,7 @@ void Connection::open(const ConnectParams &params)
         throw error;
     }
     m_params = params;
+    m_lost = false;
 }
 
 void Connection::createDatabase(const ConnectParams &params)
@@ -244,6 +251,10 @@ void Connection::createDatabase(const ConnectParams &params)
 
 void Connection::close()
 {
+    if (detail::gateActive() && m_attachment) {
+        runGated([&] { close(); });
+        return;
+    }
     m_savepointStatements.clear();
     for (Statement *s : m_statements)
         s->release();
@@ -303,6 +314,10 @@ static QString savepointName(int depth)
 
 void Connection::startTransaction()
 {
+    if (detail::gateActive()) {
+        runGated([&] { startTransaction(); });
+        return;
+    }
     if (m_depth == 0) {
         m_transaction = startRaw(false);
         m_depth = 1;
@@ -314,6 +329,10 @@ void Connection::startTransaction()
 
 void Connection::commit()
 {
+    if (detail::gateActive() && m_depth > 0) {
+        runGated([&] { commit(); });
+        return;
+    }
     if (m_depth == 0)
         throw Error(QStringLiteral("没有可提交的事务"));
     if (m_depth > 1) {
@@ -333,6 +352,10 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    if (detail::gateActive() && m_depth > 0) {
+        runGated([&] { rollback(); });
+        return;
+    }
     if (m_depth == 0)
         return;
     if (m_depth > 1) {
@@ -398,6 +421,10 @@ void Connection::savepointCommand(const QString &sql)
 
 void Connection::executeImmediate(const QString &sql)
 {
+    if (detail::gateActive()) {
+        runGated([&] { executeImmediate(sql); });
+        return;
+    }
     if (!m_attachment)
         throw Error(QStringLiteral("数据库未连接"));
     bool automatic = false;
@@ -414,6 +441,11 @@ void Connection::executeImmediate(const QString &sql)
 
 std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 {
+    if (detail::gateActive()) {
+        std::unique_ptr<Statement> r;
+        runGated([&] { r = prepare(sql); });
+        return r;
+    }
     if (!m_attachment)
         throw Error(QStringLiteral("数据库未连接"));
     return std::unique_ptr<Statement>(new Statement(this, sql));
@@ -421,6 +453,11 @@ std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 
 DataSet Connection::query(const QString &sql, const Params &params)
 {
+    if (detail::gateActive()) {
+        DataSet r;
+        runGated([&] { r = query(sql, params); });
+        return r;
+    }
     auto s = prepare(sql);
     s->setParams(params);
     return s->executeQuery();
@@ -428,6 +465,11 @@ DataSet Connection::query(const QString &sql, const Params &params)
 
 qint64 Connection::execute(const QString &sql, const Params &params)
 {
+    if (detail::gateActive()) {
+        qint64 r;
+        runGated([&] { r = execute(sql, params); });
+        return r;
+    }
     auto s = prepare(sql);
     s->setParams(params);
     return s->execute();

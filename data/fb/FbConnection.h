@@ -4,10 +4,12 @@
 
 #include "DataSet.h"
 #include "FbError.h"
+#include "FbWait.h"
 
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,6 +51,12 @@ void setEmbeddedLockFolder(const QString &folder);
 QString defaultEmbeddedLockFolder();
 
 class Statement;
+namespace detail {
+class DbThread;
+struct DbThreadDeleter {
+    void operator()(DbThread *t) const;
+};
+} // namespace detail
 
 class Connection {
 public:
@@ -85,8 +93,17 @@ public:
     void endWork(bool automatic, bool ok);
     Firebird::IAttachment *attachment() const { return m_attachment; }
 
+    // A call of this connection is running on its database thread while the caller waits
+    // (see FbWait.h); another call from the waiting thread is refused meanwhile.
+    bool isBusy() const { return m_callInFlight; }
+    // A cancelled call cut the connection to a server that did not answer: every further
+    // call fails until it is opened again.
+    bool isLost() const { return m_lost; }
+
 private:
     friend class Statement;
+    // Runs `job` on the database thread and waits for it through the thread's waiter.
+    void runGated(const std::function<void()> &job);
     void registerStatement(Statement *s) { m_statements.push_back(s); }
     void unregisterStatement(Statement *s);
     Firebird::ITransaction *startRaw(bool readOnly);
@@ -99,6 +116,9 @@ private:
     int m_depth = 0;
     std::vector<Statement *> m_statements;
     std::map<QString, std::unique_ptr<Statement>> m_savepointStatements;
+    bool m_callInFlight = false;
+    bool m_lost = false;
+    std::unique_ptr<detail::DbThread, detail::DbThreadDeleter> m_dbThread; // last: joined first
 };
 
 // A prepared statement, reusable with new parameter values. Lives no longer than its

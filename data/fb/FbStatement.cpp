@@ -717,6 +717,11 @@ bool Statement::isSelect() const
 
 qint64 Statement::execute()
 {
+    if (detail::gateActive() && m_connection) {
+        qint64 r = 0;
+        m_connection->runGated([&] { r = execute(); });
+        return r;
+    }
     if (!d->stmt || !m_connection)
         throw Error(QStringLiteral("语句已失效(连接已关闭)"));
     if (isSelect()) {
@@ -750,6 +755,11 @@ qint64 Statement::execute()
 
 DataSet Statement::executeQuery()
 {
+    if (detail::gateActive() && m_connection) {
+        DataSet r;
+        m_connection->runGated([&] { r = executeQuery(); });
+        return r;
+    }
     if (!d->stmt || !m_connection)
         throw Error(QStringLiteral("语句已失效(连接已关闭)"));
     bool automatic = false;

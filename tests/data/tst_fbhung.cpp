@@ -1,6 +1,9 @@
 // The Firebird layer against servers that do not answer: a connection attempt gives up after
-// its time-out instead of waiting out the kernel's retries.
+// its time-out instead of waiting out the kernel's retries; a call that hangs can be
+// cancelled by the thread's waiter and fails cleanly; a call the waiter would start on the
+// same connection meanwhile is refused.
 #include "data/fb/FbConnection.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -50,6 +53,41 @@ private:
     std::vector<int> m_fillers;
 };
 
+// Stands in for the program's waiting notice: records that it was asked to wait, cancels
+// after `cancelAfterMs` (never when negative) and can try a second call meanwhile.
+class ScriptedWaiter : public fb::Waiter {
+public:
+    int cancelAfterMs = -1;
+    std::function<void()> meanwhile;
+    int waits = 0;
+    qint64 cancelledAtMs = -1;
+    QElapsedTimer clock;
+
+    void wait(fb::PendingCall &call) override
+    {
+        ++waits;
+        if (auto once = std::exchange(meanwhile, nullptr))
+            once();
+        QElapsedTimer t;
+        t.start();
+        while (!call.waitFor(20)) {
+            if (cancelAfterMs >= 0 && t.elapsed() >= cancelAfterMs && !call.cancelRequested()) {
+                cancelledAtMs = clock.elapsed();
+                call.cancel();
+            }
+        }
+    }
+};
+
+// Installs a waiter on this thread for the scope.
+struct WaiterScope {
+    explicit WaiterScope(fb::Waiter *w) { fb::setWaiter(w); }
+    ~WaiterScope() { fb::setWaiter(nullptr); }
+};
+
+const char *const BigCount = "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C";
+const char *const One = "SELECT 1 FROM RDB$DATABASE";
+
 } // namespace
 
 class TestFbHung : public QObject {
@@ -84,6 +122,102 @@ private slots:
         }
         QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!c.isOpen());
+    }
+
+    void cancelUnblocksACallToAStoppedServer()
+    {
+        testsupport::PrivateServer server;
+        if (!server.isRunning())
+            QSKIP("no Firebird server can run in this run");
+        fb::setCancelGraceMs(300);
+        fb::Connection c;
+        c.open(server.params());
+        ScriptedWaiter waiter;
+        waiter.cancelAfterMs = 200;
+        WaiterScope scope(&waiter);
+        QCOMPARE(c.query(One).value(0, 0).toInt(), 1);
+        QCOMPARE(waiter.waits, 0); // a quick call is not waited for
+
+        server.pause();
+        waiter.clock.start();
+        try {
+            c.query("SELECT COUNT(*) FROM RDB$RELATIONS");
+            QFAIL("a call to a stopped server returned");
+        } catch (const fb::Error &e) {
+            QCOMPARE(e.gdsCode(), long(isc_cancelled));
+            QVERIFY2(e.message().contains(QStringLiteral("已取消")), qPrintable(e.message()));
+        }
+        QCOMPARE(waiter.waits, 1);
+        // the server never reads the request: the connection is cut after the grace
+        QVERIFY2(waiter.clock.elapsed() - waiter.cancelledAtMs < 1500, qPrintable(QString::number(waiter.clock.elapsed())));
+        QVERIFY(c.isLost());
+        QVERIFY(!c.isBusy());
+        QVERIFY_THROWS_EXCEPTION(fb::Error, c.query(One));
+
+        server.resume();
+        c.close();
+        c.open(server.params());
+        QVERIFY(!c.isLost());
+        QCOMPARE(c.query(One).value(0, 0).toInt(), 1);
+    }
+
+    void cancelStopsALongQueryAndTheConnectionStaysUsable_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("one-shot query") << false;
+        QTest::newRow("inside an operation") << true;
+    }
+    void cancelStopsALongQueryAndTheConnectionStaysUsable()
+    {
+        QFETCH(bool, inTransaction);
+        testsupport::TestDatabase db;
+        auto c = db.connect();
+        ScriptedWaiter waiter;
+        waiter.cancelAfterMs = 100;
+        WaiterScope scope(&waiter);
+        if (inTransaction)
+            c->startTransaction();
+        QElapsedTimer t;
+        t.start();
+        try {
+            c->query(BigCount);
+            QFAIL("the long query was not cancelled");
+        } catch (const fb::Error &e) {
+            QCOMPARE(e.gdsCode(), long(isc_cancelled));
+        }
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!c->isLost());
+        if (inTransaction)
+            c->rollback();
+        QCOMPARE(c->query(One).value(0, 0).toInt(), 1);
+    }
+
+    void aSecondCallWhileOneIsWaitingIsRefused()
+    {
+        testsupport::TestDatabase db;
+        auto c = db.connect();
+        auto other = db.connect();
+        ScriptedWaiter waiter;
+        waiter.cancelAfterMs = 100;
+        QString refusal;
+        long refusalCode = 0;
+        int otherResult = 0;
+        waiter.meanwhile = [&] {
+            try {
+                c->query(One);
+            } catch (const fb::Error &e) {
+                refusal = e.message();
+                refusalCode = e.gdsCode();
+            }
+            // another connection is not held up
+            otherResult = other->query(One).value(0, 0).toInt();
+        };
+        WaiterScope scope(&waiter);
+        QVERIFY_THROWS_EXCEPTION(fb::Error, c->query(BigCount));
+        QCOMPARE(refusalCode, long(isc_async_active));
+        QVERIFY2(refusal.contains(QStringLiteral("正忙")), qPrintable(refusal));
+        QCOMPARE(otherResult, 1);
+        QCOMPARE(c->query(One).value(0, 0).toInt(), 1);
     }
 };
 

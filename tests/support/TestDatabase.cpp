@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
+#include <csignal>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -107,6 +112,73 @@ std::unique_ptr<fb::Connection> ServerDatabase::connect() const
     auto c = std::make_unique<fb::Connection>();
     c->open(m_params);
     return c;
+}
+
+static int freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+static QString serverScript()
+{
+    return QStringLiteral(CLINIC_SOURCE_DIR "/scripts/fbserver.sh");
+}
+
+PrivateServer::PrivateServer()
+{
+    if (!ServerDatabase::configured())
+        return;
+    m_dir = QDir(workDir()).filePath(QStringLiteral("fbprivate_%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString password = QUuid::createUuid().toString(QUuid::Id128).left(16);
+    const int port = freeLoopbackPort();
+    QProcess p;
+    p.start(QStringLiteral("bash"), {serverScript(), QStringLiteral("start"), m_dir, QString::number(port), password});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error("the private Firebird server did not start: " + p.readAllStandardError().toStdString());
+    m_pid = p.readAllStandardOutput().trimmed().toLongLong();
+    const QString file = QDir(m_dir).filePath(QStringLiteral("data/private.fdb"));
+    if (!QFile::copy(templatePath(), file))
+        throw std::runtime_error("cannot copy the template database to the private server");
+    m_params.mode = fb::ConnectParams::Mode::Remote;
+    m_params.host = QStringLiteral("127.0.0.1");
+    m_params.port = QString::number(port);
+    m_params.user = QStringLiteral("SYSDBA");
+    m_params.password = password;
+    m_params.database = file;
+    m_params.lockTimeoutSeconds = 2;
+    m_params.connectTimeoutSeconds = 2;
+}
+
+PrivateServer::~PrivateServer()
+{
+    if (m_dir.isEmpty())
+        return;
+    resume();
+    QProcess::execute(QStringLiteral("bash"), {serverScript(), QStringLiteral("stop"), m_dir});
+    QDir(m_dir).removeRecursively();
+}
+
+void PrivateServer::pause()
+{
+    if (m_pid > 0 && ::kill(pid_t(m_pid), SIGSTOP) == 0)
+        m_paused = true;
+}
+
+void PrivateServer::resume()
+{
+    if (m_pid > 0 && m_paused)
+        ::kill(pid_t(m_pid), SIGCONT);
+    m_paused = false;
 }
 
 } // namespace testsupport

@@ -43,6 +43,29 @@ private:
     fb::ConnectParams m_params;
 };
 
+// A Firebird server of the test's own on loopback (started like the shared one), so a test
+// can stop and resume it without disturbing other tests. It holds a copy of the template.
+class PrivateServer {
+public:
+    // Skips nothing by itself: check isRunning(), which is false when no server can run here
+    // (no shared server configured for this run either).
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer &) = delete;
+    PrivateServer &operator=(const PrivateServer &) = delete;
+    bool isRunning() const { return m_pid > 0; }
+    fb::ConnectParams params() const { return m_params; }
+    // SIGSTOP / SIGCONT: a server that hangs without closing its connections.
+    void pause();
+    void resume();
+
+private:
+    QString m_dir;
+    qint64 m_pid = 0;
+    bool m_paused = false;
+    fb::ConnectParams m_params;
+};
+
 // Work folder of this test run (under the build tree), created on demand.
 QString workDir();
 
