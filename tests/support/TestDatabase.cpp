@@ -161,11 +161,18 @@ PrivateServer::PrivateServer()
 
 PrivateServer::~PrivateServer()
 {
-    if (m_dir.isEmpty())
+    stop();
+    if (!m_dir.isEmpty())
+        QDir(m_dir).removeRecursively();
+}
+
+void PrivateServer::stop()
+{
+    if (m_pid <= 0)
         return;
     resume();
     QProcess::execute(QStringLiteral("bash"), {serverScript(), QStringLiteral("stop"), m_dir});
-    QDir(m_dir).removeRecursively();
+    m_pid = 0;
 }
 
 void PrivateServer::pause()

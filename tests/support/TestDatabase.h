@@ -55,6 +55,7 @@ public:
     PrivateServer &operator=(const PrivateServer &) = delete;
     bool isRunning() const { return m_pid > 0; }
     fb::ConnectParams params() const { return m_params; }
+    void stop();
     // SIGSTOP / SIGCONT: a server that hangs without closing its connections.
     void pause();
     void resume();
