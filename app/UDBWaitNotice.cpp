@@ -55,6 +55,7 @@ void TDBWaitNotice::wait(fb::PendingCall &call)
     dlg.setWindowTitle(QStringLiteral("请稍候"));
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dlg.setMinimumWidth(320);
     auto *layout = new QVBoxLayout(&dlg);
     auto *text = new QLabel(Text(), &dlg);
     auto *waited = new QLabel(&dlg);
