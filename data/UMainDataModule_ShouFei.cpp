@@ -367,7 +367,10 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
                                                    qint64 shoufeidanjuhao, const Decimal &yuanqianfeijine,
                                                    const Decimal &huikuanjine, const QString &jiaofeifangshi)
 {
-    if (huikuanjine.sign() <= 0 || huikuanjine > yuanqianfeijine)
+    // compared and written as the cents they are stored as
+    const std::optional<Decimal> paid = nonZeroCents(huikuanjine);
+    const std::optional<Decimal> shown = inCents(yuanqianfeijine);
+    if (!paid || !shown || paid->sign() < 0 || *paid > *shown)
         return false;
     const bool fromPrepayment = jiaofeifangshi == ShouFeiText::YuFuFeiDiKou;
 
@@ -377,7 +380,7 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
         const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         qint64 deduction = -1;
         if (fromPrepayment) {
-            deduction = YuFuKuanZhangHu_KouYuFuFei(bingrensn, usd.UserSN, huikuanjine, ShouFeiText::QianFeiHuiKuanDiKou,
+            deduction = YuFuKuanZhangHu_KouYuFuFei(bingrensn, usd.UserSN, *paid, ShouFeiText::QianFeiHuiKuanDiKou,
                                                    QString(), false);
             if (deduction <= 0)
                 throw OperationError(QStringLiteral("Error Message"));
@@ -386,9 +389,9 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW(), "
                                           "XJ_A2K3 = XJ_A2K3 + :HUIKUANJINE WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
                                           "AND XJ_A2K2 - (XJ_A2K3 + XJ_A2K4) = :YUANQIANFEIJINE"),
-                           {{"HUIKUANJINE", cents(huikuanjine)},
+                           {{"HUIKUANJINE", dec(*paid)},
                             {"SHOUFEIDANJUHAO", shoufeidanjuhao},
-                            {"YUANQIANFEIJINE", cents(yuanqianfeijine)}}),
+                            {"YUANQIANFEIJINE", dec(*shown)}}),
                    1);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE23_GR_HK (MINGXIJILUSN, SHOUFEIDANJUHAO, A2K3, R_GUID, "
                                           "R_LASTMODIFYTIME, CAOZUOYUANSN, HUIKUANSHIJIAN, FUKUAN_A2) VALUES "
@@ -396,7 +399,7 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
                                           ":CAOZUOYUANSN, FUN_NOW(), :FUKUAN_A2)"),
                            {{"MINGXIJILUSN", id},
                             {"SHOUFEIDANJUHAO", shoufeidanjuhao},
-                            {"A2K3", cents(huikuanjine)},
+                            {"A2K3", dec(*paid)},
                             {"CAOZUOYUANSN", usd.UserSN},
                             {"FUKUAN_A2", jiaofeifangshi}}),
                    1);
@@ -411,7 +414,8 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
 bool TMyDataModule::ShouFeiDan_GeRenQianFeiHeXiao(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
                                                   const Decimal &hexiaojine)
 {
-    if (hexiaojine.sign() <= 0)
+    const std::optional<Decimal> amount = nonZeroCents(hexiaojine);
+    if (!amount || amount->sign() < 0)
         return false;
     return RunOperation([&] {
         // the whole outstanding arrears, exactly as the operator saw them
@@ -419,13 +423,13 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHeXiao(const TmyUserSecurityData &usd
                                           "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
                                           "AND XJ_A2K2 - (XJ_A2K3 + XJ_A2K4) > 0 "
                                           "AND XJ_A2K2 - (XJ_A2K3 + XJ_A2K4) = :HEXIAOJINE"),
-                           {{"HEXIAOJINE", cents(hexiaojine)}, {"SHOUFEIDANJUHAO", shoufeidanjuhao}}),
+                           {{"HEXIAOJINE", dec(*amount)}, {"SHOUFEIDANJUHAO", shoufeidanjuhao}}),
                    1);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE23_GR_HX (SHOUFEIDANJUHAO, A2K4, R_GUID, R_LASTMODIFYTIME, "
                                           "CAOZUOYUANSN, HEXIAOSHIJIAN) VALUES (:SHOUFEIDANJUHAO, :A2K4, "
                                           "FUN_GENUUID_D(), FUN_NOW(), :CAOZUOYUANSN, FUN_NOW())"),
                            {{"SHOUFEIDANJUHAO", shoufeidanjuhao},
-                            {"A2K4", cents(hexiaojine)},
+                            {"A2K4", dec(*amount)},
                             {"CAOZUOYUANSN", usd.UserSN}}),
                    1);
     });

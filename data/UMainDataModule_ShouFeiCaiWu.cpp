@@ -18,6 +18,10 @@ QString journalTable(Journal j)
 qint64 dengZhang(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, const Decimal &jine,
                  const QDateTime &caiwushijian, const QString &mingcheng, const QString &bzxx)
 {
+    // negative entries are kept as given; one that is nothing in cents is no entry
+    const std::optional<Decimal> amount = nonZeroCents(jine);
+    if (!amount)
+        return -1;
     qint64 id = -1;
     const bool ok = dm.RunOperation([&] {
         id = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
@@ -31,7 +35,7 @@ qint64 dengZhang(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, c
                        {{"MINGXIJILUSN", id},
                         {"CAOZUOYUANSN", usd.UserSN},
                         {"CAIWUSHIJIAN", caiwushijian.isValid() ? QVariant(caiwushijian) : QVariant()},
-                        {"JINE", cents(jine)},
+                        {"JINE", dec(*amount)},
                         {"MINGCHENG", mingcheng.trimmed()},
                         {"BZXX", bzxx.trimmed()}}),
             1);

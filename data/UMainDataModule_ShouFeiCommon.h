@@ -8,11 +8,28 @@
 
 #include <QVariant>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 namespace shoufeiops {
 
 inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
 inline QVariant cents(const Decimal &d) { return QVariant::fromValue(d.rounded(2)); }
+// Money is written in cents, half away from zero; nothing when no money column can hold it.
+inline std::optional<Decimal> inCents(const Decimal &d)
+{
+    try {
+        return d.rounded(2);
+    } catch (const std::overflow_error &) {
+        return std::nullopt;
+    }
+}
+// An amount to be written must be something in cents: 0.004 is refused, never written as 0.00.
+inline std::optional<Decimal> nonZeroCents(const Decimal &d)
+{
+    const std::optional<Decimal> c = inCents(d);
+    return c && !c->isZero() ? c : std::nullopt;
+}
 inline Decimal decOf(const QVariant &v) { return TValue::fromVariant(v).asDecimal(); }
 // A NULL or missing number reads as `fallback`.
 inline qint64 intOf(const QVariant &v, qint64 fallback = -1) { return v.isValid() ? v.toLongLong() : fallback; }

@@ -70,6 +70,10 @@ bool TMyDataModule::YuFuKuanZhangHu_SuoDingHuoJieSuo(qint64 bingrensn, bool bSuo
 bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, const Decimal &je,
                                                      const QString &jiaofeifangshi, const QString &bz)
 {
+    // a refund is a negative deposit; an amount that is nothing in cents is no deposit at all
+    const std::optional<Decimal> amount = nonZeroCents(je);
+    if (!amount)
+        return false;
     return RunOperationRetryingConflicts(*this, [&] {
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A2 (BINGRENSN, USERSN, JIAOFEISHIJIAN, JINE_K1, "
                                           "JIAOFEIBEIZHU, ZUOFEIBIAOZHI, JIAOFEIFANGSHI, ZUOFEIZHESN, ZUOFEISHIJIAN, "
@@ -77,7 +81,7 @@ bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 use
                                           ":JIAOFEIBEIZHU, FALSE, :JIAOFEIFANGSHI, -1, NULL, FUN_GENUUID_D(), FUN_NOW())"),
                            {{"BINGRENSN", bingrensn},
                             {"USERSN", usersn},
-                            {"JINE_K1", cents(je)},
+                            {"JINE_K1", dec(*amount)},
                             {"JIAOFEIBEIZHU", bz.trimmed()},
                             {"JIAOFEIFANGSHI", jiaofeifangshi.trimmed()}}),
                    1);
@@ -100,7 +104,9 @@ bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(qint64 bingrensn, qint
 qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn, const Decimal &je,
                                                  const QString &koukuanfangshi, const QString &bz, bool yunxutouzhi)
 {
-    if (je.sign() <= 0)
+    // the balance is tested against the amount as it is written
+    const std::optional<Decimal> amount = nonZeroCents(je);
+    if (!amount || amount->sign() < 0)
         return -1;
     const fb::Params account{{"BINGRENSN", bingrensn}};
     qint64 id = -1;
@@ -119,7 +125,7 @@ qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn
                 Query(QStringLiteral("SELECT COALESCE(XJ_K1 - XJ_K2, 0) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN"),
                       account)
                     .value(0, 0));
-            if (now < je) {
+            if (now < *amount) {
                 refusal = 0;
                 throw OperationError(QStringLiteral("预付费余额不足"));
             }
@@ -133,7 +139,7 @@ qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn
                            {{"MINGXIJILUHAO", id},
                             {"BINGRENSN", bingrensn},
                             {"USERSN", usersn},
-                            {"JINE_K2", cents(je)},
+                            {"JINE_K2", dec(*amount)},
                             {"KOUFEIBEIZHU", bz.trimmed()},
                             {"KOUFEIFANGSHI", koukuanfangshi}}),
                    1);

@@ -352,6 +352,15 @@ private slots:
                                                       << QList<bool>{false} << "30.00" << "";
         QTest::newRow("nothing repaid") << "30.00" << QStringList{"30.00/0/现金"} << "" << QList<bool>{false} << "30.00"
                                         << "";
+        // amounts are taken as the cents they are written as
+        QTest::newRow("less than half a cent") << "30.00" << QStringList{"30.00/0.004/现金"} << "" << QList<bool>{false}
+                                               << "30.00" << "";
+        QTest::newRow("less than half a cent from the prepayment")
+            << "30.00" << QStringList{"30.00/0.004/预付费抵扣"} << "20.00" << QList<bool>{false} << "30.00" << "20.00";
+        QTest::newRow("half a cent is a cent") << "30.00" << QStringList{"30.00/0.005/预付费抵扣"} << "20.00"
+                                               << QList<bool>{true} << "29.99" << "19.99";
+        QTest::newRow("the arrears to the cent") << "30.00" << QStringList{"30.004/30.004/现金"} << ""
+                                                 << QList<bool>{true} << "0.00" << "";
         QTest::newRow("0.10 + 0.20 settles 0.30") << "0.30" << QStringList{"0.30/0.10/现金", "0.20/0.20/微信"} << ""
                                                   << QList<bool>{true, true} << "0.00" << "";
         QTest::newRow("arrears changed meanwhile") << "30.00" << QStringList{"30.00/10.00/现金", "30.00/10.00/现金"} << ""
@@ -406,6 +415,7 @@ private slots:
         QTest::newRow("the outstanding arrears") << "30.00" << true;
         QTest::newRow("arrears changed by another repayment") << "40.00" << false;
         QTest::newRow("nothing") << "0" << false;
+        QTest::newRow("less than half a cent") << "0.004" << false;
     }
     void writeOff()
     {
@@ -447,6 +457,10 @@ private slots:
         QTest::newRow("locked account") << QStringList{"+30.00", "L", "-1.00", "U", "-1.00"}
                                         << QList<qint64>{1, 1, -1, 1, 1} << "30.00" << "1.00";
         QTest::newRow("nothing deducted") << QStringList{"+30.00", "-0"} << QList<qint64>{1, -1} << "30.00" << "0";
+        QTest::newRow("less than half a cent") << QStringList{"+30.00", "-0.004", "!0.004", "+0.004", "+-0.004"}
+                                               << QList<qint64>{1, -1, -1, 0, 0} << "30.00" << "0";
+        QTest::newRow("half a cent is a cent") << QStringList{"+0.005", "-0.005", "-0.005"} << QList<qint64>{1, 1, 0}
+                                               << "0.01" << "0.01";
         QTest::newRow("deduction voided") << QStringList{"+30.00", "-10.00", "-5.00", "u1"} << QList<qint64>{1, 1, 1, 1}
                                           << "30.00" << "5.00";
         QTest::newRow("deduction deleted") << QStringList{"+30.00", "-10.00", "-5.00", "d1"}
@@ -552,6 +566,8 @@ private slots:
         const qint64 id = book(D("120.50"), QStringLiteral("  房租  "));
         QVERIFY(id > 0);
         QVERIFY(book(D("-3.20"), QStringLiteral("冲减")) > 0); // stored as given, negative too
+        QCOMPARE(book(D("0.004"), QStringLiteral("零头")), qint64(-1)); // nothing in cents
+        QCOMPARE(book(D("-0.004"), QStringLiteral("零头")), qint64(-1));
         fb::DataSet row = dm->Query(QStringLiteral("SELECT * FROM %1 WHERE MINGXIJILUSN = :ID").arg(table), {{"ID", id}});
         QCOMPARE(row.value(0, "MINGCHENG").toString(), QStringLiteral("房租"));
         QCOMPARE(row.value(0, "BZXX").toString(), QStringLiteral("说明"));
@@ -561,6 +577,7 @@ private slots:
         QVERIFY(row.value(0, "YOUXIAOBIAOZHI").toBool());
         QVERIFY(row.isNull(0, row.fieldIndex("ZUOFEIZHESN")));
         QCOMPARE(amount(QStringLiteral("SELECT SUM(JINE) FROM %1").arg(table)), D("117.30"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 2);
 
         QVERIFY(voidIt(id));
         TmyUserSecurityData other;
