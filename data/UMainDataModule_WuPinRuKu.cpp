@@ -9,7 +9,9 @@ namespace {
 
 bool validReceiptLine(const _PinMuRuKuMingXiRec &r)
 {
-    return r.RUKUSHULIANG > 0 && r.SHENGYUSHULIANG >= 0 && r.SHENGYUSHULIANG <= r.RUKUSHULIANG;
+    // nothing has been issued from a batch being received, and the stock count moves by what
+    // was received: a line claiming less left than it brought would part count and batches
+    return r.RUKUSHULIANG > 0 && r.SHENGYUSHULIANG == r.RUKUSHULIANG;
 }
 
 // Moves an item's stock count by `delta` units.

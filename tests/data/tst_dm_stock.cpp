@@ -500,8 +500,15 @@ private slots:
         // a duplicate batch id rolls the whole receipt back
         auto a = receiptLine(6001, kItem, 5, "1", "1", "1", "1");
         QVERIFY(!dm->WuPinRuKu_DengJi(kUsd, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {a, a}));
+        // a batch being received has given nothing yet: its remainder is what it brought
+        for (const qint64 left : {qint64(6), qint64(11), qint64(0)}) {
+            auto partly = receiptLine(6002, kItem, 10, "1", "1", "1", "1");
+            partly.SHENGYUSHULIANG = left;
+            QVERIFY(!dm->WuPinRuKu_DengJi(kUsd, 800, 3, "普通进货入库", QDateTime::currentDateTime(), {a, partly}));
+        }
         QCOMPARE(rows("G_KC_R1"), 0);
         QCOMPARE(kcsl(*dm, kItem), qint64(0));
+        verifyInvariant();
     }
 
     void quantityCorrection_data()
