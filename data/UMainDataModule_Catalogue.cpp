@@ -1,6 +1,7 @@
 // Catalogue writes: sub-categories, items, barcodes, insurance code matches, special prices
 // and the bulk search codes.
 #include "UMainDataModule.h"
+#include "UMainDataModule_StockCommon.h"
 
 namespace {
 using P = fb::Params;
@@ -89,6 +90,8 @@ bool TMyDataModule::SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(const TmyUserSecurityDa
 {
     Q_UNUSED(usd);
     return RunOperation([&] {
+        // the item row is shared with the stock writers: take it the way they do
+        stockops::lockCatalogueItems(*this, {_rec.MLSN});
         // texts go in as the window passes them (it trims them)
         const P p{{"MLSN", _rec.MLSN},       {"LB_3MDLB", _rec.LB_3MDLB},   {"LBSN", _rec.LBSN},
                   {"MC", _rec.MC},           {"MC_K1", _rec.MC_K1},         {"GG", _rec.GG},
@@ -129,7 +132,10 @@ bool TMyDataModule::SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, 
     Q_UNUSED(usd);
     qint64 rows = 0;
     // the guard is part of the DELETE itself, so a document written meanwhile keeps the item
-    const bool ok = RunOperation([&] { rows = Execute(itemDeleteSql(), P{{"MLSN", mlsn}}); });
+    const bool ok = RunOperation([&] {
+        stockops::lockCatalogueItems(*this, {mlsn});
+        rows = Execute(itemDeleteSql(), P{{"MLSN", mlsn}});
+    });
     return ok && rows == 1;
 }
 
@@ -175,6 +181,7 @@ bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &us
                                                     const QString &beizhuxinxi)
 {
     return RunOperation([&] {
+        stockops::lockCatalogueItems(*this, {mlsn});
         archiveInsuranceMatch(*this, mlsn, usd.UserSN);
         ExpectRows(Execute(QStringLiteral("UPDATE G_3MMX SET YBJKBM = :YBJKBM, R_LASTMODIFYTIME = FUN_NOW() "
                                           "WHERE MLSN = :MLSN"),
@@ -200,6 +207,7 @@ bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &us
 bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiCeXiao(const TmyUserSecurityData &usd, qint64 mlsn)
 {
     return RunOperation([&] {
+        stockops::lockCatalogueItems(*this, {mlsn});
         archiveInsuranceMatch(*this, mlsn, usd.UserSN);
         // an existing item without a match is cancelled without complaint; an unknown item is not
         ExpectRows(Execute(QStringLiteral("UPDATE G_3MMX SET YBJKBM = NULL, R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"),

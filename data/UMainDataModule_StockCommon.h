@@ -4,11 +4,14 @@
 #include "core/Decimal.h"
 #include "core/TValue.h"
 #include "data/UMainDataModule.h"
+#include "data/fb/FbError.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
+#include <ibase.h>
 
 namespace stockops {
 
@@ -43,5 +46,31 @@ inline QVariant tvDecimal(const TValue &v) { return v.isEmpty() ? QVariant() : d
 struct RollbackOnly : OperationError {
     explicit RollbackOnly(const QString &text) : OperationError(text) {}
 };
+
+// Takes the catalogue rows of the items an operation is about to change, one at a time in item
+// order, before it writes anything else. Every writer of an item's stock count, batches or
+// catalogue row takes them first, so workstations busy on the same items queue here and then
+// find the batches and counts as the one before them left them, instead of colliding halfway
+// through (which failed the whole operation or skipped a batch out of expiry order). A row we
+// waited for and that the other workstation changed raises an update conflict once it commits;
+// it is free then, and the next try takes it.
+inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
+{
+    constexpr int kTries = 50;
+    std::sort(mlsns.begin(), mlsns.end());
+    mlsns.erase(std::unique(mlsns.begin(), mlsns.end()), mlsns.end());
+    for (const qint64 mlsn : std::as_const(mlsns)) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                dm.Query(QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN = :MLSN WITH LOCK"), {{"MLSN", mlsn}});
+                break;
+            } catch (const fb::Error &e) {
+                const bool released = e.gdsCode() == isc_update_conflict || e.gdsCode() == isc_deadlock;
+                if (!released || attempt >= kTries)
+                    throw;
+            }
+        }
+    }
+}
 
 } // namespace stockops

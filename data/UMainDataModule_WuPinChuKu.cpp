@@ -215,6 +215,8 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
     const bool ok = dm.RunOperation(
         [&] {
             numbers = takeIssueNumbers(dm, bAllInOne);
+            if (!checkOnly)
+                lockCatalogueItems(dm, merged.keys());
             const std::vector<BatchRow> rows = readBatches(dm, batchSql, merged.keys());
             std::array<bool, 4> used{{false, false, false, false}};
             auto row = rows.cbegin();
@@ -339,6 +341,10 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
 
     const bool ok = RunOperation([&] {
         numbers = takeIssueNumbers(*this, bAllInOne);
+        QList<qint64> items;
+        for (const _TWuPinChuKuTempRec &r : std::as_const(_dict))
+            items << r.MLSN;
+        lockCatalogueItems(*this, items);
         const std::vector<BatchRow> rows = readBatches(*this, batchSql, _dict.keys());
         std::array<bool, 4> used{{false, false, false, false}};
         for (auto it = _dict.cbegin(); it != _dict.cend(); ++it) {
@@ -402,6 +408,10 @@ bool TMyDataModule::WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 ch
                    1, QStringLiteral("出库单不存在或已撤销"));
         const fb::DataSet lines =
             Query(QStringLiteral("SELECT MLSN, SL, RUKU_MINGXIJILUSN FROM G_KC_C2 WHERE CHUKUDANJUHAO = :DJH"), key);
+        QList<qint64> items;
+        for (int r = 0; r < lines.rowCount(); ++r)
+            items << lines.value(r, 0).toLongLong();
+        lockCatalogueItems(*this, items);
         for (int r = 0; r < lines.rowCount(); ++r) {
             const qint64 mlsn = lines.value(r, 0).toLongLong();
             const qint64 sl = lines.value(r, 1).toLongLong();

@@ -22,6 +22,16 @@ void moveStockCount(TMyDataModule &dm, qint64 mlsn, qint64 delta)
                {{"D", delta}, {"MLSN", mlsn}});
 }
 
+// A correction changes its batch and its item's stock count: it takes the item first, as every
+// stock writer does. An unknown batch locks nothing and fails further on.
+void lockItemOfBatch(TMyDataModule &dm, qint64 batch)
+{
+    const fb::DataSet ds =
+        dm.Query(QStringLiteral("SELECT MLSN FROM G_KC_R2 WHERE MINGXIJILUSN = :SN"), {{"SN", batch}});
+    if (ds.rowCount() == 1 && !ds.isNull(0, 0))
+        lockCatalogueItems(dm, {ds.value(0, 0).toLongLong()});
+}
+
 struct Correction {
     qint64 userSN;
     qint64 rukudanjuhao;
@@ -138,7 +148,11 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
     for (const _PinMuRuKuMingXiRec &r : shujubiao)
         if (!validReceiptLine(r))
             return false;
+    QList<qint64> items;
+    for (const _PinMuRuKuMingXiRec &r : shujubiao)
+        items << r.MLSN;
     return RunOperation([&] {
+        lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
                                "RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, DENGJISHIJIAN) VALUES (:DJH, "
                                "FUN_GENUUID_D(), FUN_NOW(), :CZY, :RKSJ, :GHS, :LX, FUN_NOW())"),
@@ -197,7 +211,10 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
     const Correction c{usd.UserSN, rukudanjuhao, mingxijilusn, bDeleted, n_sl, n_jj, n_ph, n_scrq, n_yxrq, n_rkrq,
                        xiugaibeizhu};
     if (bDeleted)
-        return RunOperation([&] { WuPinRuKu_JiuZheng_ShanChuMingXi(*this, c); });
+        return RunOperation([&] {
+            lockItemOfBatch(*this, mingxijilusn);
+            WuPinRuKu_JiuZheng_ShanChuMingXi(*this, c);
+        });
 
     // SET list from the values given; column names from this fixed list only
     QString sql = QStringLiteral("UPDATE G_KC_R2 SET DW = DW");
@@ -221,6 +238,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
     sql += QStringLiteral(" WHERE MINGXIJILUSN = :SN");
 
     return RunOperation([&] {
+        lockItemOfBatch(*this, mingxijilusn);
         WuPinRuKu_JiuZheng_BeiFen(*this, c);
         if (!n_sl.isEmpty())
             WuPinRuKu_JiuZheng_ShuLiang(*this, c);
@@ -237,7 +255,11 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd,
 {
     if (shujubiao.isEmpty())
         return false;
+    QList<qint64> items;
+    for (const _PinMuShouJiaTiaoZhengRec &r : shujubiao)
+        items << r.MLSN;
     return RunOperation([&] {
+        lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_T1 (TIAOJIADANJUHAO, CAOZUOYUANSN, TIAOJIASHIJIAN, R_GUID, "
                                "R_LASTMODIFYTIME, BEIZHUXINXI) VALUES (:DJH, :CZY, FUN_NOW(), FUN_GENUUID_D(), "
                                "FUN_NOW(), :BZ)"),

@@ -1,0 +1,199 @@
+// A busy afternoon on the loopback Firebird server: four cashiers issue bills from the same
+// items while a receiving station books receipts (with price changes) and a dispensing station
+// issues named batches of those items. With stock to spare nothing may fail, the automatic
+// issues take the batches in expiry order, and the books agree at the end.
+//
+// CLINIC_STOCK_CONTENTION_BILLS sets the bills per cashier (default 25; 100 for the full
+// afternoon).
+#include "data/UMainDataModule.h"
+#include "tests/support/TestDatabase.h"
+#include "tst_dm_stock_fixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace stocktest;
+
+namespace {
+
+const TValue none;
+const QList<qint64> kItems{1001, 1002, 1003};
+// The scanned packs the dispensing station hands out: dated last, so the automatic issues
+// never reach them while earlier batches have stock.
+constexpr qint64 kScannedBatchBase = 7000;
+const QDate kScannedExpiry(2099, 12, 31);
+
+int billsPerCashier()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("CLINIC_STOCK_CONTENTION_BILLS", &ok);
+    return ok && n > 0 ? n : 25;
+}
+
+// Runs every job on a workstation of its own (own module, own connection), all started together.
+void runStations(const fb::ConnectParams &params, const std::vector<std::function<void(TMyDataModule &)>> &jobs)
+{
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (const auto &job : jobs)
+        threads.emplace_back([&, job] {
+            TMyDataModule m;
+            m.Connect(params);
+            ++ready;
+            while (ready.load() < int(jobs.size()))
+                std::this_thread::yield();
+            job(m);
+        });
+    for (std::thread &t : threads)
+        t.join();
+}
+
+_PinMuRuKuMingXiRec receiptLine(qint64 id, qint64 mlsn, qint64 qty, const QDate &expiry, const Decimal &sjNow)
+{
+    _PinMuRuKuMingXiRec r;
+    r.MINGXIJILUSN = id;
+    r.MLSN = mlsn;
+    r.MC = QStringLiteral("物品%1").arg(mlsn);
+    r.GG = QStringLiteral("10片");
+    r.DW = QStringLiteral("盒");
+    r.RUKUSHULIANG = qty;
+    r.SHENGYUSHULIANG = qty;
+    r.JJ_before = Decimal::of("1.5");
+    r.JJ_now = Decimal::of("1.6");
+    r.SJ_before = Decimal::of("2.5");
+    r.SJ_now = sjNow;
+    r.YOUXIAORIQI = expiry;
+    return r;
+}
+
+// Empty when every item's automatic issues took its batches in expiry order: walking the
+// batches by expiry (the scanned packs aside), once one still holds stock every later one is
+// untouched. A batch skipped while an earlier one was busy leaves a hole behind.
+QString expiryOrderViolations(TMyDataModule &dm)
+{
+    QString out;
+    const fb::DataSet ds = dm.Query(QStringLiteral(
+        "SELECT MLSN, MINGXIJILUSN, RUKUSHULIANG, SHENGYUSHULIANG FROM G_KC_R2 WHERE YOUXIAORIQI < :SCANNED "
+        "ORDER BY MLSN, YOUXIAORIQI, MINGXIJILUSN"),
+        {{"SCANNED", kScannedExpiry}});
+    qint64 item = -1;
+    qint64 holding = -1; // the first batch of the item that still holds stock
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        const qint64 mlsn = ds.value(r, 0).toLongLong();
+        if (mlsn != item) {
+            item = mlsn;
+            holding = -1;
+        }
+        const qint64 id = ds.value(r, 1).toLongLong();
+        const qint64 received = ds.value(r, 2).toLongLong();
+        const qint64 left = ds.value(r, 3).toLongLong();
+        if (holding >= 0 && left != received)
+            out += QStringLiteral("item %1: batch %2 was used while the earlier batch %3 still held stock\n")
+                       .arg(mlsn)
+                       .arg(id)
+                       .arg(holding);
+        if (holding < 0 && left > 0)
+            holding = id;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDmStockContention : public QObject {
+    Q_OBJECT
+
+private slots:
+    void busyItemsNeverFailWithStockToSpare()
+    {
+        testsupport::ServerDatabase srv;
+        if (!srv.isAvailable())
+            QSKIP("no loopback Firebird server in this run");
+        TMyDataModule dm;
+        dm.Connect(srv.params());
+        const TmyUserSecurityData usd = signedInAs(7);
+        const int bills = billsPerCashier();
+        constexpr int kCashiers = 4;
+        // batches of distinct expiry dates, enough for every bill many times over
+        qint64 batchId = 5000;
+        for (const qint64 mlsn : kItems) {
+            addItem(dm, mlsn);
+            for (int b = 0; b < 6; ++b)
+                addBatch(dm, ++batchId, mlsn, 80 + 7 * b, QDate(2027, 1, 1).addDays(10 * b + int(mlsn % 7)));
+            addBatch(dm, kScannedBatchBase + mlsn, mlsn, 100000, kScannedExpiry);
+        }
+
+        std::atomic<int> billFailures{0}, receiptFailures{0}, dispenseFailures{0};
+        std::atomic<int> cashiersDone{0};
+        std::atomic<int> receipts{0}, dispensed{0};
+        std::vector<std::function<void(TMyDataModule &)>> stations;
+        for (int c = 0; c < kCashiers; ++c)
+            stations.push_back([&, c](TMyDataModule &m) {
+                for (int i = 0; i < bills; ++i) {
+                    // one or two items a bill, two to three lines, as a charge bill issues them
+                    TWuPinChuKuDict d{{1, request(kItems[(i + c) % 3], 1 + i % 3)}};
+                    if (i % 2 == 0)
+                        d.insert(2, request(kItems[(i + c + 1) % 3], 1 + (i + c) % 2));
+                    if (i % 5 == 0)
+                        d.insert(3, request(kItems[(i + c) % 3], 1));
+                    if (!m.WuPinChuKu_DengJi_1(usd, d, QStringLiteral("前台划价销售"), false, true, none, none, none,
+                                               none, none, true))
+                        ++billFailures;
+                }
+                ++cashiersDone;
+            });
+        // the receiving station: later-dated batches of every item, some with a new sale price
+        stations.push_back([&](TMyDataModule &m) {
+            for (int k = 0; cashiersDone.load() < kCashiers || k < 3; ++k) {
+                QList<_PinMuRuKuMingXiRec> lines;
+                for (int j = 0; j < kItems.size(); ++j)
+                    lines << receiptLine(20000 + 10 * k + j, kItems[j], 5, QDate(2030, 1, 1).addDays(k),
+                                         k % 3 == 0 ? Decimal::of("2.6") : Decimal::of("2.5"));
+                if (m.WuPinRuKu_DengJi(usd, 30000 + k, 1, QStringLiteral("普通进货入库"),
+                                       QDateTime(QDate(2026, 3, 2), QTime(9, 0)), lines))
+                    ++receipts;
+                else
+                    ++receiptFailures;
+            }
+        });
+        // the dispensing station: scanned packs of the same items, one at a time
+        stations.push_back([&](TMyDataModule &m) {
+            for (int k = 0; cashiersDone.load() < kCashiers || k < 3; ++k) {
+                const qint64 mlsn = kItems[k % 3];
+                TWuPinChuKuDict d;
+                d.insert(kScannedBatchBase + mlsn, request(mlsn, 1));
+                d[kScannedBatchBase + mlsn].RUKU_MINGXIJILUSN = kScannedBatchBase + mlsn;
+                if (m.WuPinChuKu_DengJi_2(usd, d, QStringLiteral("扫码发药"), none, none, none, none, none, true))
+                    ++dispensed;
+                else
+                    ++dispenseFailures;
+            }
+        });
+
+        QElapsedTimer timer;
+        timer.start();
+        runStations(srv.params(), stations);
+        qInfo("%d bills, %d receipts, %d scanned packs in %lld ms; failed: %d bills, %d receipts, %d packs",
+              kCashiers * bills, receipts.load() + receiptFailures.load(), dispensed.load() + dispenseFailures.load(),
+              timer.elapsed(), billFailures.load(), receiptFailures.load(), dispenseFailures.load());
+
+        QCOMPARE(billFailures.load(), 0);
+        QCOMPARE(receiptFailures.load(), 0);
+        QCOMPARE(dispenseFailures.load(), 0);
+        const QString order = expiryOrderViolations(dm);
+        QVERIFY2(order.isEmpty(), qPrintable(order));
+        const QString books = stockInvariantViolations(dm);
+        QVERIFY2(books.isEmpty(), qPrintable(books));
+        // every receipt raised the sale price it carried
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM G_KC_T1")),
+                 count(dm, QStringLiteral("SELECT COUNT(*) FROM G_KC_R1 WHERE RUKUDANJUHAO >= 30000 AND "
+                                          "MOD(RUKUDANJUHAO, 3) = 0")) * kItems.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDmStockContention)
+#include "tst_dm_stock_contention.moc"
