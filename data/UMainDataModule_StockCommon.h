@@ -65,8 +65,8 @@ inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
                 dm.Query(QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN = :MLSN WITH LOCK"), {{"MLSN", mlsn}});
                 break;
             } catch (const fb::Error &e) {
-                const bool released = e.gdsCode() == isc_update_conflict || e.gdsCode() == isc_deadlock;
-                if (!released || attempt >= kTries)
+                // a real deadlock or a holder that outlasts the lock time-out is a failure
+                if (e.gdsCode() != isc_update_conflict || attempt >= kTries)
                     throw;
             }
         }
