@@ -7,6 +7,7 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/UGlobalDefine.h"
 #include "core/UIniCfgDataModule.h"
+#include "core/UQtChinese.h"
 #include "core/UStyleDataModule.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QString::fromUtf8(kApplicationTitle));
     app.setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    LoadQtChineseTranslations(app); // without them Qt's own buttons stay English, nothing worse
 
     TSingleInstanceGuard guard;
     QString refusal;

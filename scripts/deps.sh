@@ -23,6 +23,7 @@ CLINIC_PACKAGES=(
   qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev qml6-module-quick3d qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-workerscript libgl1-mesa-dri
   qt6-charts-dev # the chart window: line, bar and pie charts
+  qt6-translations-l10n # Qt's own dialogs and buttons in Chinese
   poppler-utils # pdftotext and pdffonts: the PDF export tests read back the text and embedded fonts
 )
 
