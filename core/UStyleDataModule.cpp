@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 static TStyleDataModule *g_styleDataModule = nullptr;
 
@@ -80,7 +84,7 @@ void TStyleDataModule::QieHuanPiFu(int xuhao)
     const QString *source = nullptr;
     switch (xuhao) {
     case 0: source = &StyleBook_Main_MetroGreen; break;
-    case 1: break; // the platform's own look: no sheet at all
+    case 1: deepenPlatformHighlight(); break; // the platform's own look: no sheet at all
     case 2: source = &StyleBook_Main_GrayBlack; break;
     case 3: source = &StyleBook_Main_MetroBlack; break;
     case 4: source = &StyleBook_Main_NeroBlack; break;
@@ -91,6 +95,32 @@ void TStyleDataModule::QieHuanPiFu(int xuhao)
     // setting the application's sheet restyles every open window at once
     if (qApp)
         qApp->setStyleSheet(StyleBook_Main);
+}
+
+double TStyleDataModule::ContrastRatio(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void TStyleDataModule::deepenPlatformHighlight()
+{
+    // the platform's palette stays, except a selection colour too pale for the text on it
+    // (Qt's own blue carries white text at 3.6:1)
+    QPalette p = QApplication::palette();
+    const QColor text = p.color(QPalette::Active, QPalette::HighlightedText);
+    QColor back = p.color(QPalette::Active, QPalette::Highlight);
+    for (int i = 0; i < 20 && ContrastRatio(back, text) < 4.5; ++i)
+        back = text.lightness() > 127 ? back.darker(110) : back.lighter(110);
+    if (back == p.color(QPalette::Active, QPalette::Highlight))
+        return;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::Highlight, back);
+    QApplication::setPalette(p);
 }
 
 int TStyleDataModule::SkinSetting(TIniCfgDataModule *ini)

@@ -5,6 +5,7 @@
 // A skin is a Qt style sheet compiled into the program (":/skins/*.qss"). StyleBook_Main is the
 // sheet the whole application wears (QApplication::setStyleSheet), so exchanging it re-skins
 // every open window at once. It starts as the green skin; QieHuanPiFu exchanges it.
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -40,6 +41,9 @@ public:
     QString StyleBook_Main_MetroBlack;
     QString StyleBook_Main_NeroBlack;
     QString StyleBook_Main_White;
+    // Contrast ratio of two colours (1 to 21) by their relative luminance, as the
+    // accessibility guidelines define it: text wants at least 4.5, a frame or mark 3.
+    static double ContrastRatio(const QColor &a, const QColor &b);
     // Own look of the balloon hint and of popups, independent of the skin.
     static QString StyleBook_GlobalHintUseSpecial();
     static QString StyleBook_GlobalTPopupUseOnly();
@@ -52,6 +56,7 @@ public:
 
 private:
     static QString loadSheet(const QString &name);
+    static void deepenPlatformHighlight();
 };
 
 TStyleDataModule *StyleDataModule();
