@@ -2,6 +2,7 @@
 // A grid model that shows the Boolean fields of its dataset as check boxes (the flags of the
 // staff, rights and department lists) instead of the text "是"/"否".
 
+#include "core/UGridColumns.h"
 #include "data/fb/DataSetModel.h"
 
 class TCheckColumnModel : public fb::DataSetModel {
@@ -34,9 +35,11 @@ struct TFilteredGrid {
     QTableView *view = nullptr;
     TCheckColumnModel *model = nullptr;
     QSortFilterProxyModel *proxy = nullptr;
+    int maxContentWidth = TGridColumns::DefaultMaxContentWidth;
 
-    void build(QWidget *parent, QVBoxLayout *into)
+    void build(QWidget *parent, QVBoxLayout *into, int maxColumnWidth = TGridColumns::DefaultMaxContentWidth)
     {
+        maxContentWidth = maxColumnWidth;
         filter = new QLineEdit(parent);
         filter->setPlaceholderText(QStringLiteral("输入文字过滤列表"));
         filter->setClearButtonEnabled(true);
@@ -52,6 +55,7 @@ struct TFilteredGrid {
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->setDefaultSectionSize(24);
+        TGridColumns::KeepFitted(view, maxContentWidth);
         into->addWidget(filter);
         into->addWidget(view, 1);
     }
@@ -97,5 +101,6 @@ struct TFilteredGrid {
             const int visual = view->horizontalHeader()->visualIndex(c);
             view->horizontalHeader()->moveSection(visual, i);
         }
+        TGridColumns::Fit(view, maxContentWidth);
     }
 };

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 namespace {
@@ -96,7 +98,7 @@ TUserManageFrm::TUserManageFrm(QWidget *AOwner, TmyUserSecurityData &usd)
 {
     setWindowTitle(QStringLiteral("员工及权限管护"));
     buildUi();
-    resize(1100, 650);
+    resize(1100, 680); // leaves room for the title bar and the desktop panel on a 768-line screen
     fillChoices();
     OpenUserList();
 }
@@ -135,12 +137,13 @@ void TUserManageFrm::buildUi()
     auto *caption = new QLabel(QStringLiteral("权限分配列表(双击变更授权)"), Popup_Rights);
     caption->setObjectName(QStringLiteral("Label_RightsCaption"));
     pr->addWidget(caption);
-    m_rights.build(Popup_Rights, pr);
+    m_rights.build(Popup_Rights, pr, 480);
     m_rights.view->setObjectName(QStringLiteral("StringGrid_Rights"));
+    m_rights.view->horizontalHeader()->setStretchLastSection(true);
     connect(m_rights.view, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         StringGrid_RightsCellDblClick(m_rights.proxy->mapToSource(i).row());
     });
-    Popup_Rights->resize(420, 560);
+    Popup_Rights->resize(560, 600);
 }
 
 QWidget *TUserManageFrm::buildDrawer()
@@ -160,6 +163,9 @@ QWidget *TUserManageFrm::buildDrawer()
     };
     auto combo = [this](bool editable, const QStringList &items) {
         auto *c = new QComboBox(Drawer);
+        // a long department or item name must not widen the drawer (and the window) with it
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(10);
         c->setEditable(editable);
         c->addItems(items);
         if (editable)
@@ -215,7 +221,18 @@ QWidget *TUserManageFrm::buildDrawer()
     form->addRow(QStringLiteral("姓    名"), Edit_Name);
     form->addRow(QStringLiteral("性    别"), PopupBox_Sex);
     form->addRow(QStringLiteral("登录密码"), Edit_Password);
-    form->addRow(QStringLiteral("人员照片"), ImageControl_UserPicture);
+    // the two pictures side by side: one above the other the drawer outgrows a 768-line screen
+    auto *pictures = new QHBoxLayout;
+    pictures->addWidget(ImageControl_UserPicture);
+    pictures->addSpacing(12);
+    auto *signature = new QVBoxLayout;
+    auto *signatureCaption = new QLabel(QStringLiteral("医生手写签名图片"), Drawer);
+    signatureCaption->setBuddy(ImageControl_QianMingTuPian);
+    signature->addWidget(signatureCaption);
+    signature->addWidget(ImageControl_QianMingTuPian);
+    pictures->addLayout(signature);
+    pictures->addStretch(1);
+    form->addRow(QStringLiteral("人员照片"), pictures);
     form->addRow(QStringLiteral("所属科室"), ComboBox_SuoShuKeShi);
     form->addRow(QStringLiteral("联系电话"), Edit_TelNO);
     form->addRow(QStringLiteral("身份证号"), Edit_IDNO);
@@ -231,7 +248,18 @@ QWidget *TUserManageFrm::buildDrawer()
     for (int i = 0; i < boxes.size(); ++i)
         flags->addWidget(boxes[i], i / 2, i % 2);
     form->addRow(flags);
-    form->addRow(QStringLiteral("医生手写签名图片"), ImageControl_QianMingTuPian);
+
+    // the fields scroll when the screen is short; the buttons below them stay in sight
+    auto *fields = new QWidget(Drawer);
+    fields->setObjectName(QStringLiteral("Drawer_Fields"));
+    fields->setLayout(form);
+    auto *scroll = new QScrollArea(Drawer);
+    scroll->setObjectName(QStringLiteral("Drawer_Scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(fields);
+    scroll->setMinimumWidth(fields->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
 
     CornerButton_Save = new QPushButton(QStringLiteral("存盘"), Drawer);
     CornerButton_Cancel = new QPushButton(QStringLiteral("关闭"), Drawer);
@@ -240,7 +268,7 @@ QWidget *TUserManageFrm::buildDrawer()
     row->addWidget(CornerButton_Save);
     row->addWidget(CornerButton_Cancel);
     auto *v = new QVBoxLayout(Drawer);
-    v->addLayout(form);
+    v->addWidget(scroll, 1);
     v->addLayout(row);
     connect(CornerButton_Save, &QPushButton::clicked, this, &TUserManageFrm::CornerButton_SaveClick);
     connect(CornerButton_Cancel, &QPushButton::clicked, this, &TUserManageFrm::closeDrawer);

@@ -1,6 +1,7 @@
 #include "UDaYinMuBanGuanLiFrm.h"
 #include "UFrame_PRN.h"
 
+#include "core/UGridColumns.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
@@ -53,6 +54,7 @@ TDaYinMuBanGuanLiFrm::TDaYinMuBanGuanLiFrm(QWidget *Owner, const TmyUserSecurity
     StringGrid_NeiRong->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid_NeiRong->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid_NeiRong->horizontalHeader()->setStretchLastSection(true);
+    TGridColumns::KeepFitted(StringGrid_NeiRong);
     StringGrid_NeiRong->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *help = new QLabel(QStringLiteral(
         "1.设置了首选使用后，该类单据打印将不再显示模板选择，而是直接使用你设置的首选使用样式模板。2.对于多台打印机配置的，"
