@@ -66,6 +66,8 @@ TLoginFrm::TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd) : GLO_ChuangKou_
     const bool network = MyDataModule() && MyDataModule()->mode() == TMyDataModule::ConnectMode::Network;
     Label_WangLuoBanSheZhi->setVisible(network);
     Label_WangLuoBanSheZhi->setEnabled(network && static_cast<bool>(ServerSettingsDialog()));
+    Button_FuWuQiSheZhi->setVisible(!network);
+    Button_FuWuQiSheZhi->setEnabled(static_cast<bool>(ServerSettingsDialog()));
     CalloutRectangle_XuanRanFangShi->hide();
     loadRenderingPanel();
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
@@ -81,7 +83,11 @@ TLoginFrm::~TLoginFrm() = default;
 
 void TLoginFrm::buildUi()
 {
-    auto *root = new QVBoxLayout(this);
+    // the workstation panel opens beside the sign-in, not below it: below, it would push the
+    // window past the bottom of a 768-line screen
+    auto *outer = new QHBoxLayout(this);
+    auto *root = new QVBoxLayout;
+    outer->addLayout(root, 1);
     auto *title = new QLabel(QString::fromUtf8(kApplicationTitle), this);
     title->setObjectName(QStringLiteral("Text3D_ProductName"));
     QFont f = title->font();
@@ -125,12 +131,7 @@ void TLoginFrm::buildUi()
     Label_AppVersion = new QLabel(this);
     Label_AppVersion->installEventFilter(this);
     Label_WangLuoBanSheZhi = new QLabel(QStringLiteral("<a href=\"#\">网络版连接设置</a>"), this);
-    connect(Label_WangLuoBanSheZhi, &QLabel::linkActivated, this, [this] {
-        if (ServerSettingsDialog())
-            ServerSettingsDialog()(this);
-        MyDataModule()->Disconnect();
-        SetModalResult(mrCancel);
-    });
+    connect(Label_WangLuoBanSheZhi, &QLabel::linkActivated, this, &TLoginFrm::openServerSettings);
     buttons->addWidget(Label3);
     buttons->addWidget(Label_AppVersion);
     buttons->addWidget(Label_WangLuoBanSheZhi);
@@ -166,12 +167,31 @@ void TLoginFrm::buildUi()
     m_CheckBox_SoftwareDX = new QCheckBox(QStringLiteral("软件DirectX"), CalloutRectangle_XuanRanFangShi);
     panel->addWidget(m_CheckBox_DX9);
     panel->addWidget(m_CheckBox_SoftwareDX);
-    panel->addWidget(new QLabel(QStringLiteral("设置界面渲染方式后，应当退出软件，重新打开软件以使设置生效。"),
-                                CalloutRectangle_XuanRanFangShi));
+    auto *note = new QLabel(QStringLiteral("设置界面渲染方式后，应当退出软件，重新打开软件以使设置生效。"),
+                            CalloutRectangle_XuanRanFangShi);
+    note->setWordWrap(true);
+    panel->addWidget(note);
+    // a single-machine installation moves onto a clinic server from here: the link of the
+    // login window is only offered once the installation already works with a server
+    Button_FuWuQiSheZhi = new QPushButton(QStringLiteral("网络版连接设置(改用服务器主机上的数据)..."),
+                                          CalloutRectangle_XuanRanFangShi);
+    Button_FuWuQiSheZhi->setToolTip(
+        QStringLiteral("设置服务器主机、端口和核心数据文件位置，退出软件；再次打开软件时连接到服务器主机。"));
+    connect(Button_FuWuQiSheZhi, &QPushButton::clicked, this, &TLoginFrm::openServerSettings);
+    panel->addWidget(Button_FuWuQiSheZhi);
     auto *close = new QPushButton(QStringLiteral("关闭显示"), CalloutRectangle_XuanRanFangShi);
     connect(close, &QPushButton::clicked, CalloutRectangle_XuanRanFangShi, &QWidget::hide);
     panel->addWidget(close);
-    root->addWidget(CalloutRectangle_XuanRanFangShi);
+    outer->addWidget(CalloutRectangle_XuanRanFangShi, 0, Qt::AlignTop);
+}
+
+void TLoginFrm::openServerSettings()
+{
+    // the new settings take effect at the next start: the program ends after the dialog
+    if (ServerSettingsDialog())
+        ServerSettingsDialog()(this);
+    MyDataModule()->Disconnect();
+    SetModalResult(mrCancel);
 }
 
 void TLoginFrm::loadRenderingPanel()

@@ -47,6 +47,8 @@ public:
     QLabel *Label_AppVersion = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label_WangLuoBanSheZhi = nullptr;
+    // The same server settings from the workstation panel, for an installation without a server yet.
+    QPushButton *Button_FuWuQiSheZhi = nullptr;
     QLabel *Label_SystemInfomation = nullptr;
     QLabel *Label_RightsEnabled = nullptr;
     QFrame *CalloutRectangle_XuanRanFangShi = nullptr;
@@ -65,6 +67,7 @@ private:
     void fillSystemInformation();
     void setChosen(bool chosen);
     void openConsole();
+    void openServerSettings();
 
     TmyUserSecurityData &m_usd;
     bool m_chosen = false;

@@ -114,6 +114,7 @@ TFrame_Main3D::TFrame_Main3D(QWidget *parent) : QWidget(parent)
     for (const TPopupDef &d : popupDefs()) {
         auto *menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(d.menu));
+        menu->setToolTipsVisible(true); // a disabled entry's tip says why it is disabled
         m_menus.insert(menu->objectName(), menu);
     }
     Timer1 = new QTimer(this);
@@ -124,8 +125,22 @@ TFrame_Main3D::TFrame_Main3D(QWidget *parent) : QWidget(parent)
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     buildPanel();
-    if (PlatformCan3D())
-        build3D();
+    // Compiling the scene's shaders takes most of a second under software rendering: the
+    // window is shown (with the plain panel) first, and the scene is built once it has drawn.
+    m_build3DPending = true;
+    m_panel->installEventFilter(this);
+}
+
+void TFrame_Main3D::build3DWhenShown()
+{
+    if (!m_build3DPending)
+        return;
+    m_build3DPending = false;
+    m_panel->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+        if (PlatformCan3D())
+            build3D();
+    });
 }
 
 TFrame_Main3D::~TFrame_Main3D() = default;
@@ -175,6 +190,7 @@ void TFrame_Main3D::build3D()
     m_stack->setCurrentWidget(m_quick);
     pushTexts();
     pushView();
+    pushPortrait();
 }
 
 void TFrame_Main3D::fallBackToPanel(const QString &why)
@@ -493,6 +509,8 @@ QPoint TFrame_Main3D::ObjectPosition(const QString &objectName) const
 
 bool TFrame_Main3D::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_panel && event->type() == QEvent::Paint)
+        build3DWhenShown();
     if (Memo_TiShi && watched == Memo_TiShi->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         refreshOnDoubleClick();
         return true;

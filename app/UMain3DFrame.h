@@ -86,6 +86,7 @@ protected:
 
 private:
     void build3D();
+    void build3DWhenShown();
     void buildPanel();
     void fallBackToPanel(const QString &why);
     void pushTexts();
@@ -105,6 +106,7 @@ private:
     QImage m_portrait;
     int m_portraitSerial = 0;
     bool m_multisample = false;
+    bool m_build3DPending = false;
 
     QStackedLayout *m_stack = nullptr;
     QQuickWidget *m_quick = nullptr;

@@ -481,6 +481,7 @@ void TMainFrm::buildToolBar()
     m_toolBar->setObjectName(QStringLiteral("ToolBar_Main"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_PopupMenu_JinQiBingRen = new QMenu(this);
+    m_PopupMenu_JinQiBingRen->setToolTipsVisible(true); // a disabled patient says why
     m_PopupMenu_WoDeCaiDan = new QMenu(this);
     auto addAction = [&](const char *name, const QString &text = QString()) {
         QAction *a = m_actions.value(QString::fromLatin1(name));
@@ -610,8 +611,9 @@ void TMainFrm::onChangeOwnPassword()
     // password changed by someone else
     const int mr = TzqkFunPack::InputQuery_Multi(
         QStringLiteral("输入"),
-        {QStringLiteral("\x01当前密码"), QStringLiteral("\x01重置< %1 >的密码(8位以内)").arg(m_pUSD.UserName)},
-        {QString(), QString()}, [&](int, const QStringList &v) { values = v; });
+        {QStringLiteral("\x01当前密码"), QStringLiteral("\x01重置< %1 >的密码(8位以内)").arg(m_pUSD.UserName),
+         QStringLiteral("\x01再次输入新密码")},
+        {QString(), QString(), QString()}, [&](int, const QStringList &v) { values = v; });
     if (mr != TzqkFunPack::mrOk)
         return;
     if (!TmyUserSecurityData::MiMa_HeYan(values.value(0).trimmed(), m_pUSD.PassWord)) {
@@ -619,6 +621,11 @@ void TMainFrm::onChangeOwnPassword()
         return;
     }
     const QString text = values.value(1).trimmed();
+    // the new password is masked: a slip of the finger would lock the operator out
+    if (values.value(2).trimmed() != text) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("两次输入的新密码不一致,密码未修改!"));
+        return;
+    }
     if (text.size() > 8) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("密码不能超过8位,空格无效!"));
         return;
@@ -652,6 +659,8 @@ void TMainFrm::FillRecentPatientsMenu()
         const qint64 patient = ds.value(r, "AAC001").toLongLong();
         const TPatientWindowFactory workbench = PatientWorkbenchFactory();
         a->setEnabled(static_cast<bool>(workbench));
+        if (!workbench)
+            a->setToolTip(QString::fromUtf8(kNotAvailable));
         connect(a, &QAction::triggered, this, [this, patient, workbench] {
             if (QWidget *w = workbench(this, m_pUSD, patient)) {
                 w->show();

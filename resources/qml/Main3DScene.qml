@@ -37,9 +37,12 @@ Item {
         "Memo_TiShi": memoTiShi
     })
 
-    // Name of the clickable object under a point of the view, or "". Every solid model is
-    // pickable, so walls and furniture hide what stands behind them.
+    // Name of the clickable object under a point of the view, or "". The notice card lies
+    // over the scene; in the scene every solid model is pickable, so walls and furniture hide
+    // what stands behind them.
     function pickObject(x, y) {
+        if (memoTiShi.visible && memoTiShi.contains(memoTiShi.mapFromItem(root, x, y)))
+            return "Memo_TiShi"
         // pickAll, not pick: the texts drawn in the scene take part in picking as hits
         // without a model, which would hide the plate behind each of them
         var hits = view.pickAll(x, y)
@@ -59,6 +62,8 @@ Item {
         var node = root.clickable[name]
         if (node === undefined)
             return Qt.point(-1, -1)
+        if (node === memoTiShi)
+            return memoTiShi.mapToItem(root, memoTiShi.width / 2, memoTiShi.height / 2)
         var p = view.mapFrom3DScene(node.scenePosition)
         return Qt.point(p.x, p.y)
     }
@@ -298,33 +303,6 @@ Item {
                     }
                 }
             }
-            Node {
-                objectName: "Layer3D_TiShi"
-                position: Qt.vector3d(240, 205, -393)
-                Model {
-                    id: memoTiShi
-                    objectName: "Memo_TiShi"
-                    source: "#Rectangle"
-                    scale: Qt.vector3d(4.6, 2.2, 1)
-                    pickable: true
-                    materials: DefaultMaterial { diffuseColor: "#fffdf4" }
-                }
-                Node {
-                    z: 1
-                    Text {
-                        anchors.centerIn: parent
-                        width: 430
-                        height: 200
-                        verticalAlignment: Text.AlignVCenter
-                        text: root.tiShiText
-                        wrapMode: Text.WordWrap
-                        color: "#2b2b2b"
-                        font.pixelSize: 18
-                        lineHeight: 1.2
-                    }
-                }
-            }
-
             // reception desk
             Node {
                 id: welcomeTable
@@ -343,6 +321,31 @@ Item {
                     plate: "#b8452f"
                     }
             }
+        }
+    }
+
+    // The six counts that need attention: a card over the corner of the view, drawn at screen
+    // size, so they read on a small screen and whatever the zoom or turn of the model.
+    Rectangle {
+        id: memoTiShi
+        objectName: "Memo_TiShi"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 8
+        width: tiShi.implicitWidth + 24
+        height: tiShi.implicitHeight + 16
+        radius: 6
+        color: "#f0fffdf4"
+        border.color: "#b9a878"
+        visible: root.tiShiText.length > 0
+        Text {
+            id: tiShi
+            objectName: "Text_TiShi"
+            anchors.centerIn: parent
+            text: root.tiShiText.replace(/\r/g, "")
+            color: "#202020"
+            font.pixelSize: Math.max(14, Math.min(18, Math.round(root.height / 36)))
+            lineHeight: 1.15
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -30,6 +31,9 @@ const QStringList ZeroLines{
     QStringLiteral("今日有 0 张挂号单待诊"),
     QStringLiteral("近 3 日有 0 个随访预约需要办理"),
 };
+
+// What the main window gives the frame on a 1366x768 screen.
+const QSize MainWindowFrameSize(1348, 495);
 
 TMain3DView someView()
 {
@@ -94,10 +98,12 @@ class TestMain3DFrame : public QObject {
     void pickInRealScene()
     {
         TFrame_Main3D frame;
-        frame.resize(1000, 700);
+        // the scene is built once the frame has drawn, not while the main window is made
+        QVERIFY(!frame.Is3DActive());
+        frame.resize(MainWindowFrameSize);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QVERIFY2(frame.Is3DActive(), "the 3D scene should draw under the X display");
+        QTRY_VERIFY2_WITH_TIMEOUT(frame.Is3DActive(), "the 3D scene should draw under the X display", 30000);
         frame.AttachActions([this](const QString &n) { return action(n); });
         TmyUserSecurityData usd = operatorNamed(QStringLiteral("王医生"));
         frame.AttachToData(usd);
@@ -110,6 +116,15 @@ class TestMain3DFrame : public QObject {
         for (const QString &name : {QStringLiteral("Cube_GuaHaoShouFei"), QStringLiteral("Text3D1"),
                                     QStringLiteral("Text3D_ZuoZhenYiSheng"), QStringLiteral("Memo_TiShi")})
             QCOMPARE(frame.PickObject(frame.ObjectPosition(name)), name);
+        // the six counts read on a 1366x768 screen: screen-sized letters, inside the view
+        QQuickItem *notice = view->rootObject()->findChild<QQuickItem *>("Text_TiShi");
+        QVERIFY(notice);
+        QCOMPARE(notice->property("text").toString().split('\n'), ZeroLines);
+        QVERIFY2(notice->property("font").value<QFont>().pixelSize() >= 14,
+                 qPrintable(QString::number(notice->property("font").value<QFont>().pixelSize())));
+        const QRectF shown = notice->mapRectToItem(view->rootObject(), notice->boundingRect());
+        QVERIFY(QRectF(0, 0, view->width(), view->height()).contains(shown));
+        QCOMPARE(notice->scale(), 1.0);
         // the bare floor in front of the desk opens nothing
         QVERIFY(frame.PickObject(QPoint(5, view->height() - 5)).isEmpty());
 

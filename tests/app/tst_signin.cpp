@@ -1,4 +1,5 @@
 // Sign-in and the main window, as a person would use them, on a fresh database.
+#include "app/UDBServerConnectConfigFrm.h"
 #include "app/ULoginFrm.h"
 #include <QPushButton>
 #include "app/UMain3DFrame.h"
@@ -154,6 +155,47 @@ private slots:
         QCOMPARE(dlg.m_Edit_Password->maxLength(), 8);
     }
 
+    // A single-machine installation reaches the server settings from the login window: the
+    // network link stays hidden, the workstation panel (opened by "版本号:") offers the dialog,
+    // and the program ends after it so the new settings count from the next start.
+    void embeddedInstallationReachesTheServerSettings()
+    {
+        QVERIFY(dm->mode() == TMyDataModule::ConnectMode::Embedded);
+        const auto saved = TLoginFrm::ServerSettingsDialog();
+        TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
+        TmyUserSecurityData usd;
+        TLoginFrm dlg(nullptr, usd);
+        QVERIFY(!dlg.Label_WangLuoBanSheZhi->isVisibleTo(&dlg));
+        QVERIFY(!dlg.CalloutRectangle_XuanRanFangShi->isVisibleTo(&dlg));
+        QTest::mouseClick(dlg.Label3, Qt::LeftButton);
+        QVERIFY(dlg.CalloutRectangle_XuanRanFangShi->isVisibleTo(&dlg));
+        QVERIFY(dlg.Button_FuWuQiSheZhi->isVisibleTo(&dlg));
+        QVERIFY(dlg.Button_FuWuQiSheZhi->isEnabled());
+        // with the panel open the window still fits a 1366x768 screen
+        dlg.show();
+        QApplication::processEvents();
+        QVERIFY2(dlg.height() <= 768 - 70 && dlg.width() <= 1366, qPrintable(QStringLiteral("%1 x %2").arg(dlg.width()).arg(dlg.height())));
+        QVERIFY(dlg.Button_FuWuQiSheZhi->mapTo(&dlg, QPoint(0, dlg.Button_FuWuQiSheZhi->height())).y() <= dlg.height());
+
+        QString caption;
+        QTimer closer; // the dialog is modal: it is closed from the event loop it runs
+        connect(&closer, &QTimer::timeout, this, [&caption] {
+            if (auto *server = qobject_cast<TDBServerConnectConfigFrm *>(QApplication::activeModalWidget())) {
+                caption = server->windowTitle();
+                server->close();
+            }
+        });
+        closer.start(20);
+        QTest::mouseClick(dlg.Button_FuWuQiSheZhi, Qt::LeftButton);
+        closer.stop();
+        TLoginFrm::ServerSettingsDialog() = saved;
+        QCOMPARE(caption, QStringLiteral("配置到服务器主机的连接"));
+        // the login window closes as cancelled: the program ends, the settings count at the next start
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(!dm->IsConnected());
+    }
+
     void mainWindowSignsInAndOpensUnderRights()
     {
         // the administrator of a new database signs in with an empty password
@@ -254,6 +296,34 @@ private slots:
         QVERIFY(items[0]->text().startsWith(QStringLiteral("[2026-12-01]-张三(男,")));
         QVERIFY(items[0]->text().endsWith(QStringLiteral(")-岳麓区")));
         QCOMPARE(items[0]->data().toLongLong(), 9001LL);
+        // no patient window to open yet: the entry is disabled and its tip says so
+        QVERIFY(!items[0]->isEnabled());
+        QVERIFY(main.RecentPatientsMenu()->toolTipsVisible());
+        QCOMPARE(items[0]->toolTip(), QStringLiteral("该功能尚未提供"));
+    }
+
+    // The 3D popups hold the main window's actions; an entry that cannot run yet tells why.
+    void disabled3DEntriesSayWhy()
+    {
+        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        int disabled = 0;
+        for (const QString &name : TFrame_Main3D::PopupMenuNames()) {
+            QMenu *menu = main.findChild<TFrame_Main3D *>()->PopupMenu(name);
+            QVERIFY2(menu->toolTipsVisible(), qPrintable(name));
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || a->isEnabled())
+                    continue;
+                ++disabled;
+                QCOMPARE(a->toolTip(), QStringLiteral("该功能尚未提供"));
+            }
+        }
+        QVERIFY(disabled > 0); // the charging and stock windows are not there yet
     }
 
     void ownMenuShowsActionsSeparatorsAndSkipsUnknownNames()
@@ -297,16 +367,22 @@ private slots:
     {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("again");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("changed") << "" << "new1" << "密码修改成功,下次登录软件请使用新密码!" << true;
-        QTest::newRow("wrong current password") << "guess" << "new1" << "当前密码不正确,密码未修改!" << false;
-        QTest::newRow("too long") << "" << "123456789" << "密码不能超过8位,空格无效!" << false;
+        QTest::newRow("changed") << "" << "new1" << "new1" << "密码修改成功,下次登录软件请使用新密码!" << true;
+        QTest::newRow("blanks around the repeat do not count")
+            << "" << "new1" << " new1 " << "密码修改成功,下次登录软件请使用新密码!" << true;
+        QTest::newRow("wrong current password") << "guess" << "new1" << "new1" << "当前密码不正确,密码未修改!" << false;
+        QTest::newRow("too long") << "" << "123456789" << "123456789" << "密码不能超过8位,空格无效!" << false;
+        QTest::newRow("repeat differs") << "" << "new1" << "new2" << "两次输入的新密码不一致,密码未修改!" << false;
+        QTest::newRow("repeat left empty") << "" << "new1" << "" << "两次输入的新密码不一致,密码未修改!" << false;
     }
     void changeOwnPassword()
     {
         QFETCH(QString, current);
         QFETCH(QString, fresh);
+        QFETCH(QString, again);
         QFETCH(QString, message);
         QFETCH(bool, changed);
         TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
@@ -316,9 +392,14 @@ private slots:
         };
         TMessageBoxRecorder boxes;
         TMainFrm main(UserSecurityData());
-        boxes.queueInputQuery(TzqkFunPack::mrOk, {current, fresh});
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {current, fresh, again});
         main.Action("Action_XiuGaiWoDeDengLuMiMa")->trigger();
         QCOMPARE(boxes.lastText(), message);
+        // the new password is asked twice, both masked
+        const QStringList prompts = boxes.queries.constLast().prompts;
+        QCOMPARE(prompts.size(), 3);
+        for (const QString &p : prompts)
+            QVERIFY(p.startsWith(QLatin1Char('\x01')));
         const QString stored =
             dm->DBExecProc_LookupSingleton("SELECT USERPASSWORD FROM G_AE01_A1 WHERE USERSN = 1", "VARCHAR").asString();
         QCOMPARE(TmyUserSecurityData::MiMa_HeYan(fresh, stored), changed);
