@@ -3,6 +3,7 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UStyleDataModule.h"
+#include "core/USignInThrottle.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSysInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +65,9 @@ std::function<void(QWidget *)> &TLoginFrm::DatabaseConsole()
 TLoginFrm::TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd) : GLO_ChuangKou_DuiHuaKuang(AOwner), m_usd(usd)
 {
     buildUi();
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(1000);
+    connect(m_waitTimer, &QTimer::timeout, this, &TLoginFrm::RefreshSignInWait);
     const bool network = MyDataModule() && MyDataModule()->mode() == TMyDataModule::ConnectMode::Network;
     Label_WangLuoBanSheZhi->setVisible(network);
     Label_WangLuoBanSheZhi->setEnabled(network && static_cast<bool>(ServerSettingsDialog()));
@@ -274,6 +279,7 @@ void TLoginFrm::ChooseOperator(qint64 usersn)
         m_Edit_UserSN->setText(QStringLiteral("-1"));
         m_Edit_Password->clear();
         setChosen(false);
+        RefreshSignInWait();
         return;
     }
     for (int i = 0; i < m_ListBox_User->count(); ++i) {
@@ -284,6 +290,7 @@ void TLoginFrm::ChooseOperator(qint64 usersn)
             m_Edit_Password->clear();
             m_Edit_Password->setFocus();
             setChosen(true);
+            RefreshSignInWait();
             return;
         }
     }
@@ -309,6 +316,12 @@ void TLoginFrm::Button_LoginClick()
         TzqkFunPack::MessageBox_Error(QStringLiteral("请在上面先选择一个登录操作员账号,再输入密码，点击登录"));
         return;
     }
+    if (const int wait = SignInThrottle().SecondsToWait(usersn); wait > 0) {
+        TzqkFunPack::BaloonPopup(this, m_Edit_Password, QStringLiteral("登录失败次数过多,请%1秒后再试").arg(wait),
+                                 TPlacement::Right);
+        RefreshSignInWait();
+        return;
+    }
     const QString typed = m_Edit_Password->text().trimmed();
     const fb::DataSet ds = dm->Query(QStringLiteral("SELECT USERPASSWORD FROM G_AE01_A1 "
                                                     "WHERE USERSN = :USERSN AND NOT ISLOCKED AND ISOPERATORROLE"),
@@ -319,12 +332,16 @@ void TLoginFrm::Button_LoginClick()
                                  TPlacement::Right);
         TzqkFunPack::AppendGlowEffect(m_Edit_Password);
         m_Edit_Password->setFocus();
+        SignInThrottle().RecordFailure(usersn);
+        RefreshSignInWait();
         return;
     }
+    SignInThrottle().RecordSuccess(usersn);
 
     dm->CaoZuoYuan_TiQuXinXi(usersn, m_usd);
-    // a password still in the older reversible form is replaced by its hash at this sign-in
-    if (TmyUserSecurityData::MiMa_ShiJiuGeShi(stored)) {
+    // a password in the older reversible form, or hashed with fewer rounds than today's, is
+    // replaced by a fresh hash at this sign-in
+    if (TmyUserSecurityData::MiMa_XuYaoGengXin(stored)) {
         const QString upgraded = TmyUserSecurityData::MiMa_BianMa(typed);
         const TValue E;
         if (dm->CaoZuoYuan_XiuGai(m_usd, usersn, E, E, upgraded, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E, E))
@@ -345,6 +362,18 @@ void TLoginFrm::Button_LoginClick()
     dm->DuXieGuiZeCanShuPeiZhi(true, m_usd.XiTongGuiZeCanShuRec);
     dm->GetHanZiPinYin_ByDBLookup(QStringLiteral("是"));
     SetModalResult(mrOk);
+}
+
+void TLoginFrm::RefreshSignInWait()
+{
+    const qint64 usersn = m_Edit_UserSN->text().toLongLong();
+    const int wait = usersn == -1 ? 0 : SignInThrottle().SecondsToWait(usersn);
+    Button_Login->setEnabled(wait == 0);
+    Button_Login->setText(wait == 0 ? QStringLiteral("登录") : QStringLiteral("登录(%1秒)").arg(wait));
+    if (wait > 0)
+        m_waitTimer->start();
+    else
+        m_waitTimer->stop();
 }
 
 void TLoginFrm::done(int r)

@@ -15,6 +15,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class TmyUserSecurityData;
 
 // The program's data version; a database of another version refuses every sign-in.
@@ -32,6 +33,9 @@ public:
     // Chooses (or, when it is the chosen one, un-chooses) an operator as a click would.
     void ChooseOperator(qint64 usersn);
     void Button_LoginClick();
+    // After repeated failures the sign-in button stays disabled and counts down the wait of
+    // the chosen operator; a timer calls this every second while a wait runs.
+    void RefreshSignInWait();
 
     // Opens the server settings; set by the area that builds that dialog.
     static std::function<void(QWidget *)> &ServerSettingsDialog();
@@ -71,4 +75,5 @@ private:
 
     TmyUserSecurityData &m_usd;
     bool m_chosen = false;
+    QTimer *m_waitTimer = nullptr;
 };

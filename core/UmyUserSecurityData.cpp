@@ -9,7 +9,7 @@
 
 namespace {
 const QString kHashPrefix = QStringLiteral("$pbkdf2-sha256$");
-constexpr int kRounds = 60000;
+constexpr int kRounds = TmyUserSecurityData::MiMaHashRounds;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
@@ -73,17 +73,33 @@ QString TmyUserSecurityData::MiMa_BianMa(const QString &_mingwen)
         + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
 }
 
+namespace {
+// Rounds of a stored hash; 0 when the text is no well-formed hash.
+int hashRounds(const QString &stored, QStringList *parts = nullptr)
+{
+    if (!stored.startsWith(kHashPrefix))
+        return 0;
+    const QStringList p = stored.mid(kHashPrefix.size()).split(QLatin1Char('$'));
+    if (p.size() != 3)
+        return 0;
+    bool ok = false;
+    const int rounds = p[0].toInt(&ok);
+    if (!ok || rounds < 1000 || rounds > 10000000)
+        return 0;
+    if (parts)
+        *parts = p;
+    return rounds;
+}
+} // namespace
+
 bool TmyUserSecurityData::MiMa_HeYan(const QString &_mingwen, const QString &_stored)
 {
     if (_stored.isEmpty() || _mingwen.isEmpty())
         return _stored.isEmpty() && _mingwen.isEmpty();
     if (_stored.startsWith(kHashPrefix)) {
-        const QStringList parts = _stored.mid(kHashPrefix.size()).split(QLatin1Char('$'));
-        if (parts.size() != 3)
-            return false;
-        bool ok = false;
-        const int rounds = parts[0].toInt(&ok);
-        if (!ok || rounds < 1000 || rounds > 10000000)
+        QStringList parts;
+        const int rounds = hashRounds(_stored, &parts);
+        if (rounds == 0)
             return false;
         const QByteArray salt = QByteArray::fromBase64(parts[1].toLatin1());
         const QByteArray expected = QByteArray::fromBase64(parts[2].toLatin1());
@@ -99,6 +115,13 @@ bool TmyUserSecurityData::MiMa_HeYan(const QString &_mingwen, const QString &_st
 bool TmyUserSecurityData::MiMa_ShiJiuGeShi(const QString &_stored)
 {
     return !_stored.isEmpty() && !_stored.startsWith(kHashPrefix);
+}
+
+bool TmyUserSecurityData::MiMa_XuYaoGengXin(const QString &_stored)
+{
+    if (_stored.isEmpty())
+        return false;
+    return MiMa_ShiJiuGeShi(_stored) || hashRounds(_stored) < kRounds;
 }
 
 int TmyUserSecurityData::LegacyMask()

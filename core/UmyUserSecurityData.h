@@ -43,6 +43,8 @@ public:
     bool HasRight(int nRightSN) const;
     QString NoPermitWarning(int nRightSN) const;
 
+    // Rounds of every new password hash (about half a second of work per guess).
+    static constexpr int MiMaHashRounds = 600000;
     // The stored form of a new password: empty for an empty password, otherwise a salted
     // PBKDF2-HMAC-SHA256 hash as "$pbkdf2-sha256$<rounds>$<salt>$<hash>".
     static QString MiMa_BianMa(const QString &_mingwen);
@@ -50,6 +52,9 @@ public:
     static bool MiMa_HeYan(const QString &_mingwen, const QString &_stored);
     // The older form needs replacing by the hash form at the next sign-in.
     static bool MiMa_ShiJiuGeShi(const QString &_stored);
+    // The older form, or a hash of fewer rounds than new hashes get: the sign-in stores a
+    // fresh hash of the typed password.
+    static bool MiMa_XuYaoGengXin(const QString &_stored);
 
     // The byte mask of the older form: an installation setting (local setting 208), 0 when
     // the installation sets none.

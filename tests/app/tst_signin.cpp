@@ -7,8 +7,10 @@
 #include "app/UModuleWindows.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UMessageBoxRecorder.h"
+#include "core/USignInThrottle.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "tests/support/StoredPassword.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <openssl/evp.h>
 
 namespace {
 // A module window that a test can count.
@@ -65,6 +68,7 @@ private slots:
         terminations = 0;
         TMainFrm::TerminateApplication() = [this] { ++terminations; };
         UserSecurityData() = TmyUserSecurityData();
+        SignInThrottle() = TSignInThrottle();
     }
     void cleanup()
     {
@@ -83,7 +87,7 @@ private slots:
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("loginRole");
         QTest::addColumn<bool>("accepted");
-        const QString hash = TmyUserSecurityData::MiMa_BianMa("abc123");
+        const QString hash = testsupport::StoredPassword("abc123");
         QTest::newRow("right password") << hash << " abc123 " << false << true << true;
         QTest::newRow("wrong password") << hash << "abc124" << false << true << false;
         QTest::newRow("empty password stored empty") << QString() << "" << false << true << true;
@@ -124,6 +128,89 @@ private slots:
             QCOMPARE(boxes.lastBalloon(), QStringLiteral("登录失败,可能输入密码错误或账号登录权限被关闭!"));
             QCOMPARE(usd.UserSN, -1);
         }
+    }
+
+    // A hash of fewer rounds than today's is replaced at the next sign-in.
+    void earlierHashIsRenewedAtSignIn()
+    {
+        QByteArray salt(16, 's'), out(32, '\0');
+        PKCS5_PBKDF2_HMAC("abc123", 6, reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), 60000,
+                          EVP_sha256(), out.size(), reinterpret_cast<unsigned char *>(out.data()));
+        const QString old = QStringLiteral("$pbkdf2-sha256$60000$%1$%2")
+                                .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(out.toBase64()));
+        const qint64 sn = addOperator(QStringLiteral("老员工"), old, false, true);
+        TMessageBoxRecorder boxes;
+        TmyUserSecurityData usd;
+        TLoginFrm dlg(nullptr, usd);
+        dlg.ChooseOperator(sn);
+        QTest::keyClicks(dlg.m_Edit_Password, "abc123");
+        QTest::mouseClick(dlg.Button_Login, Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(GLO_ChuangKou_DuiHuaKuang::mrOk));
+        const QString now = dm->DBExecProc_LookupSingleton("SELECT USERPASSWORD FROM G_AE01_A1 WHERE USERSN = :S",
+                                                           "VARCHAR", {{"S", sn}})
+                                .asString();
+        QCOMPARE(now.section(QLatin1Char('$'), 2, 2), QStringLiteral("600000"));
+        QVERIFY(TmyUserSecurityData::MiMa_HeYan("abc123", now));
+        QCOMPARE(usd.PassWord, now);
+    }
+
+    // Failed sign-ins of one operator in a row make the next attempt wait, without freezing
+    // the window: the button counts down and a check before the wait is over is refused.
+    void repeatedFailuresWait()
+    {
+        qint64 now = 50000;
+        SignInThrottle().SetClock([&now] { return now; });
+        ini->WriteParamEntryInteger(TmyUserSecurityData::LegacyMaskSetting, 0x33);
+        const qint64 sn = addOperator(QStringLiteral("甲"), legacy("pw9", 0x33), false, true);
+        const qint64 other = addOperator(QStringLiteral("乙"), legacy("pw8", 0x33), false, true);
+        TMessageBoxRecorder boxes;
+        TmyUserSecurityData usd;
+        TLoginFrm dlg(nullptr, usd);
+        auto attempt = [&](const QString &typed) {
+            dlg.m_Edit_Password->clear();
+            QTest::keyClicks(dlg.m_Edit_Password, typed);
+            QTest::keyClick(dlg.m_Edit_Password, Qt::Key_Return);
+        };
+        dlg.ChooseOperator(sn);
+        for (int i = 0; i < 2; ++i) {
+            attempt("wrong");
+            QCOMPARE(boxes.lastBalloon(), QStringLiteral("登录失败,可能输入密码错误或账号登录权限被关闭!"));
+            QVERIFY(dlg.Button_Login->isEnabled()); // slips cost nothing
+        }
+        attempt("wrong");
+        QCOMPARE(boxes.lastBalloon(), QStringLiteral("登录失败,可能输入密码错误或账号登录权限被关闭!"));
+        QVERIFY(!dlg.Button_Login->isEnabled());
+        QCOMPARE(dlg.Button_Login->text(), QStringLiteral("登录(2秒)"));
+
+        // the right password before the wait is over is not even checked
+        attempt("pw9");
+        QVERIFY(dlg.result() != GLO_ChuangKou_DuiHuaKuang::mrOk);
+        QCOMPARE(boxes.lastBalloon(), QStringLiteral("登录失败次数过多,请2秒后再试"));
+        now += 1000;
+        dlg.RefreshSignInWait();
+        QCOMPARE(dlg.Button_Login->text(), QStringLiteral("登录(1秒)"));
+
+        // another operator is not slowed
+        dlg.ChooseOperator(sn); // un-choose
+        dlg.ChooseOperator(other);
+        QVERIFY(dlg.Button_Login->isEnabled());
+        dlg.ChooseOperator(other);
+        dlg.ChooseOperator(sn);
+        QVERIFY(!dlg.Button_Login->isEnabled());
+
+        // the fourth failure waits longer
+        now += 1000;
+        dlg.RefreshSignInWait();
+        QVERIFY(dlg.Button_Login->isEnabled());
+        QCOMPARE(dlg.Button_Login->text(), QStringLiteral("登录"));
+        attempt("wrong");
+        QCOMPARE(dlg.Button_Login->text(), QStringLiteral("登录(4秒)"));
+        now += 4000;
+        dlg.RefreshSignInWait();
+        attempt("pw9");
+        QCOMPARE(dlg.result(), int(GLO_ChuangKou_DuiHuaKuang::mrOk));
+        QCOMPARE(SignInThrottle().RecordFailure(sn), 0); // the success started the count again
+        SignInThrottle().SetClock({});
     }
 
     void versionMismatchRefusesEverySignIn()

@@ -1,9 +1,11 @@
 // The signed-in operator object: rights and password storage.
 #include "core/UIniCfgDataModule.h"
+#include "core/USignInThrottle.h"
 #include "core/UmyUserSecurityData.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <openssl/evp.h>
 
 class TestUserSecurity : public QObject {
     Q_OBJECT
@@ -88,6 +90,86 @@ private slots:
         IniCfgDataModule = &ini;
         QCOMPARE(TmyUserSecurityData::MiMa_HeYan(typed, stored), matches);
         IniCfgDataModule = nullptr;
+    }
+
+    // The stored form of a password hashed with the given rounds, as an earlier release made it.
+    static QString hashWithRounds(const QString &plain, int rounds)
+    {
+        QByteArray salt(16, 's');
+        QByteArray out(32, '\0');
+        const QByteArray pw = plain.toUtf8();
+        PKCS5_PBKDF2_HMAC(pw.constData(), pw.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          salt.size(), rounds, EVP_sha256(), out.size(), reinterpret_cast<unsigned char *>(out.data()));
+        return QStringLiteral("$pbkdf2-sha256$%1$%2$%3")
+            .arg(rounds)
+            .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(out.toBase64()));
+    }
+
+    void newHashesUseTheFullRounds()
+    {
+        const QString h = TmyUserSecurityData::MiMa_BianMa("pw");
+        QCOMPARE(h.section(QLatin1Char('$'), 2, 2), QStringLiteral("600000"));
+        QVERIFY(!TmyUserSecurityData::MiMa_XuYaoGengXin(h));
+    }
+
+    void whichStoredFormsAreRenewed_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("renew");
+        QTest::newRow("earlier 60000 rounds") << hashWithRounds("pw", 60000) << true;
+        QTest::newRow("one round short") << QStringLiteral("$pbkdf2-sha256$599999$c2FsdA==$aGFzaA==") << true;
+        QTest::newRow("legacy form") << QStringLiteral("cHc=") << true;
+        QTest::newRow("empty password") << QString() << false;
+        QTest::newRow("more rounds than today") << QStringLiteral("$pbkdf2-sha256$700000$c2FsdA==$aGFzaA==") << false;
+    }
+    void whichStoredFormsAreRenewed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, renew);
+        QCOMPARE(TmyUserSecurityData::MiMa_XuYaoGengXin(stored), renew);
+    }
+
+    void earlierHashStillSignsIn()
+    {
+        const QString old = hashWithRounds("pw", 60000);
+        QVERIFY(TmyUserSecurityData::MiMa_HeYan("pw", old));
+        QVERIFY(!TmyUserSecurityData::MiMa_HeYan("pw2", old));
+    }
+
+    void throttleWaits_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("first slip") << 1 << 0;
+        QTest::newRow("second slip") << 2 << 0;
+        QTest::newRow("third") << 3 << 2;
+        QTest::newRow("fourth") << 4 << 4;
+        QTest::newRow("fifth") << 5 << 8;
+        QTest::newRow("sixth") << 6 << 16;
+        QTest::newRow("seventh, capped") << 7 << 30;
+        QTest::newRow("hundredth") << 100 << 30;
+    }
+    void throttleWaits()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, seconds);
+        qint64 now = 1000;
+        TSignInThrottle t;
+        t.SetClock([&now] { return now; });
+        int wait = -1;
+        for (int i = 0; i < failures; ++i)
+            wait = t.RecordFailure(7);
+        QCOMPARE(wait, seconds);
+        QCOMPARE(t.SecondsToWait(7), seconds);
+        QCOMPARE(t.SecondsToWait(8), 0); // another operator is not slowed
+        if (seconds > 0) {
+            now += seconds * 1000 - 1;
+            QCOMPARE(t.SecondsToWait(7), 1); // rounded up
+            now += 1;
+            QCOMPARE(t.SecondsToWait(7), 0);
+        }
+        t.RecordSuccess(7);
+        QCOMPARE(t.RecordFailure(7), 0); // a success starts the count again
     }
 
     void hashesAreSaltedAndRecognised()

@@ -1,6 +1,7 @@
 // Operators, departments, the business rules row and the rights catalogue.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
+#include "tests/support/StoredPassword.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QBuffer>
@@ -18,7 +19,7 @@ class TestDmOperators : public QObject {
     qint64 addOperator(const QString &name, const QString &prefix = QString(), QObject *picture = nullptr)
     {
         const TValue E;
-        return dm->CaoZuoYuan_ZengJia(usd, name, QStringLiteral("女"), TmyUserSecurityData::MiMa_BianMa("pw"),
+        return dm->CaoZuoYuan_ZengJia(usd, name, QStringLiteral("女"), testsupport::StoredPassword("pw"),
                                       TValue(qint64(1)), "0731-1", "430102199001011234", false, false, true, true,
                                       false, false, false, false, false, TValue(picture), "主任", "主任医师", "3诊室",
                                       TValue(qint64(-1)), prefix, E);
