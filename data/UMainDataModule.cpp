@@ -23,6 +23,15 @@ QString errorText(const std::exception &e)
         return oe->text();
     return QString::fromUtf8(e.what());
 }
+
+// Raises `text` in place of a failure, keeping a database error's codes so the windows can
+// still tell a lost connection from a damaged file.
+[[noreturn]] void throwFailure(const fb::Error *cause, const QString &text)
+{
+    if (cause)
+        throw fb::Error(text, *cause);
+    throw std::runtime_error(text.toStdString());
+}
 } // namespace
 
 TMyDataModule *MyDataModule()
@@ -112,30 +121,29 @@ qint64 TMyDataModule::Execute(const QString &sql, const fb::Params &params)
 bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *error)
 {
     const bool outermost = !m_connection.inTransaction();
-    if (outermost)
-        m_lastError.clear();
-    // The reason kept for the window: a refusal of the operation's own (OperationError, often
-    // a bare guard) that follows a nested failure keeps the nested, more telling reason.
-    auto noteFailure = [&](const std::exception &e) {
-        const QString text = errorText(e);
-        if (error)
-            *error = text;
-        if (m_lastError.isEmpty() || !dynamic_cast<const OperationError *>(&e))
-            m_lastError = text;
-    };
+    if (outermost) {
+        m_lastErrorText.clear();
+        m_lastDbError.reset();
+    }
     try {
         m_connection.startTransaction();
     } catch (const std::exception &e) {
+        if (error)
+            *error = errorText(e);
         noteFailure(e);
         return false;
     }
     try {
         body();
         m_connection.commit();
-        if (outermost)
-            m_lastError.clear();
+        if (outermost) {
+            m_lastErrorText.clear();
+            m_lastDbError.reset();
+        }
         return true;
     } catch (const std::exception &e) {
+        if (error)
+            *error = errorText(e);
         noteFailure(e);
     }
     try {
@@ -144,6 +152,36 @@ bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *err
         // the connection is gone; nothing was committed
     }
     return false;
+}
+
+void TMyDataModule::noteFailure(const std::exception &e)
+{
+    // a refusal of the operation's own (OperationError, often a bare guard) that follows a
+    // nested failure keeps the nested, more telling reason
+    if (!m_lastErrorText.isEmpty() && dynamic_cast<const OperationError *>(&e))
+        return;
+    m_lastErrorText = UserErrorText(e);
+    if (auto fe = dynamic_cast<const fb::Error *>(&e))
+        m_lastDbError = std::make_shared<fb::Error>(*fe);
+    else
+        m_lastDbError.reset();
+}
+
+QString TMyDataModule::UserErrorText(const std::exception &e)
+{
+    if (auto oe = dynamic_cast<const OperationError *>(&e)) {
+        // a guarded statement found its rows changed or gone
+        if (oe->text() == QLatin1String("Error Message"))
+            return QStringLiteral("要修改的数据已被其他工作站修改或已不存在，操作未能完成。请刷新后重试。");
+        return oe->text();
+    }
+    return fb::userErrorText(e);
+}
+
+QString TMyDataModule::FailureMessage() const
+{
+    const QString failed = QStringLiteral("操作失败!");
+    return m_lastErrorText.isEmpty() ? failed : failed + QStringLiteral("\r\n") + m_lastErrorText;
 }
 
 void TMyDataModule::ExpectRows(qint64 actual, qint64 expected, const QString &text)
@@ -166,9 +204,8 @@ qint64 TMyDataModule::DBExecProc_GetSequenceValue(const QString &genname)
         s.execute();
         return s.returned().value(0, QStringLiteral("NEXTVALUE")).toLongLong();
     } catch (const std::exception &e) {
-        throw std::runtime_error(QStringLiteral("执行SQL Next Value For报错,报错SEQ:\r\n%1\r\n错误信息:\r\n%2")
-                                     .arg(genname, errorText(e))
-                                     .toStdString());
+        throwFailure(dynamic_cast<const fb::Error *>(&e),
+                     QStringLiteral("执行SQL Next Value For报错,报错SEQ:\r\n%1\r\n错误信息:\r\n%2").arg(genname, errorText(e)));
     }
 }
 
@@ -179,9 +216,8 @@ TValue TMyDataModule::DBExecProc_LookupSingleton(const QString &sqlstr, const QS
     try {
         ds = Query(sqlstr, params);
     } catch (const std::exception &e) {
-        throw std::runtime_error(QStringLiteral("执行SQLLook Proc报错,报错SQL:\r\n%1\r\n错误信息:\r\n%2")
-                                     .arg(sqlstr, errorText(e))
-                                     .toStdString());
+        throwFailure(dynamic_cast<const fb::Error *>(&e),
+                     QStringLiteral("执行SQLLook Proc报错,报错SQL:\r\n%1\r\n错误信息:\r\n%2").arg(sqlstr, errorText(e)));
     }
     if (ds.rowCount() == 0 || ds.fieldCount() == 0 || ds.isNull(0, 0))
         return TValue();
@@ -221,9 +257,8 @@ void TMyDataModule::DBExecProc_UpdateUserRights()
 {
     QString error;
     if (!RunOperation([this] { Command(QStringLiteral("EXECUTE PROCEDURE PROCE04")).execute(); }, &error))
-        throw std::runtime_error(QStringLiteral("执行SQL Update/Delete Command 报错,语句:%1\r\r错误信息:%2")
-                                     .arg(QStringLiteral("PROCE04"), error)
-                                     .toStdString());
+        throwFailure(m_lastDbError.get(), QStringLiteral("执行SQL Update/Delete Command 报错,语句:%1\r\r错误信息:%2")
+                                              .arg(QStringLiteral("PROCE04"), error));
 }
 
 qint64 TMyDataModule::APPExeDelUpdSQLWithouParam(const QString &sqlstr, const fb::Params &params)
@@ -231,9 +266,8 @@ qint64 TMyDataModule::APPExeDelUpdSQLWithouParam(const QString &sqlstr, const fb
     qint64 rows = 0;
     QString error;
     if (!RunOperation([&] { rows = Execute(sqlstr, params); }, &error))
-        throw std::runtime_error(QStringLiteral("执行SQL Update/Delete Command 报错,语句:%1\r\r错误信息:%2")
-                                     .arg(sqlstr, error)
-                                     .toStdString());
+        throwFailure(m_lastDbError.get(),
+                     QStringLiteral("执行SQL Update/Delete Command 报错,语句:%1\r\r错误信息:%2").arg(sqlstr, error));
     return rows;
 }
 

@@ -94,11 +94,16 @@ public:
     // The write pattern: runs `body` in a transaction (a savepoint when one is open), commits
     // and returns true, or rolls back, fills `error` and returns false.
     bool RunOperation(const std::function<void()> &body, QString *error = nullptr);
-    // Why the latest operation failed: the database's own message (or the operation's refusal
-    // text), for the window to show after a failure value. An operation that starts clears it,
-    // one that succeeds leaves it empty; a nested failure the operation survives is not kept.
-    // A refusal on the arguments alone (before any database work) leaves it as it was.
-    QString LastErrorText() const { return m_lastError; }
+    // Why the latest operation failed, as a person is shown it: what happened and what to do
+    // next, with the database's own message as detail (or the operation's refusal text). An
+    // operation that starts clears it, one that succeeds leaves it empty; a nested failure the
+    // operation survives is not kept. A refusal on the arguments alone (before any database
+    // work) leaves it as it was.
+    QString LastErrorText() const { return m_lastErrorText; }
+    // The message of a window whose save failed: "操作失败!" and, when known, the reason.
+    QString FailureMessage() const;
+    // The text a person is shown for any error that reached a window.
+    static QString UserErrorText(const std::exception &e);
     // Inside an operation: a guarded statement must have changed `expected` rows.
     static void ExpectRows(qint64 actual, qint64 expected, const QString &text = QStringLiteral("Error Message"));
     static void ExpectAtLeastOneRow(qint64 actual, const QString &text = QStringLiteral("Error Message"));
@@ -516,11 +521,14 @@ public:
     // @@charging-end
 
 private:
+    void noteFailure(const std::exception &e);
+
     fb::Connection m_connection;
+    QString m_lastErrorText;
+    std::shared_ptr<fb::Error> m_lastDbError; // codes of the last failure, kept for rethrowing
     ConnectMode m_mode = ConnectMode::Embedded;
     QHash<QString, std::shared_ptr<fb::Statement>> m_statements;
     QHash<QString, QString> m_HanZiPinYinDictionary;
-    QString m_lastError;
 };
 
 // The one instance of the run (set by start-up; tests make their own).

@@ -16,53 +16,6 @@ using namespace Firebird;
 
 namespace fb {
 
-Error::Error(const QString &message, long gdsCode)
-    : std::runtime_error(message.toStdString()), m_message(message), m_gdsCode(gdsCode)
-{
-}
-
-bool Error::isLockConflict() const
-{
-    return m_gdsCode == isc_lock_conflict || m_gdsCode == isc_deadlock || m_gdsCode == isc_update_conflict
-        || m_gdsCode == isc_lock_timeout;
-}
-
-namespace detail {
-
-IMaster *master()
-{
-    static IMaster *m = fb_get_master_interface();
-    return m;
-}
-
-Error toError(const FbException &e)
-{
-    char text[4096];
-    IStatus *status = e.getStatus();
-    master()->getUtilInterface()->formatStatus(text, sizeof text, status);
-    long code = 0;
-    const intptr_t *errors = status->getErrors();
-    if (errors && errors[0] == isc_arg_gds)
-        code = static_cast<long>(errors[1]);
-    // lock conflicts come as "deadlock" followed by the detail; keep the most telling code
-    for (const intptr_t *p = errors; p && *p != isc_arg_end; p += 2) {
-        if (*p == isc_arg_gds && (p[1] == isc_lock_timeout || p[1] == isc_update_conflict || p[1] == isc_lock_conflict)) {
-            code = static_cast<long>(p[1]);
-            break;
-        }
-        if (*p == isc_arg_cstring)
-            ++p; // three-slot argument
-    }
-    return Error(QString::fromUtf8(text).trimmed(), code);
-}
-
-void rethrow(const FbException &e)
-{
-    throw toError(e);
-}
-
-} // namespace detail
-
 using detail::master;
 using detail::Status;
 

@@ -74,6 +74,30 @@ std::unique_ptr<fb::Connection> TestDatabase::connect() const
     return c;
 }
 
+void TestDatabase::damageTable(const QString &table) const
+{
+    QList<qint64> pages;
+    qint64 pageSize = 0;
+    {
+        auto c = connect();
+        pageSize = c->query(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).value(0, 0).toLongLong();
+        const fb::DataSet ds = c->query(
+            QStringLiteral("SELECT P.RDB$PAGE_NUMBER FROM RDB$PAGES P JOIN RDB$RELATIONS R "
+                           "ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                           "WHERE R.RDB$RELATION_NAME = :NAME AND P.RDB$PAGE_TYPE = 4"),
+            {{"NAME", table.toUpper()}});
+        for (int r = 0; r < ds.rowCount(); ++r)
+            pages << ds.value(r, 0).toLongLong();
+    }
+    QFile f(m_path);
+    if (pages.isEmpty() || pageSize <= 0 || !f.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot damage the test database");
+    for (qint64 page : pages) {
+        f.seek(page * pageSize);
+        f.write(QByteArray(int(pageSize), '\0'));
+    }
+}
+
 std::optional<fb::ConnectParams> ServerDatabase::configured()
 {
     if (qEnvironmentVariableIsEmpty("CLINIC_TEST_FB_HOST") || qEnvironmentVariableIsEmpty("CLINIC_TEST_FB_DIR"))

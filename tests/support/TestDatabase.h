@@ -21,6 +21,9 @@ public:
     const QString &path() const { return m_path; }
     fb::ConnectParams params() const;
     std::unique_ptr<fb::Connection> connect() const;
+    // Overwrites the page list of `table` with zeros, as a disk fault would: the database
+    // still opens, reading that table fails. No connection to the file may be open.
+    void damageTable(const QString &table) const;
 
 private:
     QString m_path;
