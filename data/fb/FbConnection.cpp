@@ -125,7 +125,7 @@ void probeServer(const ConnectParams &p)
     }
     freeaddrinfo(found);
     if (detail::currentCallCancelled())
-        throw Error(QStringLiteral("连接数据库服务器 %1 时被取消").arg(p.host));
+        throw Error(QStringLiteral("连接数据库服务器 %1 时被取消").arg(p.host), isc_cancelled);
     if (timedOut)
         throw Error(timeoutText(p), isc_network_error);
 }
