@@ -4,7 +4,9 @@
 //    one transaction (the issue, then the bill linked to it);
 //  - a stock receipt of 200 lines with 20 trace codes per line (the receipt, then the codes).
 // The bare side runs the same statement texts, prepared once, with the values worked out here
-// and no savepoints. The figures that matter are on the module's lines: cpu_ratio_vs_bare
+// and no savepoints; it takes its keys the cheapest honest way, inside its one transaction: the
+// document numbers in one SELECT, the line ids by NEXT VALUE FOR inside the INSERTs (or one
+// GEN_ID block where the ids are needed again). Both sides commit once per bill or receipt. The figures that matter are on the module's lines: cpu_ratio_vs_bare
 // (steady on a busy machine) and ratio_vs_bare (wall time, which includes the disk flushes of
 // every commit and jumps with the load).
 //   bench_charge_bill [--bills=N] [--receipts=N] [google benchmark flags]
@@ -184,16 +186,11 @@ QString traceCode(qint64 batchId, int k)
 
 // ---- the module's side ----
 
-// The charge desk's save: keys taken first, then the issue and the bill in one transaction.
+// The charge desk's save: the keys, the issue and the bill in one transaction (one commit).
 void moduleBill(TMyDataModule &dm)
 {
-    const qint64 djh = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE23_DANJUHAO"));
-    const qint64 pici = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
-    TShouFeiDanJuMingXiList lines;
     TWuPinChuKuDict requests;
     for (qint64 m = 1; m <= kBillLines; ++m) {
-        const qint64 id = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
-        lines << billLine(djh, id, m);
         _TWuPinChuKuTempRec q;
         q.MLSN = m;
         q.MC = itemName(m);
@@ -205,10 +202,16 @@ void moduleBill(TMyDataModule &dm)
         q.YBLB = QStringLiteral("甲");
         requests.insert(m, q);
     }
-    const _TShouFeiDanJuTempRec head = billHeader(djh, pici, lines);
     QString error;
     const bool ok = dm.RunOperation(
         [&] {
+            const qint64 djh = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE23_DANJUHAO"));
+            const qint64 pici = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+            const qint64 firstLine = dm.DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_KB02"), kBillLines);
+            TShouFeiDanJuMingXiList lines;
+            for (qint64 m = 1; m <= kBillLines; ++m)
+                lines << billLine(djh, firstLine + m - 1, m);
+            const _TShouFeiDanJuTempRec head = billHeader(djh, pici, lines);
             if (!dm.WuPinChuKu_DengJi_1(deskOperator(), requests, QStringLiteral("前台划价销售"), false, true,
                                         TValue(kPatient), TValue(head.XM), TValue(head.XB), TValue(), TValue(), true))
                 throw OperationError(QStringLiteral("出库失败"));
@@ -222,12 +225,9 @@ void moduleBill(TMyDataModule &dm)
 
 void moduleReceipt(TMyDataModule &dm, int round)
 {
-    const qint64 djh = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
     QList<_PinMuRuKuMingXiRec> lines;
-    QList<_ZhuiSuMaRuKuMingXiRec> codes;
     for (int i = 0; i < kReceiptLines; ++i) {
         _PinMuRuKuMingXiRec r;
-        r.MINGXIJILUSN = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         r.MLSN = kReceiptItemBase + i;
         r.MC = itemName(r.MLSN);
         r.GG = QStringLiteral("0.25g*24");
@@ -239,14 +239,21 @@ void moduleReceipt(TMyDataModule &dm, int round)
         r.SHENGCHANRIQI = QDate(2024, 1, 1);
         r.YOUXIAORIQI = QDate(2027, 1, 1);
         lines << r;
-        QStringList encoded;
-        for (int k = 0; k < kCodesPerLine; ++k)
-            encoded << QString::fromLatin1(traceCode(r.MINGXIJILUSN, k).toUtf8().toBase64());
-        codes << _ZhuiSuMaRuKuMingXiRec{r.MINGXIJILUSN, r.MLSN, encoded.join(QLatin1Char('|'))};
     }
     QString error;
     const bool ok = dm.RunOperation(
         [&] {
+            const qint64 djh = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
+            const qint64 firstLine = dm.DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_KB02"), kReceiptLines);
+            QList<_ZhuiSuMaRuKuMingXiRec> codes;
+            for (int i = 0; i < kReceiptLines; ++i) {
+                _PinMuRuKuMingXiRec &r = lines[i];
+                r.MINGXIJILUSN = firstLine + i;
+                QStringList encoded;
+                for (int k = 0; k < kCodesPerLine; ++k)
+                    encoded << QString::fromLatin1(traceCode(r.MINGXIJILUSN, k).toUtf8().toBase64());
+                codes << _ZhuiSuMaRuKuMingXiRec{r.MINGXIJILUSN, r.MLSN, encoded.join(QLatin1Char('|'))};
+            }
             if (!dm.WuPinRuKu_DengJi(deskOperator(), djh, 7, QStringLiteral("采购入库"),
                                      QDateTime(QDate(2025, 3, 1), QTime(9, 0)), lines))
                 throw OperationError(QStringLiteral("入库失败"));
@@ -278,13 +285,16 @@ QString batchInList()
 }
 
 struct BareStatements {
-    std::unique_ptr<fb::Statement> seq, batches, decrement, issueLine, stockCount, issueHead, billHead, billLine,
+    std::unique_ptr<fb::Statement> billKeys, receiptKeys, batches, decrement, issueLine, stockCount, issueHead, billHead, billLine,
         linkIssue, memberStart;
     std::unique_ptr<fb::Statement> receiptHead, receiptLine, moveStock, storedCodes, insertCode;
 
     explicit BareStatements(fb::Connection &c)
     {
-        seq = c.prepare(QStringLiteral("EXECUTE PROCEDURE PROCE01(:SEQNAME)"));
+        billKeys = c.prepare(QStringLiteral("SELECT NEXT VALUE FOR SEQ_G_AE23_DANJUHAO, GEN_ID(SEQ_KB01, 3) "
+                                            "FROM RDB$DATABASE"));
+        receiptKeys = c.prepare(QStringLiteral("SELECT NEXT VALUE FOR SEQ_KB01, GEN_ID(SEQ_KB02, %1) FROM RDB$DATABASE")
+                                    .arg(kReceiptLines));
         batches = c.prepare(QStringLiteral("SELECT MINGXIJILUSN, MLSN, SHENGYUSHULIANG, JJ FROM G_KC_R2 "
                                            "WHERE SHENGYUSHULIANG > 0 AND MLSN IN (%1) ORDER BY MLSN ASC, "
                                            "YOUXIAORIQI ASC NULLS LAST, SHENGYUSHULIANG ASC, MINGXIJILUSN ASC")
@@ -294,8 +304,8 @@ struct BareStatements {
             "WHERE MINGXIJILUSN = :ID AND SHENGYUSHULIANG = :READ"));
         issueLine = c.prepare(QStringLiteral(
             "INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, SJ, JJ, "
-            "RUKU_MINGXIJILUSN, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME) VALUES (:DJH, :SN, :MLSN, "
-            ":MC, :GG, :DW, :SL, :SJ, :JJ, :RKSN, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"));
+            "RUKU_MINGXIJILUSN, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME) VALUES (:DJH, NEXT VALUE FOR SEQ_KB02, "
+            ":MLSN, :MC, :GG, :DW, :SL, :SJ, :JJ, :RKSN, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"));
         stockCount = c.prepare(QStringLiteral("UPDATE G_3MMX SET KCSL = COALESCE(KCSL, 0) - :SL, "
                                               "R_LASTMODIFYTIME = FUN_NOW() WHERE MLSN = :MLSN"));
         issueHead = c.prepare(QStringLiteral(
@@ -315,7 +325,7 @@ struct BareStatements {
         billLine = c.prepare(QStringLiteral(
             "INSERT INTO G_AE23_A2 (SHOUFEIDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, "
             "SL, DJ_K1, DJ_K2, YPSFJY, YBLB, R_GUID, R_LASTMODIFYTIME) VALUES "
-            "(:SHOUFEIDANJUHAO, :MINGXIJILUSN, :MLSN, :MC, :GG, :DW, :SL, :DJ_K1, "
+            "(:SHOUFEIDANJUHAO, NEXT VALUE FOR SEQ_KB02, :MLSN, :MC, :GG, :DW, :SL, :DJ_K1, "
             ":DJ_K2, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"));
         linkIssue = c.prepare(QStringLiteral("UPDATE G_KC_C1 SET SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO, "
                                              "R_LASTMODIFYTIME = FUN_NOW() WHERE CHUKUDANJUHAO = :CHUKUDANJUHAO"));
@@ -340,28 +350,20 @@ struct BareStatements {
                                               "VALUES (NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), FUN_NOW(), :RKSN, "
                                               ":MLSN, :ZSM, FALSE, FALSE)"));
     }
-
-    qint64 next(const char *sequence)
-    {
-        seq->setParam(0, QString::fromLatin1(sequence));
-        seq->execute();
-        return seq->returned().value(0, 0).toLongLong();
-    }
 };
 
 void bareBill(fb::Connection &c, BareStatements &s)
 {
-    const qint64 djh = s.next("SEQ_G_AE23_DANJUHAO");
-    const qint64 pici = s.next("SEQ_KB01");
-    TShouFeiDanJuMingXiList lines;
-    for (qint64 m = 1; m <= kBillLines; ++m)
-        lines << billLine(djh, s.next("SEQ_KB02"), m);
-    const _TShouFeiDanJuTempRec h = billHeader(djh, pici, lines);
-    const qint64 issuePici = s.next("SEQ_KB01");
-    const qint64 issueNo = s.next("SEQ_KB01");
-
     c.startTransaction();
     try {
+        const fb::DataSet keys = s.billKeys->executeQuery();
+        const qint64 djh = keys.value(0, 0).toLongLong();
+        const qint64 lastKb01 = keys.value(0, 1).toLongLong(); // bill batch, issue batch, issue number
+        const qint64 pici = lastKb01 - 2, issuePici = lastKb01 - 1, issueNo = lastKb01;
+        TShouFeiDanJuMingXiList lines;
+        for (qint64 m = 1; m <= kBillLines; ++m)
+            lines << billLine(djh, -1, m);
+        const _TShouFeiDanJuTempRec h = billHeader(djh, pici, lines);
         for (int i = 0; i < 32; ++i)
             s.batches->setParam(i, i < kBillLines ? qint64(i + 1) : qint64(-1));
         const fb::DataSet rows = s.batches->executeQuery();
@@ -376,7 +378,7 @@ void bareBill(fb::Connection &c, BareStatements &s)
                 if (s.decrement->execute() != 1)
                     throw std::runtime_error("batch changed");
                 need -= take;
-                bindAll(*s.issueLine, {issueNo, s.next("SEQ_KB02"), line.MLSN, line.MC, line.GG, line.DW, take,
+                bindAll(*s.issueLine, {issueNo, line.MLSN, line.MC, line.GG, line.DW, take,
                                        dec(Decimal::of("2.333")), rows.value(r, 3), id, false, line.YBLB});
                 s.issueLine->execute();
             }
@@ -393,8 +395,8 @@ void bareBill(fb::Connection &c, BareStatements &s)
                               h.BZXX, h.YAOPINCAILIAOCHUKU, h.SHOUFEIFANGSHI, h.MENZHENZHENDUAN, h.ICDBIANMA});
         s.billHead->execute();
         for (const _TShouFeiDanJuMingXiTempRec &l : lines) {
-            bindAll(*s.billLine, {l.SHOUFEIDANJUHAO, l.MINGXIJILUSN, l.MLSN, l.MC, l.GG, l.DW, l.SL, dec(l.DJ_K1),
-                                  dec(l.DJ_K2), l.YPSFJY, l.YBLB});
+            bindAll(*s.billLine, {l.SHOUFEIDANJUHAO, l.MLSN, l.MC, l.GG, l.DW, l.SL, dec(l.DJ_K1), dec(l.DJ_K2),
+                                  l.YPSFJY, l.YBLB});
             s.billLine->execute();
         }
         bindAll(*s.linkIssue, {djh, issueNo});
@@ -410,14 +412,15 @@ void bareBill(fb::Connection &c, BareStatements &s)
 
 void bareReceipt(fb::Connection &c, BareStatements &s, int round)
 {
-    const qint64 djh = s.next("SEQ_KB01");
-    std::vector<qint64> ids(kReceiptLines);
-    for (qint64 &id : ids)
-        id = s.next("SEQ_KB02");
     const QString itemGg = QStringLiteral("0.25g*24"), itemDw = QStringLiteral("盒");
     const QString batchNo = QStringLiteral("B%1").arg(round);
     c.startTransaction();
     try {
+        const fb::DataSet keys = s.receiptKeys->executeQuery();
+        const qint64 djh = keys.value(0, 0).toLongLong();
+        std::vector<qint64> ids(kReceiptLines);
+        for (int i = 0; i < kReceiptLines; ++i)
+            ids[i] = keys.value(0, 1).toLongLong() - kReceiptLines + 1 + i;
         bindAll(*s.receiptHead, {djh, qint64(1), QDateTime(QDate(2025, 3, 1), QTime(9, 0)), qint64(7),
                                  QStringLiteral("采购入库")});
         s.receiptHead->execute();

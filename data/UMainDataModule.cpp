@@ -198,11 +198,18 @@ void TMyDataModule::ExpectAtLeastOneRow(qint64 actual, const QString &text)
 
 qint64 TMyDataModule::DBExecProc_GetSequenceValue(const QString &genname)
 {
+    return DBExecProc_ReserveSequenceValues(genname, 1);
+}
+
+qint64 TMyDataModule::DBExecProc_ReserveSequenceValues(const QString &genname, int count)
+{
     try {
-        fb::Statement &s = Command(QStringLiteral("EXECUTE PROCEDURE PROCE01(:SEQNAME)"));
+        fb::Statement &s = Command(QStringLiteral("EXECUTE PROCEDURE PROCE01(:SEQNAME, :HOWMANY)"));
         s.setParam(QStringLiteral("SEQNAME"), genname.trimmed().toUpper());
+        s.setParam(QStringLiteral("HOWMANY"), count);
         s.execute();
-        return s.returned().value(0, QStringLiteral("NEXTVALUE")).toLongLong();
+        // the procedure returns the last value of the block
+        return s.returned().value(0, QStringLiteral("NEXTVALUE")).toLongLong() - count + 1;
     } catch (const std::exception &e) {
         throwFailure(dynamic_cast<const fb::Error *>(&e),
                      QStringLiteral("执行SQL Next Value For报错,报错SEQ:\r\n%1\r\n错误信息:\r\n%2").arg(genname, errorText(e)));

@@ -68,6 +68,10 @@ public:
     // the text the callers show when the sequence does not exist or the call fails. Inside an
     // operation it runs in the operation's transaction (values taken are never given back).
     qint64 DBExecProc_GetSequenceValue(const QString &genname);
+    // A block of `count` consecutive values of a sequence taken in one call: returns the first
+    // (the block is first .. first + count - 1). Fails like DBExecProc_GetSequenceValue, and
+    // for a count below 1.
+    qint64 DBExecProc_ReserveSequenceValues(const QString &genname, int count);
     // First value of the first row of a SELECT, as the given type ("INTEGER", "DECIMAL",
     // "VARCHAR", "TIMESTAMP", "BOOLEAN", any case). Values reach the statement only as
     // parameters. No row, NULL or an unknown type give the empty value. Throws on failure.

@@ -121,16 +121,14 @@ struct IssueNumbers {
     std::array<qint64, 4> docNo{{-1, -1, -1, -1}};
 };
 
+// One block of SEQ_KB01 in one call: the batch number, then the document number(s).
 IssueNumbers takeIssueNumbers(TMyDataModule &dm, bool bAllInOne)
 {
     IssueNumbers n;
-    n.pici = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
-    if (bAllInOne) {
-        n.docNo.fill(dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01")));
-    } else {
-        for (qint64 &d : n.docNo)
-            d = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
-    }
+    const qint64 first = dm.DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_KB01"), bAllInOne ? 2 : 5);
+    n.pici = first;
+    for (size_t c = 0; c < n.docNo.size(); ++c)
+        n.docNo[c] = bAllInOne ? first + 1 : first + 1 + qint64(c);
     return n;
 }
 
@@ -219,6 +217,11 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
                 lockCatalogueItems(dm, merged.keys());
             const std::vector<BatchRow> rows = readBatches(dm, batchSql, merged.keys());
             std::array<bool, 4> used{{false, false, false, false}};
+            struct Taken {
+                _TWuPinChuKuTempRec line;
+                BatchRow batch;
+            };
+            std::vector<Taken> taken;
             auto row = rows.cbegin();
             for (auto item = merged.begin(); item != merged.end(); ++item) {
                 const _TWuPinChuKuTempRec req = *item;
@@ -238,9 +241,6 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
                     if (!checkOnly && !decrementBatch(dm, *row, take, false))
                         continue; // changed by another workstation since it was read
                     need -= take;
-                    const qint64 lineId = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
-                    if (!checkOnly)
-                        writeIssueLine(dm, numbers.docNo[cls], lineId, req, take, *row);
                     used[cls] = true;
                     _TWuPinChuKuTempRec res = req;
                     res.SL = take;
@@ -250,7 +250,7 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
                     res.FH_CuoWuXinXi = QStringLiteral("OK");
                     res.FH_ChuKuDanJuHao = numbers.docNo[cls];
                     res.FH_ChuKuPiCiHao = numbers.pici;
-                    results.insert(lineId, res);
+                    taken.push_back({res, *row});
                     if (need == 0) {
                         if (!checkOnly)
                             lowerStockCount(dm, req.MLSN, req.SL);
@@ -262,6 +262,18 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
                     item->FH_IsEnough = false;
                     item->FH_CuoWuXinXi = shortText(need, req.DW);
                     enough = false;
+                }
+            }
+            // the issue lines' ids in one block, in the order the batches were taken
+            if (enough && !taken.empty()) {
+                const qint64 firstLineId =
+                    dm.DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_KB02"), int(taken.size()));
+                for (size_t i = 0; i < taken.size(); ++i) {
+                    const _TWuPinChuKuTempRec &res = taken[i].line;
+                    const qint64 lineId = firstLineId + qint64(i);
+                    if (!checkOnly)
+                        writeIssueLine(dm, res.FH_ChuKuDanJuHao, lineId, res, res.SL, taken[i].batch);
+                    results.insert(lineId, res);
                 }
             }
             if (enough && !checkOnly)

@@ -36,6 +36,8 @@ CREATE SEQUENCE SEQ_G_YBJK_MSGID_SUFFIX_4CHARS;
 
 CREATE EXCEPTION EX_PROCE01_SEQNAME
   '序列名 "@1" 不是本数据库的用户序列,拒绝取值';
+CREATE EXCEPTION EX_PROCE01_COUNT
+  '一次取值的个数必须大于0';
 CREATE EXCEPTION EX_PROCE02_NOT_SELECT
   '单值查询只接受 SELECT 语句,拒绝执行';
 
@@ -63,21 +65,51 @@ END^
 
 /* --------------------------------------------------------------- procedures */
 
--- Next value of a sequence. The name is checked against the user sequences
--- of this database before it is put into the statement text, so nothing
--- but a sequence name ever reaches EXECUTE STATEMENT.
-CREATE OR ALTER PROCEDURE PROCE01 (SEQNAME VARCHAR(100))
+-- Next value of a sequence, or with HOWMANY > 1 the last of a block of that
+-- many values taken at once (the block is LAST - HOWMANY + 1 .. LAST). The
+-- busy sequences of the desks are named here and taken directly; any other
+-- name is checked against the user sequences of this database before it is
+-- put into the statement text, so nothing but a sequence name ever reaches
+-- EXECUTE STATEMENT. Values are taken outside transaction control: a
+-- rollback never gives one back.
+CREATE OR ALTER PROCEDURE PROCE01 (SEQNAME VARCHAR(100), HOWMANY INTEGER = 1)
 RETURNS (NEXTVALUE BIGINT)
 AS
   DECLARE VARIABLE N VARCHAR(100);
+  DECLARE VARIABLE C INTEGER;
 BEGIN
   N = UPPER(TRIM(COALESCE(SEQNAME, '')));
-  IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS G
-                  WHERE G.RDB$GENERATOR_NAME = :N
-                    AND COALESCE(G.RDB$SYSTEM_FLAG, 0) = 0)) THEN
-    EXCEPTION EX_PROCE01_SEQNAME USING (:N);
-  EXECUTE STATEMENT 'SELECT NEXT VALUE FOR "' || REPLACE(N, '"', '""') || '" FROM RDB$DATABASE'
-    INTO :NEXTVALUE;
+  C = COALESCE(HOWMANY, 1);
+  IF (C < 1) THEN
+    EXCEPTION EX_PROCE01_COUNT;
+  IF (N = 'SEQ_KB02') THEN
+    NEXTVALUE = GEN_ID(SEQ_KB02, C);
+  ELSE IF (N = 'SEQ_KB01') THEN
+    NEXTVALUE = GEN_ID(SEQ_KB01, C);
+  ELSE IF (N = 'SEQ_G_AE23_DANJUHAO') THEN
+    NEXTVALUE = GEN_ID(SEQ_G_AE23_DANJUHAO, C);
+  ELSE IF (N = 'SEQ_G_GUAHAO_A1_DANJUHAO') THEN
+    NEXTVALUE = GEN_ID(SEQ_G_GUAHAO_A1_DANJUHAO, C);
+  ELSE IF (N = 'SEQ_G_JCXXBAAC001') THEN
+    NEXTVALUE = GEN_ID(SEQ_G_JCXXBAAC001, C);
+  ELSE IF (N = 'SEQ_G_MZYZ_SN') THEN
+    NEXTVALUE = GEN_ID(SEQ_G_MZYZ_SN, C);
+  ELSE IF (N = 'SEQ_G_MZRZ_SN') THEN
+    NEXTVALUE = GEN_ID(SEQ_G_MZRZ_SN, C);
+  ELSE
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS G
+                    WHERE G.RDB$GENERATOR_NAME = :N
+                      AND COALESCE(G.RDB$SYSTEM_FLAG, 0) = 0)) THEN
+      EXCEPTION EX_PROCE01_SEQNAME USING (:N);
+    IF (C = 1) THEN
+      EXECUTE STATEMENT 'SELECT NEXT VALUE FOR "' || REPLACE(N, '"', '""') || '" FROM RDB$DATABASE'
+        INTO :NEXTVALUE;
+    ELSE
+      EXECUTE STATEMENT ('SELECT GEN_ID("' || REPLACE(N, '"', '""') || '", CAST(:C AS INTEGER)) '
+                         || 'FROM RDB$DATABASE') (C := :C)
+        INTO :NEXTVALUE;
+  END
   SUSPEND;
 END^
 

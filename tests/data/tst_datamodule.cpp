@@ -32,6 +32,47 @@ private slots:
         QVERIFY(dm->DBExecProc_GetSequenceValue("SEQ_KB02") >= 1);
     }
 
+    // Blocks: one call takes `count` values; the busy sequences are taken directly, any other
+    // user sequence through its checked name, and the next call continues after the block.
+    void sequenceBlocks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("count");
+        QTest::newRow("busy sequence, one") << "SEQ_KB02" << 1;
+        QTest::newRow("busy sequence, block") << "seq_kb01" << 60;
+        QTest::newRow("bill numbers, block") << "SEQ_G_AE23_DANJUHAO" << 3;
+        QTest::newRow("other user sequence, one") << "SEQ_G_YBJK_KUCUN_BCHNO" << 1;
+        QTest::newRow("other user sequence, block") << "SEQ_G_KC_P1_PANDIANDANJUHAO" << 7;
+    }
+    void sequenceBlocks()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, count);
+        const qint64 before = dm->DBExecProc_GetSequenceValue(name);
+        const qint64 first = dm->DBExecProc_ReserveSequenceValues(name, count);
+        QCOMPARE(first, before + 1);
+        QCOMPARE(dm->DBExecProc_GetSequenceValue(name), first + count);
+    }
+
+    void sequenceBlockCountBelowOneIsRefused_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("zero would repeat the last value") << 0;
+        QTest::newRow("negative would give values back") << -5;
+    }
+    void sequenceBlockCountBelowOneIsRefused()
+    {
+        QFETCH(int, count);
+        const qint64 before = dm->DBExecProc_GetSequenceValue("SEQ_KB02");
+        try {
+            dm->DBExecProc_ReserveSequenceValues("SEQ_KB02", count);
+            QFAIL("no error");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("一次取值的个数必须大于0")), e.what());
+        }
+        QCOMPARE(dm->DBExecProc_GetSequenceValue("SEQ_KB02"), before + 1);
+    }
+
     void unknownSequenceIsRefused_data()
     {
         QTest::addColumn<QString>("name");
@@ -48,6 +89,7 @@ private slots:
         } catch (const std::runtime_error &e) {
             const QString msg = QString::fromUtf8(e.what());
             QVERIFY2(msg.startsWith(QStringLiteral("执行SQL Next Value For报错,报错SEQ:\r\n") + name), qPrintable(msg));
+            QVERIFY2(msg.contains(QStringLiteral("不是本数据库的用户序列,拒绝取值")), qPrintable(msg));
         }
     }
 
