@@ -163,7 +163,7 @@ void TDeptManageFrm::CornerButton_SaveClick()
             return;
         }
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(QStringLiteral("操作失败!\r\n") + QString::fromUtf8(e.what()));
+        TzqkFunPack::MessageBox_Error(QStringLiteral("操作失败!\r\n") + TMyDataModule::UserErrorText(e));
         return;
     }
     if (Edit_NameTag < 1) {
@@ -172,11 +172,12 @@ void TDeptManageFrm::CornerButton_SaveClick()
             != TzqkFunPack::mrYes)
             return;
         const qint64 deptsn = MyDataModule()->KeShiBuMen_ZengJia(m_usd, name, kind, locked, prefix);
-        Drawer->hide();
         if (deptsn < 1) {
-            TzqkFunPack::MessageBox_Error(QStringLiteral("操作失败!"));
+            // the drawer stays open with what was typed, to try again
+            TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
             return;
         }
+        Drawer->hide();
         OpenDeptList();
         LocateDept(deptsn);
         TzqkFunPack::MessageBox_Information(QStringLiteral("操作成功!"));
@@ -184,13 +185,15 @@ void TDeptManageFrm::CornerButton_SaveClick()
     }
     const qint64 deptsn = Edit_NameTag;
     const int answer = TzqkFunPack::MessageBox_Confirm(QStringLiteral("确认修改科室信息存盘吗\r\n科室名称: %1").arg(name));
-    Drawer->hide();
-    if (answer != TzqkFunPack::mrYes)
-        return;
-    if (!MyDataModule()->KeShiBuMen_XiuGai(m_usd, deptsn, TValue(name), TValue(kind), TValue(locked), TValue(prefix))) {
-        TzqkFunPack::MessageBox_Error(QStringLiteral("操作失败!"));
+    if (answer != TzqkFunPack::mrYes) {
+        Drawer->hide();
         return;
     }
+    if (!MyDataModule()->KeShiBuMen_XiuGai(m_usd, deptsn, TValue(name), TValue(kind), TValue(locked), TValue(prefix))) {
+        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+        return;
+    }
+    Drawer->hide();
     OpenDeptList();
     LocateDept(deptsn);
 }

@@ -430,7 +430,7 @@ void TFrame_Main3D::refreshOnDoubleClick()
     try {
         ShuaXinTiShiXinXi();
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(QString::fromUtf8(e.what()));
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
     }
 }
 

@@ -190,24 +190,23 @@ void TMainFrm::terminate()
 void TMainFrm::LoginMessageListenerProc()
 {
     TMyDataModule *dm = MyDataModule();
-    if (!dm->IsConnected()) {
-        try {
-            dm->Connect(TMyDataModule::connectionParams(*IniCfgDataModule, TIniCfgDataModule::ProgramFolder()));
-        } catch (const std::exception &e) {
-            dm->Disconnect();
-            TzqkFunPack::MessageBox_Error(
-                QStringLiteral("连接到主机数据库错误，返回错误信息是:\r\n%1").arg(QString::fromUtf8(e.what())));
-            if (TMyDataModule::installationMode(*IniCfgDataModule) == TMyDataModule::ConnectMode::Network
-                && TLoginFrm::ServerSettingsDialog())
-                TLoginFrm::ServerSettingsDialog()(this);
-            terminate();
-            return;
-        }
-    }
     int result = GLO_ChuangKou_DuiHuaKuang::mrCancel;
-    {
+    // the connection and the login window's own reads: a database that cannot be reached or
+    // read is told with its reason, never left to end the program
+    try {
+        if (!dm->IsConnected())
+            dm->Connect(TMyDataModule::connectionParams(*IniCfgDataModule, TIniCfgDataModule::ProgramFolder()));
         TLoginFrm dlg(this, m_pUSD);
         result = LoginRunner()(dlg);
+    } catch (const std::exception &e) {
+        dm->Disconnect();
+        TzqkFunPack::MessageBox_Error(
+            QStringLiteral("连接到主机数据库错误，返回错误信息是:\r\n%1").arg(TMyDataModule::UserErrorText(e)));
+        if (TMyDataModule::installationMode(*IniCfgDataModule) == TMyDataModule::ConnectMode::Network
+            && TLoginFrm::ServerSettingsDialog())
+            TLoginFrm::ServerSettingsDialog()(this);
+        terminate();
+        return;
     }
     if (result != GLO_ChuangKou_DuiHuaKuang::mrOk) {
         dm->Disconnect();
@@ -262,7 +261,7 @@ void TMainFrm::afterSignIn()
         try {
             Frame_Main3D1->AttachToData(m_pUSD);
         } catch (const std::exception &e) {
-            TzqkFunPack::MessageBox_Error(QString::fromUtf8(e.what()));
+            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         }
     }
     // the quick date menus count from the server's day, like every date of the business
@@ -637,7 +636,7 @@ void TMainFrm::onChangeOwnPassword()
         m_pUSD.PassWord = stored;
         TzqkFunPack::MessageBox_Information(QStringLiteral("密码修改成功,下次登录软件请使用新密码!"));
     } else {
-        TzqkFunPack::MessageBox_Error(QStringLiteral("操作失败!"));
+        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
     }
 }
 

@@ -492,7 +492,7 @@ void TUserManageFrm::CornerButton_SaveClick()
             return;
         }
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(failText() + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+        TzqkFunPack::MessageBox_Error(failText() + QStringLiteral("\r\n") + TMyDataModule::UserErrorText(e));
         return;
     }
     const QString ask = isNew ? QStringLiteral("确认增加员工存盘吗\r\n员工姓名: %1")
@@ -526,23 +526,24 @@ void TUserManageFrm::CornerButton_SaveClick()
         const qint64 usersn = MyDataModule()->CaoZuoYuan_ZengJia(
             m_usd, xm, xb, mima, dept, tel, idno, fLocked, fNurse, fDoctor, fLogin, fYaoFang, fShouFei, fJianCha,
             fJianYan, fHouQin, touxiang, zhiwu, zhicheng, room, guahao, prefix, qianming);
+        // a failed save keeps the drawer open with what was typed, to try again
         if (usersn < 1) {
-            TzqkFunPack::MessageBox_Error(failText());
-        } else {
-            OpenUserList();
-            LocateUser(usersn);
-            TzqkFunPack::MessageBox_Information(okText());
+            TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+            return;
         }
+        OpenUserList();
+        LocateUser(usersn);
+        TzqkFunPack::MessageBox_Information(okText());
     } else {
-        if (MyDataModule()->CaoZuoYuan_XiuGai(m_usd, Edit_NameTag, xm, xb, mima, dept, tel, idno, fLocked, fNurse,
-                                              fDoctor, fLogin, fYaoFang, fShouFei, fJianCha, fJianYan, fHouQin,
-                                              touxiang, zhiwu, zhicheng, room, guahao, prefix, qianming)) {
-            TzqkFunPack::MessageBox_Information(okText());
-            OpenUserList();
-            LocateUser(Edit_NameTag);
-        } else {
-            TzqkFunPack::MessageBox_Error(failText());
+        if (!MyDataModule()->CaoZuoYuan_XiuGai(m_usd, Edit_NameTag, xm, xb, mima, dept, tel, idno, fLocked, fNurse,
+                                               fDoctor, fLogin, fYaoFang, fShouFei, fJianCha, fJianYan, fHouQin,
+                                               touxiang, zhiwu, zhicheng, room, guahao, prefix, qianming)) {
+            TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+            return;
         }
+        TzqkFunPack::MessageBox_Information(okText());
+        OpenUserList();
+        LocateUser(Edit_NameTag);
     }
     closeDrawer();
 }
@@ -561,7 +562,7 @@ void TUserManageFrm::Button_FenPeiQuanXianClick()
         MyDataModule()->DBExecProc_UpdateUserRights();
         openRights(ds.value(row, "USERSN").toLongLong());
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(QString::fromUtf8(e.what()));
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         return;
     }
     Popup_Rights->setWindowTitle(QStringLiteral("权限分配列表(双击变更授权) - %1").arg(m_rightsUserName));
@@ -605,10 +606,12 @@ void TUserManageFrm::StringGrid_RightsCellDblClick(int row)
             return;
         // the row must still hold what was shown: another workstation may have changed it
         if (!MyDataModule()->QuanXian_BianGeng(m_usd, m_rightsUserSN, right, !granted))
-            TzqkFunPack::MessageBox_Error(failText() + QStringLiteral("\r\n该授权已被其他操作员变更,请查看刷新后的列表."));
+            TzqkFunPack::MessageBox_Error(MyDataModule()->LastFailureFromDatabase()
+                                              ? MyDataModule()->FailureMessage()
+                                              : failText() + QStringLiteral("\r\n该授权已被其他操作员变更,请查看刷新后的列表."));
         openRights(m_rightsUserSN);
         m_rights.locate(QStringLiteral("QUANXIANSN"), right);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(failText() + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+        TzqkFunPack::MessageBox_Error(failText() + QStringLiteral("\r\n") + TMyDataModule::UserErrorText(e));
     }
 }

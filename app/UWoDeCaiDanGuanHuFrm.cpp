@@ -368,7 +368,7 @@ void TWoDeCaiDanGuanHuFrm::Button1Click()
         // always the signed-in operator's own menu
         records = m_lists.Records(m_usd.UserSN, nextKb02);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(QStringLiteral("保存我的功能菜单失败: %1").arg(QString::fromUtf8(e.what())));
+        TzqkFunPack::MessageBox_Error(QStringLiteral("保存我的功能菜单失败: %1").arg(TMyDataModule::UserErrorText(e)));
         return;
     }
     MyDataModule()->WoDeCaiDan_ChongXinBaoCun(m_usd, records);

@@ -1,5 +1,6 @@
 // Start-up: the process-wide objects, one running copy per user, the data modules and the
 // main window in their fixed order, the one message loop, and the way out.
+#include "ClinicApplication.h"
 #include "UDBWaitNotice.h"
 #include "UMainFrm.h"
 #include "UModuleWindows.h"
@@ -16,9 +17,9 @@
 #include "links/UMediaDataModule.h"
 #include "printing/UFRDataModule.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdio>
 
 static void showStartupError(const QString &text)
@@ -42,7 +43,9 @@ int main(int argc, char **argv)
         // an unreadable settings file is reported when the settings module opens it below
     }
 
-    QApplication app(argc, argv);
+    TClinicApplication app(argc, argv);
+    // before the database engine is loaded, so that SIGTERM and Ctrl+C stay ours
+    app.InstallTerminationHandlers();
     app.setApplicationName(QString::fromUtf8(kApplicationTitle));
     app.setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     LoadQtChineseTranslations(app); // without them Qt's own buttons stay English, nothing worse
@@ -59,14 +62,16 @@ int main(int argc, char **argv)
     TzqkFunPack::_SetIndyOpenSSLLibPath();
     TIndyNetServiceDataModule::_SetIndyOpenSSLLibPath(TzqkFunPack::TlsLibraryFolder());
 
+    try {
+        IniCfgDataModule = new TIniCfgDataModule(&app);
+    } catch (const std::exception &e) {
+        showStartupError(QString::fromUtf8(e.what()));
+        return 1;
+    }
     int rc = 1;
-    {
-        try {
-            IniCfgDataModule = new TIniCfgDataModule(&app);
-        } catch (const std::exception &e) {
-            showStartupError(QString::fromUtf8(e.what()));
-            return 1;
-        }
+    QPointer<TMainFrm> mainFrm;
+    // start-up and the run share one guard: whatever escapes them is told, never a crash
+    try {
         new TStyleDataModule(&app);
         new TMediaDataModule(&app);
         new TFRDataModule(&app);
@@ -79,11 +84,22 @@ int main(int argc, char **argv)
         TzqkFunPack::SetHanZiPinYinLookup([dm](const QString &hanzi) { return dm->GetHanZiPinYin_ByDBLookup(hanzi); });
         RegisterAllModuleWindows();
 
-        auto *mainFrm = new TMainFrm(usd);
+        mainFrm = new TMainFrm(usd);
         mainFrm->setAttribute(Qt::WA_DeleteOnClose);
-        mainFrm->showMaximized();
-        rc = app.exec();
+        if (app.TerminationRequested()) {
+            rc = 0;
+        } else {
+            mainFrm->showMaximized();
+            rc = app.exec();
+        }
         fb::setWaiter(nullptr); // what closes after the loop has ended does not wait with a notice
+        delete mainFrm;
+    } catch (const std::exception &e) {
+        fb::setWaiter(nullptr);
+        TClinicApplication::ReportError(e);
+    } catch (...) {
+        fb::setWaiter(nullptr);
+        TClinicApplication::ReportUnknownError();
     }
     guard.Release();
     return rc;

@@ -1,11 +1,27 @@
 #include "SingleInstanceGuard.h"
 
 #include <QDir>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+QString TSingleInstanceGuard::DefaultLockFolder()
+{
+    // the user's own runtime folder (private to the user): the shared temp folder would let
+    // one user's copy, or anybody's file there, block every other user of the machine
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
+
+QString TSingleInstanceGuard::DefaultLockFileName()
+{
+    return QStringLiteral("%1-%2.lock").arg(QString::fromLatin1(LockName)).arg(::getuid());
+}
 
 TSingleInstanceGuard::TSingleInstanceGuard(const QString &lockFolder)
 {
-    const QString folder = lockFolder.isEmpty() ? QDir::tempPath() : lockFolder;
-    m_path = QDir(folder).filePath(QString::fromLatin1(LockName) + QStringLiteral(".lock"));
+    const QString folder = lockFolder.isEmpty() ? DefaultLockFolder() : lockFolder;
+    m_path = QDir(folder).filePath(DefaultLockFileName());
     m_lock = std::make_unique<QLockFile>(m_path);
     // never take over a live holder's lock because of its age; a dead holder's lock is
     // still recognised as stale and taken over

@@ -1,6 +1,7 @@
 #pragma once
-// One running copy per user: a lock file in the temp folder named after the program's lock
-// name, tried for three seconds. Only the copy that took the lock releases it, once, at exit.
+// One running copy per user: a lock file in the user's runtime folder named after the
+// program's lock name and the user, tried for three seconds. Only the copy that took the lock
+// releases it, once, at exit.
 
 #include <QLockFile>
 #include <QString>
@@ -18,8 +19,12 @@ public:
     static constexpr const char *LockName = "qingshan_qhmzgh";
     static constexpr int WaitMilliseconds = 3000;
 
-    // `lockFolder` defaults to the temp folder.
+    // `lockFolder` defaults to DefaultLockFolder().
     explicit TSingleInstanceGuard(const QString &lockFolder = QString());
+    // The user's runtime folder, private to the user (the temp folder when there is none).
+    static QString DefaultLockFolder();
+    // The lock name and the user's id: two users never share a lock even in one folder.
+    static QString DefaultLockFileName();
     ~TSingleInstanceGuard(); // releases the lock when this copy holds it
     TSingleInstanceGuard(const TSingleInstanceGuard &) = delete;
     TSingleInstanceGuard &operator=(const TSingleInstanceGuard &) = delete;

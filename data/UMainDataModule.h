@@ -104,6 +104,8 @@ public:
     // operation survives is not kept. A refusal on the arguments alone (before any database
     // work) leaves it as it was.
     QString LastErrorText() const { return m_lastErrorText; }
+    // Whether that reason is the database's (rather than the operation's own refusal).
+    bool LastFailureFromDatabase() const { return m_lastDbError != nullptr; }
     // The message of a window whose save failed: "操作失败!" and, when known, the reason.
     QString FailureMessage() const;
     // The text a person is shown for any error that reached a window.

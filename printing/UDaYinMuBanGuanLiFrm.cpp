@@ -146,6 +146,8 @@ bool TDaYinMuBanGuanLiFrm::xiuGai(const QString &printer, bool preferred, bool l
                                                       cur("MUBANMINGCHENG").toString().trimmed(),
                                                       cur("MUBANFENLEI").toString().trimmed(), printer, preferred,
                                                       cur("SHIFOUNEIZHI").toBool(), locked);
+    if (!ok)
+        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
     openQuery(id);
     return ok;
 }
@@ -181,10 +183,12 @@ void TDaYinMuBanGuanLiFrm::DaoRuMuBan(const QString &fileName, const QString &na
     }
     const qint64 id = MyDataModule()->DaYinMuBan_ZengJia(operatorOf(m_pUSD), name.trimmed(),
                                                          ComboBox_FenLei->currentText(), QString(), bytes, false, false);
-    if (id > 0) {
-        openQuery(id);
-        TzqkFunPack::MessageBox_Information(QStringLiteral("打印样式模板成功导入,下次打印可以选择使用!"));
+    if (id < 1) {
+        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+        return;
     }
+    openQuery(id);
+    TzqkFunPack::MessageBox_Information(QStringLiteral("打印样式模板成功导入,下次打印可以选择使用!"));
 }
 
 void TDaYinMuBanGuanLiFrm::onExport()
@@ -271,7 +275,10 @@ void TDaYinMuBanGuanLiFrm::ShanChuMuBan()
             .arg(cur("MUBANFENLEI").toString(), cur("MUBANMINGCHENG").toString()));
     if (answer != TzqkFunPack::mrYes)
         return;
-    MyDataModule()->DaYinMuBan_ShanChu(operatorOf(m_pUSD), cur("LIUSHUISN").toLongLong(), false);
+    if (!MyDataModule()->DaYinMuBan_ShanChu(operatorOf(m_pUSD), cur("LIUSHUISN").toLongLong(), false)) {
+        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+        return;
+    }
     openQuery();
 }
 

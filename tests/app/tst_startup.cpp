@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 static const QString kRefusal = QStringLiteral(
     "蓝杉启衡daro系统 已经运行,不能重复启动。\r\n\r\n你可以在任务栏切换显示正在运行中的本程序!");
 
@@ -16,6 +18,7 @@ class TestStartup : public QObject {
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("TMPDIR", tmp.path());
+        e.insert("XDG_RUNTIME_DIR", tmp.path()); // the user's own runtime folder holds the lock
         e.insert("QT_QPA_PLATFORM", "offscreen");
         return e;
     }
@@ -81,6 +84,30 @@ private slots:
         QVERIFY(!next.waitForReadyRead(4000) || !QString::fromUtf8(next.readAllStandardError()).contains(kRefusal));
         QVERIFY(next.state() == QProcess::Running);
         stop(next);
+    }
+
+    void terminationSignalsEndTheRunCleanly_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+    }
+    void terminationSignalsEndTheRunCleanly()
+    {
+        QFETCH(int, sig);
+        QProcess p;
+        start(p);
+        QTRY_VERIFY_WITH_TIMEOUT(lockTaken(), 10000);
+        // the login window has tried the database by now, so the engine is loaded
+        QTest::qWait(1500);
+        ::kill(pid_t(p.processId()), sig);
+        const bool ended = p.waitForFinished(10000);
+        if (!ended)
+            stop(p);
+        QVERIFY2(ended, "the program stayed up after the signal");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!lockTaken()); // the single-instance lock is given back
     }
 };
 

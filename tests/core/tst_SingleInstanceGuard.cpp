@@ -5,11 +5,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 class TestSingleInstanceGuard : public QObject {
     Q_OBJECT
 private slots:
     void secondCopyIsRefusedUntilTheFirstEnds();
     void missingLockFolderGivesItsOwnMessage();
+    void lockIsPrivateToTheUser();
+    void anotherUserIsNotBlocked();
 };
 
 void TestSingleInstanceGuard::secondCopyIsRefusedUntilTheFirstEnds()
@@ -23,7 +29,7 @@ void TestSingleInstanceGuard::secondCopyIsRefusedUntilTheFirstEnds()
     QString error;
     QVERIFY(first->TryAcquire(&error));
     QVERIFY(first->IsHeld());
-    QCOMPARE(QFileInfo(first->lockFilePath()).fileName(), QStringLiteral("qingshan_qhmzgh.lock"));
+    QCOMPARE(QFileInfo(first->lockFilePath()).fileName(), QStringLiteral("qingshan_qhmzgh-%1.lock").arg(getuid()));
 
     {
         TSingleInstanceGuard second(dir.path());
@@ -63,6 +69,57 @@ void TestSingleInstanceGuard::missingLockFolderGivesItsOwnMessage()
     QVERIFY(!g.TryAcquire(&error));
     QVERIFY(t.elapsed() < 2000);
     QVERIFY(error.startsWith(QStringLiteral("无法创建单实例锁文件")));
+}
+
+void TestSingleInstanceGuard::lockIsPrivateToTheUser()
+{
+    QTemporaryDir runtime; // made 0700, as a session's runtime folder is
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    TSingleInstanceGuard g;
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(QFileInfo(g.lockFilePath()).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+    // without a runtime folder the lock still lies in a folder only its user can enter
+    QTemporaryDir shared;
+    QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    const QString folder = TSingleInstanceGuard::DefaultLockFolder();
+    qunsetenv("TMPDIR");
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_uid, getuid());
+    QCOMPARE(st.st_mode & 0077, mode_t(0));
+}
+
+void TestSingleInstanceGuard::anotherUserIsNotBlocked()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to run a copy as another user");
+    // a shared temp folder and no runtime folder: the case where one lock file used to block
+    // every user of the machine
+    QTemporaryDir shared;
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    TSingleInstanceGuard mine;
+    QString error;
+    QVERIFY2(mine.TryAcquire(&error), qPrintable(error));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // the other user, "nobody", starts a copy of its own
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        TSingleInstanceGuard theirs;
+        ::_exit(theirs.TryAcquire(nullptr, 100) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    qunsetenv("TMPDIR");
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // and the same user is still refused
+    TSingleInstanceGuard again(QFileInfo(mine.lockFilePath()).absolutePath());
+    QVERIFY(!again.TryAcquire(nullptr, 100));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstanceGuard)

@@ -1,0 +1,126 @@
+#include "ClinicApplication.h"
+
+#include "core/UzqkFunPack.h"
+#include "data/UMainDataModule.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The self-pipe: a signal handler may only write a byte; the event loop reads it.
+int g_signalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_signalsSeen = 0;
+
+void handleTerminationSignal(int sig)
+{
+    if (g_signalsSeen++ > 0) {
+        // the first request could not end the run (a call that does not return): end now
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    const int saved = errno;
+    const char byte = static_cast<char>(sig);
+    const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    (void)written;
+    errno = saved;
+}
+
+void report(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    // an error raised while the box of an earlier one is open only goes to the error output
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
+    try {
+        TzqkFunPack::MessageBox_Error(text);
+    } catch (...) {
+    }
+    showing = false;
+}
+
+} // namespace
+
+TClinicApplication *ClinicApplication()
+{
+    return qobject_cast<TClinicApplication *>(QCoreApplication::instance());
+}
+
+TClinicApplication::TClinicApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+TClinicApplication::~TClinicApplication()
+{
+    if (m_signalNotifier) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+    }
+}
+
+bool TClinicApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ReportError(e);
+    } catch (...) {
+        ReportUnknownError();
+    }
+    return false;
+}
+
+void TClinicApplication::ReportError(const std::exception &e)
+{
+    QString text;
+    try {
+        text = TMyDataModule::UserErrorText(e);
+    } catch (...) {
+        text = QString::fromUtf8(e.what());
+    }
+    report(text);
+}
+
+void TClinicApplication::ReportUnknownError()
+{
+    report(QStringLiteral("发生了未知错误，操作未能完成。请重试；如果问题反复出现，请联系系统管理员。"));
+}
+
+void TClinicApplication::InstallTerminationHandlers()
+{
+    if (g_signalPipe[0] < 0) {
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            std::fprintf(stderr, "cannot set up the handling of SIGTERM and SIGINT\n");
+            return;
+        }
+    }
+    if (!m_signalNotifier) {
+        m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+        connect(m_signalNotifier, &QSocketNotifier::activated, this, &TClinicApplication::onTerminationSignal);
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = handleTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void TClinicApplication::onTerminationSignal()
+{
+    char buffer[16];
+    while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    if (m_terminationRequested)
+        return;
+    m_terminationRequested = true;
+    emit terminationRequested();
+    // ends the main loop and every dialog's loop; loops started later return at once
+    QCoreApplication::exit(0);
+}

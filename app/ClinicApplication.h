@@ -1,0 +1,44 @@
+#pragma once
+// The program's application object. An error that escapes a window's handler (a click, a
+// timer, a window opening) is shown to the person in Chinese with what to do next, and the
+// program goes on with every window and what was typed in it left in place. SIGTERM and
+// Ctrl+C end the run cleanly instead of being taken by the database engine.
+
+#include <QApplication>
+
+#include <exception>
+
+class QSocketNotifier;
+
+class TClinicApplication : public QApplication {
+    Q_OBJECT
+public:
+    TClinicApplication(int &argc, char **argv);
+    ~TClinicApplication() override;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows an error that reached a window action or start-up (also on the error output, for
+    // a start without a desktop). Never throws; an error raised while one is being shown is
+    // only written to the error output.
+    static void ReportError(const std::exception &e);
+    static void ReportUnknownError();
+
+    // Routes SIGTERM and SIGINT into the event loop; the first one ends every event loop (a
+    // second one, when the first could not end the run, ends the process at once). Installed
+    // again after the database engine is loaded, as it sets its own handlers for both.
+    void InstallTerminationHandlers();
+    bool TerminationRequested() const { return m_terminationRequested; }
+
+signals:
+    void terminationRequested();
+
+private:
+    void onTerminationSignal();
+
+    QSocketNotifier *m_signalNotifier = nullptr;
+    bool m_terminationRequested = false;
+};
+
+// The application object of the run, when it is a TClinicApplication.
+TClinicApplication *ClinicApplication();
