@@ -6,7 +6,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/AppFixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -64,12 +64,8 @@ QStringList menuTexts(const QMenu *menu)
 }
 } // namespace
 
-class TestMain3DFrame : public QObject {
+class TestMain3DFrame : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-    std::unique_ptr<TIniCfgDataModule> ini;
     QHash<QString, QAction *> actions; // stand-ins of the main window's actions
 
     QAction *action(const QString &name)
@@ -152,21 +148,11 @@ class TestMain3DFrame : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
-        IniCfgDataModule = ini.get();
+        openApp();
     }
     void cleanup()
     {
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeApp();
     }
 
     // ---- view rules ----

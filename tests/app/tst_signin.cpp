@@ -11,7 +11,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/StoredPassword.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/AppFixture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -31,12 +31,8 @@ public:
 int TTestModuleWindow::created = 0;
 } // namespace
 
-class TestSignIn : public QObject {
+class TestSignIn : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-    std::unique_ptr<TIniCfgDataModule> ini;
     int terminations = 0;
 
     qint64 addOperator(const QString &name, const QString &stored, bool locked, bool loginRole)
@@ -58,13 +54,7 @@ class TestSignIn : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
-        IniCfgDataModule = ini.get();
+        openApp();
         terminations = 0;
         TMainFrm::TerminateApplication() = [this] { ++terminations; };
         UserSecurityData() = TmyUserSecurityData();
@@ -73,11 +63,7 @@ private slots:
     void cleanup()
     {
         TMainFrm::LoginRunner() = [](TLoginFrm &dlg) { return dlg.ShowModal(); };
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeApp();
     }
 
     void signIn_data()

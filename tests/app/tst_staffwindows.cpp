@@ -9,7 +9,7 @@
 #include "core/URightsCatalogue.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/AppFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,12 +26,8 @@ namespace {
 const QString kAdmin = QStringLiteral("系统管理员");
 }
 
-class TestStaffWindows : public QObject {
+class TestStaffWindows : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-    std::unique_ptr<TIniCfgDataModule> ini;
     TmyUserSecurityData usd;
 
     qint64 addOperator(const QString &name, bool grant10020)
@@ -82,23 +78,13 @@ class TestStaffWindows : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
-        IniCfgDataModule = ini.get();
+        openApp();
         usd = TmyUserSecurityData();
         QVERIFY(dm->CaoZuoYuan_TiQuXinXi(1, usd));
     }
     void cleanup()
     {
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeApp();
     }
 
     void createEditAndLockAnOperator()

@@ -8,7 +8,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/AppFixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -47,25 +47,15 @@ int bottomIn(QWidget *w, QWidget *window)
 }
 } // namespace
 
-class TestWindowSizes : public QObject {
+class TestWindowSizes : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-    std::unique_ptr<TIniCfgDataModule> ini;
     std::unique_ptr<TStyleDataModule> style;
     TmyUserSecurityData usd;
 
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
-        IniCfgDataModule = ini.get();
+        openApp();
         style = std::make_unique<TStyleDataModule>(); // the green skin, large font, as at start
         usd = TmyUserSecurityData();
         QVERIFY(dm->CaoZuoYuan_TiQuXinXi(1, usd));
@@ -73,11 +63,7 @@ private slots:
     void cleanup()
     {
         style.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeApp();
     }
 
     // The editor open on an operator of a department with a 100-character name: the window

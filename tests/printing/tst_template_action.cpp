@@ -8,7 +8,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/AppFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,12 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestTemplateAction : public QObject {
+class TestTemplateAction : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-    std::unique_ptr<TIniCfgDataModule> ini;
 
 private slots:
     void initTestCase()
@@ -38,22 +34,12 @@ private slots:
     }
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
-        IniCfgDataModule = ini.get();
+        openApp();
         UserSecurityData() = TmyUserSecurityData();
     }
     void cleanup()
     {
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeApp();
     }
 
     void actionOpensTheWindowOnce()

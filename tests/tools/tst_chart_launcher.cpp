@@ -7,7 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/AppFixture.h"
 #include "tools/UShuJuKeShiHua.h"
 
 #include <QChart>
@@ -16,12 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestChartLauncher : public QObject {
+class TestChartLauncher : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-    std::unique_ptr<TIniCfgDataModule> ini;
 
 private slots:
     void initTestCase()
@@ -34,22 +30,12 @@ private slots:
             dlg.Button_LoginClick();
             return dlg.result();
         };
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
-        IniCfgDataModule = ini.get();
+        openApp();
         UserSecurityData() = TmyUserSecurityData();
     }
     void cleanupTestCase()
     {
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeApp();
     }
 
     void opensOverTheMainWindowModeless()
