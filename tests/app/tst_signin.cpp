@@ -479,6 +479,26 @@ private slots:
         QCOMPARE(UserSecurityData().PassWord == stored, true);
     }
 
+    // A damaged database at start: the login window's operator list cannot be read. The
+    // program says what happened and what to do, and ends through its own way out.
+    void damagedDatabaseAtStartIsTold()
+    {
+        dm->Disconnect();
+        db->damageTable(QStringLiteral("G_AE01_A1"));
+        dm->Connect(db->params());
+        bool loginShown = false;
+        TMainFrm::LoginRunner() = [&](TLoginFrm &dlg) {
+            loginShown = true;
+            return dlg.result();
+        };
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        QVERIFY(!main.IsSignedIn());
+        QVERIFY(!loginShown);
+        QCOMPARE(terminations, 1);
+        QVERIFY2(boxes.lastText().contains(QStringLiteral("数据库文件已损坏")), qPrintable(boxes.lastText()));
+    }
+
     void heartbeatEndsAfterThreeFailuresInARow()
     {
         TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
