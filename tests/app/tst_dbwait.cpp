@@ -1,6 +1,7 @@
 // Waiting for the database on the GUI thread: a call that takes long shows the waiting notice,
 // whose cancel ends the call cleanly even when the server is stopped; quick calls show
 // nothing; the heartbeat does not pile onto a waiting call and warns about a hung server.
+#include "tests/support/AdminSignIn.h"
 #include "app/UDBWaitNotice.h"
 #include "app/ULoginFrm.h"
 #include "app/UMainFrm.h"
@@ -86,11 +87,7 @@ private slots:
         ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
         IniCfgDataModule = ini.get();
         TMainFrm::TerminateApplication() = [] {};
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         UserSecurityData() = TmyUserSecurityData();
     }
     void cleanup()

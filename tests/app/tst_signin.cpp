@@ -1,4 +1,5 @@
 // Sign-in and the main window, as a person would use them, on a fresh database.
+#include "tests/support/AdminSignIn.h"
 #include "app/UDBServerConnectConfigFrm.h"
 #include "app/ULoginFrm.h"
 #include <QPushButton>
@@ -271,12 +272,7 @@ private slots:
 
     void mainWindowSignsInAndOpensUnderRights()
     {
-        // the administrator of a new database signs in with an empty password
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         RegisterModuleWindow("Action_GuaHaoDengJi", [](QWidget *main, TmyUserSecurityData &) {
             ++TTestModuleWindow::created;
             auto *w = new TTestModuleWindow(main);
@@ -352,11 +348,7 @@ private slots:
 
     void recentPatientsLeaveOutLockedOnes()
     {
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, LXDZ_TXDZ, ZUIJINJIUZHENSHIJIAN, ISLOCKED) "
                     "VALUES (9001, '张三', '男', TIMESTAMP '1980-05-01 00:00:00', '岳麓区', TIMESTAMP '2026-12-01 09:00:00', FALSE)");
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, ZUIJINJIUZHENSHIJIAN, ISLOCKED) "
@@ -378,11 +370,7 @@ private slots:
     // The 3D popups hold the main window's actions; an entry that cannot run yet tells why.
     void disabled3DEntriesSayWhy()
     {
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         TMessageBoxRecorder boxes;
         TMainFrm main(UserSecurityData());
         int disabled = 0;
@@ -401,11 +389,7 @@ private slots:
 
     void ownMenuShowsActionsSeparatorsAndSkipsUnknownNames()
     {
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         const char *rows[][3] = {{"Action_HuaJiaShouFei", "0", "0"}, {"-", "1", "0"}, {"Action_NoLongerThere", "0", "0"},
                                  {"/nonexistent/文件.txt", "0", "1"}};
         int order = 0;
@@ -458,11 +442,7 @@ private slots:
         QFETCH(QString, again);
         QFETCH(QString, message);
         QFETCH(bool, changed);
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         TMessageBoxRecorder boxes;
         TMainFrm main(UserSecurityData());
         boxes.queueInputQuery(TzqkFunPack::mrOk, {current, fresh, again});
@@ -501,11 +481,7 @@ private slots:
 
     void heartbeatEndsAfterThreeFailuresInARow()
     {
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         TMessageBoxRecorder boxes;
         TMainFrm main(UserSecurityData());
         QVERIFY(!main.HeartbeatTimer()->isActive()); // embedded: never runs

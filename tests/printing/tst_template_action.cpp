@@ -1,5 +1,6 @@
 // The main window's action "打印样式模板管护" opens the template management window, once,
 // and only for an operator holding its right.
+#include "tests/support/AdminSignIn.h"
 #include "app/ULoginFrm.h"
 #include "app/UMainFrm.h"
 #include "app/UModuleWindows.h"
@@ -25,12 +26,7 @@ private slots:
     {
         RegisterAllModuleWindows();
         TMainFrm::TerminateApplication() = [] {};
-        // the administrator of a new database signs in with an empty password
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
     }
     void init()
     {

@@ -1,5 +1,6 @@
 // In the running program the chart launcher opens the window over the main window, modeless,
 // and every call opens a window of its own.
+#include "tests/support/AdminSignIn.h"
 #include "app/ULoginFrm.h"
 #include "app/UMainFrm.h"
 #include "app/UModuleWindows.h"
@@ -24,12 +25,7 @@ private slots:
     {
         RegisterAllModuleWindows();
         TMainFrm::TerminateApplication() = [] {};
-        // the administrator of a new database signs in with an empty password
-        TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
-            dlg.ChooseOperator(1);
-            dlg.Button_LoginClick();
-            return dlg.result();
-        };
+        testsupport::signInAsAdministrator();
         openApp();
         UserSecurityData() = TmyUserSecurityData();
     }

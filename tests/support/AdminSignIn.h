@@ -1,0 +1,19 @@
+#pragma once
+// Window tests that need a signed-in main window: the login window chooses the administrator of
+// a new database, who signs in with an empty password.
+
+#include "app/ULoginFrm.h"
+#include "app/UMainFrm.h"
+
+namespace testsupport {
+
+inline void signInAsAdministrator()
+{
+    TMainFrm::LoginRunner() = [](TLoginFrm &dlg) {
+        dlg.ChooseOperator(1);
+        dlg.Button_LoginClick();
+        return dlg.result();
+    };
+}
+
+} // namespace testsupport
