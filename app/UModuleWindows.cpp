@@ -4,6 +4,8 @@
 #include "UWoDeCaiDanGuanHuFrm.h"
 #include "UDBServerConnectConfigFrm.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
+#include "printing/UFrame_PRN.h"
+#include "clinic/UClinicDialogs.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "UMainFrm.h"
 #include "data/UMainDataModule.h"
@@ -38,6 +40,8 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
+    InstallDaYinMuBanXuanZeDlg();
+    InstallClinicDialogs();
     // the chart window the statistics windows open: over the main window, modeless
     TMyDataModule::SetShuJuKeShiHuaLauncher([](const TmyUserSecurityData *usd, const QString &strLeiXing,
                                                const QString &strTitle, const QString &strMemo,

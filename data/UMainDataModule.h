@@ -18,6 +18,8 @@
 #include <stdexcept>
 
 class TIniCfgDataModule;
+class TzqkParam;
+class QWidget;
 
 // Record types of the business writes, one header per family of operations.
 // @@records-begin (each family adds its #include line here)
@@ -29,6 +31,7 @@ class TIniCfgDataModule;
 #include "data/UMainDataModule_Records_WoDeCaiDan.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Charts.h"
+#include "data/UMainDataModule_Launchers.h"
 // @@records-end
 
 // Raised inside an operation when a guarded statement did not change the rows it must; the
@@ -133,6 +136,35 @@ public:
     static void ShowShuJuKeShiHuaFrm(const TmyUserSecurityData *usd, const QString &strLeiXing, const QString &strTitle,
                                      const QString &strMemo, const TShuJuKeShiHuaList &shuju1,
                                      const TShuJuKeShiHuaList *shuju2 = nullptr);
+
+    // The pickers and small dialogs any window runs with one call. Each creates its dialog,
+    // runs it modally, frees it and returns the modal result (1 = OK; 0 when its dialog is not
+    // installed). "Copy" launchers run the dialog on a private block holding the caller's
+    // val1..val8 and copy all eight back afterwards, whatever the result; the others work on
+    // the caller's block. The owner is the given one, none (the application), or the active
+    // window, as each one's comment says.
+    static TDialogLaunchers &DialogLaunchers();
+    static int Show3MXXListBox(QWidget *Owner, const TmyUserSecurityData *usd, TzqkParam &ps);      // Owner, copy
+    static int ShowCaoZuoYuanXuanZeFrm(const TmyUserSecurityData *usd, TzqkParam &ps);             // application, copy
+    static int ShowKeShiXuanZeFrm(const TmyUserSecurityData *usd, TzqkParam &ps);                  // application, copy
+    static int ShowCaseListBox(QWidget *Owner, const TmyUserSecurityData *usd, TzqkParam &ps);     // Owner, copy
+    static int ShowGongHuoShangXuanZeFrm(const TmyUserSecurityData *usd, TzqkParam &ps);           // active, direct
+    static int ShowICDBianMaXuanZeFrm(const TmyUserSecurityData *usd, TzqkParam &ps);              // active, direct
+    static int ShowMenZhenRiZhiMuBanXuanZeFrm(const TmyUserSecurityData *usd, bool shifouzhongyi,
+                                              TzqkParam &ps);                                      // active, direct
+    static int ShowMenZhenRiZhiXuanZeFrm(const TmyUserSecurityData *usd, TzqkParam &ps);           // active, direct
+    static int ShowYanFangXuanZeFrm(const TmyUserSecurityData *usd, TzqkParam &ps);                // active, direct
+    static int ShowYiZhuXuanZeFrm(const TmyUserSecurityData *usd, qint64 bingrensn, TzqkParam &ps,
+                                  bool bZhiXianShiWeiShouFei);                                     // active, direct
+    static int ShowZhengDanYiZhuXuanZeFrm(const TmyUserSecurityData *usd, TzqkParam &ps);          // active, direct
+    // With bShiYongShouXuan and exactly one released, enabled, preferred template of the
+    // category, that one is taken without a dialog (ms = the template, param.val1 = its trimmed
+    // printer, result 1); otherwise the chooser runs (active window, direct).
+    int ShowDaYinMuBanXuanZeFrm(const TmyUserSecurityData *usd, const QString &fenlei, QByteArray &ms,
+                                bool bShiYongShouXuan, TzqkParam &param);
+    static int ShowTuPianChaKanFrm(const TmyUserSecurityData *usd, const QImage &tupian, const QString &miaosu,
+                                   qint64 bingrensn);                                              // active
+    static int ShowBingLiNeiRongYuSheFrm(QWidget *Owner, const TmyUserSecurityData *usd, const QString &kemu);
 
     // ---- Business operations, one block per family; each family is implemented in its own
     // UMainDataModule_<Family>.cpp. ----

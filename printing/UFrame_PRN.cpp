@@ -268,7 +268,10 @@ void TFrame_PRN::BangDing(const QStringList &aliasesA, const QStringList &aliase
 static bool obtainTemplate(const TmyUserSecurityData *usd, const QString &leibie, QByteArray &ms, QString &printer)
 {
     TzqkParam &param = GlobalZqkParam();
-    if (ShowDaYinMuBanXuanZeFrm(usd, leibie, ms, true, param) != 1)
+    // every print needs the chooser, also in a program that registered no other window
+    if (!TMyDataModule::DialogLaunchers().daYinMuBan)
+        InstallDaYinMuBanXuanZeDlg();
+    if (MyDataModule()->ShowDaYinMuBanXuanZeFrm(usd, leibie, ms, true, param) != 1)
         return false;
     printer = param.val1.asString().trimmed();
     return true;
@@ -329,21 +332,11 @@ bool TFrame_PRN::YunXingSheJi(const TmyUserSecurityData *usd)
     });
 }
 
-int ShowDaYinMuBanXuanZeFrm(const TmyUserSecurityData *usd, const QString &fenlei, QByteArray &ms,
-                            bool bShiYongShouXuan, TzqkParam &param)
+void InstallDaYinMuBanXuanZeDlg()
 {
-    if (bShiYongShouXuan) {
-        const fb::DataSet ds = MyDataModule()->Query(
-            QStringLiteral("SELECT MUBANNEIRONG, ZHIDINGDAYINJI FROM G_AC02 WHERE MUBANFENLEI = :FENLEI "
-                           "AND NOT ISLOCKED AND KAIFABAO = 1 AND SHIFOUSHOUXUAN"),
-            {{"FENLEI", fenlei}});
-        if (ds.rowCount() == 1) {
-            param.val1 = TValue(ds.value(0, 1).toString().trimmed());
-            const QVariant v = ds.value(0, 0);
-            ms = v.metaType().id() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
-            return 1;
-        }
-    }
-    TDaYinMuBanXuanZeDlg dlg(QApplication::activeWindow(), usd, fenlei, ms, param);
-    return dlg.ShowModal();
+    TMyDataModule::DialogLaunchers().daYinMuBan = [](QWidget *owner, const TmyUserSecurityData *usd,
+                                                     const QString &fenlei, QByteArray &ms, TzqkParam &param) {
+        TDaYinMuBanXuanZeDlg dlg(owner, usd, fenlei, ms, param);
+        return dlg.ShowModal();
+    };
 }

@@ -72,13 +72,9 @@ protected:
     bool YunXingSheJi(const TmyUserSecurityData *usd);
 };
 
-// The preferred-template rule and the chooser: with `bShiYongShouXuan` and exactly one
-// released, enabled, preferred template of the category, that one is taken without a dialog;
-// otherwise the chooser is shown. On result 1 `ms` holds the template and param.val1 the
-// trimmed printer name (empty: default printer).
-class TzqkParam;
-int ShowDaYinMuBanXuanZeFrm(const TmyUserSecurityData *usd, const QString &fenlei, QByteArray &ms,
-                            bool bShiYongShouXuan, TzqkParam &param);
+// Installs the print-template chooser as the data module's template dialog
+// (TMyDataModule::ShowDaYinMuBanXuanZeFrm runs the preferred-template rule, then this dialog).
+void InstallDaYinMuBanXuanZeDlg();
 
 // The text shown for a failure of the report engine.
 QString DaYinYinQingCuoWu(const QString &message);

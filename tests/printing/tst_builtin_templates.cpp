@@ -390,7 +390,7 @@ private slots:
         });
         QByteArray ms;
         TzqkParam param;
-        QCOMPARE(ShowDaYinMuBanXuanZeFrm(nullptr, category, ms, true, param), 1);
+        QCOMPARE(MyDataModule()->ShowDaYinMuBanXuanZeFrm(nullptr, category, ms, true, param), 1);
         QVERIFY(!dialog);
         QCOMPARE(ms, bytes);
         QCOMPARE(param.val1.asString(), QString());
