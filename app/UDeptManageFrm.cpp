@@ -2,6 +2,7 @@
 
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,8 @@ void TDeptManageFrm::buildUi()
     left->addWidget(new QLabel(QStringLiteral("科室列表："), this));
     m_depts.build(this, left);
     m_depts.view->setObjectName(QStringLiteral("StringGrid_Dept"));
+    CornerButton_ExportToXls = CreateDaoChuExcelButton(this, &m_usd, m_depts.view);
+    buttons->insertWidget(buttons->count() - 2, CornerButton_ExportToXls);
     root->addLayout(left, 1);
 
     Drawer = new QGroupBox(QStringLiteral("科室信息"), this);

@@ -29,6 +29,7 @@ public:
     QPushButton *Button1 = nullptr;
     QPushButton *Button4 = nullptr;
     QPushButton *Button_Exit = nullptr;
+    QPushButton *CornerButton_ExportToXls = nullptr; // "导出Excel表": the department list
     QPushButton *CornerButton_Save = nullptr;
     QPushButton *CornerButton_Cancel = nullptr;
     QGroupBox *Drawer = nullptr;

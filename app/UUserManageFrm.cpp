@@ -4,6 +4,7 @@
 #include "core/UzqkFunPack.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -121,6 +122,8 @@ void TUserManageFrm::buildUi()
     left->addLayout(buttons);
     m_users.build(this, left);
     m_users.view->setObjectName(QStringLiteral("StringGrid_User"));
+    CornerButton_ExportToXls = CreateDaoChuExcelButton(this, &m_usd, m_users.view);
+    buttons->insertWidget(buttons->count() - 2, CornerButton_ExportToXls);
     root->addLayout(left, 1);
     root->addWidget(buildDrawer());
 

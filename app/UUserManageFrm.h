@@ -69,6 +69,7 @@ public:
     QPushButton *Button_XiuGaiXinXi = nullptr;
     QPushButton *Button_FenPeiQuanXian = nullptr;
     QPushButton *Button_Exit = nullptr;
+    QPushButton *CornerButton_ExportToXls = nullptr; // "导出Excel表": the staff list
     QPushButton *CornerButton_Save = nullptr;
     QPushButton *CornerButton_Cancel = nullptr;
     QGroupBox *Drawer = nullptr;

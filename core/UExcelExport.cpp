@@ -1,10 +1,10 @@
 #include "UExcelExport.h"
+#include "UzqkFunPack.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -170,10 +170,11 @@ TExcelExportUi TExcelExport::ui()
                                 const QString &proposed) {
             return QFileDialog::getSaveFileName(nullptr, title, QDir(folder).filePath(proposed), filter);
         };
+    // the helper pack's boxes, so the messages of an export started in a window can be read
     if (!ui.information)
-        ui.information = [](const QString &text) { QMessageBox::information(nullptr, QStringLiteral("提示"), text); };
+        ui.information = [](const QString &text) { TzqkFunPack::MessageBox_Information(text); };
     if (!ui.error)
-        ui.error = [](const QString &text) { QMessageBox::critical(nullptr, QStringLiteral("错误"), text); };
+        ui.error = [](const QString &text) { TzqkFunPack::MessageBox_Error(text); };
     return ui;
 }
 
@@ -197,6 +198,16 @@ TExcelCellKind kindOfValue(const QVariant &v)
     }
 }
 
+// What a cell holds: its edit value, or for a check box without one whether it is ticked.
+QVariant cellValue(const QAbstractItemModel *model, const QModelIndex &idx)
+{
+    const QVariant v = model->data(idx, Qt::EditRole);
+    if (v.isValid())
+        return v;
+    const QVariant check = model->data(idx, Qt::CheckStateRole);
+    return check.isValid() ? QVariant(check.toInt() == Qt::Checked) : v;
+}
+
 // The kind of a column: given, or from the model's field type, or from its first non-empty
 // value.
 TExcelCellKind columnKind(const QAbstractItemModel *model, int col, int rows, const QList<TExcelCellKind> &kinds)
@@ -210,7 +221,7 @@ TExcelCellKind columnKind(const QAbstractItemModel *model, int col, int rows, co
             return TExcelCellKind(k);
     }
     for (int r = 0; r < rows; ++r) {
-        const QVariant v = model->data(model->index(r, col), Qt::EditRole);
+        const QVariant v = cellValue(model, model->index(r, col));
         if (v.isValid() && !v.isNull())
             return kindOfValue(v);
     }
@@ -221,7 +232,7 @@ void writeCell(TExcel97Writer &w, quint16 row, quint16 outCol, const QAbstractIt
                TExcelCellKind kind)
 {
     const QModelIndex idx = model->index(row - 1, col);
-    const QVariant v = model->data(idx, Qt::EditRole);
+    const QVariant v = cellValue(model, idx);
     const bool isNull = !v.isValid() || v.isNull();
     switch (kind) {
     case TExcelCellKind::Integer: {

@@ -55,7 +55,8 @@ private:
     TAnsiCodec m_codec;
 };
 
-// What the export shows and asks. Empty members fall back to the plain Qt dialogs.
+// What the export shows and asks. Empty members fall back to the plain Qt file dialog and the
+// helper pack's message boxes.
 struct TExcelExportUi {
     // title, filter, starting folder, proposed file name → chosen path, "" when cancelled
     std::function<QString(const QString &, const QString &, const QString &, const QString &)> askSaveFileName;

@@ -30,6 +30,9 @@ enum class TExcelCellKind {
 // The horizontal header role through which a model gives a column's kind (an int of
 // TExcelCellKind) from its field type, so that a column holding only NULLs still gets its kind.
 inline constexpr int ExcelCellKindRole = Qt::UserRole + 69;
+// The horizontal header role through which a model names the dataset field a column shows (the
+// column's member name); the grid export frame offers only the columns that have one.
+inline constexpr int GridMemberNameRole = Qt::UserRole + 70;
 
 class TzqkFunPack_Text {
 public:

@@ -297,6 +297,7 @@ public:
     qint64 BiaoGeDaoChuGeShi_BaoCun(const TmyUserSecurityData &usd, const QString &geshimingcheng,
                                     const QString &rongqileixingmingcheng, const QString &biaogemingcheng,
                                     const _BiaoGeDaoChuGeShiList &liebiao);
+    // Deletes one of the operator's own layouts; false for another operator's.
     bool BiaoGeDaoChuGeShi_ShanChu(const TmyUserSecurityData &usd, qint64 danjuhao);
 
     // Backlog items: push, withdraw (archived as deleted) and handle (archived as handled).

@@ -117,10 +117,11 @@ qint64 TMyDataModule::BiaoGeDaoChuGeShi_BaoCun(const TmyUserSecurityData &usd, c
 
 bool TMyDataModule::BiaoGeDaoChuGeShi_ShanChu(const TmyUserSecurityData &usd, qint64 danjuhao)
 {
-    Q_UNUSED(usd);
+    // Only the owner's own layout: layouts are personal.
     return RunOperation([&] {
-        ExpectAtLeastOneRow(Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_A5 WHERE DANJUHAO = :DJH AND KAIFABAO = 1"),
-                                    {{"DJH", danjuhao}}));
+        ExpectAtLeastOneRow(Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_A5 WHERE DANJUHAO = :DJH AND KAIFABAO = 1 "
+                                                   "AND USERSN = :USERSN"),
+                                    {{"DJH", danjuhao}, {"USERSN", usd.UserSN}}));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "printing/report/ReportTemplate.h"
+#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -48,8 +49,14 @@ TDaYinMuBanGuanLiFrm::TDaYinMuBanGuanLiFrm(QWidget *Owner, const TmyUserSecurity
                                "药材调价单", "挂号单", "医保门诊结算单", "医保清算申请单及总对账单", "通用图片打印",
                                "门诊日志登记表"});
     StringGrid_NeiRong = new QTableWidget(0, 6);
+    StringGrid_NeiRong->setObjectName(QStringLiteral("StringGrid_NeiRong"));
     StringGrid_NeiRong->setHorizontalHeaderLabels({"是否可用", "是否首选使用", "模板分类", "打印样式模板名称 ",
                                                    "使用指定打印机", "是否系统内置"});
+    // the fields the columns show, so the export frame offers them
+    const char *const fields[] = {"SHIFOUKEYONG", "SHIFOUSHOUXUAN", "MUBANFENLEI", "MUBANMINGCHENG",
+                                  "ZHIDINGDAYINJI", "SHIFOUNEIZHI"};
+    for (int c = 0; c < StringGrid_NeiRong->columnCount(); ++c)
+        StringGrid_NeiRong->horizontalHeaderItem(c)->setData(GridMemberNameRole, QString::fromLatin1(fields[c]));
     StringGrid_NeiRong->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid_NeiRong->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid_NeiRong->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -62,9 +69,11 @@ TDaYinMuBanGuanLiFrm::TDaYinMuBanGuanLiFrm(QWidget *Owner, const TmyUserSecurity
         "如果指定的打印机删除或重装打印机，原来的指定会失效，需要重新设置模板指定的打印机。"));
     help->setWordWrap(true);
 
+    CornerButton_ExportToXls = CreateDaoChuExcelButton(this, m_pUSD, StringGrid_NeiRong);
     auto *top = new QHBoxLayout;
     top->addWidget(Button_Exit);
     top->addWidget(Button_DaYin);
+    top->addWidget(CornerButton_ExportToXls);
     top->addWidget(new QLabel(QStringLiteral("打印样式模板分类:"), this));
     top->addWidget(ComboBox_FenLei, 1);
     auto *lay = new QVBoxLayout(this);

@@ -21,6 +21,7 @@ public:
     QTableWidget *StringGrid_NeiRong = nullptr;
     QPushButton *Button_Exit = nullptr;
     QPushButton *Button_DaYin = nullptr;
+    QPushButton *CornerButton_ExportToXls = nullptr; // "导出Excel表": the template list
 
     // The rows shown (FDQuery_MuBan), in name order.
     const fb::DataSet &MuBan() const { return m_rows; }

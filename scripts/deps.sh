@@ -24,6 +24,7 @@ CLINIC_PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-workerscript libgl1-mesa-dri
   qt6-charts-dev # the chart window: line, bar and pie charts
   qt6-translations-l10n # Qt's own dialogs and buttons in Chinese
+  python3-xlrd # the grid export tests read the written spreadsheet back
   poppler-utils # pdftotext and pdffonts: the PDF export tests read back the text and embedded fonts
 )
 

@@ -116,6 +116,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (role == ExcelCellKindRole && orientation == Qt::Horizontal && section >= 0 && section < m_data.fieldCount())
         return int(excelKind(m_data.field(section).type));
+    if (role == GridMemberNameRole && orientation == Qt::Horizontal && section >= 0 && section < m_data.fieldCount())
+        return m_data.field(section).name;
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

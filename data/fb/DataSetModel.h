@@ -1,6 +1,7 @@
 #pragma once
 // A read-only table model over a DataSet, for grids. Money and prices are shown with the
-// decimals their column carries (or the format set for the column), dates as yyyy-MM-dd.
+// decimals their column carries (or the format set for the column), dates as yyyy-MM-dd. Each
+// column names its field through GridMemberNameRole.
 
 #include "DataSet.h"
 

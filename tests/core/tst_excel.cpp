@@ -263,6 +263,27 @@ private slots:
         QCOMPARE(recs.at(9).body.size(), 8);
     }
 
+    // A grid that shows a flag as a bare check box exports it as "是"/"否", not as an empty cell.
+    void checkBoxCellsAsYesNo()
+    {
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({"可用", "名称"});
+        for (int r = 0; r < 2; ++r) {
+            auto *flag = new QStandardItem;
+            flag->setCheckable(true);
+            flag->setCheckState(r == 0 ? Qt::Checked : Qt::Unchecked);
+            model.setItem(r, 0, flag);
+            model.setItem(r, 1, new QStandardItem(QStringLiteral("处方")));
+        }
+        QString written;
+        QVERIFY(TzqkFunPack_Text::ExportGridToExcel(&model, {0, 1}, written));
+        const QList<Record> recs = readRecords(written);
+        QCOMPARE(recs.size(), 2 + 2 * 3 + 1);
+        QCOMPARE(recs.at(4).text(), QStringLiteral("是"));
+        QCOMPARE(recs.at(5).text(), QStringLiteral("处方"));
+        QCOMPARE(recs.at(6).text(), QStringLiteral("否"));
+    }
+
     void dialogTexts()
     {
         CountingModel model(3);

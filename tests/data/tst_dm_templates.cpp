@@ -125,6 +125,9 @@ private slots:
         QCOMPARE(dm->BiaoGeDaoChuGeShi_BaoCun(me, "格式", "TWin", "Grid", {}), -1);
         QCOMPARE(dm->BiaoGeDaoChuGeShi_BaoCun(me, " ", "TWin", "Grid", cols), -1);
         QCOMPARE(count("SELECT COUNT(*) FROM G_GERENDINGZHI_A5 WHERE DANJUHAO = :D", {{"D", again}}), 1);
+        // a layout is deleted only by its owner
+        QVERIFY(!dm->BiaoGeDaoChuGeShi_ShanChu(other, again));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_GERENDINGZHI_A5 WHERE DANJUHAO = :D", {{"D", again}}), 1);
         QVERIFY(dm->BiaoGeDaoChuGeShi_ShanChu(me, again));
         QVERIFY(!dm->BiaoGeDaoChuGeShi_ShanChu(me, again));
     }
