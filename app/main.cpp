@@ -8,6 +8,7 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/UGlobalDefine.h"
 #include "core/UIniCfgDataModule.h"
+#include "core/UMediaBackend.h"
 #include "core/UQtChinese.h"
 #include "core/UStyleDataModule.h"
 #include "core/UmyUserSecurityData.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     TmyUserSecurityData &usd = UserSecurityData();
     GlobalZqkFunPack();
     GlobalZqkParam();
+    SelectMediaBackend(); // before Qt Multimedia is first touched
 
     // the renderer is fixed when the first window is made, so its switches come first
     try {

@@ -25,6 +25,8 @@ CLINIC_PACKAGES=(
   qt6-charts-dev # the chart window: line, bar and pie charts
   qt6-translations-l10n # Qt's own dialogs and buttons in Chinese
   python3-xlrd # the grid export tests read the written spreadsheet back
+  # the camera dialog: Qt Multimedia on its GStreamer back end (v4l2 cameras come with the good set)
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   poppler-utils # pdftotext and pdffonts: the PDF export tests read back the text and embedded fonts
 )
 
