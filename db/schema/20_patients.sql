@@ -47,12 +47,103 @@ CREATE TABLE G_JCXXB (
 );
 -- "recent patients" and patient searches
 CREATE DESCENDING INDEX IX_G_JCXXB_ZJJZSJ ON G_JCXXB (ZUIJINJIUZHENSHIJIAN);
-CREATE INDEX IX_G_JCXXB_AAC003 ON G_JCXXB (AAC003);
+-- the patient lists are shown by name: (name, number) is the order a capped list is cut in
+CREATE INDEX IX_G_JCXXB_AAC003 ON G_JCXXB (AAC003, AAC001);
+CREATE INDEX IX_G_JCXXB_LXDH ON G_JCXXB (LXDH);
 CREATE INDEX IX_G_JCXXB_AAC002 ON G_JCXXB (AAC002);
 CREATE INDEX IX_G_JCXXB_JSM ON G_JCXXB (JSM);
 CREATE INDEX IX_G_JCXXB_CARD_HYK ON G_JCXXB (CARD_HYK);
 CREATE INDEX IX_G_JCXXB_BM1 ON G_JCXXB (BM1);
 CREATE INDEX IX_G_JCXXB_JIATINGSN ON G_JCXXB (JIATINGSN);
+
+-- Search terms of the patient master file: every suffix (cut to 16 characters) of the columns
+-- the patient search looks into, so "contains t" becomes "some term starts with t" and runs
+-- on the index instead of reading every patient row. ZD says which column a term comes from:
+-- 1 AAC002, 2 AAC003, 3 CARD_SBK, 4 CARD_HYK, 5 BM1, 6 BM2, 7 UPPER(JSM), 8 LXDH.
+-- Kept by the triggers below in the same transaction as every write of G_JCXXB, whoever
+-- writes; a derived table, so it carries no row identity columns of its own.
+CREATE TABLE G_JCXXB_JSC (
+  JSC      VARCHAR(16) NOT NULL,
+  AAC001   BIGINT NOT NULL,
+  ZD       SMALLINT NOT NULL
+);
+-- one index serves the search (prefix of JSC) and the trigger's removal of old terms
+CREATE INDEX IX_G_JCXXB_JSC ON G_JCXXB_JSC (JSC, AAC001);
+
+SET TERM ^ ;
+
+-- Replaces the terms of one column of one patient: removes those of the old value, adds those
+-- of the new. Suffixes starting with a blank are left out (a search text is trimmed).
+CREATE OR ALTER PROCEDURE P_G_JCXXB_JSC (AAC001 BIGINT, ZD SMALLINT, OLDV VARCHAR(100), NEWV VARCHAR(100))
+AS
+DECLARE I INTEGER;
+DECLARE N INTEGER;
+DECLARE T VARCHAR(16);
+BEGIN
+  IF (OLDV IS NOT DISTINCT FROM NEWV) THEN
+    EXIT;
+  IF (OLDV IS NOT NULL) THEN
+  BEGIN
+    I = 1;
+    N = CHAR_LENGTH(OLDV);
+    WHILE (I <= N) DO
+    BEGIN
+      T = SUBSTRING(OLDV FROM I FOR 16);
+      IF (LEFT(T, 1) <> ' ') THEN
+        DELETE FROM G_JCXXB_JSC WHERE JSC = :T AND AAC001 = :AAC001 AND ZD = :ZD;
+      I = I + 1;
+    END
+  END
+  IF (NEWV IS NOT NULL) THEN
+  BEGIN
+    I = 1;
+    N = CHAR_LENGTH(NEWV);
+    WHILE (I <= N) DO
+    BEGIN
+      T = SUBSTRING(NEWV FROM I FOR 16);
+      IF (LEFT(T, 1) <> ' ') THEN
+        INSERT INTO G_JCXXB_JSC (JSC, AAC001, ZD) VALUES (:T, :AAC001, :ZD);
+      I = I + 1;
+    END
+  END
+END^
+
+-- Terms of one column of a patient written as (old value, new value) under (old number, new
+-- number); NULL numbers stand for a row that did not exist before or does not exist after.
+CREATE OR ALTER PROCEDURE P_G_JCXXB_JSC_ZD (OLDID BIGINT, NEWID BIGINT, ZD SMALLINT, OLDV VARCHAR(100),
+  NEWV VARCHAR(100))
+AS
+BEGIN
+  IF (OLDID IS NOT DISTINCT FROM NEWID) THEN
+    EXECUTE PROCEDURE P_G_JCXXB_JSC(NEWID, ZD, OLDV, NEWV);
+  ELSE
+  BEGIN
+    IF (OLDID IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_G_JCXXB_JSC(OLDID, ZD, OLDV, NULL);
+    IF (NEWID IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_G_JCXXB_JSC(NEWID, ZD, NULL, NEWV);
+  END
+END^
+
+CREATE OR ALTER TRIGGER G_JCXXB_JSC_AIUD FOR G_JCXXB
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+DECLARE O BIGINT;
+DECLARE N BIGINT;
+BEGIN
+  O = IIF(INSERTING, NULL, OLD.AAC001);
+  N = IIF(DELETING, NULL, NEW.AAC001);
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 1, IIF(INSERTING, NULL, OLD.AAC002), IIF(DELETING, NULL, NEW.AAC002));
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 2, IIF(INSERTING, NULL, OLD.AAC003), IIF(DELETING, NULL, NEW.AAC003));
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 3, IIF(INSERTING, NULL, OLD.CARD_SBK), IIF(DELETING, NULL, NEW.CARD_SBK));
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 4, IIF(INSERTING, NULL, OLD.CARD_HYK), IIF(DELETING, NULL, NEW.CARD_HYK));
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 5, IIF(INSERTING, NULL, OLD.BM1), IIF(DELETING, NULL, NEW.BM1));
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 6, IIF(INSERTING, NULL, OLD.BM2), IIF(DELETING, NULL, NEW.BM2));
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 7, IIF(INSERTING, NULL, UPPER(OLD.JSM)), IIF(DELETING, NULL, UPPER(NEW.JSM)));
+  EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 8, IIF(INSERTING, NULL, OLD.LXDH), IIF(DELETING, NULL, NEW.LXDH));
+END^
+
+SET TERM ; ^
 
 -- Patient portrait, one row per patient, created with the patient.
 CREATE TABLE G_JCXXB_A1 (

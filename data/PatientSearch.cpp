@@ -1,0 +1,135 @@
+#include "PatientSearch.h"
+
+#include "data/UMainDataModule.h"
+
+namespace {
+using P = fb::Params;
+
+// A searched column holds at most 100 characters: a longer text cannot be in any of them.
+constexpr int kMaxText = 100;
+// Terms are suffixes cut to this many characters (the width of G_JCXXB_JSC.JSC).
+constexpr int kTermWidth = 16;
+
+const QString kColumns = QStringLiteral(
+    "P.AAC001, P.AAC002, P.AAC003, P.XB, P.CSRQ, P.LXDZ_TXDZ, P.ISLOCKED, P.JSM, P.BM1, P.BM2, P.CARD_HYK, "
+    "P.LXDH, P.ZUIJINJIUZHENSHIJIAN, COALESCE(M.HUIYUANZHUANGTAI, FALSE) AS HUIYUANZHUANGTAI");
+const QString kMembership = QStringLiteral(" LEFT JOIN G_JCXXB_A3 M ON M.AAC001 = P.AAC001 ");
+const QString kByName = QStringLiteral(" ORDER BY P.AAC003, P.AAC001");
+
+QString sealedCondition(bool withSealed)
+{
+    return withSealed ? QStringLiteral("TRUE") : QStringLiteral("P.ISLOCKED = FALSE");
+}
+
+// "Any searched column contains :T" (exact substring, no pattern characters to escape).
+const QString kContainsT = QStringLiteral(
+    "(POSITION(CAST(:T AS VARCHAR(100)) IN P.AAC002) > 0 OR POSITION(CAST(:T AS VARCHAR(100)) IN P.AAC003) > 0 "
+    "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.CARD_SBK) > 0 OR POSITION(CAST(:T AS VARCHAR(100)) IN P.CARD_HYK) > 0 "
+    "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.BM1) > 0 OR POSITION(CAST(:T AS VARCHAR(100)) IN P.BM2) > 0 "
+    "OR POSITION(UPPER(CAST(:T AS VARCHAR(100))) IN UPPER(P.JSM)) > 0 "
+    "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.LXDH) > 0)");
+
+// The contains pattern of LIKE: % and _ in the text stand for themselves.
+QString likeContains(const QString &t)
+{
+    QString e;
+    e.reserve(t.size() + 8);
+    for (const QChar c : t) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            e += QLatin1Char('\\');
+        e += c;
+    }
+    return QLatin1Char('%') + e + QLatin1Char('%');
+}
+
+QString firstRows(int cap)
+{
+    return QStringLiteral("SELECT FIRST %1 ").arg(qMax(0, cap));
+}
+} // namespace
+
+fb::DataSet PatientSearch::recent(bool withSealed)
+{
+    return m_dm.Query(QStringLiteral("SELECT * FROM (SELECT FIRST %1 %2 FROM G_JCXXB P%3WHERE %4 "
+                                     "ORDER BY P.ZUIJINJIUZHENSHIJIAN DESC) ORDER BY AAC003, AAC001")
+                          .arg(kRecentRows)
+                          .arg(kColumns, kMembership, sealedCondition(withSealed)));
+}
+
+fb::DataSet PatientSearch::scan(const QString &code, bool withSealed)
+{
+    if (code.isEmpty()) // no card is blank: an empty scan finds nobody
+        return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE FALSE").arg(kColumns, kMembership));
+    return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE %3 AND (P.CARD_HYK = CAST(:C AS VARCHAR(100)) "
+                                     "OR P.BM1 = CAST(:C AS VARCHAR(100)))%4")
+                          .arg(kColumns, kMembership, sealedCondition(withSealed), kByName),
+                      P{{"C", code.left(kMaxText)}});
+}
+
+fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int cap)
+{
+    m_lastPath = Path::NameWalk;
+    const QString sealed = sealedCondition(withSealed);
+    if (text.isEmpty())
+        return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
+                          QStringLiteral("WHERE ") + sealed + kByName);
+    if (text.size() > kMaxText)
+        return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE FALSE").arg(kColumns, kMembership));
+
+    // Every patient containing the text has a term starting with its first kTermWidth
+    // characters: in its own case for every column, in upper case for the search code.
+    const QString key = text.left(kTermWidth);
+    const P k{{"K", key}};
+    const bool caseMatters = key.toUpper() != key;
+    // Up to m_termPathLimit term rows the candidates are read through the term index and sorted
+    // by name; beyond it the text is so common that walking the name index fills the page sooner.
+    qint64 hits = m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
+                                            "WHERE S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) ORDER BY S.JSC)")
+                                 .arg(m_termPathLimit + 1),
+                             k)
+                      .value(0, 0)
+                      .toLongLong();
+    if (caseMatters && hits <= m_termPathLimit)
+        hits += m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
+                                          "WHERE S.JSC STARTING WITH UPPER(CAST(:K AS VARCHAR(16))) AND S.ZD = 7 "
+                                          "ORDER BY S.JSC)")
+                                   .arg(m_termPathLimit + 1),
+                               k)
+                    .value(0, 0)
+                    .toLongLong();
+    const P t{{"T", text}, {"K", key}};
+    if (hits > m_termPathLimit)
+        return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
+                              QStringLiteral("WHERE ") + sealed + QStringLiteral(" AND ") + kContainsT + kByName,
+                          P{{"T", text}});
+
+    m_lastPath = Path::Terms;
+    const QString terms =
+        caseMatters ? QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) OR (S.ZD = 7 AND S.JSC STARTING "
+                                     "WITH UPPER(CAST(:K AS VARCHAR(16))))")
+                    : QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16))");
+    return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM (SELECT DISTINCT S.AAC001 FROM G_JCXXB_JSC S WHERE ") +
+                          terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + kMembership +
+                          QStringLiteral("WHERE ") + sealed + QStringLiteral(" AND ") + kContainsT + kByName,
+                      t);
+}
+
+fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, int cap)
+{
+    QString where = sealedCondition(withSealed);
+    P p;
+    if (!text.isEmpty()) {
+        // the pattern is cast to the widest column's pattern width: declared after a column,
+        // a longer text would be refused as truncated instead of matching nothing
+        const QString pat = QStringLiteral("CAST(:PAT AS VARCHAR(210))");
+        QStringList any;
+        for (const char *col : {"P.AAC002", "P.AAC003", "P.CARD_SBK", "P.CARD_HYK", "P.BM1", "P.BM2", "P.LXDH"})
+            any << QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(QLatin1String(col), pat);
+        any << QStringLiteral("UPPER(P.JSM) LIKE UPPER(%1) ESCAPE '\\'").arg(pat);
+        where += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+        p.insert(QStringLiteral("PAT"), likeContains(text));
+    }
+    return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
+                          QStringLiteral("WHERE ") + where + kByName,
+                      p);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The one search over the patient master file that every patient lookup uses: the chooser's
+// first list, its "contains" search and its card scan. Rows carry the chooser's columns
+// (AAC001, AAC002, AAC003, XB, CSRQ, LXDZ_TXDZ, ISLOCKED, JSM, BM1, BM2, CARD_HYK, LXDH,
+// ZUIJINJIUZHENSHIJIAN, HUIYUANZHUANGTAI) and always come sorted by name, then number; a
+// capped list is cut in that order, never an arbitrary subset.
+//
+// "Contains" looks into AAC002, AAC003, CARD_SBK, CARD_HYK, BM1, BM2, LXDH and, without regard
+// to case, JSM. Over hundreds of thousands of patients it runs on the search-term table
+// G_JCXXB_JSC (kept by triggers of the database) when the text is selective, and walks the
+// name index when it is so common that the first page fills within a few thousand rows.
+
+#include "data/fb/DataSet.h"
+
+#include <QString>
+
+class TMyDataModule;
+
+class PatientSearch {
+public:
+    static constexpr int kRecentRows = 100; // first list: the most recently seen patients
+    static constexpr int kPageRows = 200;   // cap of a contains search
+
+    explicit PatientSearch(TMyDataModule &dm) : m_dm(dm) {}
+
+    // The kRecentRows patients seen last, shown by name. With withSealed false no sealed
+    // patient is listed (the same holds for every search below).
+    fb::DataSet recent(bool withSealed);
+    // Patients any searched column of which contains `text` (used as given: the search box
+    // trims and cleans what was typed), the first `cap`
+    // by name; an empty text lists the first `cap` patients by name. Throws on database errors.
+    fb::DataSet contains(const QString &text, bool withSealed, int cap = kPageRows);
+    // Patients whose member card (CARD_HYK) or own code (BM1) equals `code`, all of them (none
+    // for an empty code).
+    fb::DataSet scan(const QString &code, bool withSealed);
+
+    // The same rows as contains(), by the plain LIKE query over every patient row. Slow over a
+    // big file; kept as the meaning contains() must keep, for checks and measurements.
+    fb::DataSet plainContains(const QString &text, bool withSealed, int cap = kPageRows);
+
+    // Which way the latest contains() went, and up to how many term rows it takes the term
+    // index (checks and measurements drive both ways with it).
+    enum class Path { None, Terms, NameWalk };
+    Path lastPath() const { return m_lastPath; }
+    static constexpr int kTermPathLimit = 3000;
+    void setTermPathLimit(int limit) { m_termPathLimit = limit; }
+
+private:
+    TMyDataModule &m_dm;
+    Path m_lastPath = Path::None;
+    int m_termPathLimit = kTermPathLimit;
+};
