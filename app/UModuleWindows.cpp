@@ -7,6 +7,7 @@
 #include "printing/UFrame_PRN.h"
 #include "clinic/UClinicDialogs.h"
 #include "tools/UShuJuKeShiHua.h"
+#include "tools/UXiTongGuiZeCanShuFrm.h"
 #include "UMainFrm.h"
 #include "data/UMainDataModule.h"
 
@@ -38,6 +39,8 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_WoDeGongNengCaiDanGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWoDeCaiDanGuanHuFrm(mw, usd, TWoDeCaiDanGuanHuFrm::MainWindowActions(mw));
     });
+    RegisterModuleWindow(QStringLiteral("Action_XiTongGuiZeCanShu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TXiTongGuiZeCanShuFrm(mw, usd); });
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();

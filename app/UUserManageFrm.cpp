@@ -609,7 +609,7 @@ void TUserManageFrm::StringGrid_RightsCellDblClick(int row)
             return;
         // the row must still hold what was shown: another workstation may have changed it
         if (!MyDataModule()->QuanXian_BianGeng(m_usd, m_rightsUserSN, right, !granted))
-            TzqkFunPack::MessageBox_Error(MyDataModule()->LastFailureFromDatabase()
+            TzqkFunPack::MessageBox_Error(MyDataModule()->LastFailureFromDatabase() || !m_usd.HasRight(TGuanLiYuanBaoHu::RightSN)
                                               ? MyDataModule()->FailureMessage()
                                               : failText() + QStringLiteral("\r\n该授权已被其他操作员变更,请查看刷新后的列表."));
         openRights(m_rightsUserSN);

@@ -177,7 +177,8 @@ public:
     // old catalogue and are not reported.
     void UpdateSystemRights();
     // Grants or withdraws one right of an operator; guarded on the value shown, so a change made
-    // meanwhile by another workstation makes it fail (false) and change nothing.
+    // meanwhile by another workstation makes it fail (false) and change nothing. Only an
+    // operator who may manage rights (right 10020) changes them; anyone else is refused.
     bool QuanXian_BianGeng(const TmyUserSecurityData &usd, qint64 usersn, int quanxiansn, bool shifoushouquan);
     // @@rules-rights-end
 
@@ -264,8 +265,11 @@ public:
     bool HuiYuan_GuanBi(const TmyUserSecurityData &usd, qint64 aac001);
     // Joins the caller's transaction when one is open (the charge-bill write).
     bool HuiYuan_ShuaXinJiFen(qint64 aac001);
+    // Changes a membership type: only the values given (an empty value keeps the stored one).
+    // A blank display name and a price ratio outside 0.01 to 500 percent are refused.
     bool HuiYuanGuiZe_XiuGai(const QString &huiyuanleixinghao, const TValue &shifoushiyong,
                              const TValue &xianshimingcheng, const TValue &shoufeibili);
+    static bool HuiYuanShouFeiBiLi_HeFa(const Decimal &bili);
     // Attachments, health measurements, families.
     qint64 FuJianTuPian_ZengJia(const TmyUserSecurityData &usd, qint64 aac001, const QByteArray &neirong, const QString &guanlianleixing,
                                 const QString &yuanshiwenjianming, const QString &zhaiyaoxinxi);
@@ -491,8 +495,12 @@ public:
     bool WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi);
     bool WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd, qint64 djh, const QString &beizhuxinxi,
                                       const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao);
-    // Deletes every stock row of the clinic and sets every stock count to 0.
+    // Deletes every stock row of the clinic and sets every stock count to 0. Refused without
+    // right 10061 and while a document still waits for its stock (YaoCaiKuCun_WeiWanChengDanJu).
     bool YaoCaiKuCun_QingKong(const TmyUserSecurityData &usd);
+    // What stops a stock clearing now: charge bills saved "仅收费不出库" whose goods are still to be
+    // issued (their issue would find no stock). Empty when nothing is open; throws on failure.
+    QString YaoCaiKuCun_WeiWanChengDanJu();
     bool YaoPinYangHu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
                              const QList<_YaoPinYangHuMingXiRec> &shujubiao);
     bool YaoPinYangHu_ShanChuMingXi(const TmyUserSecurityData &usd, qint64 djh, qint64 mingxijiluhao);

@@ -313,19 +313,30 @@ bool TMyDataModule::HuiYuanGuiZe_XiuGai(const QString &huiyuanleixinghao, const 
             p.insert(QStringLiteral("SYBZ"), shifoushiyong.asBoolean());
         }
         if (!xianshimingcheng.isEmpty()) {
+            const QString mc = xianshimingcheng.asString().trimmed();
+            if (mc.isEmpty())
+                throw OperationError(QStringLiteral("会员类型显示名称不能为空"));
             set += QStringLiteral(", HUIYUANLEIXINGMINGCHENG = :MC");
-            p.insert(QStringLiteral("MC"), xianshimingcheng.asString().trimmed());
+            p.insert(QStringLiteral("MC"), mc);
         }
         if (!shoufeibili.isEmpty()) {
             bool ok = true;
             const Decimal bili = shoufeibili.asDecimal(&ok);
             if (!ok)
                 throw OperationError(QStringLiteral("收费比例不是数字"));
+            // a ratio of 0 would give members everything for free; the bound keeps typing slips out
+            if (!HuiYuanShouFeiBiLi_HeFa(bili))
+                throw OperationError(QStringLiteral("输入收费比例错误,应该介于0.01-500之间"));
             set += QStringLiteral(", SHOUFEIBILI = :BILI");
             p.insert(QStringLiteral("BILI"), QVariant::fromValue(bili));
         }
         ExpectRows(Execute(QStringLiteral("UPDATE G_JCXXB_A3C1 SET %1 WHERE HUIYUANLEIXINGHAO = :LXH").arg(set), p), 1);
     });
+}
+
+bool TMyDataModule::HuiYuanShouFeiBiLi_HeFa(const Decimal &bili)
+{
+    return bili >= Decimal::of("0.01") && bili <= Decimal::fromInt(500);
 }
 
 // ---- attachments ----

@@ -119,9 +119,12 @@ void TMyDataModule::UpdateSystemRights()
     });
 }
 
-bool TMyDataModule::QuanXian_BianGeng(const TmyUserSecurityData &, qint64 usersn, int quanxiansn, bool shifoushouquan)
+bool TMyDataModule::QuanXian_BianGeng(const TmyUserSecurityData &usd, qint64 usersn, int quanxiansn, bool shifoushouquan)
 {
+    constexpr int kQuanXianGuanHu = 10020;
     return RunOperation([&] {
+        if (!usd.HasRight(kQuanXianGuanHu))
+            throw OperationError(usd.NoPermitWarning(kQuanXianGuanHu));
         ExpectRows(Execute(QStringLiteral("UPDATE G_AC03_A2 SET SHIFOUSHOUQUAN = :NEWVALUE, R_LASTMODIFYTIME = FUN_NOW() "
                                           "WHERE USERSN = :USERSN AND QUANXIANSN = :QUANXIANSN "
                                           "AND SHIFOUSHOUQUAN = :OLDVALUE"),

@@ -283,15 +283,41 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd,
     });
 }
 
+QString TMyDataModule::YaoCaiKuCun_WeiWanChengDanJu()
+{
+    // Receipts, issues, price changes, stock-takes and maintenance are complete when written;
+    // only a bill charged without issuing still owes stock.
+    const fb::DataSet ds = Query(
+        QStringLiteral("SELECT COUNT(*) FROM G_AE23_A1 A WHERE A.YAOPINCAILIAOCHUKU = :JINSHOUFEI AND EXISTS "
+                       "(SELECT 1 FROM G_AE23_A2 B JOIN G_3MMX C ON B.MLSN = C.MLSN "
+                       "WHERE B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO AND C.LB_3MDLB IN (:L1, :L2, :L3, :L4))"),
+        {{"JINSHOUFEI", ShouFeiText::JinShouFeiBuChuKu},
+         {"L1", stockops::stockClasses().value(0)},
+         {"L2", stockops::stockClasses().value(1)},
+         {"L3", stockops::stockClasses().value(2)},
+         {"L4", stockops::stockClasses().value(3)}});
+    const qint64 bills = ds.isEmpty() ? 0 : ds.value(0, 0).toLongLong();
+    if (bills == 0)
+        return QString();
+    return QStringLiteral("尚有 %1 张\"仅收费不出库\"的收费单未发药出库,不能清空库存数据.\r\n"
+                          "请先在\"收费单扫追溯码发药出库\"中发药,或撤销这些收费单后再清零.")
+        .arg(bills);
+}
+
 bool TMyDataModule::YaoCaiKuCun_QingKong(const TmyUserSecurityData &usd)
 {
-    Q_UNUSED(usd)
+    constexpr int kKuCunQingKong = 10061;
     // issued codes and lines before their documents, batches before their receipts
     static const char *const tables[] = {"G_KC_C3",    "G_KC_C2",   "G_KC_C2T2", "G_KC_C1",   "G_KC_C1T2",
                                          "G_KC_R3",    "G_KC_R2",   "G_KC_R2_A2", "G_KC_R1",  "G_KC_T2",
                                          "G_KC_T1",    "G_KC_P1",   "G_KC_P2",   "G_KC_P3",   "G_KCYH_A2",
                                          "G_KCYH_A1",  "G_KC_KFJC"};
     return RunOperation([&] {
+        if (!usd.HasRight(kKuCunQingKong))
+            throw OperationError(usd.NoPermitWarning(kKuCunQingKong));
+        const QString open = YaoCaiKuCun_WeiWanChengDanJu();
+        if (!open.isEmpty())
+            throw OperationError(open);
         for (const char *t : tables)
             Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         Execute(QStringLiteral("UPDATE G_3MMX SET KCSL = 0"));

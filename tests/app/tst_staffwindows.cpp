@@ -81,6 +81,8 @@ private slots:
         openApp();
         usd = TmyUserSecurityData();
         QVERIFY(dm->CaoZuoYuan_TiQuXinXi(1, usd));
+        // the rules of a new database: rights control off, so the administrator may do everything
+        dm->DuXieGuiZeCanShuPeiZhi(true, usd.XiTongGuiZeCanShuRec);
     }
     void cleanup()
     {
@@ -268,6 +270,7 @@ private slots:
         if (!signedInIsAdmin) {
             usd = TmyUserSecurityData();
             QVERIFY(dm->CaoZuoYuan_TiQuXinXi(second, usd));
+            dm->DuXieGuiZeCanShuPeiZhi(true, usd.XiTongGuiZeCanShuRec);
         }
         const qint64 target = listOfAdmin ? 1 : second;
         const bool before = granted(target, right);

@@ -633,7 +633,10 @@ private slots:
         QVERIFY(dm->YaoPinYangHu_DengJi(kUsd, 820, {_YaoPinYangHuMingXiRec{7101, "a", "b", "c", "d", "e", "f", "g",
                                                                            "h", Decimal::of("20.5"),
                                                                            Decimal::of("55"), kItem}}));
-        QVERIFY(dm->YaoCaiKuCun_QingKong(kUsd));
+        // clearing needs right 10061 (rights control is on for a bare operator record)
+        TmyUserSecurityData keeper = kUsd;
+        keeper.AppendRightItem(10061, {10061, QStringLiteral("库存数据清空"), true});
+        QVERIFY(dm->YaoCaiKuCun_QingKong(keeper));
         for (const char *t : {"G_KC_C3", "G_KC_C2", "G_KC_C2T2", "G_KC_C1", "G_KC_C1T2", "G_KC_R3", "G_KC_R2",
                               "G_KC_R2_A2", "G_KC_R1", "G_KC_T2", "G_KC_T1", "G_KC_P1", "G_KC_P2", "G_KC_P3",
                               "G_KCYH_A2", "G_KCYH_A1", "G_KC_KFJC"})
