@@ -147,8 +147,25 @@ void installBuiltInTemplates(fb::Connection &conn)
 
 } // namespace
 
-void createClinicDatabase(const fb::ConnectParams &params, const std::function<void(const QString &)> &log)
+static QString checkedName(const QString &jigoumingcheng)
 {
+    const QString name = jigoumingcheng.trimmed();
+    if (name.size() > 100)
+        throw fb::Error(QStringLiteral("医疗机构名称不能超过100个字"));
+    return name;
+}
+
+void setJiGouMingCheng(fb::Connection &conn, const QString &jigoumingcheng)
+{
+    const QString name = checkedName(jigoumingcheng);
+    if (!name.isEmpty())
+        conn.execute(QStringLiteral("UPDATE G_AC01 SET JIGOUMINGCHENG = :N"), {{QStringLiteral("N"), name}});
+}
+
+void createClinicDatabase(const fb::ConnectParams &params, const std::function<void(const QString &)> &log,
+                          const QString &jigoumingcheng)
+{
+    checkedName(jigoumingcheng); // refused before anything is made
     fb::Connection::createDatabase(params);
     try {
         fb::Connection conn;
@@ -165,6 +182,7 @@ void createClinicDatabase(const fb::ConnectParams &params, const std::function<v
         if (log)
             log(QStringLiteral(":/templates"));
         installBuiltInTemplates(conn);
+        setJiGouMingCheng(conn, jigoumingcheng);
         conn.close();
     } catch (...) {
         if (params.mode == fb::ConnectParams::Mode::Embedded)

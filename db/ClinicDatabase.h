@@ -14,7 +14,13 @@ QStringList scriptOrder();
 
 // Creates and fills a new database. Refuses an existing embedded file. A failure removes the
 // half-made embedded file so a later attempt can start clean. Throws fb::Error.
+// `jigoumingcheng`, when not blank, is the clinic's own name: the institution name of the
+// installation, which the program shows and prints but never edits (at most 100 characters).
 void createClinicDatabase(const fb::ConnectParams &params,
-                          const std::function<void(const QString &)> &log = {});
+                          const std::function<void(const QString &)> &log = {},
+                          const QString &jigoumingcheng = QString());
+// Writes the clinic's name (trimmed) into the rules row; a blank name leaves the row alone.
+// Throws fb::Error, also for a name longer than 100 characters.
+void setJiGouMingCheng(fb::Connection &conn, const QString &jigoumingcheng);
 
 } // namespace clinicdb

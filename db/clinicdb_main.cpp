@@ -1,5 +1,7 @@
 // clinicdb: creates a clinic database.
 //   clinicdb create PATH                          embedded file (absolute or relative path)
+//   clinicdb create --name NAME ...               the clinic's name (the institution name of the
+//                                                 installation, shown and printed by the program)
 //   clinicdb create --host H [--port P] [--user U] PATH
 //                                                 on a Firebird server; the password is read
 //                                                 from the environment variable CLINICDB_PASSWORD
@@ -12,7 +14,7 @@
 
 static int usage()
 {
-    std::fprintf(stderr, "usage: clinicdb create [--host HOST [--port PORT] [--user USER]] PATH\n"
+    std::fprintf(stderr, "usage: clinicdb create [--name NAME] [--host HOST [--port PORT] [--user USER]] PATH\n"
                          "       (server password in the environment variable CLINICDB_PASSWORD)\n");
     return 2;
 }
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
     if (args.isEmpty() || args.takeFirst() != QLatin1String("create"))
         return usage();
     fb::ConnectParams p;
+    QString name;
     while (args.size() > 1 && args.first().startsWith(QLatin1String("--"))) {
         const QString opt = args.takeFirst();
         const QString val = args.takeFirst();
@@ -33,6 +36,8 @@ int main(int argc, char **argv)
             p.port = val;
         else if (opt == QLatin1String("--user"))
             p.user = val;
+        else if (opt == QLatin1String("--name"))
+            name = val;
         else
             return usage();
     }
@@ -50,7 +55,7 @@ int main(int argc, char **argv)
     try {
         clinicdb::createClinicDatabase(p, [](const QString &script) {
             std::fprintf(stderr, "running %s\n", qPrintable(script));
-        });
+        }, name);
     } catch (const fb::Error &e) {
         std::fprintf(stderr, "clinicdb: %s\n", e.what());
         return 1;

@@ -46,6 +46,7 @@ TZhengShuKuang::TZhengShuKuang(int minimum, int maximum, QWidget *parent) : QDou
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setAlignment(Qt::AlignRight);
     setMinimumWidth(80);
+    setMaximumWidth(110);
 }
 
 int TZhengShuKuang::ZhengShu() const
@@ -219,9 +220,16 @@ QWidget *TXiTongGuiZeCanShuFrm::buildInstitutionTab()
             e->setMaxLength(maxLength);
         form->addRow(caption, e);
     };
-    edit(Edit_JiGouMingCheng, QStringLiteral("医疗机构名称"), 0);
+    // the name belongs to the installation's database: shown, never edited here
+    Edit_JiGouMingCheng = new QLineEdit(page);
     Edit_JiGouMingCheng->setReadOnly(true);
-    Edit_JiGouMingCheng->setToolTip(QStringLiteral("机构名称由安装时的数据库设定,这里不能修改"));
+    Edit_JiGouMingCheng->setFocusPolicy(Qt::NoFocus);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(Edit_JiGouMingCheng, 1);
+    auto *nameNote = new QLabel(QStringLiteral("(安装时设定,此处不能修改)"), page);
+    nameNote->setEnabled(false);
+    nameRow->addWidget(nameNote);
+    form->addRow(QStringLiteral("医疗机构名称"), nameRow);
     edit(Edit_JiGouDiZhi, QStringLiteral("医疗机构地址"), 200);
     edit(Edit_JiGouDianHua, QStringLiteral("医疗机构电话"), 50);
     edit(Edit_JiGouXinYongDaiMa, QStringLiteral("机构信用代码"), 50);
