@@ -370,6 +370,40 @@ QString TzqkFunPack_Text::zqkGetHZPinYin(const QString &AHzStr, const HanZiPinYi
     return codec.decode(out);
 }
 
+QString TzqkFunPack_Text::CleanSearchText(const QString &typed)
+{
+    return DeleteSQLKeyWords(typed.trimmed()).trimmed();
+}
+
+QString TzqkFunPack_Text::LikeEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == LikeEscapeChar)
+            out += LikeEscapeChar;
+        out += c;
+    }
+    return out;
+}
+
+QString TzqkFunPack_Text::LikeContainsPattern(const QString &text)
+{
+    return QLatin1Char('%') + LikeEscaped(text) + QLatin1Char('%');
+}
+
+QString TzqkFunPack_Text::LikeStartsWithPattern(const QString &text)
+{
+    return LikeEscaped(text) + QLatin1Char('%');
+}
+
+QString TzqkFunPack_Text::LikeCondition(const QString &expr, const QString &param)
+{
+    // A bare parameter takes the column's length, so a typed text longer than the column
+    // would fail the statement instead of matching nothing: give it the longest text instead.
+    return QStringLiteral("%1 LIKE CAST(:%2 AS VARCHAR(8191)) ESCAPE '%3'").arg(expr, param, QString(LikeEscapeChar));
+}
+
 QString TzqkFunPack_Text::DeleteSQLKeyWords(const QString &sqlstr)
 {
     static const char *const words[] = {"SELECT", "DELETE", "ALTER", "UPDATE", "INSERT",

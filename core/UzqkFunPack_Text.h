@@ -71,6 +71,24 @@ public:
     // Removes SQL command words from typed search text. Only a cleaner for what the person
     // typed: the result still reaches SQL only as a parameter value.
     static QString DeleteSQLKeyWords(const QString &sqlstr);
+    // The typed search text as the lists search it: trimmed, cleaned of SQL command words and
+    // trimmed again (a text of command words only becomes empty and lists everything).
+    static QString CleanSearchText(const QString &typed);
+
+    // ---- LIKE searches of typed text ----
+    // A typed "%" or "_" must match itself, not any text, so patterns escape them (and the
+    // escape character itself) with LikeEscapeChar. The pattern goes to SQL only as a bound
+    // parameter, always with the ESCAPE clause: use LikeCondition to write it.
+    static constexpr QChar LikeEscapeChar = QLatin1Char('\\');
+    // The text with %, _ and the escape character escaped.
+    static QString LikeEscaped(const QString &text);
+    // "%text%": rows containing the text.
+    static QString LikeContainsPattern(const QString &text);
+    // "text%": rows starting with the text.
+    static QString LikeStartsWithPattern(const QString &text);
+    // "<expr> LIKE CAST(:<param> AS VARCHAR(8191)) ESCAPE '\'" (param without the colon), e.g.
+    // LikeCondition("UPPER(A.JSM)", "T_UP") with params {"T_UP", LikeContainsPattern(t.toUpper())}.
+    static QString LikeCondition(const QString &expr, const QString &param);
 
     // Text in the workstation's ANSI code page (GBK) and back. Characters GBK cannot hold
     // become "?"; undecodable bytes become U+FFFD.

@@ -243,6 +243,23 @@ private slots:
         QCOMPARE(F::DeleteSQLKeyWords(text), cleaned);
     }
 
+    // what the lists search for: command words gone and the rest trimmed
+    void cleanSearchText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("plain") << " 李四 " << "李四";
+        QTest::newRow("command words only") << " select  DROP " << "";
+        QTest::newRow("word before the name") << "drop 张三 " << "张三";
+        QTest::newRow("quote and wildcards kept") << " O'B%_ " << "O'B%_";
+    }
+    void cleanSearchText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, cleaned);
+        QCOMPARE(F::CleanSearchText(typed), cleaned);
+    }
+
     void traceCodes_data()
     {
         QTest::addColumn<QStringList>("codes");

@@ -1,0 +1,180 @@
+#include "UXuanZeDlg.h"
+#include "UXuanZeChaXun.h"
+
+#include "core/UGlobalDefine.h"
+#include "core/UGridColumns.h"
+#include "core/UzqkFunPack.h"
+#include "data/UMainDataModule.h"
+#include "data/fb/DataSetModel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TXuanZeDlg::TXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkParam &ps)
+    : GLO_ChuangKou_DuiHuaKuang(AOwner), m_pUSD(usd), m_param(ps)
+{
+    resize(900, 520);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("Label_Title"));
+    QFont f = m_title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    m_title->setFont(f);
+    m_listCaption = new QLabel(this);
+    m_listCaption->setVisible(false);
+
+    m_model = new fb::DataSetModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    TGridColumns::KeepFitted(m_grid);
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            QueDing();
+    });
+
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_exit = new QPushButton(QStringLiteral("退出"), this);
+    m_ok->setObjectName(QStringLiteral("Button_OK"));
+    m_exit->setObjectName(QStringLiteral("Button_Exit"));
+    // Enter is the dialog's own key (see keyPressEvent), never a default button's
+    for (QPushButton *b : {m_ok, m_exit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setMinimumWidth(90);
+    }
+    connect(m_ok, &QPushButton::clicked, this, &TXuanZeDlg::QueDing);
+    connect(m_exit, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_exit);
+    m_layout = new QVBoxLayout(this);
+    m_layout->addWidget(m_title);
+    m_layout->addWidget(m_listCaption);
+    m_layout->addWidget(m_grid, 1);
+    m_layout->addLayout(buttons);
+    m_grid->setFocus();
+}
+
+const fb::DataSet &TXuanZeDlg::Rows() const
+{
+    return m_model->dataSet();
+}
+
+QString TXuanZeDlg::TitleFrom(const TzqkParam &ps, const QString &dflt)
+{
+    const QString caption = ps.val1.asString().trimmed();
+    return caption.isEmpty() ? dflt : caption;
+}
+
+void TXuanZeDlg::SetTitle(const QString &text)
+{
+    m_title->setText(text);
+}
+
+void TXuanZeDlg::SetListCaption(const QString &text)
+{
+    m_listCaption->setText(text);
+    m_listCaption->setVisible(!text.isEmpty());
+}
+
+TSouSuoKuang *TXuanZeDlg::AddSearchBox(bool withScanMode, TSouSuoKuang::Trigger trigger)
+{
+    if (m_search)
+        return m_search;
+    m_search = new TSouSuoKuang(this, withScanMode, trigger);
+    m_search->SetGrid(m_grid);
+    m_layout->insertWidget(m_layout->indexOf(m_grid), m_search);
+    setTabOrder(m_search, m_grid);
+    m_search->setFocus();
+    return m_search;
+}
+
+void TXuanZeDlg::SetColumns(const QList<QPair<QString, QString>> &columns)
+{
+    m_columns = columns;
+    for (const auto &c : columns)
+        m_model->setHeader(c.first, c.second);
+    applyColumns();
+}
+
+void TXuanZeDlg::applyColumns()
+{
+    if (m_columns.isEmpty())
+        return;
+    const fb::DataSet &ds = m_model->dataSet();
+    QHeaderView *h = m_grid->horizontalHeader();
+    for (int col = 0; col < ds.fieldCount(); ++col)
+        m_grid->setColumnHidden(col, true);
+    int visual = 0;
+    for (const auto &c : m_columns) {
+        const int col = ds.fieldIndex(c.first);
+        if (col < 0)
+            continue;
+        m_grid->setColumnHidden(col, false);
+        h->moveSection(h->visualIndex(col), visual++);
+    }
+}
+
+bool TXuanZeDlg::ShowQuery(const TXuanZeChaXun &q)
+{
+    try {
+        ShowRows(MyDataModule()->Query(q.sql, q.params));
+        return true;
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return false;
+    }
+}
+
+void TXuanZeDlg::ShowRows(fb::DataSet rows)
+{
+    m_model->setDataSet(std::move(rows));
+    applyColumns();
+    if (m_model->rowCount() > 0) {
+        int firstShown = 0;
+        while (firstShown < m_model->columnCount() - 1 && m_grid->isColumnHidden(firstShown))
+            ++firstShown;
+        m_grid->setCurrentIndex(m_model->index(0, firstShown));
+    }
+}
+
+void TXuanZeDlg::QueDing()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (m_model->rowCount() == 0 || !current.isValid())
+        return;
+    WriteChoice(m_model->dataSet(), current.row());
+    SetModalResult(mrOk);
+}
+
+void TXuanZeDlg::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        else if (!m_search || m_search->EnterChooses())
+            QueDing();
+        return;
+    case Qt::Key_Escape:
+        SetModalResult(mrCancel);
+        return;
+    default:
+        GLO_ChuangKou_DuiHuaKuang::keyPressEvent(e);
+    }
+}
