@@ -44,6 +44,7 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
+    RegisterAllPrintFrames();
     InstallClinicDialogs();
     // the chart window the statistics windows open: over the main window, modeless
     TMyDataModule::SetShuJuKeShiHuaLauncher([](const TmyUserSecurityData *usd, const QString &strLeiXing,

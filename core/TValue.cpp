@@ -170,6 +170,7 @@ qint64 TValue::asInt64(bool *ok) const
     }
     case Kind::DateTime:
     case Kind::Object:
+    case Kind::Record:
         break;
     }
     setOk(ok, false);
@@ -212,6 +213,7 @@ double TValue::asDouble(bool *ok) const
     }
     case Kind::DateTime:
     case Kind::Object:
+    case Kind::Record:
         break;
     }
     setOk(ok, false);
@@ -242,6 +244,7 @@ QString TValue::asString(bool *ok) const
         return dt.toString(dt.time().msec() ? kDateTimeFormatMs : kDateTimeFormat);
     }
     case Kind::Object:
+    case Kind::Record:
         break;
     }
     setOk(ok, false);
@@ -274,6 +277,7 @@ bool TValue::asBoolean(bool *ok) const
     case Kind::Object:
         return true;
     case Kind::DateTime:
+    case Kind::Record:
         break;
     }
     setOk(ok, false);
@@ -324,6 +328,7 @@ Decimal TValue::asDecimal(bool *ok) const
         break;
     case Kind::DateTime:
     case Kind::Object:
+    case Kind::Record:
         break;
     }
     setOk(ok, false);
@@ -357,6 +362,8 @@ bool TValue::operator==(const TValue &o) const
         return m_value.toDateTime() == o.m_value.toDateTime();
     case Kind::Object:
         return asObject() == o.asObject();
+    case Kind::Record:
+        return m_value == o.m_value;
     }
     return false;
 }
@@ -373,6 +380,7 @@ QString TValue::kindName(Kind k)
     case Kind::Boolean: return QStringLiteral("Boolean");
     case Kind::Object: return QStringLiteral("Object");
     case Kind::Decimal: return QStringLiteral("Decimal");
+    case Kind::Record: return QStringLiteral("Record");
     }
     return QString();
 }

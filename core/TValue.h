@@ -10,10 +10,17 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <stdexcept>
+
+// Reading a value as a record of a type it does not hold.
+class TValueCastError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TValue {
 public:
-    enum class Kind { Empty, Integer, Int64, Double, DateTime, String, Boolean, Object, Decimal };
+    enum class Kind { Empty, Integer, Int64, Double, DateTime, String, Boolean, Object, Decimal, Record };
 
     TValue() = default;
     TValue(int v);
@@ -29,6 +36,10 @@ public:
     TValue(QObject *v);
 
     static TValue Empty() { return TValue(); }
+    // A copy of a value of a type of its own (a patient snapshot, the rows of a query, a
+    // picture), for the extras of a print and the like.
+    template <class T>
+    static TValue fromRecord(const T &v) { return TValue(Kind::Record, QVariant::fromValue(v)); }
     // A null or invalid variant gives the empty value; types without a kind of their own are
     // taken as text when Qt can convert them, else as empty.
     static TValue fromVariant(const QVariant &v);
@@ -55,8 +66,25 @@ public:
     QObject *asObject() const;
     template <class T>
     T *asObject() const { return qobject_cast<T *>(asObject()); }
+    // Whether the value holds a record of type T.
+    template <class T>
+    bool holdsRecord() const { return m_kind == Kind::Record && m_value.metaType() == QMetaType::fromType<T>(); }
+    // The record of type T; the empty value gives T's empty value; any other value throws
+    // TValueCastError.
+    template <class T>
+    T asRecord() const
+    {
+        if (m_kind == Kind::Empty)
+            return T();
+        if (!holdsRecord<T>())
+            throw TValueCastError(QStringLiteral("无效的类型转换:需要%1,实际是%2")
+                                      .arg(QString::fromLatin1(QMetaType::fromType<T>().name()), kindName(m_kind))
+                                      .toStdString());
+        return m_value.value<T>();
+    }
 
-    // Same kind and same value (Decimal compares by value, so 12.50 equals 12.5).
+    // Same kind and same value (Decimal compares by value, so 12.50 equals 12.5; records by
+    // their type's own comparison, when it has one).
     bool operator==(const TValue &o) const;
     bool operator!=(const TValue &o) const { return !(*this == o); }
 

@@ -1,6 +1,11 @@
 #include "UFrame_PRN.h"
 #include "UDaYinMuBanXuanZeDlg.h"
 #include "UFRDataModule.h"
+#include "UFrame_PRN_GuaHaoDan.h"
+#include "UFrame_PRN_MenZhenRiZhi.h"
+#include "UFrame_PRN_MenZhenRiZhiDengJiBiao.h"
+#include "UFrame_PRN_TuPianDaYin.h"
+#include "UFrame_PRN_YiXueZhengMingWenShu.h"
 #include "printing/report/ReportOutput.h"
 
 #include "core/UGlobalDefine.h"
@@ -67,6 +72,22 @@ TFrame_PRN *TFrame_PRN::GouZaoDaYinDuiXiang(QWidget *Owner, const QString &leibi
     return (*it)(Owner);
 }
 
+template <class Frame>
+static void zhuCe(const QString &leibie)
+{
+    TFrame_PRN::ZhuCeDaYinLeiBie(leibie, [](QWidget *owner) -> TFrame_PRN * { return new Frame(owner); });
+}
+
+void RegisterAllPrintFrames()
+{
+    // each document area adds its frames here as they are built
+    zhuCe<TFrame_PRN_MenZhenRiZhi>(QStringLiteral("门诊登记日志"));
+    zhuCe<TFrame_PRN_YiXueZhengMingWenShu>(QStringLiteral("医学证明文书"));
+    zhuCe<TFrame_PRN_GuaHaoDan>(QStringLiteral("挂号单"));
+    zhuCe<TFrame_PRN_TuPianDaYin>(QStringLiteral("通用图片打印"));
+    zhuCe<TFrame_PRN_MenZhenRiZhiDengJiBiao>(QStringLiteral("门诊日志登记表"));
+}
+
 const QStringList &TFrame_PRN::KeYongDaYinJiLieBiao()
 {
     static QStringList names;
@@ -118,50 +139,94 @@ static QString cut(const QString &s, int width)
     return s.left(width);
 }
 
-namespace {
-// One field of the order header: its type, width of text (0: not text), alias caption.
-struct YiZhuTouField {
-    const char *name;
-    fb::FieldType type;
-    int width;
-    const char *caption;
-};
-const YiZhuTouField kYiZhuTou[] = {
-    {"BINGRENXINGMING", fb::FieldType::String, 20, "病人姓名"},
-    {"BINGRENXINGBIE", fb::FieldType::String, 10, "病人性别"},
-    {"BINGRENNIANLING", fb::FieldType::String, 20, "病人年龄"},
-    {"BINGRENBIANHAO", fb::FieldType::BigInt, 0, "病人编号"},
-    {"BINGRENDIZHI", fb::FieldType::String, 100, "病人地址"},
-    {"BINGRENDIANHUA", fb::FieldType::String, 50, "病人电话"},
-    {"BINGRENZHIYE", fb::FieldType::String, 20, "病人职业"},
-    {"SHEBAOKAHAO", fb::FieldType::String, 50, "社保卡号"},
-    {"ALLERGYDRUG", fb::FieldType::String, 200, "过敏史"},
-    {"PASTILLNESS", fb::FieldType::String, 200, "既往病史"},
-    {"LinChuangZhenDuan", fb::FieldType::String, 100, "临床诊断"},
-    {"YONGYAOLEIXING", fb::FieldType::String, 20, "用药类型"},
-    {"YONGYAOYIZHU", fb::FieldType::String, 200, "用药医嘱"},
-    {"YISHENGXINGMING", fb::FieldType::String, 20, "医生"},
-    {"KESHIMINGCHENG", fb::FieldType::String, 20, "科室"},
-    {"YiZhuRiQi", fb::FieldType::Timestamp, 0, "处方医嘱日期"},
-    {"YiZhuHao", fb::FieldType::BigInt, 0, "处方医嘱号"},
-    {"DAYINRIQI", fb::FieldType::Timestamp, 0, "打印日期"},
-};
-} // namespace
-
-QVector<QPair<QString, fb::FieldType>> TFrame_PRN::YiZhuTouZiDuan()
+QVector<QPair<QString, fb::FieldType>> TFrame_PRN::ZiDuanLieBiao(const QVector<TZiDuan> &fields)
 {
     QVector<QPair<QString, fb::FieldType>> out;
-    for (const YiZhuTouField &f : kYiZhuTou)
+    for (const TZiDuan &f : fields)
         out.append({QString::fromLatin1(f.name), f.type});
     return out;
 }
 
-QStringList TFrame_PRN::YiZhuTouBieMing()
+QStringList TFrame_PRN::BieMingLieBiao(const QVector<TZiDuan> &fields)
 {
     QStringList out;
-    for (const YiZhuTouField &f : kYiZhuTou)
-        out << QString::fromLatin1(f.name) + '=' + QString::fromUtf8(f.caption);
+    for (const TZiDuan &f : fields)
+        out << QString::fromUtf8(f.alias);
     return out;
+}
+
+void TFrame_PRN::TianZhi(fb::DataSet &t, int row, const QVector<TZiDuan> &fields,
+                         const QHash<QString, QVariant> &values)
+{
+    for (const TZiDuan &f : fields) {
+        const QString name = QString::fromLatin1(f.name);
+        const auto it = values.constFind(name);
+        if (it == values.constEnd())
+            continue;
+        if (f.width > 0 && it->isValid() && !it->isNull())
+            t.setValue(row, name, cut(it->toString(), f.width));
+        else
+            t.setValue(row, name, *it);
+    }
+}
+
+QHash<QString, QVariant> TFrame_PRN::DuHang(const fb::DataSet &ds, int row, const QVector<TZiDuan> &fields)
+{
+    QHash<QString, QVariant> out;
+    for (const TZiDuan &f : fields) {
+        const QString name = QString::fromLatin1(f.name);
+        const int col = ds.fieldIndex(name);
+        if (col < 0)
+            continue;
+        const QVariant v = ds.value(row, col);
+        out.insert(name, v.metaType().id() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v);
+    }
+    return out;
+}
+
+const TValue &TFrame_PRN::CanShu(const QList<TValue> &ext_val, int index)
+{
+    if (index < 0 || index >= ext_val.size())
+        throw TValueCastError(QStringLiteral("打印参数不足:缺少第%1个参数").arg(index + 1).toStdString());
+    return ext_val.at(index);
+}
+
+namespace {
+// The order header's fields, in alias order.
+const QVector<TFrame_PRN::TZiDuan> &yiZhuTou()
+{
+    static const QVector<TFrame_PRN::TZiDuan> fields{
+        {"BINGRENXINGMING", fb::FieldType::String, 20, "BINGRENXINGMING=病人姓名"},
+        {"BINGRENXINGBIE", fb::FieldType::String, 10, "BINGRENXINGBIE=病人性别"},
+        {"BINGRENNIANLING", fb::FieldType::String, 20, "BINGRENNIANLING=病人年龄"},
+        {"BINGRENBIANHAO", fb::FieldType::BigInt, 0, "BINGRENBIANHAO=病人编号"},
+        {"BINGRENDIZHI", fb::FieldType::String, 100, "BINGRENDIZHI=病人地址"},
+        {"BINGRENDIANHUA", fb::FieldType::String, 50, "BINGRENDIANHUA=病人电话"},
+        {"BINGRENZHIYE", fb::FieldType::String, 20, "BINGRENZHIYE=病人职业"},
+        {"SHEBAOKAHAO", fb::FieldType::String, 50, "SHEBAOKAHAO=社保卡号"},
+        {"ALLERGYDRUG", fb::FieldType::String, 200, "ALLERGYDRUG=过敏史"},
+        {"PASTILLNESS", fb::FieldType::String, 200, "PASTILLNESS=既往病史"},
+        {"LinChuangZhenDuan", fb::FieldType::String, 100, "LinChuangZhenDuan=临床诊断"},
+        {"YONGYAOLEIXING", fb::FieldType::String, 20, "YONGYAOLEIXING=用药类型"},
+        {"YONGYAOYIZHU", fb::FieldType::String, 200, "YONGYAOYIZHU=用药医嘱"},
+        {"YISHENGXINGMING", fb::FieldType::String, 20, "YISHENGXINGMING=医生"},
+        {"KESHIMINGCHENG", fb::FieldType::String, 20, "KESHIMINGCHENG=科室"},
+        {"YiZhuRiQi", fb::FieldType::Timestamp, 0, "YiZhuRiQi=处方医嘱日期"},
+        {"YiZhuHao", fb::FieldType::BigInt, 0, "YiZhuHao=处方医嘱号"},
+        {"DAYINRIQI", fb::FieldType::Timestamp, 0, "DAYINRIQI=打印日期"},
+    };
+    return fields;
+}
+} // namespace
+
+QVector<QPair<QString, fb::FieldType>> TFrame_PRN::YiZhuTouZiDuan()
+{
+    return ZiDuanLieBiao(yiZhuTou());
+}
+
+QStringList TFrame_PRN::YiZhuTouBieMing()
+{
+    return BieMingLieBiao(yiZhuTou());
 }
 
 bool TFrame_PRN::TianYiZhuTou(qint64 yizhujilusn)
@@ -199,16 +264,11 @@ bool TFrame_PRN::TianYiZhuTou(qint64 yizhujilusn)
         {"YiZhuHao", yizhujilusn},
         {"DAYINRIQI", MyDataModule()->DBExecProc_GetDBServerDateTime()},
     };
-    for (const YiZhuTouField &f : kYiZhuTou) {
-        const QString name = QString::fromLatin1(f.name);
-        if (FR_MT_A.fieldIndex(name) < 0)
-            continue; // this frame does not print it
-        const QVariant v = values.value(name);
-        if (f.width > 0)
-            FR_MT_A.setValue(0, name, v.isNull() ? QVariant() : QVariant(cut(v.toString().trimmed(), f.width)));
-        else
-            FR_MT_A.setValue(0, name, v);
-    }
+    QHash<QString, QVariant> present; // only the fields this frame prints, texts trimmed
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (FR_MT_A.fieldIndex(it.key()) >= 0)
+            present.insert(it.key(), it->metaType().id() == QMetaType::QString ? QVariant(it->toString().trimmed()) : *it);
+    TianZhi(FR_MT_A, 0, yiZhuTou(), present);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/TValue.h"
 #include "data/fb/DataSet.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +41,15 @@ public:
 
     fb::DataSet FR_MT_A, FR_MT_B, FR_MT_C;
 
+    // One field of a frame's table: its name, type, the width a text is cut to (0: not cut)
+    // and its alias entry ("NAME=别名"; the name part may differ from the field's in case).
+    struct TZiDuan {
+        const char *name;
+        fb::FieldType type;
+        int width;
+        const char *alias;
+    };
+
 protected:
     virtual QString DaYinLeiBie() const = 0;
     // Connects the frame's tables to F_A (F_B, F_C) and sets their alias lists.
@@ -49,6 +59,15 @@ protected:
 
     // Table building: recreates a table with the given fields ("NAME" typed).
     static void ChongJianBiao(fb::DataSet &t, const QVector<QPair<QString, fb::FieldType>> &fields);
+    static QVector<QPair<QString, fb::FieldType>> ZiDuanLieBiao(const QVector<TZiDuan> &fields);
+    static QStringList BieMingLieBiao(const QVector<TZiDuan> &fields);
+    // Sets the fields of row `row` that `values` names (by field name); texts are cut to their
+    // width, a null stays null. Names missing from `values` keep what they hold.
+    static void TianZhi(fb::DataSet &t, int row, const QVector<TZiDuan> &fields, const QHash<QString, QVariant> &values);
+    // The values of row `row` of `ds` for the fields its columns name alike; texts trimmed.
+    static QHash<QString, QVariant> DuHang(const fb::DataSet &ds, int row, const QVector<TZiDuan> &fields);
+    // The extra value at `index`; a missing one is the caller's error and raises.
+    static const TValue &CanShu(const QList<TValue> &ext_val, int index);
     // The shared blocks of FR_MT_A row 0 (their fields must exist in FR_MT_A).
     void TianJiGouXinXi(const TmyUserSecurityData *usd);          // institution
     void TianZhiFuErWeiMa();                                      // payment and service codes
@@ -78,3 +97,6 @@ void InstallDaYinMuBanXuanZeDlg();
 
 // The text shown for a failure of the report engine.
 QString DaYinYinQingCuoWu(const QString &message);
+
+// Registers the frame of every document category this program prints; once at start-up.
+void RegisterAllPrintFrames();

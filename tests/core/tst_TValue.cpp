@@ -13,6 +13,7 @@ private slots:
     void conversions();
     void decimalTextIsExact();
     void dateTimeText();
+    void records();
 };
 
 void TestTValue::kindsRoundTrip_data()
@@ -138,6 +139,26 @@ void TestTValue::dateTimeText()
     QCOMPARE(TValue("2023-12-31").asDateTime(), QDate(2023, 12, 31).startOfDay());
     bool ok = true;
     QVERIFY(!TValue("31/12/2023x").asDateTime(&ok).isValid());
+    QVERIFY(!ok);
+}
+
+void TestTValue::records()
+{
+    // a record travels as a copy and comes back only as its own type
+    const TValue list = TValue::fromRecord(QStringList{QStringLiteral("甲"), QStringLiteral("乙")});
+    QCOMPARE(int(list.kind()), int(TValue::Kind::Record));
+    QVERIFY(list.holdsRecord<QStringList>());
+    QVERIFY(!list.holdsRecord<QString>());
+    QCOMPARE(list.asRecord<QStringList>(), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
+    QVERIFY(list == TValue::fromRecord(QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    QCOMPARE(TValue().asRecord<QStringList>(), QStringList()); // empty: the type's empty value
+    QVERIFY_THROWS_EXCEPTION(TValueCastError, list.asRecord<QString>());
+    QVERIFY_THROWS_EXCEPTION(TValueCastError, TValue(QStringLiteral("甲")).asRecord<QStringList>());
+    // not readable as a plain value
+    bool ok = true;
+    QCOMPARE(list.asString(&ok), QString());
+    QVERIFY(!ok);
+    QCOMPARE(list.asInt64(&ok), qint64(0));
     QVERIFY(!ok);
 }
 

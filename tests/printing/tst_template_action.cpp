@@ -9,6 +9,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
+#include "printing/UFrame_PRN.h"
 #include "tests/support/AppFixture.h"
 
 #include <QAction>
@@ -77,6 +78,20 @@ private slots:
         UserSecurityData().AppendRightItem(10040, {10040, QStringLiteral("打印样式模板管护"), true});
         main.Action("Action_DaYinMuBanGuanLi")->trigger();
         QVERIFY(qobject_cast<TDaYinMuBanGuanLiFrm *>(main.OpenWindow("Action_DaYinMuBanGuanLi")));
+    }
+
+    // The program's start-up registers the print frames, so the windows' prints reach them.
+    void startUpRegistersThePrintFrames_data()
+    {
+        QTest::addColumn<QString>("category");
+        for (const char *c : {"挂号单", "门诊登记日志", "门诊日志登记表", "医学证明文书", "通用图片打印"})
+            QTest::newRow(c) << QString::fromUtf8(c);
+    }
+    void startUpRegistersThePrintFrames()
+    {
+        QFETCH(QString, category);
+        std::unique_ptr<TFrame_PRN> frame(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, category));
+        QVERIFY(frame);
     }
 };
 
