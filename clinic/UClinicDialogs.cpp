@@ -1,11 +1,30 @@
 #include "UClinicDialogs.h"
+#include "UCaoZuoYuanXuanZeDlg.h"
+#include "UF3MLXuanZeDlg.h"
+#include "UGongHuoShangXuanZeDlg.h"
+#include "UKeShiXuanZeDlg.h"
 
 #include "clinic/UTuPianChaKanFrm.h"
 #include "data/UMainDataModule.h"
 
+namespace {
+// A launcher that runs chooser D modally on the block it is given.
+template <class D>
+TDialogLaunchers::Picker chooser()
+{
+    return [](QWidget *owner, const TmyUserSecurityData *usd, TzqkParam &ps) {
+        return execModalDialog<D>({}, owner, usd, ps);
+    };
+}
+} // namespace
+
 void InstallClinicDialogs()
 {
     // each chooser of this area adds its line here as it is built
-    [[maybe_unused]] TDialogLaunchers &launchers = TMyDataModule::DialogLaunchers();
+    TDialogLaunchers &launchers = TMyDataModule::DialogLaunchers();
+    launchers.sanDaMuLu = chooser<TF3MLXuanZeDlg>();
+    launchers.gongHuoShang = chooser<TGongHuoShangXuanZeDlg>();
+    launchers.caoZuoYuan = chooser<TCaoZuoYuanXuanZeDlg>();
+    launchers.keShi = chooser<TKeShiXuanZeDlg>();
     InstallTuPianChaKanFrm();
 }

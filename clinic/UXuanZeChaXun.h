@@ -1,12 +1,53 @@
 #pragma once
 // The statements the choosers list: SQL text built from fixed pieces, and every value from the
-// person (search text, scanned code, the caller's category) as a bound parameter.
+// person (search text, scanned code, the caller's category) as a bound parameter. Typed text
+// is cleaned here (TzqkFunPack::CleanSearchText), so callers pass the box's text as it is.
 
 #include "data/fb/FbConnection.h"
 
 #include <QString>
 
+class TMyDataModule;
+
 struct TXuanZeChaXun {
     QString sql;
     fb::Params params;
+};
+
+// Catalogue items (TF3MLXuanZeDlg): G_3MMX with its sub-category name.
+class TF3MLXuanZeChaXun {
+public:
+    bool includeWithdrawn = false; // also items taken off the list (ISLOCKED)
+    QString category;              // big category LB_3MDLB; empty = every category
+
+    // The items whose name contains the text, or whose search code contains it upper-cased;
+    // every item for an empty (or cleaned-to-empty) text.
+    TXuanZeChaXun List(const QString &typed = QString()) const;
+    // The one item a scan found (the withdrawn and category conditions still apply).
+    TXuanZeChaXun Item(qint64 mlsn) const;
+    // The item carrying the scanned barcode (the cleaned text), -1 when none does.
+    static qint64 LookupBarcode(TMyDataModule &dm, const QString &typed);
+
+private:
+    TXuanZeChaXun base() const;
+};
+
+// Suppliers still in use (TGongHuoShangXuanZeDlg).
+class TGongHuoShangXuanZeChaXun {
+public:
+    TXuanZeChaXun List(const QString &typed = QString()) const;
+};
+
+// Operators with their department (TCaoZuoYuanXuanZeDlg). The password column is never read.
+class TCaoZuoYuanXuanZeChaXun {
+public:
+    bool includeClosed = false; // also closed accounts
+    TXuanZeChaXun List() const;
+};
+
+// Departments (TKeShiXuanZeDlg).
+class TKeShiXuanZeChaXun {
+public:
+    bool includeClosed = false; // also closed departments
+    TXuanZeChaXun List() const;
 };

@@ -13,7 +13,36 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QApplication>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+// Yes/no columns ("下架", "关闭账号" …) show a check box, as people read them at a glance.
+class TCheckBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *model = qobject_cast<const fb::DataSetModel *>(index.model());
+        if (!model || model->dataSet().field(index.column()).type != fb::FieldType::Boolean) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem bg = option;
+        initStyleOption(&bg, index);
+        bg.text.clear();
+        QStyle *style = bg.widget ? bg.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &bg, painter, bg.widget);
+        QStyleOptionButton box;
+        box.state = QStyle::State_Enabled
+            | (model->dataSet().value(index.row(), index.column()).toBool() ? QStyle::State_On : QStyle::State_Off);
+        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
+        box.rect = QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, bg.widget);
+    }
+};
+} // namespace
 
 TXuanZeDlg::TXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkParam &ps)
     : GLO_ChuangKou_DuiHuaKuang(AOwner), m_pUSD(usd), m_param(ps)
@@ -38,6 +67,7 @@ TXuanZeDlg::TXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkPara
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setItemDelegate(new TCheckBoxDelegate(m_grid));
     TGridColumns::KeepFitted(m_grid);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())

@@ -68,7 +68,8 @@ QString TSouSuoKuang::SearchText() const
 
 bool TSouSuoKuang::EnterChooses() const
 {
-    return !(IsScanMode() && m_edit->hasFocus());
+    // the window's focus widget, so the answer holds also while the window is not active
+    return !(IsScanMode() && m_edit->window()->focusWidget() == m_edit);
 }
 
 void TSouSuoKuang::FocusAndSelect()
