@@ -42,6 +42,19 @@ QString likeContains(const QString &t)
     return QLatin1Char('%') + e + QLatin1Char('%');
 }
 
+// Patients whose search code starts with :T, cut in list order: for one or two letters a walk
+// of the name-ordered index of that prefix, for more the few codes starting so.
+QString codeStarts(const QString &selectWhere, int length)
+{
+    if (length > 2)
+        return selectWhere + QStringLiteral("UPPER(P.JSM) STARTING WITH UPPER(CAST(:T AS VARCHAR(100)))") + kByName;
+    const QString key = QStringLiteral("(UPPER(LEFT(P.JSM, %1)) || ASCII_CHAR(1) || P.AAC003 || ASCII_CHAR(1) || "
+                                       "LPAD(P.AAC001, 19, '0'))")
+                            .arg(length);
+    return selectWhere + key + QStringLiteral(" STARTING WITH UPPER(CAST(:T AS VARCHAR(2))) || ASCII_CHAR(1) ORDER BY ") +
+           key;
+}
+
 QString firstRows(int cap)
 {
     return QStringLiteral("SELECT FIRST %1 ").arg(qMax(0, cap));
@@ -76,13 +89,15 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
     if (text.size() > kMaxText)
         return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE FALSE").arg(kColumns, kMembership));
 
-    // Every patient containing the text has a term starting with its first kTermWidth
-    // characters: in its own case for every column, in upper case for the search code.
+    // A patient contains the text where his name or search code starts with it, or where one of
+    // his terms starts with its first kTermWidth characters (in its own case for every column,
+    // in upper case for the search code).
     const QString key = text.left(kTermWidth);
     const P k{{"K", key}};
     const bool caseMatters = key.toUpper() != key;
     // Up to m_termPathLimit term rows the candidates are read through the term index and sorted
-    // by name; beyond it the text is so common that walking the name index fills the page sooner.
+    // by name; beyond it the text is so common inside the values (digits, given-name characters,
+    // letters) that walking the name index fills the page sooner.
     qint64 hits = m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
                                             "WHERE S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) ORDER BY S.JSC)")
                                  .arg(m_termPathLimit + 1),
@@ -103,15 +118,27 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
                               QStringLiteral("WHERE ") + sealed + QStringLiteral(" AND ") + kContainsT + kByName,
                           P{{"T", text}});
 
+    // Selective: the name starts, the search-code starts and the term candidates, each cut in
+    // list order, then the first `cap` of the three in that order.
     m_lastPath = Path::Terms;
     const QString terms =
         caseMatters ? QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) OR (S.ZD = 7 AND S.JSC STARTING "
                                      "WITH UPPER(CAST(:K AS VARCHAR(16))))")
                     : QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16))");
-    return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM (SELECT DISTINCT S.AAC001 FROM G_JCXXB_JSC S WHERE ") +
-                          terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + kMembership +
-                          QStringLiteral("WHERE ") + sealed + QStringLiteral(" AND ") + kContainsT + kByName,
-                      t);
+    const QString first = firstRows(cap) + kColumns;
+    const QString where = QStringLiteral("WHERE ") + sealed + QStringLiteral(" AND ");
+    const QString nameStarts = first + QStringLiteral(" FROM G_JCXXB P") + kMembership + where +
+                               QStringLiteral("P.AAC003 STARTING WITH CAST(:T AS VARCHAR(100))") + kByName;
+    const QString candidates = first + QStringLiteral(" FROM (SELECT DISTINCT S.AAC001 FROM G_JCXXB_JSC S WHERE ") +
+                               terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + kMembership +
+                               where + kContainsT + kByName;
+    const QString union_ = QStringLiteral("SELECT FIRST %1 * FROM (SELECT * FROM (%2) UNION SELECT * FROM (%3) UNION "
+                                          "SELECT * FROM (%4)) ORDER BY AAC003, AAC001")
+                               .arg(qMax(0, cap))
+                               .arg(nameStarts, codeStarts(first + QStringLiteral(" FROM G_JCXXB P") + kMembership + where,
+                                                           text.toUcs4().size()),
+                                    candidates);
+    return m_dm.Query(union_, t);
 }
 
 fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, int cap)

@@ -6,9 +6,11 @@
 // capped list is cut in that order, never an arbitrary subset.
 //
 // "Contains" looks into AAC002, AAC003, CARD_SBK, CARD_HYK, BM1, BM2, LXDH and, without regard
-// to case, JSM. Over hundreds of thousands of patients it runs on the search-term table
-// G_JCXXB_JSC (kept by triggers of the database) when the text is selective, and walks the
-// name index when it is so common that the first page fills within a few thousand rows.
+// to case, JSM. Over hundreds of thousands of patients it joins three lists cut in list order:
+// names starting with the text (name index), search codes starting with it (name-ordered
+// search-code indexes) and the candidates of the search-term table G_JCXXB_JSC (every other
+// place, kept by triggers of the database); when the text is so common inside the values that
+// the candidates run into thousands, it walks the name index instead.
 
 #include "data/fb/DataSet.h"
 

@@ -50,6 +50,13 @@ CREATE DESCENDING INDEX IX_G_JCXXB_ZJJZSJ ON G_JCXXB (ZUIJINJIUZHENSHIJIAN);
 -- the patient lists are shown by name: (name, number) is the order a capped list is cut in
 CREATE INDEX IX_G_JCXXB_AAC003 ON G_JCXXB (AAC003, AAC001);
 CREATE INDEX IX_G_JCXXB_LXDH ON G_JCXXB (LXDH);
+-- search codes starting with one or two letters, in name order (the key ends with the name and
+-- the zero-padded number, so a walk of one prefix lists its patients as the lists show them)
+CREATE INDEX IX_G_JCXXB_JSM1 ON G_JCXXB COMPUTED BY
+  (UPPER(LEFT(JSM, 1)) || ASCII_CHAR(1) || AAC003 || ASCII_CHAR(1) || LPAD(AAC001, 19, '0'));
+CREATE INDEX IX_G_JCXXB_JSM2 ON G_JCXXB COMPUTED BY
+  (UPPER(LEFT(JSM, 2)) || ASCII_CHAR(1) || AAC003 || ASCII_CHAR(1) || LPAD(AAC001, 19, '0'));
+CREATE INDEX IX_G_JCXXB_JSMU ON G_JCXXB COMPUTED BY (UPPER(JSM));
 CREATE INDEX IX_G_JCXXB_AAC002 ON G_JCXXB (AAC002);
 CREATE INDEX IX_G_JCXXB_JSM ON G_JCXXB (JSM);
 CREATE INDEX IX_G_JCXXB_CARD_HYK ON G_JCXXB (CARD_HYK);
@@ -59,9 +66,11 @@ CREATE INDEX IX_G_JCXXB_JIATINGSN ON G_JCXXB (JIATINGSN);
 -- Search terms of the patient master file: every suffix (cut to 16 characters) of the columns
 -- the patient search looks into, so "contains t" becomes "some term starts with t" and runs
 -- on the index instead of reading every patient row. ZD says which column a term comes from:
--- 1 AAC002, 2 AAC003, 3 CARD_SBK, 4 CARD_HYK, 5 BM1, 6 BM2, 7 UPPER(JSM), 8 LXDH.
--- Kept by the triggers below in the same transaction as every write of G_JCXXB, whoever
--- writes; a derived table, so it carries no row identity columns of its own.
+-- 1 AAC002, 2 AAC003, 3 CARD_SBK, 4 CARD_HYK, 5 BM1, 6 BM2, 7 UPPER(JSM), 8 LXDH. The whole
+-- name and the whole search code are left out: their starts are searched on the patient's own
+-- indexes below, in name order, because a surname or its letters match too many patients for
+-- any list of candidates. Kept by the triggers below in the same transaction as every write of
+-- G_JCXXB, whoever writes; a derived table, so it carries no row identity columns of its own.
 CREATE TABLE G_JCXXB_JSC (
   JSC      VARCHAR(16) NOT NULL,
   AAC001   BIGINT NOT NULL,
@@ -73,7 +82,8 @@ CREATE INDEX IX_G_JCXXB_JSC ON G_JCXXB_JSC (JSC, AAC001);
 SET TERM ^ ;
 
 -- Replaces the terms of one column of one patient: removes those of the old value, adds those
--- of the new. Suffixes starting with a blank are left out (a search text is trimmed).
+-- of the new. Suffixes starting with a blank are left out (a search text is trimmed), and so
+-- is the whole value of the name and of the search code.
 CREATE OR ALTER PROCEDURE P_G_JCXXB_JSC (AAC001 BIGINT, ZD SMALLINT, OLDV VARCHAR(100), NEWV VARCHAR(100))
 AS
 DECLARE I INTEGER;
@@ -84,7 +94,7 @@ BEGIN
     EXIT;
   IF (OLDV IS NOT NULL) THEN
   BEGIN
-    I = 1;
+    I = IIF(ZD IN (2, 7), 2, 1);
     N = CHAR_LENGTH(OLDV);
     WHILE (I <= N) DO
     BEGIN
@@ -96,7 +106,7 @@ BEGIN
   END
   IF (NEWV IS NOT NULL) THEN
   BEGIN
-    I = 1;
+    I = IIF(ZD IN (2, 7), 2, 1);
     N = CHAR_LENGTH(NEWV);
     WHILE (I <= N) DO
     BEGIN

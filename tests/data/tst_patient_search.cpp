@@ -27,6 +27,8 @@ const Row kRows[] = {
     {"欧阳娜娜", "OYNN", "", "18600001111", "", "CARD-12345678901234567", "", "", false},
     {"𠀀字", "ZZ", "", "", "", "", "", "", false},
     {"赵 六", "ZL", "", "", "", "", "", "HY0001X", false},
+    {"龑龑", "龑Y", "", "", "", "", "", "", false}, // no pinyin known: the character stands in the code
+    {"王王", "WW", "", "", "", "", "", "", false},
 };
 
 QStringList idsOf(const fb::DataSet &ds)
@@ -83,7 +85,8 @@ class TestPatientSearch : public QObject {
         for (int r = 0; r < ds.rowCount(); ++r) {
             for (int c = 1; c <= 8; ++c) {
                 const QList<uint> chars = ds.value(r, c).toString().toUcs4();
-                for (int i = 0; i < chars.size(); ++i) {
+                // the starts of the name (2) and the search code (7) have indexes of their own
+                for (int i = (c == 2 || c == 7) ? 1 : 0; i < chars.size(); ++i) {
                     if (chars.at(i) == ' ')
                         continue;
                     const QList<uint> cut = chars.mid(i, 16);
@@ -142,6 +145,11 @@ private slots:
         QTest::newRow("pinyin mixed case") << QStringLiteral("wX") << 1;
         QTest::newRow("pinyin stored lower case") << QStringLiteral("WW") << 1;
         QTest::newRow("pinyin infix") << QStringLiteral("yn") << 1;
+        QTest::newRow("one letter") << QStringLiteral("w") << 4;
+        QTest::newRow("two letters") << QStringLiteral("Wx") << 1;
+        QTest::newRow("three letters") << QStringLiteral("wxM") << 1;
+        QTest::newRow("character starting a code") << QStringLiteral("龑") << 1;
+        QTest::newRow("name start and inside") << QStringLiteral("王王") << 1;
         QTest::newRow("phone tail") << QStringLiteral("1111") << 2;
         QTest::newRow("ID digits") << QStringLiteral("19850612") << 1;
         QTest::newRow("ID with X") << QStringLiteral("002x") << 0;
@@ -155,7 +163,7 @@ private slots:
         QTest::newRow("underscore") << QStringLiteral("_") << 2;
         QTest::newRow("backslash") << QStringLiteral("\\") << 1;
         QTest::newRow("inner blank") << QStringLiteral("赵 六") << 1;
-        QTest::newRow("empty") << QString() << 12;
+        QTest::newRow("empty") << QString() << 14;
         QTest::newRow("no match") << QStringLiteral("没有这个人") << 0;
         QTest::newRow("longer than any column") << QString(120, QLatin1Char('1')) << 0;
     }
