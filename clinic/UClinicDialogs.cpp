@@ -4,6 +4,7 @@
 #include "UGongHuoShangXuanZeDlg.h"
 #include "UKeShiXuanZeDlg.h"
 
+#include "clinic/UBingRenXuanZeDlg.h"
 #include "clinic/UTuPianChaKanFrm.h"
 #include "data/UMainDataModule.h"
 
@@ -26,5 +27,6 @@ void InstallClinicDialogs()
     launchers.gongHuoShang = chooser<TGongHuoShangXuanZeDlg>();
     launchers.caoZuoYuan = chooser<TCaoZuoYuanXuanZeDlg>();
     launchers.keShi = chooser<TKeShiXuanZeDlg>();
+    launchers.bingRen = chooser<TBingRenXuanZeDlg>();
     InstallTuPianChaKanFrm();
 }

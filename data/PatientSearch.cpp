@@ -1,5 +1,6 @@
 #include "PatientSearch.h"
 
+#include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 
 namespace {
@@ -28,19 +29,6 @@ const QString kContainsT = QStringLiteral(
     "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.BM1) > 0 OR POSITION(CAST(:T AS VARCHAR(100)) IN P.BM2) > 0 "
     "OR POSITION(UPPER(CAST(:T AS VARCHAR(100))) IN UPPER(P.JSM)) > 0 "
     "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.LXDH) > 0)");
-
-// The contains pattern of LIKE: % and _ in the text stand for themselves.
-QString likeContains(const QString &t)
-{
-    QString e;
-    e.reserve(t.size() + 8);
-    for (const QChar c : t) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            e += QLatin1Char('\\');
-        e += c;
-    }
-    return QLatin1Char('%') + e + QLatin1Char('%');
-}
 
 // Patients whose search code starts with :T, cut in list order: for one or two letters a walk
 // of the name-ordered index of that prefix, for more the few codes starting so.
@@ -146,15 +134,17 @@ fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, i
     QString where = sealedCondition(withSealed);
     P p;
     if (!text.isEmpty()) {
-        // the pattern is cast to the widest column's pattern width: declared after a column,
-        // a longer text would be refused as truncated instead of matching nothing
+        // the pattern is cast to the widest column's pattern width: declared after a narrow
+        // column (as LikeCondition leaves it), a longer text is refused as truncated instead of
+        // matching nothing
         const QString pat = QStringLiteral("CAST(:PAT AS VARCHAR(210))");
+        const QString esc(TzqkFunPack_Text::LikeEscapeChar);
         QStringList any;
         for (const char *col : {"P.AAC002", "P.AAC003", "P.CARD_SBK", "P.CARD_HYK", "P.BM1", "P.BM2", "P.LXDH"})
-            any << QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(QLatin1String(col), pat);
-        any << QStringLiteral("UPPER(P.JSM) LIKE UPPER(%1) ESCAPE '\\'").arg(pat);
+            any << QStringLiteral("%1 LIKE %2 ESCAPE '%3'").arg(QLatin1String(col), pat, esc);
+        any << QStringLiteral("UPPER(P.JSM) LIKE UPPER(%1) ESCAPE '%2'").arg(pat, esc);
         where += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
-        p.insert(QStringLiteral("PAT"), likeContains(text));
+        p.insert(QStringLiteral("PAT"), TzqkFunPack_Text::LikeContainsPattern(text));
     }
     return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
                           QStringLiteral("WHERE ") + where + kByName,
