@@ -1,0 +1,114 @@
+#pragma once
+// The rules of the registration desk without its screen: the lists it offers, the field
+// helpers, the checks before a save and the save itself (patient, membership, photo, and the
+// ticket booked with it).
+
+#include "core/Decimal.h"
+#include "core/UGlobalDefine.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class TMyDataModule;
+class TmyUserSecurityData;
+
+// One entry of the fee-item list: "(无)" first (MLSN -1, price 0), then the registration items.
+struct TGuaHaoFeiXiang {
+    qint64 MLSN = -1;
+    Decimal DJ_SJ;
+    QString text;
+};
+
+// One booking target: "(无)", a doctor (with the doctor's default fee item) or a department.
+struct TGuaHaoMuBiao {
+    qint64 YiShengSN = -1;
+    qint64 KeShiSN = -1;
+    qint64 FeiXiangMLSN = -1;
+    QString text;
+};
+
+// One member type of the chooser: tag "(非会员)" for no membership, else the type number.
+struct THuiYuanLeiXingXiang {
+    QString tag;
+    QString text;
+};
+
+// What the desk hands to a save.
+struct TDengJiShuRu {
+    qint64 aac001 = -1;      // below 1: a new patient
+    TPatientData pd;         // the patient section; csrq left empty when no valid date was typed
+    QString huiyuanXuanZe;   // tag of the selected member type
+    QString huiyuanYuanYou;  // tag the chooser remembered when it was filled
+    bool touxiangGaiBian = false;
+    QByteArray touxiangJpeg; // the new photo as JPEG; empty with touxiangGaiBian = remove it
+    bool tongbuGuaHao = false;
+    bool shifouFuKuan = false;
+    TGuaHaoFeiXiang feixiang;
+    TGuaHaoMuBiao mubiao;
+    QDate yuyueRiQi;
+    QString shijianduan;
+    QString youxianji;
+    QString beizhu;
+};
+
+struct TDengJiJieGuo {
+    enum class Zhuangtai {
+        DangAnShiBai,   // nothing stored: the patient, membership or photo failed
+        ChengGong,      // stored, and booked when asked
+        GuaHaoShiBai    // the patient is stored, the booking failed
+    };
+    Zhuangtai zhuangtai = Zhuangtai::DangAnShiBai;
+    qint64 aac001 = -1;
+    qint64 danjuhao = -1; // the booked ticket; -1 when none was booked
+    QString xiaoxi;       // what the desk tells the person
+};
+
+class TGuaHaoDengJiCunPan {
+public:
+    static const QString FeiHuiYuan; // "(非会员)"
+
+    TGuaHaoDengJiCunPan(TMyDataModule &dm, const TmyUserSecurityData &usd) : m_dm(dm), m_usd(usd) {}
+
+    // Lists of the desk.
+    QList<TGuaHaoFeiXiang> FeiXiangLieBiao();
+    QList<TGuaHaoMuBiao> MuBiaoLieBiao();
+    // "(非会员)" and the member types in use, plus the patient's own type even when closed;
+    // `dangqian` receives the patient's current tag.
+    QList<THuiYuanLeiXingXiang> HuiYuanLeiXing(qint64 aac001, QString &dangqian);
+
+    // Field helpers.
+    // "yyyyMMdd" of a valid 15- or 18-digit resident ID, "" otherwise.
+    static QString ChuShengRiQiOfId(const QString &sfzh);
+    // "男"/"女" from a valid resident ID's sequence digit, "" otherwise.
+    static QString XingBieOfId(const QString &sfzh);
+    // A typed weight (kg) within 1..200, else -1; height (cm) within 20..250, else -1.
+    static double TiZhongOf(const QString &text);
+    static double ShenGaoOf(const QString &text);
+    // The birth date a typed "yyyyMMdd" text stands for; invalid when it is not a date.
+    static QDate ChuShengRiQiOf(const QString &text);
+    // What the age box shows for a typed birth-date text.
+    static QString NianLingWenBen(const QString &text);
+
+    // The first failed check of a save: which control, and the text; an empty text passes.
+    enum class KongJian { Wu, XingMing, XingBie, FeiXiang, MuBiao };
+    struct JianChaJieGuo {
+        KongJian kongjian = KongJian::Wu;
+        QString xiaoxi;
+    };
+    static JianChaJieGuo JianCha(const TDengJiShuRu &in);
+    // How many other patients carry the resident ID (0 for an empty ID).
+    qint64 ChongFuShenFenZheng(const QString &sfzh, qint64 aac001);
+
+    // Stores the patient, the membership change and the photo in one transaction, then books
+    // the ticket when asked. A booking that fails leaves the patient stored and is reported as
+    // such; no ticket number is handed out for it.
+    TDengJiJieGuo CunPan(const TDengJiShuRu &in);
+
+private:
+    void huiyuanBianGeng(const TDengJiShuRu &in, qint64 aac001);
+    qint64 guaHao(const TDengJiShuRu &in, qint64 aac001, QString &why);
+
+    TMyDataModule &m_dm;
+    const TmyUserSecurityData &m_usd;
+};
