@@ -6,6 +6,7 @@
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "printing/UFrame_PRN.h"
 #include "clinic/UClinicDialogs.h"
+#include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
 #include "UMainFrm.h"
@@ -42,6 +43,9 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_XiTongGuiZeCanShu"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TXiTongGuiZeCanShuFrm(mw, usd); });
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
+    RegisterModuleWindow(QStringLiteral("Action_GuaHaoDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TGuaHaoDengJiGuanLiFrm(mw, usd);
+    });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();

@@ -1,0 +1,180 @@
+// The registration desk as its user meets it: opened from the main window under its right,
+// filled and saved, an old patient loaded through the patient chooser and changed, refusals
+// shown at their fields.
+#include "app/UMainFrm.h"
+#include "app/UModuleWindows.h"
+#include "clinic/UGuaHaoDengJiGuanLiFrm.h"
+#include "core/UMessageBoxRecorder.h"
+#include "tests/support/AdminSignIn.h"
+#include "tests/support/AppFixture.h"
+
+#include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+// Chinese text arrives the way an input method commits it
+void typeChinese(QWidget *w, const QString &text)
+{
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
+
+class TestGuaHaoWindow : public QObject, protected testsupport::AppFixture {
+    Q_OBJECT
+    std::unique_ptr<TMainFrm> main;
+
+    qint64 scalar(const QString &sql, const fb::Params &p = {})
+    {
+        const fb::DataSet ds = dm->Query(sql, p);
+        return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
+    }
+    TGuaHaoDengJiGuanLiFrm *openDesk()
+    {
+        main->Action("Action_GuaHaoDengJi")->trigger();
+        return qobject_cast<TGuaHaoDengJiGuanLiFrm *>(main->OpenWindow("Action_GuaHaoDengJi"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterAllModuleWindows();
+        TMainFrm::TerminateApplication() = [] {};
+        testsupport::signInAsAdministrator();
+    }
+    void init()
+    {
+        openApp();
+        UserSecurityData() = TmyUserSecurityData();
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, DW, DJ_SJ, ISLOCKED, KCSL) "
+                    "VALUES (501, '挂号', -1, '普通门诊', '次', 5.5, FALSE, 0)");
+        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE, GUAHAOFEISN = 501 WHERE USERSN = 1");
+        main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+    }
+    void cleanup()
+    {
+        TMyDataModule::DialogLaunchers().bingRen = nullptr;
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeApp();
+    }
+
+    void refusedWithoutTheRight()
+    {
+        TMessageBoxRecorder boxes;
+        UserSecurityData().XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        UserSecurityData().ClearRightList();
+        UserSecurityData().AppendRightItem(10810, {10810, QStringLiteral("挂号登记"), false});
+        main->Action("Action_GuaHaoDengJi")->trigger();
+        QVERIFY(!main->OpenWindow("Action_GuaHaoDengJi"));
+        QVERIFY(boxes.lastText().contains(QStringLiteral("挂号登记")));
+    }
+
+    void newPatientWithTicket()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<TGuaHaoDengJiGuanLiFrm> w = openDesk();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("个人信息登记及挂号"));
+        typeChinese(w->Edit_XingMing, QStringLiteral("孙八"));
+        QCOMPARE(w->Edit_JianSuoMa->text(), QStringLiteral("SB"));
+        QTest::keyClicks(w->Edit_ShenFenZheng, QStringLiteral("110105199001010010"));
+        QCOMPARE(w->Edit_ChuShengRiQi->text(), QStringLiteral("19900101"));
+        QCOMPARE(w->ComboBox_XingBie->currentText(), QStringLiteral("男"));
+        QTest::keyClicks(w->Edit_TiZhong, QStringLiteral("300"));
+        w->Switch_TongBuGuaHao->setChecked(true);
+        w->ComboBox_MuBiao->setCurrentIndex(1); // the doctor: his fee item follows
+        QCOMPARE(w->ComboBox_FeiXiang->currentText(), QStringLiteral("(5.50) 普通门诊"));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        const qint64 id = scalar("SELECT AAC001 FROM G_JCXXB WHERE AAC003 = '孙八'");
+        QVERIFY(id > 0);
+        QCOMPARE(scalar("SELECT CAST(TIZHONG AS INTEGER) FROM G_JCXXB WHERE AAC001 = :A", {{"A", id}}), -1);
+        QVERIFY(w->m_dayinTag > 0);
+        QCOMPARE(scalar("SELECT BINGRENSN FROM G_GUAHAO_A1 WHERE DANJUHAO = :D", {{"D", w->m_dayinTag}}), id);
+        // back in new mode and empty; the switch keeps its state
+        QVERIFY(w->Edit_XingMing->text().isEmpty());
+        QCOMPARE(w->m_bingrenTag, -1);
+        QVERIFY(w->Switch_TongBuGuaHao->isChecked());
+        // a second save with an empty name is refused at the name
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastBalloon(), QStringLiteral("至少需要输入人员的姓名、性别才能建立新档案!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB"), 1);
+    }
+
+    void refusalsAtTheirFields()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<TGuaHaoDengJiGuanLiFrm> w = openDesk();
+        QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
+        QCOMPARE(boxes.lastBalloon(), QStringLiteral("最近病人登记没有同步进行挂号,没有可打印的挂号单"));
+        typeChinese(w->Edit_XingMing, QStringLiteral("周九"));
+        w->ComboBox_XingBie->setCurrentIndex(1);
+        w->Switch_TongBuGuaHao->setChecked(true);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastBalloon(), QStringLiteral("你选择同步挂号,必须要选择挂号收费项目!"));
+        // a department resets the fee item to "(无)"
+        w->ComboBox_MuBiao->setCurrentIndex(1);
+        QVERIFY(w->ComboBox_FeiXiang->currentIndex() > 0);
+        w->ComboBox_MuBiao->setCurrentIndex(0);
+        QCOMPARE(w->ComboBox_FeiXiang->currentIndex(), 0);
+        // declining the confirmation stores nothing and keeps what was typed
+        w->Switch_TongBuGuaHao->setChecked(false);
+        boxes.queueConfirm(TzqkFunPack::mrNo);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB"), 0);
+        QCOMPARE(w->Edit_XingMing->text(), QStringLiteral("周九"));
+    }
+
+    void oldPatientLoadedChangedAndSaved()
+    {
+        TMessageBoxRecorder boxes;
+        TPatientData pd;
+        pd.aac003 = TValue(QStringLiteral("吴十"));
+        pd.xb = TValue(QStringLiteral("女"));
+        pd.csrq = TValue(QDateTime(QDate(1975, 3, 4), QTime(0, 0)));
+        pd.TiZhong = TValue(55.0);
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData());
+        QVERIFY(id > 0);
+        bool sealedOffered = true;
+        TMyDataModule::DialogLaunchers().bingRen = [&](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+            sealedOffered = ps.val2.asBoolean();
+            ps.val1 = TValue(id);
+            return 1;
+        };
+        QPointer<TGuaHaoDengJiGuanLiFrm> w = openDesk();
+        QTest::mouseClick(w->Button_DiaoDang, Qt::LeftButton);
+        QVERIFY(!sealedOffered);
+        QCOMPARE(w->m_bingrenTag, id);
+        QCOMPARE(w->Edit_XingMing->text(), QStringLiteral("吴十"));
+        QCOMPARE(w->ComboBox_XingBie->currentText(), QStringLiteral("女"));
+        QCOMPARE(w->Edit_ChuShengRiQi->text(), QStringLiteral("19750304"));
+        QCOMPARE(w->Edit_TiZhong->text(), QStringLiteral("55.00"));
+        // the birth date emptied: the stored one stays
+        w->Edit_ChuShengRiQi->clear();
+        w->Edit_LianXiDianHua->setText(QStringLiteral("13800138000"));
+        w->ComboBox_HuiYuan->setCurrentIndex(w->ComboBox_HuiYuan->findData(QStringLiteral("02")));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        const TPatientData after = dm->RenYuan_DuQuDangAn(id, UserSecurityData());
+        QCOMPARE(after.lxdh.asString(), QStringLiteral("13800138000"));
+        QCOMPARE(after.csrq.asDateTime().date(), QDate(1975, 3, 4));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB_A3 WHERE AAC001 = :A AND HUIYUANLEIXINGHAO = '02' "
+                        "AND HUIYUANZHUANGTAI", {{"A", id}}),
+                 1);
+        QCOMPARE(w->m_bingrenTag, -1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_GUAHAO_A1"), 0);
+    }
+};
+
+QTEST_MAIN(TestGuaHaoWindow)
+#include "tst_guahao_window.moc"
