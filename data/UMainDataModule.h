@@ -357,9 +357,11 @@ public:
     // Accepts an open ticket (the booked doctor, a user of the booked department, or anyone
     // when the ticket names neither).
     bool GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd);
-    // Moves an accepted or refunded ticket back to the open tickets with its queue number.
-    bool GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao);
-    // Refunds an open ticket (no money moves here); `bzxx` is stored as given.
+    // Moves an accepted or refunded ticket back to the open tickets with its queue number and
+    // records who did it. Needs right 10820 (the ticket desk), or 10830 for a ticket the
+    // operator accepted himself (the workbench).
+    bool GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd);
+    // Refunds an open ticket (no money moves here); `bzxx` is stored as given. Needs right 10820.
     bool GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurityData &usd, const QString &bzxx);
     // Counts one print of an open ticket; false when the ticket is not open.
     bool GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &usd);

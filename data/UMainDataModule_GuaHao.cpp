@@ -8,6 +8,10 @@
 namespace {
 
 // The ticket columns both tables share, in one order for every copy between them.
+// refund and give-back at the ticket desk; give-back of one's own accepted ticket at the workbench
+constexpr int kRightTicketManagement = 10820;
+constexpr int kRightAcceptTicket = 10830;
+
 const QString kTicketColumns = QStringLiteral(
     "DANJUHAO, CAOZUOYUANSN, CAOZUOSHIJIAN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, YUYUESHIJIAN, "
     "YUYUEYISHENGSN, YUYUEKESHISN, YUYUEBEIZHU, BINGRENSN, DAYINCISHU, ZUIHOUDAYINSHIJIAN, "
@@ -130,6 +134,8 @@ bool TMyDataModule::GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurit
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     return RunOperation([&] {
+        if (!usd.HasRight(kRightTicketManagement))
+            throw OperationError(usd.NoPermitWarning(kRightTicketManagement));
         Execute(QStringLiteral("INSERT INTO G_GUAHAO_A2 (") + kTicketColumns +
                     QStringLiteral(", R_LASTMODIFYTIME, JIEZHENYISHENGSN, JIEZHENSHIJIAN, SHIFOUTUIHAO, TUIHAOZHESN,"
                                    " TUIHAOSHIJIAN, TUIHAOBEIZHUXINXI, JIEZHENKESHISN) SELECT ") +
@@ -143,15 +149,23 @@ bool TMyDataModule::GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurit
     });
 }
 
-bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao)
+bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd)
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     return RunOperation([&] {
+        // the ticket desk may give back any closed ticket; a doctor only one he accepted himself
+        if (!usd.HasRight(kRightTicketManagement)) {
+            if (!usd.HasRight(kRightAcceptTicket))
+                throw OperationError(usd.NoPermitWarning(kRightAcceptTicket));
+            const fb::DataSet own = Query(QStringLiteral("SELECT JIEZHENYISHENGSN FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"), key);
+            if (own.rowCount() != 1 || own.isNull(0, 0) || own.value(0, 0).toLongLong() != usd.UserSN)
+                throw OperationError(QStringLiteral("这个挂号单不是你接诊的,不能退给病人!"));
+        }
         // the acceptance and refund columns are dropped; queue number and print count stay
         Execute(QStringLiteral("INSERT INTO G_GUAHAO_A1 (") + kTicketColumns +
-                    QStringLiteral(", R_LASTMODIFYTIME) SELECT ") + kTicketColumns +
-                    QStringLiteral(", FUN_NOW() FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"),
-                key);
+                    QStringLiteral(", R_LASTMODIFYTIME, HUITUIZHESN, HUITUISHIJIAN) SELECT ") + kTicketColumns +
+                    QStringLiteral(", FUN_NOW(), :CZY, FUN_NOW() FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"),
+                {{QStringLiteral("DJH"), danjuhao}, {QStringLiteral("CZY"), usd.UserSN}});
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"), key), 1);
     });
 }

@@ -30,6 +30,9 @@ CREATE TABLE G_GUAHAO_A1 (
   JIUZHENSHIJIANDUAN     VARCHAR(10),
   JIUZHENSHUNXUHAO       BIGINT DEFAULT -1,
   YINGSHOUJINE           NUMERIC(18,2) DEFAULT 0,
+  -- who gave the ticket back to the queue (from accepted or refunded), and when
+  HUITUIZHESN            BIGINT DEFAULT -1,
+  HUITUISHIJIAN          TIMESTAMP,
   CONSTRAINT PK_G_GUAHAO_A1 PRIMARY KEY (DANJUHAO)
 );
 -- queue of one day, department and doctor

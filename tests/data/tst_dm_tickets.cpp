@@ -14,6 +14,18 @@ TmyUserSecurityData user(qint64 sn, qint64 dept)
     TmyUserSecurityData u;
     u.UserSN = sn;
     u.UserDeptSN = dept;
+    u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // every right
+    return u;
+}
+
+// An operator under rights control holding only the rights given.
+TmyUserSecurityData withRights(qint64 sn, std::initializer_list<int> rights)
+{
+    TmyUserSecurityData u;
+    u.UserSN = sn;
+    u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+    for (int r : {10820, 10830})
+        u.AppendRightItem(r, {r, QStringLiteral("权限%1").arg(r), std::find(rights.begin(), rights.end(), r) != rights.end()});
     return u;
 }
 
@@ -165,7 +177,7 @@ private slots:
             else if (verb == "accept")
                 QVERIFY(dm->GuaHaoDan_QueRenJieZhen(djh, doctor));
             else
-                QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(djh));
+                QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(djh, desk));
         }
         QVERIFY(dm->GuaHaoDan_DengJi(newNumber, desk, ticket(queue)));
         QCOMPARE(queueNumber(*dm, newNumber), expected);
@@ -220,13 +232,34 @@ private slots:
         QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(40, doctor));
         QVERIFY(!dm->GuaHaoDan_TuiHaoTuiFei(40, desk, "x"));
         QVERIFY(!dm->GuaHaoDan_ZengJiaDaYinCiShu(40, desk));
-        QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(999));
+        QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(999, desk));
         QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(999, doctor));
         QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A2"), 1);
         QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A1"), 0);
-        QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(40));
-        QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(40));
+        QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(40, desk));
+        QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(40, desk));
         QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A1"), 1);
+    }
+
+    void refundAndMoveBackCheckTheirRightAndRecordTheOperator()
+    {
+        QVERIFY(dm->GuaHaoDan_DengJi(60, desk, ticket("A|1|0|10")));
+        QVERIFY(dm->GuaHaoDan_DengJi(61, desk, ticket("A|1|0|10")));
+        // refund needs the ticket desk's right
+        QVERIFY(!dm->GuaHaoDan_TuiHaoTuiFei(60, withRights(7, {10830}), "x"));
+        QCOMPARE(dm->LastErrorText(), withRights(7, {}).NoPermitWarning(10820));
+        QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A1"), 2);
+        QVERIFY(dm->GuaHaoDan_TuiHaoTuiFei(60, withRights(7, {10820}), "x"));
+        // give-back: a doctor only his own accepted ticket, the desk any
+        QVERIFY(dm->GuaHaoDan_QueRenJieZhen(61, user(10, 1)));
+        QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(61, withRights(11, {10830})));
+        QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(61, withRights(10, {})));
+        QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(60, withRights(10, {10830}))); // the refunded one was not his
+        QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(61, withRights(10, {10830})));
+        QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(60, withRights(8, {10820})));
+        QCOMPARE(scalar(*dm, "SELECT HUITUIZHESN FROM G_GUAHAO_A1 WHERE DANJUHAO = 61"), 10);
+        QCOMPARE(scalar(*dm, "SELECT HUITUIZHESN FROM G_GUAHAO_A1 WHERE DANJUHAO = 60"), 8);
+        QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A1 WHERE HUITUISHIJIAN IS NOT NULL"), 2);
     }
 
     void refundAndMoveBackKeepNumberAndPrints()
@@ -250,7 +283,7 @@ private slots:
         QVERIFY(r.isNull(0, r.fieldIndex("JIEZHENSHIJIAN")));
         QCOMPARE(r.value(0, "JIEZHENKESHISN").toLongLong(), -1);
 
-        QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(51));
+        QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(51, desk));
         const fb::DataSet back = dm->Query("SELECT JIUZHENSHUNXUHAO, DAYINCISHU, R_GUID FROM G_GUAHAO_A1 WHERE DANJUHAO = 51");
         QCOMPARE(back.value(0, 0).toLongLong(), 2);
         QCOMPARE(back.value(0, 1).toInt(), 2);
@@ -362,7 +395,7 @@ private slots:
                         ++moves;
                 }
                 if (const qint64 closed = oldest("G_GUAHAO_A2"); round % 3 == 0 && closed > 0)
-                    moves += mover.GuaHaoDan_CheXiaoJieZhen(closed) ? 1 : 0;
+                    moves += mover.GuaHaoDan_CheXiaoJieZhen(closed, desk) ? 1 : 0;
             }
         });
         for (std::thread &t : threads)
