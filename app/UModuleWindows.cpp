@@ -6,6 +6,7 @@
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "printing/UFrame_PRN.h"
 #include "clinic/UClinicDialogs.h"
+#include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
@@ -45,6 +46,9 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TGuaHaoDengJiGuanLiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_GuaHaoDanGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TGuaHaoDanGuanHuFrm(mw, usd);
     });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();

@@ -363,7 +363,7 @@ public:
     bool GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd);
     // Refunds an open ticket (no money moves here); `bzxx` is stored as given. Needs right 10820.
     bool GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurityData &usd, const QString &bzxx);
-    // Counts one print of an open ticket; false when the ticket is not open.
+    // Counts one print of an open or closed ticket; false for an unknown ticket.
     bool GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &usd);
     // @@tickets-end
 

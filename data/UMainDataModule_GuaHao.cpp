@@ -172,11 +172,19 @@ bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecur
 
 bool TMyDataModule::GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &)
 {
+    // an accepted ticket can be printed again too: it is counted where it is kept
+    const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     return RunOperation([&] {
-        ExpectRows(Execute(QStringLiteral("UPDATE G_GUAHAO_A1 SET DAYINCISHU = COALESCE(DAYINCISHU, 0) + 1,"
-                                          " ZUIHOUDAYINSHIJIAN = FUN_NOW(), R_LASTMODIFYTIME = FUN_NOW()"
-                                          " WHERE DANJUHAO = :DJH"),
-                           {{QStringLiteral("DJH"), danjuhao}}),
-                   1);
+        qint64 n = 0;
+        for (const char *table : {"G_GUAHAO_A1", "G_GUAHAO_A2"}) {
+            n += Execute(QStringLiteral("UPDATE %1 SET DAYINCISHU = COALESCE(DAYINCISHU, 0) + 1,"
+                                        " ZUIHOUDAYINSHIJIAN = FUN_NOW(), R_LASTMODIFYTIME = FUN_NOW()"
+                                        " WHERE DANJUHAO = :DJH")
+                             .arg(QLatin1String(table)),
+                         key);
+            if (n > 0)
+                break;
+        }
+        ExpectRows(n, 1);
     });
 }

@@ -30,6 +30,11 @@ void DataSetModel::setDecimals(const QString &field, int decimals)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void DataSetModel::setDateTimeFormat(const QString &field, const QString &format)
+{
+    m_dateFormats.insert(field.toUpper(), format);
+}
+
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_data.rowCount();
@@ -56,9 +61,9 @@ QString DataSetModel::displayText(int row, int col) const
         return it == m_decimals.cend() ? QString::number(v.toDouble()) : QString::number(v.toDouble(), 'f', *it);
     }
     case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.toDate().toString(m_dateFormats.value(f.name.toUpper(), QStringLiteral("yyyy-MM-dd")));
     case FieldType::Timestamp:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v.toDateTime().toString(m_dateFormats.value(f.name.toUpper(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     case FieldType::Time:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case FieldType::Boolean:

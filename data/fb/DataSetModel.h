@@ -21,6 +21,8 @@ public:
     void setHeader(const QString &field, const QString &caption);
     // Decimals shown for a numeric field ("#0.00" = 2, "#0.000" = 3).
     void setDecimals(const QString &field, int decimals);
+    // Display format of a date or time field ("yyyy-MM-dd HH:mm"); the type's default when not set.
+    void setDateTimeFormat(const QString &field, const QString &format);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -34,6 +36,7 @@ private:
     DataSet m_data;
     QHash<QString, QString> m_headers;
     QHash<QString, int> m_decimals;
+    QHash<QString, QString> m_dateFormats;
 };
 
 } // namespace fb

@@ -231,7 +231,10 @@ private slots:
         // another workstation accepted it a moment earlier
         QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(40, doctor));
         QVERIFY(!dm->GuaHaoDan_TuiHaoTuiFei(40, desk, "x"));
-        QVERIFY(!dm->GuaHaoDan_ZengJiaDaYinCiShu(40, desk));
+        // an accepted ticket is printed again and counted where it is kept
+        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(40, desk));
+        QCOMPARE(scalar(*dm, "SELECT DAYINCISHU FROM G_GUAHAO_A2 WHERE DANJUHAO = 40"), 1);
+        QVERIFY(!dm->GuaHaoDan_ZengJiaDaYinCiShu(999, desk));
         QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(999, desk));
         QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(999, doctor));
         QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A2"), 1);
