@@ -3,6 +3,8 @@
 // ".jpg" is still a BMP.
 
 #include <QByteArray>
+#include <QImage>
+#include <QString>
 
 enum class TTuPianGeShi { WeiZhi, JPG, PNG };
 
@@ -10,3 +12,8 @@ enum class TTuPianGeShi { WeiZhi, JPG, PNG };
 TTuPianGeShi TuPianGeShi_AnNeiRong(const QByteArray &bytes);
 // The Qt image format name of a kind ("JPG", "PNG"), empty for unknown.
 const char *TuPianGeShi_MingCheng(TTuPianGeShi geshi);
+
+// Reads a picture file the person chose for import: its bytes (to be stored unchanged) and the
+// picture. A file whose content is neither JPG nor PNG, or that does not load, is refused with
+// the program's message and gives false.
+bool TuPianWenJian_DuQu(const QString &path, QByteArray &bytes, QImage &img);

@@ -29,8 +29,6 @@ namespace {
 const QString kRightsOff = QStringLiteral("关闭权限控制,  每个人都可以进行所有操作");
 const QString kRightsOn = QStringLiteral("打开权限控制,  每个人只能按分配权限操作");
 const QString kPictureTitle = QStringLiteral("选择一张图片(Jpg,PNG格式)");
-const QString kNotJpgPng = QStringLiteral("软件支持JPG(JPEG)),PNG两种格式图片,不提供其他格式图片导入!");
-const QString kNotLoaded = QStringLiteral("保存选择的图片文件错误，可能是不支持的图片格式.\r\n%1");
 const QString kLocalOnly = QStringLiteral("(该项只对本机有效)");
 const QStringList kStockModes{QStringLiteral("同步出库"), QStringLiteral("仅收费不出库")};
 const char *const kPictureNames[4] = {"医疗服务二维码图", "微信支付二维码图", "支付宝支付二维码图", "其他支付二维码图"};
@@ -495,29 +493,6 @@ QImage TXiTongGuiZeCanShuFrm::ErWeiMaTuPian(int which) const
     return m_pictures[which];
 }
 
-bool TXiTongGuiZeCanShuFrm::readPictureFile(const QString &path, QByteArray &bytes, QImage &img)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        TzqkFunPack::MessageBox_Error(kNotLoaded.arg(file.errorString()));
-        return false;
-    }
-    bytes = file.readAll();
-    const TTuPianGeShi geshi = TuPianGeShi_AnNeiRong(bytes);
-    if (geshi == TTuPianGeShi::WeiZhi) {
-        TzqkFunPack::MessageBox_Error(kNotJpgPng);
-        return false;
-    }
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer, TuPianGeShi_MingCheng(geshi));
-    img = reader.read();
-    if (img.isNull()) {
-        TzqkFunPack::MessageBox_Error(kNotLoaded.arg(reader.errorString()));
-        return false;
-    }
-    return true;
-}
-
 void TXiTongGuiZeCanShuFrm::DaoRuErWeiMa(int which)
 {
     const QString path = FileChooser()(this, kPictureTitle);
@@ -525,7 +500,7 @@ void TXiTongGuiZeCanShuFrm::DaoRuErWeiMa(int which)
         return;
     QByteArray bytes;
     QImage img;
-    if (!readPictureFile(path, bytes, img))
+    if (!TuPianWenJian_DuQu(path, bytes, img))
         return;
     showPicture(which, img);
     // the file's own bytes, unchanged, so the printed code is exactly what was imported
@@ -553,7 +528,7 @@ void TXiTongGuiZeCanShuFrm::CornerButton11Click()
     }
     QByteArray bytes;
     QImage img;
-    if (readPictureFile(path, bytes, img))
+    if (TuPianWenJian_DuQu(path, bytes, img))
         Edit_BeiJingTuPian->setText(QFileInfo(path).absoluteFilePath());
 }
 

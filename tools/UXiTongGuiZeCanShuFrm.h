@@ -150,7 +150,6 @@ private:
     void showPicture(int which, const QImage &img);
     void controlsToRecord(TmyUserSecurityData::_TXiTongGuiZeCanShuRecord &rec) const;
     // Reads a chosen picture file: JPG or PNG by content, and loadable. Refusals are shown.
-    bool readPictureFile(const QString &path, QByteArray &bytes, QImage &img);
     // The selected membership type's row, -1 when none.
     int currentHuiYuanRow() const;
     void changeHuiYuan(const QString &leixinghao, const TValue &shiyong, const TValue &mingcheng,
