@@ -47,7 +47,7 @@ bool TfrxReport::ShowPreparedReport(const report::PreparedReport &prepared, QWid
         return outputHook()(Output::Preview, *this, prepared);
     report::TReportPreviewDlg dlg(prepared, PrinterName, ShowPrinterDialog, parent);
     dlg.exec();
-    return true;
+    return dlg.printed();
 }
 
 bool TfrxReport::Print(const report::PreparedReport &prepared, QWidget *parent, const report::Progress &progress)

@@ -27,7 +27,8 @@ public:
     QString PrinterName; // empty or not installed: the default printer
     bool ShowPrinterDialog = true;
 
-    // Shows the modal preview (printing from there uses the settings above); true when shown.
+    // Shows the modal preview (printing from there uses the settings above); true when the
+    // pages were printed from it.
     bool ShowPreparedReport(const report::PreparedReport &prepared, QWidget *parent = nullptr);
     // Prints at once; false when the printer dialog was cancelled. Throws report::ReportError.
     bool Print(const report::PreparedReport &prepared, QWidget *parent = nullptr, const report::Progress &progress = {});

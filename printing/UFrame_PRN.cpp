@@ -374,13 +374,12 @@ bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
             report::ProgressWindow wait(window, QStringLiteral("正在生成打印页面..."));
             prepared = rep.PrepareReport(now, wait.progress());
         }
+        // true only when the pages went to a printer (from the preview or directly): callers
+        // count a print once it was sent
         if (preview)
-            rep.ShowPreparedReport(prepared, window);
-        else {
-            report::ProgressWindow wait(window, QStringLiteral("正在打印..."));
-            rep.Print(prepared, window, wait.progress());
-        }
-        return true;
+            return rep.ShowPreparedReport(prepared, window);
+        report::ProgressWindow wait(window, QStringLiteral("正在打印..."));
+        return rep.Print(prepared, window, wait.progress());
     });
 }
 

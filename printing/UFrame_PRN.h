@@ -22,7 +22,8 @@ public:
     ~TFrame_PRN() override;
 
     // Prints the document `dayin_danjuhao` of the frame's category. False when the document
-    // is not found, no template was obtained or the engine failed (after its message).
+    // is not found, no template was obtained, nothing was sent to a printer (cancelled, or only
+    // previewed) or the engine failed (after its message).
     virtual bool DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_danjuhao, const QList<TValue> &ext_val) = 0;
     // Opens the category's template in the designer with one dummy row per table.
     virtual bool SheJiDaYinMuBan(const TmyUserSecurityData *usd) = 0;

@@ -5,6 +5,7 @@
 #include "app/UModuleWindows.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 
@@ -100,6 +101,24 @@ private slots:
         QCOMPARE(scalar("SELECT CAST(TIZHONG AS INTEGER) FROM G_JCXXB WHERE AAC001 = :A", {{"A", id}}), -1);
         QVERIFY(w->m_dayinTag > 0);
         QCOMPARE(scalar("SELECT BINGRENSN FROM G_GUAHAO_A1 WHERE DANJUHAO = :D", {{"D", w->m_dayinTag}}), id);
+        // the ticket prints; a print that was not sent is not counted
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
+        TFRDataModule reports; // the program makes it at start
+        bool sent = false;
+        int prints = 0;
+        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &) {
+            ++prints;
+            return sent;
+        });
+        QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
+        QCOMPARE(prints, 1);
+        QCOMPARE(scalar("SELECT DAYINCISHU FROM G_GUAHAO_A1 WHERE DANJUHAO = :D", {{"D", w->m_dayinTag}}), 0);
+        sent = true;
+        QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
+        QCOMPARE(prints, 2);
+        QCOMPARE(scalar("SELECT DAYINCISHU FROM G_GUAHAO_A1 WHERE DANJUHAO = :D", {{"D", w->m_dayinTag}}), 1);
+        TfrxReport::SetOutputHook({});
         // back in new mode and empty; the switch keeps its state
         QVERIFY(w->Edit_XingMing->text().isEmpty());
         QCOMPARE(w->m_bingrenTag, -1);

@@ -247,8 +247,7 @@ private slots:
             QVERIFY(dm->GuaHaoDan_DengJi(n, usd, r));
             ticket = n;
         }
-        // the desk counts the print, then prints the stored count
-        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(ticket, usd));
+        // the first print shows itself as the first; the desk counts it once it was sent
         auto f = frame("挂号单");
         QVERIFY(f->DaYinShuJu(&usd, ticket, {}));
         QCOMPARE(outputs, QList<TfrxReport::Output>{TfrxReport::Output::Print});
@@ -280,7 +279,7 @@ private slots:
         QCOMPARE(boxes->count(), 0);
     }
 
-    void ticketNotOpenIsNotPrinted()
+    void acceptedTicketPrintsAgainRefundedDoesNot()
     {
         const qint64 pat = patient(QStringLiteral("王小红"));
         _TGuaHaoDanDengJiRec r;
@@ -288,11 +287,18 @@ private slots:
         r.YUYUEKESHISN = dept;
         r.BINGRENSN = pat;
         QVERIFY(dm->GuaHaoDan_DengJi(601, usd, r));
+        QVERIFY(dm->GuaHaoDan_DengJi(602, usd, r));
         TmyUserSecurityData colleague = usd; // a user of the booked department accepts it
         colleague.UserDeptSN = dept;
         QVERIFY(dm->GuaHaoDan_QueRenJieZhen(601, colleague)); // accepted: moved to the closed tickets
+        TmyUserSecurityData desk = usd;
+        desk.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
+        QVERIFY(dm->GuaHaoDan_TuiHaoTuiFei(602, desk, QString()));
         auto f = frame("挂号单");
-        QVERIFY(!f->DaYinShuJu(&usd, 601, {}));
+        QVERIFY(f->DaYinShuJu(&usd, 601, {}));
+        QCOMPARE(f->FR_MT_B.value(0, "DANJUHAO").toLongLong(), 601LL);
+        printed.clear();
+        QVERIFY(!f->DaYinShuJu(&usd, 602, {}));
         QVERIFY(!f->DaYinShuJu(&usd, 999, {}));
         QVERIFY(printed.isEmpty());
         QCOMPARE(boxes->count(), 0);
