@@ -69,6 +69,14 @@ QList<THuiYuanLeiXingXiang> TGuaHaoDengJiCunPan::HuiYuanLeiXing(qint64 aac001, Q
     return list;
 }
 
+fb::DataSet TGuaHaoDengJiCunPan::DiZhiYuShe()
+{
+    return m_dm.Query(QStringLiteral("SELECT LIUSHUISN, DALEI, ZHONGLEI, XIAOLEI, NEIRONG FROM G_GERENDINGZHI_A1 "
+                                     "WHERE (GONGXIANG OR USERSN = :USERSN) AND DINGZHIKEMU = :KEMU "
+                                     "ORDER BY DALEI DESC, ZHONGLEI DESC, XIAOLEI DESC"),
+                      {{"USERSN", m_usd.UserSN}, {"KEMU", QStringLiteral("人员地址")}});
+}
+
 QString TGuaHaoDengJiCunPan::ChuShengRiQiOfId(const QString &sfzh)
 {
     const QString s = sfzh.trimmed().toUpper();

@@ -5,6 +5,7 @@
 
 #include "core/Decimal.h"
 #include "core/UGlobalDefine.h"
+#include "data/fb/DataSet.h"
 
 #include <QDate>
 #include <QList>
@@ -76,6 +77,9 @@ public:
     // "(非会员)" and the member types in use, plus the patient's own type even when closed;
     // `dangqian` receives the patient's current tag.
     QList<THuiYuanLeiXingXiang> HuiYuanLeiXing(qint64 aac001, QString &dangqian);
+
+    // The address presets the operator may pick from: shared ones and the operator's own.
+    fb::DataSet DiZhiYuShe();
 
     // Field helpers.
     // "yyyyMMdd" of a valid 15- or 18-digit resident ID, "" otherwise.

@@ -91,6 +91,7 @@ void TGuaHaoDengJiGuanLiFrm::buildUi()
     root->addWidget(hint);
 
     // ---- the patient section
+    Menu_DiZhi = new QMenu(this);
     auto *patient = new QGroupBox(QStringLiteral("人员基础信息"), this);
     auto *g = new QGridLayout(patient);
     int row = 0;
@@ -136,8 +137,8 @@ void TGuaHaoDengJiGuanLiFrm::buildUi()
     ++row;
     Edit_HuJiDiZhi = edit(patient, QString(), 200);
     Edit_TongXunDiZhi = edit(patient, QString(), 200);
-    put(row, 0, QStringLiteral("户籍地址"), Edit_HuJiDiZhi);
-    put(row, 1, QStringLiteral("通讯地址"), Edit_TongXunDiZhi);
+    put(row, 0, QStringLiteral("户籍地址"), withAddressPresets(Edit_HuJiDiZhi));
+    put(row, 1, QStringLiteral("通讯地址"), withAddressPresets(Edit_TongXunDiZhi));
     ++row;
     Edit_LianXiDianHua = edit(patient, QString(), 50);
     Edit_LianXiDianHua->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9();,\\-+]*")), Edit_LianXiDianHua));
@@ -281,6 +282,31 @@ void TGuaHaoDengJiGuanLiFrm::buildUi()
     // Enter moves on, as Tab would
     for (QLineEdit *e : findChildren<QLineEdit *>())
         connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+}
+
+QWidget *TGuaHaoDengJiGuanLiFrm::withAddressPresets(QLineEdit *address)
+{
+    auto *box = new QWidget(address->parentWidget());
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(address, 1);
+    auto *drop = new QToolButton(box);
+    drop->setArrowType(Qt::DownArrow);
+    drop->setToolTip(QStringLiteral("选择一个预设的地址"));
+    row->addWidget(drop);
+    connect(drop, &QToolButton::clicked, this, [this, address] { DiZhiYuSheCaiDan(address)->popup(
+                                                                   TzqkFunPack::GetControlPopupMenu_PopupPointF(address)); });
+    return box;
+}
+
+QMenu *TGuaHaoDengJiGuanLiFrm::DiZhiYuSheCaiDan(QLineEdit *address)
+{
+    Menu_DiZhi->clear();
+    const fb::DataSet presets = m_desk.DiZhiYuShe();
+    TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+        Menu_DiZhi, nullptr, &presets, [address](QAction *item) { address->setText(item->text()); },
+        QStringLiteral("人员地址"), text(Edit_XingMing), &m_pUSD);
+    return Menu_DiZhi;
 }
 
 bool TGuaHaoDengJiGuanLiFrm::eventFilter(QObject *watched, QEvent *event)

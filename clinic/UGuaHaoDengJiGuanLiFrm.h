@@ -81,12 +81,16 @@ public:
     QPushButton *Button_TuiChu = nullptr;
     QMenu *Menu_TouXiang = nullptr;
     QMenu *Menu_ChuShengRiQi = nullptr;
+    QMenu *Menu_DiZhi = nullptr;
+    // The address preset menu of an address box, filled afresh (what its drop-down opens).
+    QMenu *DiZhiYuSheCaiDan(QLineEdit *address);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
+    QWidget *withAddressPresets(QLineEdit *address);
     void ResetGuaHaoInputs();
     void ShowHuiYuanLeiXing(qint64 aac001);
     void fillLists();

@@ -10,6 +10,8 @@
 #include "tests/support/AppFixture.h"
 
 #include <QCheckBox>
+#include <QMenu>
+#include <tuple>
 #include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -151,6 +153,35 @@ private slots:
         QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB"), 0);
         QCOMPARE(w->Edit_XingMing->text(), QStringLiteral("周九"));
+    }
+
+    void addressPresets()
+    {
+        TMessageBoxRecorder boxes;
+        for (const auto &[user, shared, text] : {std::tuple{1, false, "长沙市岳麓区麓山路1号"},
+                                                  std::tuple{9, true, "长沙市芙蓉区五一大道"},
+                                                  std::tuple{9, false, "别人的私有地址"}})
+            dm->Execute(QStringLiteral("INSERT INTO G_GERENDINGZHI_A1 (USERSN, GONGXIANG, DALEI, DINGZHIKEMU, NEIRONG, "
+                                       "R_GUID, R_LASTMODIFYTIME) VALUES (:U, :G, '长沙', '人员地址', :T, "
+                                       "FUN_GENUUID_D(), FUN_NOW())"),
+                        {{"U", user}, {"G", shared}, {"T", QString::fromUtf8(text)}});
+        QPointer<TGuaHaoDengJiGuanLiFrm> w = openDesk();
+        QMenu *menu = w->DiZhiYuSheCaiDan(w->Edit_TongXunDiZhi);
+        QStringList leaves;
+        QAction *pick = nullptr;
+        for (QAction *a : menu->findChildren<QAction *>()) {
+            if (a->menu() || a->text().isEmpty() || !a->isEnabled())
+                continue;
+            leaves << a->text();
+            if (a->text() == QStringLiteral("长沙市芙蓉区五一大道"))
+                pick = a;
+        }
+        QVERIFY(leaves.contains(QStringLiteral("长沙市岳麓区麓山路1号")));
+        QVERIFY(!leaves.contains(QStringLiteral("别人的私有地址")));
+        QVERIFY(pick);
+        pick->trigger();
+        QCOMPARE(w->Edit_TongXunDiZhi->text(), QStringLiteral("长沙市芙蓉区五一大道"));
+        QVERIFY(w->Edit_HuJiDiZhi->text().isEmpty());
     }
 
     void oldPatientLoadedChangedAndSaved()
