@@ -47,9 +47,7 @@ class TestGuaHaoWindow : public QObject, protected testsupport::AppFixture {
 private slots:
     void initTestCase()
     {
-        RegisterAllModuleWindows();
-        TMainFrm::TerminateApplication() = [] {};
-        testsupport::signInAsAdministrator();
+        testsupport::startProgramAsAdministrator();
     }
     void init()
     {

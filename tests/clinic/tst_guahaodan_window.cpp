@@ -46,9 +46,7 @@ class TestGuaHaoDanWindow : public QObject, protected testsupport::AppFixture {
 private slots:
     void initTestCase()
     {
-        RegisterAllModuleWindows();
-        TMainFrm::TerminateApplication() = [] {};
-        testsupport::signInAsAdministrator();
+        testsupport::startProgramAsAdministrator();
     }
     void init()
     {

@@ -25,9 +25,7 @@ class TestTemplateAction : public QObject, protected testsupport::AppFixture {
 private slots:
     void initTestCase()
     {
-        RegisterAllModuleWindows();
-        TMainFrm::TerminateApplication() = [] {};
-        testsupport::signInAsAdministrator();
+        testsupport::startProgramAsAdministrator();
     }
     void init()
     {

@@ -4,6 +4,7 @@
 
 #include "app/ULoginFrm.h"
 #include "app/UMainFrm.h"
+#include "app/UModuleWindows.h"
 
 namespace testsupport {
 
@@ -14,6 +15,15 @@ inline void signInAsAdministrator()
         dlg.Button_LoginClick();
         return dlg.result();
     };
+}
+
+// The program as a window test needs it: every window registered, the administrator signing in,
+// and a main window that closes without ending the test.
+inline void startProgramAsAdministrator()
+{
+    RegisterAllModuleWindows();
+    TMainFrm::TerminateApplication() = [] {};
+    signInAsAdministrator();
 }
 
 } // namespace testsupport

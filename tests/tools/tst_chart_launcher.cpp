@@ -23,9 +23,7 @@ class TestChartLauncher : public QObject, protected testsupport::AppFixture {
 private slots:
     void initTestCase()
     {
-        RegisterAllModuleWindows();
-        TMainFrm::TerminateApplication() = [] {};
-        testsupport::signInAsAdministrator();
+        testsupport::startProgramAsAdministrator();
         openApp();
         UserSecurityData() = TmyUserSecurityData();
     }
