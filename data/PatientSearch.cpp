@@ -134,16 +134,12 @@ fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, i
     QString where = sealedCondition(withSealed);
     P p;
     if (!text.isEmpty()) {
-        // the pattern is cast to the widest column's pattern width: declared after a narrow
-        // column (as LikeCondition leaves it), a longer text is refused as truncated instead of
-        // matching nothing
-        const QString pat = QStringLiteral("CAST(:PAT AS VARCHAR(210))");
-        const QString esc(TzqkFunPack_Text::LikeEscapeChar);
         QStringList any;
         for (const char *col : {"P.AAC002", "P.AAC003", "P.CARD_SBK", "P.CARD_HYK", "P.BM1", "P.BM2", "P.LXDH"})
-            any << QStringLiteral("%1 LIKE %2 ESCAPE '%3'").arg(QLatin1String(col), pat, esc);
-        any << QStringLiteral("UPPER(P.JSM) LIKE UPPER(%1) ESCAPE '%2'").arg(pat, esc);
+            any << TzqkFunPack_Text::LikeCondition(QLatin1String(col), QStringLiteral("PAT"));
+        any << TzqkFunPack_Text::LikeCondition(QStringLiteral("UPPER(P.JSM)"), QStringLiteral("PATU"));
         where += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+        p.insert(QStringLiteral("PATU"), TzqkFunPack_Text::LikeContainsPattern(text.toUpper()));
         p.insert(QStringLiteral("PAT"), TzqkFunPack_Text::LikeContainsPattern(text));
     }
     return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
