@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <tuple>
 #include <QInputMethodEvent>
 #include <QComboBox>
@@ -151,6 +152,50 @@ private slots:
         QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB"), 0);
         QCOMPARE(w->Edit_XingMing->text(), QStringLiteral("周九"));
+    }
+
+    void photoTakesEffectOnSave()
+    {
+        TMessageBoxRecorder boxes;
+        TPatientData pd;
+        pd.aac003 = TValue(QStringLiteral("郑十一"));
+        pd.xb = TValue(QStringLiteral("男"));
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData());
+        QTemporaryDir dir;
+        // a PNG picture named .jpg is taken (content decides); a BMP named .png is refused
+        QImage picture(40, 50, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString png = dir.filePath(QStringLiteral("photo.jpg"));
+        const QString bmp = dir.filePath(QStringLiteral("photo.png"));
+        QVERIFY(picture.save(png, "PNG"));
+        QVERIFY(picture.save(bmp, "BMP"));
+        TMyDataModule::DialogLaunchers().bingRen = [&](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+            ps.val1 = TValue(id);
+            return 1;
+        };
+        QPointer<TGuaHaoDengJiGuanLiFrm> w = openDesk();
+        QTest::mouseClick(w->Button_DiaoDang, Qt::LeftButton);
+        QVERIFY(!w->DaoRuTouXiang(bmp));
+        QCOMPARE(boxes.lastText(), QStringLiteral("软件支持JPG(JPEG)),PNG两种格式图片,不提供其他格式图片导入!"));
+        QCOMPARE(w->m_touxiangTag, 0);
+        QVERIFY(w->DaoRuTouXiang(png));
+        QCOMPARE(w->m_touxiangTag, 1);
+        QByteArray stored;
+        dm->RenYuan_TouXiangDuQu(UserSecurityData(), id, stored);
+        QVERIFY(stored.isEmpty()); // nothing before the save
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QVERIFY(dm->RenYuan_TouXiangDuQu(UserSecurityData(), id, stored));
+        QVERIFY(stored.startsWith(QByteArray("\xFF\xD8\xFF", 3))); // stored as JPEG
+        // deleting the photo of a loaded patient takes effect only with the save
+        QTest::mouseClick(w->Button_DiaoDang, Qt::LeftButton);
+        QVERIFY(!w->m_touxiang.isNull());
+        w->ShanChuTouXiang();
+        QVERIFY(dm->RenYuan_TouXiangDuQu(UserSecurityData(), id, stored));
+        QVERIFY(!stored.isEmpty());
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB_A1 WHERE AAC001 = :A AND TOUXIANG IS NULL", {{"A", id}}), 1);
     }
 
     void addressPresets()
