@@ -4,6 +4,7 @@
 #include "app/UModuleWindows.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 
@@ -129,13 +130,26 @@ private slots:
         QCOMPARE(w->m_yijiezhen.model->rowCount(), 1);
         QCOMPARE(text(w->m_yijiezhen, 0, "JIEZHENYISHENGXINGMING").isEmpty(), false);
         w->m_yijiezhen.view->selectRow(0);
+        // the patient asks for the accepted ticket again: it prints and is counted
+        TFRDataModule reports; // the program makes it at start
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
+        QStringList pages;
+        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &) {
+            pages << QStringLiteral("printed");
+            return true;
+        });
+        QTest::mouseClick(w->Button_JieZhenChongDa, Qt::LeftButton);
+        TfrxReport::SetOutputHook({});
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(scalar("SELECT DAYINCISHU FROM G_GUAHAO_A2 WHERE DANJUHAO = 101"), 2);
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QTest::mouseClick(w->Button_HuiTui, Qt::LeftButton);
         QCOMPARE(w->m_yijiezhen.model->rowCount(), 0);
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
         QCOMPARE(w->m_weijiezhen.model->rowCount(), 2);
         QCOMPARE(text(w->m_weijiezhen, 1, "BH"), QStringLiteral("N上午B1"));
-        QCOMPARE(text(w->m_weijiezhen, 1, "DAYINCISHU"), QStringLiteral("1"));
+        QCOMPARE(text(w->m_weijiezhen, 1, "DAYINCISHU"), QStringLiteral("2"));
         QCOMPARE(scalar("SELECT HUITUIZHESN FROM G_GUAHAO_A1 WHERE DANJUHAO = 101"), UserSecurityData().UserSN);
         // a new ticket of the same queue does not take a number already given
         book(103, 1);
