@@ -5,9 +5,11 @@
 #include "UDBServerConnectConfigFrm.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "printing/UFrame_PRN.h"
+#include "clinic/UBingRenDangAnFengCunGuanLiFrm.h"
 #include "clinic/UClinicDialogs.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
+#include "clinic/UHuiYuanXinXiGuanHuFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
 #include "UMainFrm.h"
@@ -49,6 +51,12 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoDanGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TGuaHaoDanGuanHuFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_BingRenDangAnFengCun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TBingRenDangAnFengCunGuanLiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_HuiYuanXinXiGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new THuiYuanXinXiGuanHuFrm(mw, usd);
     });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();

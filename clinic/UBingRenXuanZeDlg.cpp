@@ -34,16 +34,12 @@ TBingRenXuanZeDlg::TBingRenXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData 
 
 fb::DataSet TBingRenXuanZeDlg::WithShownColumns(fb::DataSet rows)
 {
+    rows = PatientSearch::withAgeColumn(std::move(rows));
     fb::Field text;
     text.type = fb::FieldType::String;
-    text.name = QStringLiteral("NIANLING");
-    const int age = rows.addField(text);
     text.name = QStringLiteral("ZUIJINJIUZHEN");
     const int seen = rows.addField(text);
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const QVariant birth = rows.value(r, QStringLiteral("CSRQ"));
-        if (birth.isValid())
-            rows.setValue(r, age, TzqkFunPack::zqkConvertBirthdayToAge(birth.toDateTime().date()));
         const QVariant last = rows.value(r, QStringLiteral("ZUIJINJIUZHENSHIJIAN"));
         if (last.isValid())
             rows.setValue(r, seen, last.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));

@@ -1,6 +1,7 @@
 #include "PatientSearch.h"
 
 #include "core/UzqkFunPack_Text.h"
+#include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 
 namespace {
@@ -23,12 +24,17 @@ QString sealedCondition(bool withSealed)
 }
 
 // "Any searched column contains :T" (exact substring, no pattern characters to escape).
-const QString kContainsT = QStringLiteral(
-    "(POSITION(CAST(:T AS VARCHAR(100)) IN P.AAC002) > 0 OR POSITION(CAST(:T AS VARCHAR(100)) IN P.AAC003) > 0 "
-    "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.CARD_SBK) > 0 OR POSITION(CAST(:T AS VARCHAR(100)) IN P.CARD_HYK) > 0 "
-    "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.BM1) > 0 OR POSITION(CAST(:T AS VARCHAR(100)) IN P.BM2) > 0 "
-    "OR POSITION(UPPER(CAST(:T AS VARCHAR(100))) IN UPPER(P.JSM)) > 0 "
-    "OR POSITION(CAST(:T AS VARCHAR(100)) IN P.LXDH) > 0)");
+QString containsT(bool withPhone)
+{
+    QStringList any;
+    for (const char *col : {"P.AAC002", "P.AAC003", "P.CARD_SBK", "P.CARD_HYK", "P.BM1", "P.BM2"})
+        any << QStringLiteral("POSITION(CAST(:T AS VARCHAR(100)) IN %1) > 0").arg(QLatin1String(col));
+    any << QStringLiteral("POSITION(UPPER(CAST(:T AS VARCHAR(100))) IN UPPER(P.JSM)) > 0");
+    if (withPhone)
+        any << QStringLiteral("POSITION(CAST(:T AS VARCHAR(100)) IN P.LXDH) > 0");
+    return QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+const QString kContainsT = containsT(true);
 
 // Patients whose search code starts with :T, cut in list order: for one or two letters a walk
 // of the name-ordered index of that prefix, for more the few codes starting so.
@@ -145,4 +151,28 @@ fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, i
     return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
                           QStringLiteral("WHERE ") + where + kByName,
                       p);
+}
+
+QString PatientSearch::containsCondition(const QString &text, bool withPhone, fb::Params &params)
+{
+    if (text.isEmpty())
+        return QStringLiteral("TRUE");
+    if (text.size() > kMaxText)
+        return QStringLiteral("FALSE");
+    params.insert(QStringLiteral("T"), text);
+    return containsT(withPhone);
+}
+
+fb::DataSet PatientSearch::withAgeColumn(fb::DataSet rows)
+{
+    fb::Field text;
+    text.type = fb::FieldType::String;
+    text.name = QStringLiteral("NIANLING");
+    const int age = rows.addField(text);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QVariant birth = rows.value(r, QStringLiteral("CSRQ"));
+        if (birth.isValid())
+            rows.setValue(r, age, TzqkFunPack::zqkConvertBirthdayToAge(birth.toDateTime().date()));
+    }
+    return rows;
 }

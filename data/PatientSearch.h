@@ -13,6 +13,7 @@
 // the candidates run into thousands, it walks the name index instead.
 
 #include "data/fb/DataSet.h"
+#include "data/fb/FbConnection.h"
 
 #include <QString>
 
@@ -39,6 +40,14 @@ public:
     // The same rows as contains(), by the plain LIKE query over every patient row. Slow over a
     // big file; kept as the meaning contains() must keep, for checks and measurements.
     fb::DataSet plainContains(const QString &text, bool withSealed, int cap = kPageRows);
+
+    // The "contains" condition for lists that select their own columns from a patient row
+    // aliased P (the sealed archives, the members): "TRUE" for an empty text, "FALSE" for a text
+    // longer than any searched column, else the condition over the columns above (LXDH only
+    // withPhone) with the text put into `params` as :T.
+    static QString containsCondition(const QString &text, bool withPhone, fb::Params &params);
+    // `rows` with the text field NIANLING: the age of each row's birth date CSRQ (empty without).
+    static fb::DataSet withAgeColumn(fb::DataSet rows);
 
     // Which way the latest contains() went, and up to how many term rows it takes the term
     // index (checks and measurements drive both ways with it).

@@ -184,6 +184,34 @@ private slots:
         }
     }
 
+    // The condition lists with their own columns use: the plain search's meaning, the phone
+    // column only when asked for.
+    void containsConditionOfOwnLists_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("namesWithoutPhone");
+        QTest::newRow("phone only") << QStringLiteral("1111") << QStringList{};
+        QTest::newRow("member card and own code") << QStringLiteral("HY0001")
+                                                  << QStringList{QStringLiteral("王芳"), QStringLiteral("赵 六")};
+        QTest::newRow("search code any case") << QStringLiteral("wX") << QStringList{QStringLiteral("王小明")};
+        QTest::newRow("percent is plain text") << QStringLiteral("%") << QStringList{QStringLiteral("百分%之百")};
+        QTest::newRow("longer than any column") << QString(120, QLatin1Char('1')) << QStringList{};
+    }
+    void containsConditionOfOwnLists()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, namesWithoutPhone);
+        auto run = [&](bool withPhone) {
+            fb::Params p;
+            const QString where = PatientSearch::containsCondition(text, withPhone, p);
+            return dm->Query(QStringLiteral("SELECT P.AAC001, P.AAC003 FROM G_JCXXB P WHERE %1 ORDER BY P.AAC003, P.AAC001")
+                                 .arg(where),
+                             p);
+        };
+        QCOMPARE(namesOf(run(false)), namesWithoutPhone);
+        QCOMPARE(idsOf(run(true)), idsOf(PatientSearch(*dm).plainContains(text, true, 1000)));
+    }
+
     void cappedListIsTheFirstByName()
     {
         PatientSearch search(*dm);
