@@ -1,4 +1,5 @@
 #include "UModuleWindows.h"
+#include "UBacklogProcessDlg.h"
 #include "UDeptManageFrm.h"
 #include "UUserManageFrm.h"
 #include "UWoDeCaiDanGuanHuFrm.h"
@@ -57,6 +58,9 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_HuiYuanXinXiGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new THuiYuanXinXiGuanHuFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_ChuLiDaiBan"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TBacklogProcessDlg(mw, usd);
     });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();

@@ -1,0 +1,178 @@
+#include "UBacklogProcessDlg.h"
+
+#include "core/UGloMessage.h"
+#include "core/UzqkFunPack.h"
+#include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kAll = QStringLiteral("(全部)");
+const QString kFailed = QStringLiteral("处理失败,可能关联的业务单据已被处理或锁定!");
+
+QString cell(const TFilteredGrid &g, int row, const char *field)
+{
+    return g.model->dataSet().value(row, QLatin1String(field)).toString().trimmed();
+}
+} // namespace
+
+fb::DataSet TBacklogQuery::DaiBan(qint64 jieshouzhesn, const QString &leixing)
+{
+    QString sql = QStringLiteral(
+        "SELECT A.DANJUHAO, A.DANJUSHIJIAN, A.LEIXING, A.GUANLIANDANJUHAO, A.FASONGZHESN, A.JIESHOUZHESN, "
+        "A.ZHAIYAO, A.MINGXI, COALESCE(F.USERNAME, '') AS FASONGZHE, COALESCE(J.USERNAME, '') AS JIESHOUZHE "
+        "FROM G_DAIBAN_A1 A LEFT JOIN G_AE01_A1 F ON F.USERSN = A.FASONGZHESN "
+        "LEFT JOIN G_AE01_A1 J ON J.USERSN = A.JIESHOUZHESN WHERE A.JIESHOUZHESN = :SQLJIESHOUZHESN");
+    fb::Params p{{"SQLJIESHOUZHESN", jieshouzhesn}};
+    if (!leixing.isEmpty() && leixing != kAll) {
+        sql += QStringLiteral(" AND A.LEIXING = :LEIXING");
+        p.insert(QStringLiteral("LEIXING"), leixing);
+    }
+    return m_dm.Query(sql + QStringLiteral(" ORDER BY A.DANJUHAO DESC"), p);
+}
+
+TBacklogProcessDlg::TOpener &TBacklogProcessDlg::DocumentOpener()
+{
+    static TOpener opener;
+    return opener;
+}
+
+TBacklogProcessDlg::TBacklogProcessDlg(QWidget *Owner, TmyUserSecurityData &usd)
+    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_query(*MyDataModule())
+{
+    setWindowTitle(QStringLiteral("待办事项处理"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *root = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    ComboBox_DaiBanLeiXing = new QComboBox(this);
+    {
+        const QSignalBlocker quiet(ComboBox_DaiBanLeiXing);
+        ComboBox_DaiBanLeiXing->addItems({kAll, QStringLiteral("西医门诊日志"), QStringLiteral("中医门诊日志"),
+                                          QStringLiteral("门诊医嘱")});
+        ComboBox_DaiBanLeiXing->setCurrentIndex(0);
+    }
+    Button_Query = new QPushButton(QStringLiteral("查询待办"), this);
+    Button_Exit = new QPushButton(QStringLiteral("退出"), this);
+    bar->addWidget(new QLabel(QStringLiteral("待办类型"), this));
+    bar->addWidget(ComboBox_DaiBanLeiXing);
+    bar->addWidget(Button_Query);
+    bar->addStretch();
+    bar->addWidget(Button_Exit);
+    root->addLayout(bar);
+    root->addWidget(new QLabel(QStringLiteral("我的待办事项查询结果:(双击处理)"), this));
+    m_list.build(this, root);
+
+    Rectangle_ChuLiDaiBan = new QWidget(this);
+    auto *detail = new QVBoxLayout(Rectangle_ChuLiDaiBan);
+    Label_Detail = new QLabel(Rectangle_ChuLiDaiBan);
+    Label_Detail->setWordWrap(true);
+    Memo_MingXi = new QPlainTextEdit(Rectangle_ChuLiDaiBan);
+    Memo_MingXi->setReadOnly(true);
+    Memo_MingXi->setMaximumHeight(120);
+    auto *buttons = new QHBoxLayout;
+    Button_Delete = new QPushButton(QStringLiteral("删除待办"), Rectangle_ChuLiDaiBan);
+    Button_Reply = new QPushButton(QStringLiteral("处理待办"), Rectangle_ChuLiDaiBan);
+    Button_CloseDetail = new QPushButton(QStringLiteral("关闭显示"), Rectangle_ChuLiDaiBan);
+    // reopening needs the writing windows of logs and orders
+    Button_Reply->setEnabled(static_cast<bool>(DocumentOpener()));
+    if (!Button_Reply->isEnabled())
+        Button_Reply->setToolTip(QStringLiteral("门诊日志和医嘱书写窗口尚未安装,暂不能处理待办"));
+    buttons->addStretch();
+    buttons->addWidget(Button_Delete);
+    buttons->addWidget(Button_Reply);
+    buttons->addWidget(Button_CloseDetail);
+    detail->addWidget(Label_Detail);
+    detail->addWidget(Memo_MingXi);
+    detail->addLayout(buttons);
+    Rectangle_ChuLiDaiBan->hide();
+    root->addWidget(Rectangle_ChuLiDaiBan);
+    resize(1000, 600);
+
+    connect(Button_Query, &QPushButton::clicked, this, &TBacklogProcessDlg::Button_QueryClick);
+    connect(Button_Exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ComboBox_DaiBanLeiXing, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &TBacklogProcessDlg::ComboBox_DaiBanLeiXingChange);
+    connect(m_list.view, &QAbstractItemView::doubleClicked, this, &TBacklogProcessDlg::StringGrid_BacklogCellDblClick);
+    connect(Button_Delete, &QPushButton::clicked, this, &TBacklogProcessDlg::Button_DeleteClick);
+    connect(Button_CloseDetail, &QPushButton::clicked, Rectangle_ChuLiDaiBan, &QWidget::hide);
+    TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
+}
+
+TBacklogProcessDlg::~TBacklogProcessDlg()
+{
+    TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_GuanBi);
+}
+
+void TBacklogProcessDlg::Button_QueryClick()
+{
+    try {
+        m_list.model->setDataSet(m_query.DaiBan(m_pUSD.UserSN, ComboBox_DaiBanLeiXing->currentText()));
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    m_list.model->setDateTimeFormat(QStringLiteral("DANJUSHIJIAN"), QStringLiteral("yyyy-MM-dd HH:mm"));
+    m_list.showColumns({{"DANJUHAO", QStringLiteral("待办流水ID")},
+                        {"DANJUSHIJIAN", QStringLiteral("推送时间")},
+                        {"FASONGZHE", QStringLiteral("推送者")},
+                        {"LEIXING", QStringLiteral("待办类型")},
+                        {"JIESHOUZHE", QStringLiteral("接收者")},
+                        {"ZHAIYAO", QStringLiteral("待办摘要信息")}});
+    Rectangle_ChuLiDaiBan->hide();
+}
+
+void TBacklogProcessDlg::ComboBox_DaiBanLeiXingChange()
+{
+    // the list belongs to the previous type: it must be queried again
+    m_list.model->setDataSet(fb::DataSet());
+    Rectangle_ChuLiDaiBan->hide();
+    TzqkFunPack::AppendGlowEffect(Button_Query, 3);
+}
+
+QString TBacklogProcessDlg::description(int row) const
+{
+    const QDateTime at = m_list.model->dataSet().value(row, QStringLiteral("DANJUSHIJIAN")).toDateTime();
+    return QStringLiteral("推送日期:%1\r\n待办类型:%2  推送者:%3\r\n摘要信息:%4")
+        .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm")), cell(m_list, row, "LEIXING"), cell(m_list, row, "FASONGZHE"),
+             cell(m_list, row, "ZHAIYAO"));
+}
+
+void TBacklogProcessDlg::showDetail(int row)
+{
+    Label_Detail->setText(description(row) + QStringLiteral("\r\n待办流水ID:%1").arg(cell(m_list, row, "DANJUHAO")));
+    Memo_MingXi->setPlainText(m_list.model->dataSet().value(row, QStringLiteral("MINGXI")).toString());
+    Rectangle_ChuLiDaiBan->show();
+}
+
+void TBacklogProcessDlg::StringGrid_BacklogCellDblClick()
+{
+    const int row = m_list.currentRow();
+    if (row < 0)
+        return;
+    if (Rectangle_ChuLiDaiBan->isVisible())
+        Rectangle_ChuLiDaiBan->hide();
+    else
+        showDetail(row);
+}
+
+void TBacklogProcessDlg::Button_DeleteClick()
+{
+    const int row = m_list.currentRow();
+    if (row < 0)
+        return;
+    if (TzqkFunPack::MessageBox_Confirm(
+            QStringLiteral("确认删除该待办吗?\r\n删除后该待办对应的尚未办结的单据将会一并删除.\r\n\r\n%1").arg(description(row))) !=
+        TzqkFunPack::mrYes)
+        return;
+    const qint64 djh = m_list.model->dataSet().value(row, QStringLiteral("DANJUHAO")).toLongLong();
+    if (MyDataModule()->DaiBan_CheXiao(djh, m_pUSD))
+        Button_QueryClick();
+    else
+        TzqkFunPack::MessageBox_Error(kFailed);
+}

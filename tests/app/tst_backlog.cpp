@@ -1,0 +1,100 @@
+// The backlog window as a doctor meets it: opened from the main window, the items addressed to
+// him filtered by type, details on double click, deletion with its confirmation.
+#include "app/UBacklogProcessDlg.h"
+#include "app/UMainFrm.h"
+#include "core/UMessageBoxRecorder.h"
+#include "tests/support/AdminSignIn.h"
+#include "tests/support/AppFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+class TestBacklog : public QObject, protected testsupport::AppFixture {
+    Q_OBJECT
+    std::unique_ptr<TMainFrm> main;
+
+    qint64 scalar(const QString &sql)
+    {
+        const fb::DataSet ds = dm->Query(sql);
+        return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
+    }
+    TBacklogProcessDlg *openWindow()
+    {
+        main->Action("Action_ChuLiDaiBan")->trigger();
+        return qobject_cast<TBacklogProcessDlg *>(main->OpenWindow("Action_ChuLiDaiBan"));
+    }
+
+private slots:
+    void initTestCase() { testsupport::startProgramAsAdministrator(); }
+    void init()
+    {
+        openApp();
+        UserSecurityData() = TmyUserSecurityData();
+        // two items for the administrator (1), one for another doctor (9)
+        QVERIFY(dm->DaiBan_TuiSong(7001, 9, 1, QStringLiteral("西医门诊日志"), QStringLiteral("张三 复诊日志"),
+                                   QStringLiteral("主诉:头痛三天")));
+        QVERIFY(dm->DaiBan_TuiSong(7002, 9, 1, QStringLiteral("门诊医嘱"), QStringLiteral("李四 处方"), QString()));
+        QVERIFY(dm->DaiBan_TuiSong(7003, 1, 9, QStringLiteral("门诊医嘱"), QStringLiteral("别人的待办"), QString()));
+        main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+    }
+    void cleanup()
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeApp();
+    }
+
+    void listsOwnItemsByType()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<TBacklogProcessDlg> w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("待办事项处理"));
+        QTest::mouseClick(w->Button_Query, Qt::LeftButton);
+        QCOMPARE(w->m_list.model->rowCount(), 2);
+        QCOMPARE(w->m_list.model->dataSet().value(0, QStringLiteral("LEIXING")).toString(), QStringLiteral("门诊医嘱"));
+        // another type empties the list until it is queried again
+        w->ComboBox_DaiBanLeiXing->setCurrentText(QStringLiteral("西医门诊日志"));
+        QCOMPARE(w->m_list.model->rowCount(), 0);
+        QTest::mouseClick(w->Button_Query, Qt::LeftButton);
+        QCOMPARE(w->m_list.model->rowCount(), 1);
+        // details on double click, hidden again on a second one
+        w->m_list.view->selectRow(0);
+        w->StringGrid_BacklogCellDblClick();
+        QVERIFY(!w->Rectangle_ChuLiDaiBan->isHidden());
+        QVERIFY(w->Label_Detail->text().contains(QStringLiteral("张三 复诊日志")));
+        QCOMPARE(w->Memo_MingXi->toPlainText(), QStringLiteral("主诉:头痛三天"));
+        QVERIFY(!w->Button_Reply->isEnabled()); // the writing windows are not part of the program yet
+        w->StringGrid_BacklogCellDblClick();
+        QVERIFY(w->Rectangle_ChuLiDaiBan->isHidden());
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void deleteAsksAndRemoves()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<TBacklogProcessDlg> w = openWindow();
+        QTest::mouseClick(w->Button_Query, Qt::LeftButton);
+        w->m_list.view->selectRow(1);
+        w->StringGrid_BacklogCellDblClick(); // the buttons are in the details
+        boxes.queueConfirm(TzqkFunPack::mrNo);
+        QTest::mouseClick(w->Button_Delete, Qt::LeftButton);
+        QVERIFY(boxes.lastText().startsWith(QStringLiteral("确认删除该待办吗?")));
+        QVERIFY(boxes.lastText().contains(QStringLiteral("待办类型:西医门诊日志  推送者:")));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1"), 3);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_Delete, Qt::LeftButton);
+        QCOMPARE(w->m_list.model->rowCount(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 7001"), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A2 WHERE GUANLIANDANJUHAO = 7001 AND SHIFOUSHANCHU"), 1);
+    }
+};
+
+QTEST_MAIN(TestBacklog)
+#include "tst_backlog.moc"
