@@ -16,10 +16,6 @@ namespace {
 const QString kAll = QStringLiteral("(全部)");
 const QString kFailed = QStringLiteral("处理失败,可能关联的业务单据已被处理或锁定!");
 
-QString cell(const TFilteredGrid &g, int row, const char *field)
-{
-    return g.model->dataSet().value(row, QLatin1String(field)).toString().trimmed();
-}
 } // namespace
 
 fb::DataSet TBacklogQuery::DaiBan(qint64 jieshouzhesn, const QString &leixing)
@@ -139,13 +135,13 @@ QString TBacklogProcessDlg::description(int row) const
 {
     const QDateTime at = m_list.model->dataSet().value(row, QStringLiteral("DANJUSHIJIAN")).toDateTime();
     return QStringLiteral("推送日期:%1\r\n待办类型:%2  推送者:%3\r\n摘要信息:%4")
-        .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm")), cell(m_list, row, "LEIXING"), cell(m_list, row, "FASONGZHE"),
-             cell(m_list, row, "ZHAIYAO"));
+        .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm")), m_list.text(row, "LEIXING"), m_list.text(row, "FASONGZHE"),
+             m_list.text(row, "ZHAIYAO"));
 }
 
 void TBacklogProcessDlg::showDetail(int row)
 {
-    Label_Detail->setText(description(row) + QStringLiteral("\r\n待办流水ID:%1").arg(cell(m_list, row, "DANJUHAO")));
+    Label_Detail->setText(description(row) + QStringLiteral("\r\n待办流水ID:%1").arg(m_list.text(row, "DANJUHAO")));
     Memo_MingXi->setPlainText(m_list.model->dataSet().value(row, QStringLiteral("MINGXI")).toString());
     Rectangle_ChuLiDaiBan->show();
 }

@@ -16,10 +16,6 @@ const QVector<QPair<QString, QString>> kColumns = {
     {"AAC001", "个人编号"}, {"AAC003", "姓名"},       {"XB", "性别"},         {"NIANLING", "年龄"},
     {"LXDZ_TXDZ", "通讯地址"}, {"FENGCUNZHE", "封存者"}, {"JIANDANGZHE", "建档者"}, {"CREATEDATE", "建档时间"}};
 
-QString cell(const TFilteredGrid &g, int row, const char *field)
-{
-    return g.model->dataSet().value(row, QLatin1String(field)).toString().trimmed();
-}
 } // namespace
 
 TBingRenDangAnFengCunGuanLiFrm::TBingRenDangAnFengCunGuanLiFrm(QWidget *Owner, TmyUserSecurityData &usd)
@@ -118,8 +114,8 @@ void TBingRenDangAnFengCunGuanLiFrm::Button_JieFengCunClick()
     if (row < 0)
         return;
     if (TzqkFunPack::MessageBox_Confirm(QStringLiteral("确认要解除封存该人员档案吗?\r\n姓名:%1\r\n年龄:%2\r\n地址:%3")
-                                            .arg(cell(m_list, row, "AAC003"), cell(m_list, row, "NIANLING"),
-                                                 cell(m_list, row, "LXDZ_TXDZ"))) != TzqkFunPack::mrYes)
+                                            .arg(m_list.text(row, "AAC003"), m_list.text(row, "NIANLING"),
+                                                 m_list.text(row, "LXDZ_TXDZ"))) != TzqkFunPack::mrYes)
         return;
     const qint64 aac001 = m_list.model->dataSet().value(row, QStringLiteral("AAC001")).toLongLong();
     if (!MyDataModule()->RenYuan_FengCunHuoJieFengCunDangAn(aac001, false, m_pUSD))

@@ -53,10 +53,6 @@ QDateEdit *dateEdit(QWidget *parent, const QDate &d)
     return e;
 }
 
-QString cell(const TFilteredGrid &g, int row, const char *field)
-{
-    return g.model->dataSet().value(row, QLatin1String(field)).toString().trimmed();
-}
 
 qint64 ticketOf(const TFilteredGrid &g, int row)
 {
@@ -189,8 +185,8 @@ void TGuaHaoDanGuanHuFrm::Button_TuiHaoClick()
     if (row < 0)
         return;
     if (TzqkFunPack::MessageBox_Confirm(QStringLiteral("确认将该挂号单退号吗?\r\n姓名:%1       性别:%2\r\n挂号单排序号:%3")
-                                            .arg(cell(m_weijiezhen, row, "AAC003"), cell(m_weijiezhen, row, "XB"),
-                                                 cell(m_weijiezhen, row, "BH"))) != TzqkFunPack::mrYes)
+                                            .arg(m_weijiezhen.text(row, "AAC003"), m_weijiezhen.text(row, "XB"),
+                                                 m_weijiezhen.text(row, "BH"))) != TzqkFunPack::mrYes)
         return;
     TzqkParam &ps = GlobalZqkParam();
     ps.EmptyValue();
@@ -249,7 +245,7 @@ void TGuaHaoDanGuanHuFrm::Button_HuiTuiClick()
         return;
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认将这个已接诊号退给病人吗?之后病人可根据挂号单重新选择就诊.\r\n姓名:%1       性别:%2\r\n挂号单排序号:%3")
-                .arg(cell(m_yijiezhen, row, "AAC003"), cell(m_yijiezhen, row, "XB"), cell(m_yijiezhen, row, "BH"))) !=
+                .arg(m_yijiezhen.text(row, "AAC003"), m_yijiezhen.text(row, "XB"), m_yijiezhen.text(row, "BH"))) !=
         TzqkFunPack::mrYes)
         return;
     if (MyDataModule()->GuaHaoDan_CheXiaoJieZhen(ticketOf(m_yijiezhen, row), m_pUSD))

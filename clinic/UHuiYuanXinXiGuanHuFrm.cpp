@@ -31,10 +31,6 @@ const QVector<QPair<QString, QString>> kColumns = {
     {"LXDZ_TXDZ", "通讯地址"},
     {"BEIZHUXINXI", "会员备注信息"}};
 
-QString cell(const TFilteredGrid &g, int row, const char *field)
-{
-    return g.model->dataSet().value(row, QLatin1String(field)).toString().trimmed();
-}
 } // namespace
 
 THuiYuanXinXiGuanHuFrm::THuiYuanXinXiGuanHuFrm(QWidget *Owner, TmyUserSecurityData &usd)
@@ -141,7 +137,7 @@ void THuiYuanXinXiGuanHuFrm::Button_TingZhiClick()
     }
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认停止该会员信息吗?停止后，本次积分将被清空,滚存到上次积分。\r\n\r\n名称: %1")
-                .arg(cell(m_list, row, "AAC003"))) != TzqkFunPack::mrYes)
+                .arg(m_list.text(row, "AAC003"))) != TzqkFunPack::mrYes)
         return;
     const QVariant aac001 = ds.value(row, QStringLiteral("AAC001"));
     afterOperation(MyDataModule()->HuiYuan_GuanBi(m_pUSD, aac001.toLongLong()), aac001);
@@ -159,11 +155,11 @@ void THuiYuanXinXiGuanHuFrm::Button_KaiQiClick()
     }
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认启用该会员信息吗?开启后，本次积分将从现在开始重新积累,原来积分滚存到上次积分。\r\n\r\n名称: %1")
-                .arg(cell(m_list, row, "AAC003"))) != TzqkFunPack::mrYes)
+                .arg(m_list.text(row, "AAC003"))) != TzqkFunPack::mrYes)
         return;
     const QVariant aac001 = ds.value(row, QStringLiteral("AAC001"));
     afterOperation(MyDataModule()->HuiYuan_XinDengJiHuoDaKai(m_pUSD, aac001.toLongLong(),
-                                                             cell(m_list, row, "HUIYUANLEIXINGHAO"), QString()),
+                                                             m_list.text(row, "HUIYUANLEIXINGHAO"), QString()),
                    aac001);
 }
 
@@ -185,7 +181,7 @@ void THuiYuanXinXiGuanHuFrm::Button_XiuGaiLeiXingClick()
     TzqkParam &ps = GlobalZqkParam();
     ps.EmptyValue();
     if (TzqkFunPack::DoInputBox(eIT_SingleList, TValue(names.join(QLatin1Char('\n'))), TValue(0),
-                                QStringLiteral("设置< %1 >的会员类型").arg(cell(m_list, row, "AAC003")),
+                                QStringLiteral("设置< %1 >的会员类型").arg(m_list.text(row, "AAC003")),
                                 ps) != TzqkFunPack::mrOk)
         return;
     const int chosen = ps.val1.asInteger();

@@ -69,6 +69,11 @@ struct TFilteredGrid {
         return proxy->mapToSource(i).row();
     }
 
+    // The trimmed text of a field in a source row.
+    QString text(int row, const char *field) const
+    {
+        return model->dataSet().value(row, QLatin1String(field)).toString().trimmed();
+    }
     // Selects the row whose field `key` holds `value`; false when no visible row has it.
     bool locate(const QString &key, const QVariant &value)
     {

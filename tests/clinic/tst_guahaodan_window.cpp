@@ -39,10 +39,6 @@ class TestGuaHaoDanWindow : public QObject, protected testsupport::AppFixture {
         main->Action("Action_GuaHaoDanGuanHu")->trigger();
         return qobject_cast<TGuaHaoDanGuanHuFrm *>(main->OpenWindow("Action_GuaHaoDanGuanHu"));
     }
-    static QString text(const TFilteredGrid &g, int row, const char *field)
-    {
-        return g.model->dataSet().value(row, QLatin1String(field)).toString();
-    }
 
 private slots:
     void initTestCase()
@@ -79,8 +75,8 @@ private slots:
         QCOMPARE(w->m_weijiezhen.model->rowCount(), 0); // nothing loaded before a query
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
         QCOMPARE(w->m_weijiezhen.model->rowCount(), 2);
-        QCOMPARE(text(w->m_weijiezhen, 0, "DANJUHAO"), QStringLiteral("102")); // newest first
-        QCOMPARE(text(w->m_weijiezhen, 0, "BH"), QStringLiteral("N上午B2"));
+        QCOMPARE(w->m_weijiezhen.text(0, "DANJUHAO"), QStringLiteral("102")); // newest first
+        QCOMPARE(w->m_weijiezhen.text(0, "BH"), QStringLiteral("N上午B2"));
         w->m_weijiezhen.view->selectRow(0);
         // the note prompt cancelled: nothing is refunded
         boxes.queueConfirm(TzqkFunPack::mrYes);
@@ -94,8 +90,8 @@ private slots:
         w->ShowTab(2);
         QTest::mouseClick(w->Button_TuiHaoChaXun, Qt::LeftButton);
         QCOMPARE(w->m_yituihao.model->rowCount(), 1);
-        QCOMPARE(text(w->m_yituihao, 0, "TUIHAOBEIZHUXINXI"), QStringLiteral("病人离开"));
-        QCOMPARE(text(w->m_yituihao, 0, "TUIHAOZHEXINGMING").isEmpty(), false);
+        QCOMPARE(w->m_yituihao.text(0, "TUIHAOBEIZHUXINXI"), QStringLiteral("病人离开"));
+        QCOMPARE(w->m_yituihao.text(0, "TUIHAOZHEXINGMING").isEmpty(), false);
     }
 
     void acceptedElsewhereMeanwhile()
@@ -128,7 +124,7 @@ private slots:
         w->DateEdit_JieZhen2->setDate(today);
         QTest::mouseClick(w->Button_JieZhenChaXun, Qt::LeftButton);
         QCOMPARE(w->m_yijiezhen.model->rowCount(), 1);
-        QCOMPARE(text(w->m_yijiezhen, 0, "JIEZHENYISHENGXINGMING").isEmpty(), false);
+        QCOMPARE(w->m_yijiezhen.text(0, "JIEZHENYISHENGXINGMING").isEmpty(), false);
         w->m_yijiezhen.view->selectRow(0);
         // the patient asks for the accepted ticket again: it prints and is counted
         TFRDataModule reports; // the program makes it at start
@@ -148,8 +144,8 @@ private slots:
         QCOMPARE(w->m_yijiezhen.model->rowCount(), 0);
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
         QCOMPARE(w->m_weijiezhen.model->rowCount(), 2);
-        QCOMPARE(text(w->m_weijiezhen, 1, "BH"), QStringLiteral("N上午B1"));
-        QCOMPARE(text(w->m_weijiezhen, 1, "DAYINCISHU"), QStringLiteral("2"));
+        QCOMPARE(w->m_weijiezhen.text(1, "BH"), QStringLiteral("N上午B1"));
+        QCOMPARE(w->m_weijiezhen.text(1, "DAYINCISHU"), QStringLiteral("2"));
         QCOMPARE(scalar("SELECT HUITUIZHESN FROM G_GUAHAO_A1 WHERE DANJUHAO = 101"), UserSecurityData().UserSN);
         // a new ticket of the same queue does not take a number already given
         book(103, 1);
