@@ -4,9 +4,8 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/UIniCfgDataModule.h"
 #include "data/fb/FbConnection.h"
+#include "links/UIndyNetServiceDataModule.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
 
 TDBServerSettings TDBServerSettings::Load(TIniCfgDataModule &ini)
 {
@@ -65,13 +64,9 @@ int TDBServerConnectTest::PortOf(const QString &text)
 
 bool TDBServerConnectTest::TcpReachable(const QString &host, int port, int timeoutMs)
 {
-    if (host.isEmpty() || port <= 0 || port > 65535)
+    if (port <= 0 || port > 65535)
         return false;
-    QTcpSocket socket;
-    socket.connectToHost(host, quint16(port));
-    const bool ok = socket.waitForConnected(timeoutMs);
-    socket.abort();
-    return ok;
+    return TIndyNetServiceDataModule::_TestTCPLinkIsOk(host, quint16(port), timeoutMs);
 }
 
 QString TDBServerConnectTest::UnreachableText()

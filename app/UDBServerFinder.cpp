@@ -1,27 +1,20 @@
 #include "UDBServerFinder.h"
 
-#include <QElapsedTimer>
+#include "links/UIndyNetServiceDataModule.h"
+
+#include <QFutureWatcher>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QPointer>
-#include <QRandomGenerator>
-#include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <utility>
-
-#ifdef Q_OS_LINUX
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -57,154 +50,19 @@ void putString(QByteArray &b, const QByteArray &s)
     b.append(QByteArray((4 - s.size() % 4) % 4, '\0'));
 }
 
-// ---- one ICMP echo, asynchronous ----
-class TIcmpEcho : public QObject {
-public:
-    using Done = std::function<void(bool ok, quint32 rttMs, int ttl)>;
-
-    TIcmpEcho(QObject *parent, const QHostAddress &to, int timeoutMs, Done done)
-        : QObject(parent), m_to(to), m_done(std::move(done))
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(timeoutMs);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { finish(false, 0, 0); });
-    }
-    ~TIcmpEcho() override { closeSocket(); }
-
-    // False when no ICMP socket can be had here (then nothing is reported).
-    bool start()
-    {
-#ifdef Q_OS_LINUX
-        // an unprivileged ping socket where the system allows it, else a raw socket
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-        if (m_fd < 0) {
-            m_fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-            m_raw = true;
-        }
-        if (m_fd < 0)
-            return false;
-        int on = 1;
-        ::setsockopt(m_fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
-
-        m_id = quint16(QRandomGenerator::global()->generate());
-        m_seq = quint16(QRandomGenerator::global()->generate());
-        unsigned char packet[8 + 32] = {};
-        packet[0] = 8; // echo request
-        qToBigEndian(m_id, packet + 4);
-        qToBigEndian(m_seq, packet + 6);
-        for (int i = 8; i < int(sizeof packet); ++i)
-            packet[i] = static_cast<unsigned char>('a' + i % 26);
-        const quint16 sum = checksum(packet, sizeof packet);
-        std::memcpy(packet + 2, &sum, 2); // already in network order
-
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(m_to.toIPv4Address());
-        m_clock.start();
-        if (::sendto(m_fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr *>(&to), sizeof to) < 0) {
-            closeSocket();
-            return false;
-        }
-        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-        QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { readReplies(); });
-        m_timer.start();
-        return true;
-#else
-        return false;
-#endif
-    }
-
-private:
-    static quint16 checksum(const unsigned char *p, size_t n)
-    {
-        quint32 sum = 0;
-        for (size_t i = 0; i + 1 < n; i += 2)
-            sum += quint32(p[i]) | (quint32(p[i + 1]) << 8);
-        if (n % 2)
-            sum += p[n - 1];
-        while (sum >> 16)
-            sum = (sum & 0xFFFF) + (sum >> 16);
-        return quint16(~sum);
-    }
-
-    void readReplies()
-    {
-#ifdef Q_OS_LINUX
-        for (;;) {
-            unsigned char buf[1500];
-            char control[128];
-            sockaddr_in from{};
-            iovec iov{buf, sizeof buf};
-            msghdr msg{};
-            msg.msg_name = &from;
-            msg.msg_namelen = sizeof from;
-            msg.msg_iov = &iov;
-            msg.msg_iovlen = 1;
-            msg.msg_control = control;
-            msg.msg_controllen = sizeof control;
-            const ssize_t n = ::recvmsg(m_fd, &msg, 0);
-            if (n < 0)
-                return;
-            if (ntohl(from.sin_addr.s_addr) != m_to.toIPv4Address())
-                continue;
-            const unsigned char *icmp = buf;
-            ssize_t len = n;
-            int ttl = -1;
-            if (m_raw) {
-                // a raw socket sees the IP header, and every ICMP packet of the machine
-                const int ihl = (buf[0] & 0x0F) * 4;
-                if (len < ihl + 8)
-                    continue;
-                ttl = buf[8];
-                icmp = buf + ihl;
-                len -= ihl;
-                if (qFromBigEndian<quint16>(icmp + 4) != m_id)
-                    continue;
-            } else {
-                for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
-                    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL)
-                        std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
-            }
-            if (len < 8 || icmp[0] != 0 || qFromBigEndian<quint16>(icmp + 6) != m_seq)
-                continue;
-            finish(true, quint32(m_clock.elapsed()), ttl < 0 ? 0 : ttl);
-            return;
-        }
-#endif
-    }
-
-    void finish(bool ok, quint32 rtt, int ttl)
-    {
-        if (!m_done)
-            return;
-        m_timer.stop();
-        closeSocket();
-        Done done = std::move(m_done);
-        m_done = nullptr;
-        done(ok, rtt, ttl);
-    }
-
-    void closeSocket()
-    {
-        delete m_notifier;
-        m_notifier = nullptr;
-#ifdef Q_OS_LINUX
-        if (m_fd >= 0)
-            ::close(m_fd);
-#endif
-        m_fd = -1;
-    }
-
-    QHostAddress m_to;
-    Done m_done;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    QSocketNotifier *m_notifier = nullptr;
-    int m_fd = -1;
-    bool m_raw = false;
-    quint16 m_id = 0;
-    quint16 m_seq = 0;
+struct PingReply {
+    bool ok = false;
+    quint32 rttMs = 0;
+    quint8 ttl = 0;
 };
+
+// Pings block, so they run on threads of their own; a few found servers at a time at most.
+QThreadPool &pingPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(32);
+    return pool;
+}
 
 } // namespace
 
@@ -248,7 +106,7 @@ public:
             m_socket->disconnect(this);
             m_socket->abort();
         }
-        delete m_ping;
+        delete m_ping; // the ping itself ends on its own; nothing reads its answer
         m_ping = nullptr;
     }
 
@@ -272,16 +130,24 @@ private:
             nameKnown(info.error() == QHostInfo::NoError && !info.hostName().isEmpty() ? info.hostName()
                                                                                       : m_address.toString());
         });
-        m_ping = new TIcmpEcho(this, m_address, m_limits.pingTimeoutMs, [this](bool ok, quint32 rtt, int ttl) {
-            if (ok) {
-                m_entry.ping_roundtriptime_ms = rtt;
-                m_entry.ping_ttl = ttl;
+        m_ping = new QFutureWatcher<PingReply>(this);
+        connect(m_ping, &QFutureWatcherBase::finished, this, [this] {
+            const PingReply r = m_ping->result();
+            if (r.ok) {
+                m_entry.ping_roundtriptime_ms = r.rttMs;
+                m_entry.ping_ttl = r.ttl;
             }
+            // without an ICMP socket the entry keeps 1000 ms and TTL 0
             m_pingDone = true;
             finishWhenComplete();
         });
-        if (!m_ping->start())
-            m_pingDone = true; // no ICMP socket here: the entry keeps 1000 ms and TTL 0
+        const QString host = m_address.toString();
+        const int timeoutMs = m_limits.pingTimeoutMs;
+        m_ping->setFuture(QtConcurrent::run(&pingPool(), [host, timeoutMs] {
+            PingReply r;
+            r.ok = TIndyNetServiceDataModule::_PingOnce(host, r.rttMs, r.ttl, timeoutMs);
+            return r;
+        }));
     }
 
     void nameKnown(const QString &name)
@@ -322,7 +188,7 @@ private:
     QTimer m_deadline;
     QTimer m_lookupTimer;
     int m_lookupId = -1;
-    TIcmpEcho *m_ping = nullptr;
+    QFutureWatcher<PingReply> *m_ping = nullptr;
     bool m_nameDone = false;
     bool m_pingDone = false;
     _ServerListNodeData m_entry;

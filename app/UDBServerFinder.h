@@ -4,10 +4,10 @@
 // of its wire protocol there. A found host is then named by a reverse lookup and pinged once
 // (the ping is optional: without an ICMP socket it reports 1000 ms and TTL 0).
 //
-// Everything runs asynchronously in the owner's thread (sockets, host lookups and the ICMP
-// socket are event driven), so the window never waits. The number of probes in flight and
-// the time each may take are bounded; cancel() (and the destructor) drops every probe at once
-// and nothing found by them arrives afterwards.
+// Everything runs asynchronously in the owner's thread (sockets and host lookups are event
+// driven; the blocking ping runs on a pool thread and reports back), so the window never
+// waits. The number of probes in flight and the time each may take are bounded; cancel() (and
+// the destructor) drops every probe at once and nothing found by them arrives afterwards.
 
 #include <QHostAddress>
 #include <QList>

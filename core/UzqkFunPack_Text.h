@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -129,9 +128,14 @@ public:
     static QString JiaoHaoTongZhiText(const QString &room, const QString &msg, bool bQing,
                                       bool bJiuZhen, bool bZhunBei, bool bQuYao, bool bJiaoFei,
                                       bool bZhiLiao);
-    // Sends the notice as one UTF-8 datagram (a broadcast to port 50885 from the
-    // workstation's first non-loopback IPv4 address). room is the operator's consulting room.
-    // False with errorMsg when it could not be sent.
+    // The notice goes out as one UTF-8 datagram broadcast to port 50885 from the
+    // workstation's first non-loopback IPv4 address. This pack sits below the network module,
+    // so the module installs the sender when it is created at start-up; nullptr removes it.
+    using JiaoHaoSender = std::function<void(const QByteArray &bytes, quint16 port)>;
+    static void SetJiaoHaoSender(JiaoHaoSender sender);
+    // Builds the notice (room is the operator's consulting room) and hands it to the sender,
+    // which sends it on a thread of its own and returns at once; a failed send is silent.
+    // False with errorMsg only when no sender is installed.
     static bool TongZhiJiaoHao_TVAPP(const QString &room, const QString &msg, bool bQing,
                                      bool bJiuZhen, bool bZhunBei, bool bQuYao, bool bJiaoFei,
                                      bool bZhiLiao, QString *errorMsg = nullptr);
@@ -139,11 +143,6 @@ public:
     static bool TongZhiJiaoHao_TVAPP(const TmyUserSecurityData *pusd, const QString &msg, bool bQing,
                                      bool bJiuZhen, bool bZhunBei, bool bQuYao, bool bJiaoFei,
                                      bool bZhiLiao, QString *errorMsg = nullptr);
-    // Where notices go; tests point it at a loopback socket. A null address restores the
-    // broadcast to port 50885.
-    static void SetJiaoHaoTarget(const QHostAddress &address, quint16 port);
-    // The first IPv4 address of this workstation not beginning with "127", "" when none.
-    static QString FirstLocalIPV4();
 
     // ---- Excel 97 export ----
     // Writes the columns headlist names (indexes into the model's columns, in output order)

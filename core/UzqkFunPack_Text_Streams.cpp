@@ -10,8 +10,6 @@
 #include <QFileDevice>
 #include <QMutex>
 #include <QStringDecoder>
-#include <QNetworkInterface>
-#include <QUdpSocket>
 #include <QUrl>
 #include <optional>
 #include <zip.h>
@@ -343,9 +341,8 @@ QString TzqkFunPack_Text::TlsLibraryFolder()
 // ---------------------------------------------------------------- calling notice
 
 namespace {
-QMutex g_targetMutex;
-QHostAddress g_targetAddress;
-quint16 g_targetPort = 0;
+QMutex g_senderMutex;
+TzqkFunPack_Text::JiaoHaoSender g_jiaoHaoSender;
 
 QString cleanField(const QString &s)
 {
@@ -376,60 +373,29 @@ QString TzqkFunPack_Text::JiaoHaoTongZhiText(const QString &room, const QString 
     return fields.join(QLatin1Char('|'));
 }
 
-void TzqkFunPack_Text::SetJiaoHaoTarget(const QHostAddress &address, quint16 port)
+void TzqkFunPack_Text::SetJiaoHaoSender(JiaoHaoSender sender)
 {
-    QMutexLocker lock(&g_targetMutex);
-    g_targetAddress = address;
-    g_targetPort = port;
-}
-
-QString TzqkFunPack_Text::FirstLocalIPV4()
-{
-    const QList<QHostAddress> all = QNetworkInterface::allAddresses();
-    for (const QHostAddress &a : all) {
-        if (a.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        const QString text = a.toString();
-        if (!text.startsWith(QLatin1String("127")))
-            return text;
-    }
-    return QString();
+    QMutexLocker lock(&g_senderMutex);
+    g_jiaoHaoSender = std::move(sender);
 }
 
 bool TzqkFunPack_Text::TongZhiJiaoHao_TVAPP(const QString &room, const QString &msg, bool bQing, bool bJiuZhen,
                                             bool bZhunBei, bool bQuYao, bool bJiaoFei, bool bZhiLiao,
                                             QString *errorMsg)
 {
-    const QByteArray bytes =
-        JiaoHaoTongZhiText(room, msg, bQing, bJiuZhen, bZhunBei, bQuYao, bJiaoFei, bZhiLiao).toUtf8();
-    QHostAddress target;
-    quint16 port;
+    JiaoHaoSender sender;
     {
-        QMutexLocker lock(&g_targetMutex);
-        target = g_targetAddress;
-        port = g_targetPort;
+        QMutexLocker lock(&g_senderMutex);
+        sender = g_jiaoHaoSender;
     }
-    QHostAddress local;
-    if (target.isNull()) {
-        target = QHostAddress::Broadcast;
-        port = JiaoHaoPort;
-        const QString first = FirstLocalIPV4();
-        local = first.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(first);
-    } else {
-        local = target.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+    if (!sender) {
+        if (errorMsg)
+            *errorMsg = QStringLiteral("叫号通知发送失败:网络服务模块未创建");
+        return false;
     }
-    // A UDP send does not block, so it runs on the caller's thread and its result is known.
-    QUdpSocket socket;
-    QString error;
-    if (!socket.bind(local, 0))
-        error = socket.errorString();
-    else if (socket.writeDatagram(bytes, target, port) != bytes.size())
-        error = socket.errorString();
-    if (error.isEmpty())
-        return true;
-    if (errorMsg)
-        *errorMsg = QStringLiteral("叫号通知发送失败:%1").arg(error);
-    return false;
+    sender(JiaoHaoTongZhiText(room, msg, bQing, bJiuZhen, bZhunBei, bQuYao, bJiaoFei, bZhiLiao).toUtf8(),
+           JiaoHaoPort);
+    return true;
 }
 
 bool TzqkFunPack_Text::TongZhiJiaoHao_TVAPP(const TmyUserSecurityData *pusd, const QString &msg, bool bQing,

@@ -27,6 +27,7 @@ CLINIC_PACKAGES=(
   python3-xlrd # the grid export tests read the written spreadsheet back
   # the camera dialog: Qt Multimedia on its GStreamer back end (v4l2 cameras come with the good set)
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libespeak-ng-dev # the calling voice's text-to-speech (Mandarin pinyin voice)
   poppler-utils # pdftotext and pdffonts: the PDF export tests read back the text and embedded fonts
 )
 

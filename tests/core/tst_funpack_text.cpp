@@ -3,8 +3,6 @@
 #include "core/UzqkFunPack_Text.h"
 
 #include <QBuffer>
-#include <QNetworkDatagram>
-#include <QUdpSocket>
 #include <QtTest>
 
 using F = TzqkFunPack_Text;
@@ -393,7 +391,7 @@ private slots:
                  QStringLiteral("jiaohao_tvapp_4devaze|1|A012号 张三|1|0|0|0|0|第一诊室"));
     }
 
-    void callingNoticeOnLoopback_data()
+    void callingNoticeGoesToTheSender_data()
     {
         QTest::addColumn<QString>("room");
         QTest::addColumn<QString>("msg");
@@ -403,35 +401,30 @@ private slots:
         QTest::newRow("bars and control characters")
             << "诊|室" << "C1|号\n王五\t" << "诊｜室" << "C1｜号 王五";
     }
-    void callingNoticeOnLoopback()
+    void callingNoticeGoesToTheSender()
     {
         QFETCH(QString, room);
         QFETCH(QString, msg);
         QFETCH(QString, roomField);
         QFETCH(QString, msgField);
-        QUdpSocket receiver;
-        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
-        F::SetJiaoHaoTarget(QHostAddress::LocalHost, receiver.localPort());
+        QList<QPair<QByteArray, quint16>> sent;
+        F::SetJiaoHaoSender([&sent](const QByteArray &bytes, quint16 port) { sent.append({bytes, port}); });
         QString err;
-        const bool sent = F::TongZhiJiaoHao_TVAPP(room, msg, false, false, true, false, true, false, &err);
-        F::SetJiaoHaoTarget(QHostAddress(), 0);
-        QVERIFY2(sent, qPrintable(err));
-        QTRY_VERIFY(receiver.hasPendingDatagrams());
-        const QNetworkDatagram dg = receiver.receiveDatagram();
-        QVERIFY(!receiver.hasPendingDatagrams());
-        const QStringList fields = QString::fromUtf8(dg.data()).split(QLatin1Char('|'));
+        const bool ok = F::TongZhiJiaoHao_TVAPP(room, msg, false, false, true, false, true, false, &err);
+        F::SetJiaoHaoSender(nullptr);
+        QVERIFY2(ok, qPrintable(err));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).second, quint16(50885));
+        const QStringList fields = QString::fromUtf8(sent.at(0).first).split(QLatin1Char('|'));
         QCOMPARE(fields, (QStringList{"jiaohao_tvapp_4devaze", "0", msgField, "0", "1", "0", "1", "0", roomField}));
     }
 
-    void callingNoticeFailureIsReported()
+    void callingNoticeWithoutSenderIsReported()
     {
-        // an IPv6 target from an IPv4 socket cannot be sent to
-        F::SetJiaoHaoTarget(QHostAddress::LocalHostIPv6, 9);
+        F::SetJiaoHaoSender(nullptr);
         QString err;
-        const bool sent = F::TongZhiJiaoHao_TVAPP(QStringLiteral("室"), QStringLiteral("1号"), true, true, false,
-                                                 false, false, false, &err);
-        F::SetJiaoHaoTarget(QHostAddress(), 0);
-        QVERIFY(!sent);
+        QVERIFY(!F::TongZhiJiaoHao_TVAPP(QStringLiteral("室"), QStringLiteral("1号"), true, true, false, false, false,
+                                         false, &err));
         QVERIFY(err.startsWith(QStringLiteral("叫号通知发送失败")));
     }
 
