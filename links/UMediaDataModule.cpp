@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -176,6 +177,12 @@ bool TMediaDataModule::ZiMuShuZiFaYin(const QString &sndstr, bool bQing, bool bJ
     return true;
 }
 
+bool TMediaDataModule::IsCallWithoutNumber(const QString &text)
+{
+    static const QRegularExpression call(QStringLiteral("^\\s*请\\s*,\\s*号\\s*,\\s*就诊\\s*$"));
+    return call.match(text).hasMatch();
+}
+
 bool TMediaDataModule::TTS_InUse()
 {
     m_TTS_InUse = TTtsVoice::Available();
@@ -184,7 +191,7 @@ bool TMediaDataModule::TTS_InUse()
 
 bool TMediaDataModule::TTS_Speek(const QString &AText)
 {
-    if (AText.trimmed().isEmpty() || !TTS_InUse())
+    if (AText.trimmed().isEmpty() || IsCallWithoutNumber(AText) || !TTS_InUse())
         return false;
     const QByteArray wav = TTtsVoice::SynthesizeWav(TtsReadingText(AText));
     if (wav.isEmpty())

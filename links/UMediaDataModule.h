@@ -26,8 +26,10 @@ public:
 
     // Whether the text-to-speech voice can speak now (asked anew on every call).
     bool TTS_InUse();
-    // Speaks the text; false (and silence) for a blank text or without the voice.
+    // Speaks the text; false (and silence) without the voice, for a blank text, and for the
+    // calling phrase "请,%s号,就诊" filled with a blank label (a call without a number).
     bool TTS_Speek(const QString &AText);
+    static bool IsCallWithoutNumber(const QString &text);
     // Whether all 42 clips were loaded when the module was created.
     bool YuYinShiFouKeYong() const { return m_IsHumanSoundInUse; }
     // Joins and plays: 请 (bQing), one clip per digit or letter of the trimmed text (lower case

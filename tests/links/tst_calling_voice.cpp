@@ -161,13 +161,16 @@ private slots:
         // seven syllables and three letters take well over a second at 22050 samples a second
         QVERIFY2(wav.size() > 44 + 2 * 22050, qPrintable(QString::number(wav.size())));
         QCOMPARE(m.LastCallPlayed(), !QMediaDevices::audioOutputs().isEmpty());
-        // the letters are voiced: the call with a label is longer than the same call without it
-        QVERIFY(m.TTS_Speek(QStringLiteral("请,号,就诊")));
+        // the letters are voiced: the call with a longer label is longer
+        QVERIFY(m.TTS_Speek(QStringLiteral("请,1号,就诊")));
         QVERIFY(readAll(m.TtsFileName()).size() < wav.size());
 
+        // nothing to say: nothing said, nothing written
         QFile::remove(m.TtsFileName());
         QVERIFY(!m.TTS_Speek(QStringLiteral("   ")));
         QVERIFY(!m.TTS_Speek(QString()));
+        QVERIFY(!m.TTS_Speek(QStringLiteral("请,号,就诊")));
+        QVERIFY(!m.TTS_Speek(QStringLiteral("请, %1号,就诊").arg(QStringLiteral("  "))));
         QVERIFY(!QFile::exists(m.TtsFileName()));
     }
 };
