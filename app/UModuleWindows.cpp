@@ -11,6 +11,8 @@
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
+#include "registers/UChuanRanBingBaoGaoKaFrm.h"
+#include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
 #include "UMainFrm.h"
@@ -62,6 +64,13 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_ChuLiDaiBan"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TBacklogProcessDlg(mw, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_ChuanRanBingBaoGaoKa"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TChuanRanBingBaoGaoKaFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YaoPinBuLiangFanYingJiShiJianBaoGao"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm(mw, usd);
+                         });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();

@@ -35,6 +35,7 @@ class QWidget;
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Charts.h"
 #include "data/UMainDataModule_Launchers.h"
+#include "data/UMainDataModule_Records_GongWeiBaoGao.h"
 // @@records-end
 
 // Raised inside an operation when a guarded statement did not change the rows it must; the
@@ -473,6 +474,20 @@ public:
     // Cancels a check that is not cancelled yet; the row stays.
     bool WenShiDuJianCe_CheXiao(const TmyUserSecurityData &usd, const QString &bzxx, qint64 mingxijilusn);
     // @@registers-end
+
+    // @@report-forms-begin (public-health report forms: G_CRBBGK, G_YPBLFYBGB)
+    // The message of a save refused because the stored report changed or went meanwhile.
+    static const QString GongWeiBaoGao_YiBianGengText;
+    // Saves one report form as a whole row of `table` (one of the two report tables). A new
+    // report (key < 0) takes its key from SEQ_KB01 and a new GUID; a stored one is replaced,
+    // key and GUID kept, but only while its R_LASTMODIFYTIME is still rec.R_LASTMODIFYTIME:
+    // a report changed by another workstation meanwhile is refused (GongWeiBaoGao_YiBianGengText)
+    // and nothing changes. A stored report deleted meanwhile is written again under its key.
+    // DELETE and INSERT are one transaction. On success rec holds the key, GUID and new version.
+    bool GongWeiBaoGao_BaoCun(const TmyUserSecurityData &usd, const QString &table, _GongWeiBaoGaoRec &rec);
+    // Deletes one report; true also when it was gone already.
+    bool GongWeiBaoGao_ShanChu(const TmyUserSecurityData &usd, const QString &table, qint64 liushuisn);
+    // @@report-forms-end
 
     // @@tv-calllog-menu-begin (TV display settings and app flags, insurance call log, own menu rows)
     // TV display and app flags (colours are ARGB). The flag and settings writes report nothing.
