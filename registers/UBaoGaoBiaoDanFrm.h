@@ -44,7 +44,6 @@ struct TBaoGaoBiaoDanPeiZhi {
     QString riQi2;
     QString shanChu;          // delete and open buttons
     QString daKai;
-    QString bianHaoKuang;     // the report-number edit
     QString baoGaoQu;         // the report area
 };
 

@@ -45,7 +45,6 @@ TBaoGaoBiaoDanPeiZhi peiZhi()
     p.riQi2 = QStringLiteral("填卡截至日期");
     p.shanChu = QStringLiteral("删除报告卡");
     p.daKai = QStringLiteral("打开报告卡");
-    p.bianHaoKuang = QStringLiteral("Edit_KaPianBianHao");
     p.baoGaoQu = QStringLiteral("Rectangle_BaoGaoKa");
     return p;
 }

@@ -48,7 +48,6 @@ TBaoGaoBiaoDanPeiZhi peiZhi()
     p.riQi2 = QStringLiteral("报告截至日期");
     p.shanChu = QStringLiteral("删除报告单");
     p.daKai = QStringLiteral("打开报告单 ");
-    p.bianHaoKuang = QStringLiteral("Edit_BianMa");
     p.baoGaoQu = QStringLiteral("Rectangle_BaoGaoBiao");
     return p;
 }

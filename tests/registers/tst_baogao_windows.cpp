@@ -242,6 +242,7 @@ private slots:
         QTest::addColumn<QString>("refusal");
         const QString ok = QStringLiteral("20260105");
         QTest::newRow("no patient") << false << "" << "" << TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm::BingRenText;
+        QTest::newRow("archive gone") << true << "20260105" << "<prefilled>" << TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm::BingRenText;
         QTest::newRow("both dates missing") << true << "" << "" << TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm::FaShengShiJianText;
         QTest::newRow("event letters") << true << "2026O105" << ok << TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm::FaShengShiJianText;
         QTest::newRow("report 2101") << true << ok << "21010101" << TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm::BaoGaoRiQiText;
@@ -256,8 +257,10 @@ private slots:
         TMessageBoxRecorder boxes;
         auto *w = open<TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm>(kReaction);
         if (patient) {
-            pickedPatient = li;
+            // the archive row of the picked patient may be gone meanwhile: then no patient
+            pickedPatient = QByteArray(QTest::currentDataTag()) == "archive gone" ? 9999 : li;
             w->Button_XuanBingRen->click();
+            QCOMPARE(w->ZhuangTai().bingren, pickedPatient == li ? li : 0);
         }
         edit(w, "Edit_FaShengShiJian")->setValidator(nullptr); // so that letters reach the check
         type(w, "Edit_FaShengShiJian", event);
@@ -448,6 +451,25 @@ private slots:
         QCOMPARE(visibleRows(w), 0);
     }
 
+    // Deleting the report the form shows leaves the form as it is; saving it again writes it
+    // back under its key.
+    void deletedShownReportIsWrittenAgain()
+    {
+        TMessageBoxRecorder boxes;
+        auto *w = newCard(zhang);
+        const qint64 key = saveCard(w, boxes);
+        const QString guid = w->ZhuangTai().guid;
+        w->Tabs->setCurrentWidget(w->TabItem_ChaXun);
+        listToday(w);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        w->Button_WenShuGuanHu->click();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_CRBBGK"), 0);
+        QCOMPARE(w->ZhuangTai().liushuisn, key);
+        QCOMPARE(edit(w, "Edit_BR_XingMing")->text(), QStringLiteral("张三"));
+        QCOMPARE(saveCard(w, boxes), key);
+        QCOMPARE(field("G_CRBBGK", key, "R_GUID").toString(), guid);
+    }
+
     void reactionReportDrugLinesWeightAndReopen()
     {
         TMessageBoxRecorder boxes;
@@ -571,15 +593,34 @@ private slots:
         QCOMPARE(png.format(), QByteArray("png"));
         QVERIFY(!w->BaoCunTuPian(dir.filePath("没有/这个目录/卡片.JPG")));
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("操作失败!\r\n")));
+
+        auto *r = open<TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm>(kReaction);
+        pickedPatient = li;
+        r->Button_XuanBingRen->click();
+        type(r, "Edit_BaoGaoRiQi", "20260304");
+        QCOMPARE(r->TuPianMoRenMing(), QStringLiteral("20260304李四.JPG"));
+        QVERIFY(r->BaoCunTuPian(dir.filePath("反应.jpeg")));
+        QVERIFY(!QImage(dir.filePath("反应.jpeg")).isNull());
     }
 
+    // Both reports print their form as a picture through "通用图片打印", saved or not.
+    void printsThroughThePictureFrame_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("pdfName");
+        QTest::newRow("card") << QString(kCard) << QStringLiteral("infectious_card.pdf");
+        QTest::newRow("reaction report") << QString(kReaction) << QStringLiteral("reaction_report.pdf");
+    }
     void printsThroughThePictureFrame()
     {
+        QFETCH(QString, action);
+        QFETCH(QString, pdfName);
         TMessageBoxRecorder boxes;
-        auto *w = open<TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm>(kReaction);
+        main->Action(action)->trigger();
+        auto *w = qobject_cast<TBaoGaoBiaoDanFrm *>(main->OpenWindow(action));
+        QVERIFY(w);
         pickedPatient = li;
         w->Button_XuanBingRen->click();
-        type(w, "Edit_ShiJianMingCheng", "过敏性皮疹");
         TFRDataModule reports;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
@@ -596,10 +637,11 @@ private slots:
             pictures += i.kind == report::ObjectKind::Picture && !i.picture.isEmpty();
         QCOMPARE(pictures, 1);
         // kept beside the test run, to be looked at as a page
-        const QString pdf = QDir(testsupport::workDir()).filePath("reaction_report.pdf");
+        const QString pdf = QDir(testsupport::workDir()).filePath(pdfName);
         report::exportPdf(printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 0);
         QCOMPARE(boxes.count(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM G_CRBBGK")) + scalar(QStringLiteral("SELECT COUNT(*) FROM G_YPBLFYBGB")), 0);
     }
 };
 
