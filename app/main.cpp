@@ -2,6 +2,7 @@
 // main window in their fixed order, the one message loop, and the way out.
 #include "ClinicApplication.h"
 #include "UDBWaitNotice.h"
+#include "UYiBaoDengDaiTiShi.h"
 #include "UMainFrm.h"
 #include "UModuleWindows.h"
 
@@ -81,6 +82,9 @@ int main(int argc, char **argv)
         // database calls of the GUI thread wait with the windows painted and can be cancelled
         static TDBWaitNotice dbWaitNotice;
         fb::setWaiter(&dbWaitNotice);
+        // insurance gateway calls wait the same way, with their own notice
+        static TYiBaoDengDaiTiShiChuangKou yiBaoDengDaiTiShi;
+        THuNanYB::SheZhiDengDaiTiShi(&yiBaoDengDaiTiShi);
         auto *dm = new TMyDataModule(&app); // not connected: the sign-in opens the connection
         SetMyDataModule(dm);
         TzqkFunPack::SetHanZiPinYinLookup([dm](const QString &hanzi) { return dm->GetHanZiPinYin_ByDBLookup(hanzi); });

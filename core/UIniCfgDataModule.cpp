@@ -1,4 +1,5 @@
 #include "UIniCfgDataModule.h"
+#include "UAesGcm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +22,6 @@ TIniCfgDataModule *IniCfgDataModule = nullptr;
 namespace {
 
 constexpr int kKeyBytes = 32;
-constexpr int kNonceBytes = 12;
-constexpr int kTagBytes = 16;
 const QString kSealPrefix = QStringLiteral("enc1:");
 const QString kDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
@@ -31,80 +30,10 @@ struct StmtDeleter {
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-struct CipherCtxDeleter {
-    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
-
 // Sealed values are bound to their key, so a value copied to another key does not open.
 QByteArray associatedData(int paramentry)
 {
     return QByteArrayLiteral("AA10A1:") + QByteArray::number(paramentry);
-}
-
-std::optional<QByteArray> aesGcmEncrypt(const QByteArray &key, const QByteArray &plain,
-                                        const QByteArray &aad)
-{
-    QByteArray out(kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
-    auto *nonce = reinterpret_cast<unsigned char *>(out.data());
-    if (RAND_bytes(nonce, kNonceBytes) != 1)
-        return std::nullopt;
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr,
-                              reinterpret_cast<const unsigned char *>(key.constData()), nonce) != 1
-        || EVP_EncryptUpdate(ctx.get(), nullptr, &len,
-                             reinterpret_cast<const unsigned char *>(aad.constData()), aad.size()) != 1)
-        return std::nullopt;
-    auto *cipher = nonce + kNonceBytes;
-    int total = 0;
-    if (EVP_EncryptUpdate(ctx.get(), cipher, &len,
-                          reinterpret_cast<const unsigned char *>(plain.constData()), plain.size()) != 1)
-        return std::nullopt;
-    total = len;
-    if (EVP_EncryptFinal_ex(ctx.get(), cipher + total, &len) != 1)
-        return std::nullopt;
-    total += len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, cipher + total) != 1)
-        return std::nullopt;
-    out.truncate(kNonceBytes + total + kTagBytes);
-    return out;
-}
-
-std::optional<QByteArray> aesGcmDecrypt(const QByteArray &key, const QByteArray &sealed,
-                                        const QByteArray &aad)
-{
-    if (sealed.size() < kNonceBytes + kTagBytes)
-        return std::nullopt;
-    const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData());
-    const int cipherLen = sealed.size() - kNonceBytes - kTagBytes;
-    const unsigned char *cipher = nonce + kNonceBytes;
-    QByteArray tag = sealed.right(kTagBytes);
-    QByteArray plain(cipherLen, Qt::Uninitialized);
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr,
-                              reinterpret_cast<const unsigned char *>(key.constData()), nonce) != 1
-        || EVP_DecryptUpdate(ctx.get(), nullptr, &len,
-                             reinterpret_cast<const unsigned char *>(aad.constData()), aad.size()) != 1)
-        return std::nullopt;
-    int total = 0;
-    if (cipherLen > 0) {
-        if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &len,
-                              cipher, cipherLen) != 1)
-            return std::nullopt;
-        total = len;
-    }
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1)
-        return std::nullopt;
-    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + total, &len) != 1)
-        return std::nullopt; // wrong key or altered text
-    plain.truncate(total + len);
-    return plain;
 }
 
 QDateTime parseStoredDateTime(const QString &text)
@@ -212,6 +141,8 @@ bool TIniCfgDataModule::IsProtectedEntry(int paramentry)
     case 631:
     case 651:
     case 671:
+    case 50011: // secret key of the insurance gateway
+    case 50018: // key of the insurance configuration row's secrets
         return true;
     default:
         return false;
@@ -512,7 +443,7 @@ QString TIniCfgDataModule::seal(int paramentry, const QString &plain)
     const std::optional<QByteArray> key = loadKey(true);
     std::optional<QByteArray> sealed;
     if (key)
-        sealed = aesGcmEncrypt(*key, plain.toUtf8(), associatedData(paramentry));
+        sealed = AesGcm::encrypt(*key, plain.toUtf8(), associatedData(paramentry));
     if (!sealed)
         throw TIniCfgError(QStringLiteral("本机配置项 %1 加密失败").arg(paramentry).toStdString());
     return kSealPrefix + QString::fromLatin1(sealed->toBase64());
@@ -527,7 +458,7 @@ std::optional<QString> TIniCfgDataModule::unseal(int paramentry, const QString &
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    const auto plain = aesGcmDecrypt(*key, *decoded, associatedData(paramentry));
+    const auto plain = AesGcm::decrypt(*key, *decoded, associatedData(paramentry));
     if (!plain)
         return std::nullopt;
     return QString::fromUtf8(*plain);

@@ -1,0 +1,169 @@
+#pragma once
+// A stand-in for the provincial insurance gateway, on loopback HTTPS, for tests.
+//
+// It speaks what the real gateway speaks: POST base + "/" + infno with the five signed
+// gateway headers and the request envelope (17 head members, then "input"), and answers with
+// the answer head (infcode, inf_refmsgid, refmsg_time, respond_time, err_msg) and "output".
+// Its certificate comes from a test CA made when it starts (OpenSSL, nothing on disk but the
+// CA's PEM file in the test's work folder); the program trusts that CA through local setting
+// 50017, verification stays on.
+//
+// Every request is journalled with its headers, body and what was wrong with it: headers
+// missing or out of order, a signature that does not match the fake's own HMAC-SHA1 with its
+// AK/SK, a timestamp outside the time window, an envelope that is not valid JSON, head members
+// missing, out of order or not strings, "input" not 18th, a repeated msgid, a sign_no or an
+// insuplc_admdvs other than the test expects. A test asserts `violations()` is empty.
+//
+// Using it:
+//   testsupport::FakeYiBaoGateway gw;                       // listens on 127.0.0.1
+//   gw.configure(*dm);                                      // G_AC01_A2 + local settings
+//   THuNanYB yb; yb.JiaZaiJieKouPeiZhi();
+//   gw.setHandler("1201", [](const FakeYiBaoGateway::Call &c) {
+//       FakeYiBaoGateway::Answer a;                         // infcode 0 by default
+//       TYbJson item = TYbJson::object(); item.add("uscc", "9143...");
+//       TYbJson list = TYbJson::array(); list.append(item);
+//       a.output.add("medinsinfo", list);
+//       return a;
+//   });
+//   gw.addFault("1201", 2, FakeYiBaoGateway::Fault::Http500); // the 2nd 1201 gets HTTP 500
+// One handler per transaction (later transactions add theirs); `setScenario` answers every
+// transaction without a handler. A transaction with neither answers infcode -1.
+// File downloads (9102) answer `Answer::file` as raw bytes when `isFile` is set.
+
+#include "insurance/UYBJK_Json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QSslServer;
+class QSslSocket;
+class TMyDataModule;
+class TIniCfgDataModule;
+
+namespace testsupport {
+
+class FakeYiBaoGateway : public QObject {
+    Q_OBJECT
+public:
+    struct Call {
+        int nth = 0;            // 1 = first call of this infno
+        QString path;           // as received
+        QString infno;          // last path segment
+        QList<QPair<QByteArray, QByteArray>> headers; // in the order received
+        QByteArray body;
+        TYbJson request;        // the parsed envelope (null when it did not parse)
+        QStringList violations;
+        const TYbJson *input() const { return request.find(QStringLiteral("input")); }
+        QString head(const char *member) const;
+    };
+    struct Answer {
+        int infcode = 0;
+        QString err_msg;
+        TYbJson output = TYbJson::object();
+        bool isFile = false;
+        QByteArray file;
+    };
+    using Handler = std::function<Answer(const Call &)>;
+
+    enum class Fault {
+        DropBefore,  // close the connection before the handler runs
+        DropAfter,   // run the handler (its effect happens), then close without answering
+        Delay,       // answer after `delayMs`
+        Http500,
+        NonJson,
+        JsonArray,
+        RemoveMember, // `member`: a path like "err_msg" or "output.medinsinfo.0.uscc"
+        NullMember,   // set it to JSON null
+        NullText,     // set it to the text "NULL"
+        Mistype,      // set it to true (a boolean where text or a number belongs)
+        InfcodeMinusOne,
+        Redirect,     // 302 to `redirectUrl`
+    };
+
+    static constexpr const char *DefaultAk = "ak-测试-访问";
+    static constexpr const char *DefaultSk = "sk-密钥-秘密";
+    static constexpr const char *DefaultVersion = "1.0.0";
+
+    // `host` is the loopback address to listen on; `certHost` the name the server
+    // certificate is made for (another name than the address makes a mismatched certificate).
+    explicit FakeYiBaoGateway(const QString &ak = QString::fromUtf8(DefaultAk),
+                              const QString &sk = QString::fromUtf8(DefaultSk),
+                              const QString &host = QStringLiteral("127.0.0.1"), const QString &certHost = QString());
+    ~FakeYiBaoGateway() override;
+
+    bool isListening() const;
+    quint16 port() const;
+    QString baseUrl() const; // https://host:port/hsa/gw
+    QString caFile() const;  // PEM of the test CA
+    // Stops accepting connections: the next call is refused.
+    void close();
+
+    // Writes the gateway settings the program reads: the configuration row (address,
+    // institution, area, operator) and the local settings 50010-50012 and 50017.
+    void configure(TMyDataModule &dm, TIniCfgDataModule &ini) const;
+
+    void setHandler(const QString &infno, Handler h) { m_handlers[infno] = std::move(h); }
+    void setScenario(Handler h) { m_scenario = std::move(h); }
+    void addFault(const QString &infno, int nth, Fault f, const QString &member = QString(), int delayMs = 0);
+    void setRedirectUrl(const QString &url) { m_redirectUrl = url; }
+    void setTimeWindowMs(qint64 ms) { m_windowMs = ms; }
+    void expectInsuplcAdmdvs(const QString &infno, const QString &value) { m_expectedArea[infno] = value; }
+    void expectSignNo(const QString &signNo) { m_expectSignNo = true; m_signNo = signNo; }
+
+    const QList<Call> &journal() const { return m_journal; }
+    QList<Call> callsOf(const QString &infno) const;
+    QStringList violations() const;
+    int connectionCount() const { return m_connections; }
+    int handledCount() const { return m_handled; } // handler runs (effects), dropped ones included
+
+    // The fake's own computation of the gateway signature (OpenSSL HMAC-SHA1, Base64).
+    static QString signature(const QString &ak, const QString &sk, const QString &infno, const QString &version,
+                             const QString &timestamp);
+
+private:
+    struct FaultRule {
+        QString infno;
+        int nth;
+        Fault fault;
+        QString member;
+        int delayMs;
+    };
+    struct Conn;
+    void onConnection();
+    void onData(QSslSocket *s);
+    void serve(QSslSocket *s, Call call);
+    void check(Call &call);
+    static void send(QSslSocket *s, int status, const QByteArray &reason, const QByteArray &body,
+                     const QByteArray &contentType, const QByteArray &extraHeaders = QByteArray());
+
+    QString m_ak, m_sk, m_host;
+    std::unique_ptr<QSslServer> m_server;
+    QSslCertificate m_caCert, m_cert;
+    QSslKey m_key;
+    QString m_caFile;
+    QHash<QString, Handler> m_handlers;
+    Handler m_scenario;
+    QList<FaultRule> m_faults;
+    QString m_redirectUrl;
+    qint64 m_windowMs = 5 * 60 * 1000;
+    QHash<QString, QString> m_expectedArea;
+    bool m_expectSignNo = false;
+    QString m_signNo;
+    QList<Call> m_journal;
+    QHash<QString, int> m_counts;
+    QSet<QString> m_msgids;
+    QHash<QSslSocket *, QByteArray> m_buffers;
+    int m_connections = 0;
+    int m_handled = 0;
+};
+
+} // namespace testsupport
