@@ -13,9 +13,11 @@
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
+#include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
 #include "UMainFrm.h"
+#include "ULoginFrm.h"
 #include "data/UMainDataModule.h"
 
 #include <QHash>
@@ -48,6 +50,13 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_XiTongGuiZeCanShu"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TXiTongGuiZeCanShuFrm(mw, usd); });
+    // a restore ends the program: the running windows hold data of the replaced database
+    RegisterModuleWindow(QStringLiteral("Action_ShuJuBeiFenYuHuiFu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TShuJuBeiFenYuHuiFuFrm(mw, usd, kProgramDataV1, kProgramDataV2, [] {
+            if (TMainFrm::TerminateApplication())
+                TMainFrm::TerminateApplication()();
+        });
+    });
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TGuaHaoDengJiGuanLiFrm(mw, usd);

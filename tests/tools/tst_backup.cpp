@@ -1,0 +1,601 @@
+// Backup files without a window: the header codec byte for byte, the password field in both
+// forms, and backups and restores of a real database file, including restores that fail or are
+// cancelled half-way and must leave the database exactly as it was.
+#include "tests/support/TestDatabase.h"
+#include "tools/UBackupFileHeadBlock.h"
+#include "tools/UShuJuBeiFenYuHuiFuFrm.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+constexpr int kV1 = 3;
+constexpr int kV2 = 21;
+
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A header block of the given fields, before scrambling: flag, length, payload.
+QByteArray plainBlock(quint32 flag, quint32 length, const QByteArray &payload)
+{
+    QByteArray b(TBackupFileHeadBlock::BlockSize, '\0');
+    qToLittleEndian(flag, b.data());
+    qToLittleEndian(length, b.data() + 4);
+    b.replace(8, std::min<qsizetype>(payload.size(), b.size() - 8), payload.left(b.size() - 8));
+    return b;
+}
+
+struct Info {
+    QString user, os, fb, ods1, ods2, pwd;
+    qint64 usersn = 0, size = 0;
+    int v1 = 0, v2 = 0;
+    QDateTime dt;
+    bool need = false;
+    bool read(const QString &path)
+    {
+        return TShuJuBeiFenYuHuiFuFrm::ReadBackupFileInfo(path, user, os, fb, ods1, ods2, usersn, v1, v2, dt, pwd,
+                                                          need, size);
+    }
+};
+
+// The database still opens and reads.
+bool opens(const testsupport::TestDatabase &db)
+{
+    try {
+        auto c = db.connect();
+        return c->query(QStringLiteral("SELECT COUNT(*) FROM G_AE01_A1")).value(0, 0).toLongLong() >= 1;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    bool backup(const testsupport::TestDatabase &db, const QString &file, const QString &pwd = QString(),
+                int v1 = kV1, int v2 = kV2, QString *reason = nullptr)
+    {
+        TBeiFenCaoZuo op;
+        op.reason = reason;
+        return TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(QStringLiteral("管理员"), db.path(), file, pwd,
+                                                          QStringLiteral("Debian 12"), QStringLiteral("3.0.11"),
+                                                          QStringLiteral("12"), QStringLiteral("0"), 1, v1, v2, op);
+    }
+    // A change made after the backup: the restore must take it away again.
+    static void addDepartment(const testsupport::TestDatabase &db, const QString &name)
+    {
+        auto c = db.connect();
+        c->execute(QStringLiteral("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, R_GUID, R_LASTMODIFYTIME) "
+                                  "VALUES (GEN_ID(SEQ_KB01, 1) + 500000, :N, FUN_GENUUID_D(), CURRENT_TIMESTAMP)"),
+                   {{QStringLiteral("N"), name}});
+    }
+    static qint64 departments(const testsupport::TestDatabase &db, const QString &name)
+    {
+        auto c = db.connect();
+        return c->query(QStringLiteral("SELECT COUNT(*) FROM G_AE02_A1 WHERE DEPTNAME = :N"), {{QStringLiteral("N"), name}})
+            .value(0, 0)
+            .toLongLong();
+    }
+    QStringList leftovers() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("*.part"), QStringLiteral("*.tmp")}, QDir::Files);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void cleanup() { TShuJuBeiFenYuHuiFuFrm::ChunkWriter() = [](QFileDevice &f, const char *d, qint64 n) { return f.write(d, n); }; }
+
+    // ---- the header codec ----
+
+    void stringTagFollowsTheContent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("size");
+        QTest::newRow("short ASCII") << QStringLiteral("abc") << hex("0603616263") << 5;
+        QTest::newRow("empty") << QString() << hex("1200000000") << 5;
+        QTest::newRow("ASCII of 255") << QString(255, QLatin1Char('a')) << hex("06ff61") << 257;
+        QTest::newRow("ASCII of 256") << QString(256, QLatin1Char('a')) << hex("0c0001000061") << 261;
+        QTest::newRow("short UTF-8") << QStringLiteral("café") << hex("14050000006361") << 10;
+        QTest::newRow("Chinese") << QStringLiteral("张三") << hex("1202000000205f094e") << 9;
+        QTest::newRow("mostly ASCII with Chinese") << QStringLiteral("Win 10 专业版") << hex("1410000000") << 21;
+    }
+    void stringTagFollowsTheContent()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, start);
+        QFETCH(int, size);
+        const QByteArray enc = TBackupFileHeadBlock::EncodeString(text);
+        QCOMPARE(enc.left(start.size()).toHex(), start.toHex());
+        QCOMPARE(enc.size(), size);
+    }
+
+    void fieldsAreWrittenInOrder()
+    {
+        TBackupFileHeadBlock h;
+        h.m_strUserName = QStringLiteral("abc");
+        h.m_nUserSN = 1;
+        h.m_nVersion1 = 2;
+        h.m_nVersion2 = 0x0304;
+        const QByteArray p = h.Payload();
+        // name, user number, versions, no password and its empty text, then the tagged date
+        QCOMPARE(p.left(23).toHex(), hex("0603616263" "0100000000000000" "0200" "0403" "08" "1200000000").toHex());
+        QCOMPARE(quint8(p.at(23)), quint8(TBackupFileHeadBlock::TagDateTime));
+    }
+
+    void everyFieldRoundTrips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<bool>("need");
+        QTest::newRow("ASCII") << QStringLiteral("admin") << QStringLiteral("Debian GNU/Linux 12") << false;
+        QTest::newRow("Chinese") << QStringLiteral("张医生") << QStringLiteral("统信 UOS 20") << true;
+        QTest::newRow("long and empty") << QString(300, QLatin1Char('x')) << QString() << true;
+        QTest::newRow("accents") << QStringLiteral("José") << QStringLiteral("Windows 10 专业版") << false;
+    }
+    void everyFieldRoundTrips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, os);
+        QFETCH(bool, need);
+        TBackupFileHeadBlock w;
+        w.m_strUserName = name;
+        w.m_nUserSN = -7;
+        w.m_nVersion1 = 65535;
+        w.m_nVersion2 = 983;
+        w.m_bNeedPassword = need;
+        w.m_strPassword = need ? QStringLiteral("$pbkdf2-sha256$600000$c2FsdA==$aGFzaA==") : QString();
+        w.m_dDateTime = QDateTime(QDate(2026, 3, 4), QTime(13, 14, 15, 678));
+        w.m_OSVersion = os;
+        w.m_FireBirdVersion = QStringLiteral("3.0.11");
+        w.m_FireBirdODS_V1 = QStringLiteral("12");
+        w.m_FireBirdODS_V2 = QStringLiteral("0");
+        QVERIFY(w.PutObjectToBuffer());
+        QCOMPARE(w.MsgGlobalBuffer.size(), TBackupFileHeadBlock::BlockSize);
+        TBackupFileHeadBlock r;
+        r.MsgGlobalBuffer = w.MsgGlobalBuffer;
+        QVERIFY(r.GetObjectFromBuffer());
+        QCOMPARE(r.m_strUserName, name);
+        QCOMPARE(r.m_nUserSN, qint64(-7));
+        QCOMPARE(r.m_nVersion1, quint16(65535));
+        QCOMPARE(r.m_nVersion2, quint16(983));
+        QCOMPARE(r.m_bNeedPassword, need);
+        QCOMPARE(r.m_strPassword, w.m_strPassword);
+        QCOMPARE(r.m_dDateTime, w.m_dDateTime);
+        QCOMPARE(r.m_OSVersion, os);
+        QCOMPARE(r.m_FireBirdVersion, QStringLiteral("3.0.11"));
+        QCOMPARE(r.m_FireBirdODS_V1, QStringLiteral("12"));
+        QCOMPARE(r.m_FireBirdODS_V2, QStringLiteral("0"));
+    }
+
+    void theReaderTakesAnyTagForAnyString_data()
+    {
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("tag 6") << hex("0603616263");
+        QTest::newRow("tag 12") << hex("0c03000000616263");
+        QTest::newRow("tag 20") << hex("1403000000616263");
+        QTest::newRow("tag 18") << hex("1203000000610062006300");
+    }
+    void theReaderTakesAnyTagForAnyString()
+    {
+        QFETCH(QByteArray, encoded);
+        TBackupFileHeadBlock w;
+        w.m_strUserName = QStringLiteral("abc");
+        w.m_FireBirdODS_V2 = QStringLiteral("abc");
+        QByteArray payload = w.Payload();
+        // the same text in the wanted form as the first and the last field
+        payload.replace(0, 5, encoded);
+        payload.chop(5);
+        payload += encoded;
+        QByteArray block = plainBlock(TBackupFileHeadBlock::FormatFlag, quint32(payload.size()), payload);
+        TBackupFileHeadBlock::Scramble(block);
+        TBackupFileHeadBlock r;
+        r.MsgGlobalBuffer = block;
+        QVERIFY(r.GetObjectFromBuffer());
+        QCOMPARE(r.m_strUserName, QStringLiteral("abc"));
+        QCOMPARE(r.m_FireBirdODS_V2, QStringLiteral("abc"));
+    }
+
+    void scramblingHidesThePayloadAndUndoesItself()
+    {
+        TBackupFileHeadBlock w;
+        w.m_strUserName = QStringLiteral("administrator-zhang");
+        w.m_OSVersion = QStringLiteral("张三的电脑");
+        QVERIFY(w.PutObjectToBuffer());
+        const QByteArray payload = w.Payload();
+        QVERIFY(!w.MsgGlobalBuffer.contains(payload.left(12)));
+        QVERIFY(!w.MsgGlobalBuffer.contains(QByteArray("administrator")));
+        QByteArray twice = w.MsgGlobalBuffer;
+        TBackupFileHeadBlock::Scramble(twice);
+        TBackupFileHeadBlock::Scramble(twice);
+        QCOMPARE(twice, w.MsgGlobalBuffer);
+        // unscrambled, it is flag, length and the payload
+        TBackupFileHeadBlock::Scramble(twice);
+        QCOMPARE(qFromLittleEndian<quint32>(twice.constData()), TBackupFileHeadBlock::FormatFlag);
+        QCOMPARE(qFromLittleEndian<quint32>(twice.constData() + 4), quint32(payload.size()));
+        QCOMPARE(twice.mid(8, payload.size()), payload);
+    }
+
+    void aPayloadTooLongIsRefused()
+    {
+        TBackupFileHeadBlock w;
+        w.m_OSVersion = QString(8200, QLatin1Char('a'));
+        QVERIFY(!w.PutObjectToBuffer());
+    }
+
+    // Headers that are not ours are left out of the list and make a restore refuse.
+    void invalidHeadersAreNoBackups_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("wrong flag") << QStringLiteral("flag");
+        QTest::newRow("length over the limit") << QStringLiteral("length");
+        QTest::newRow("truncated payload") << QStringLiteral("truncated");
+        QTest::newRow("unknown string tag") << QStringLiteral("tag");
+        QTest::newRow("shorter than the header") << QStringLiteral("short");
+        QTest::newRow("header without a database") << QStringLiteral("headeronly");
+        QTest::newRow("not scrambled") << QStringLiteral("plain");
+    }
+    void invalidHeadersAreNoBackups()
+    {
+        QFETCH(QString, fault);
+        TBackupFileHeadBlock w;
+        w.m_strUserName = QStringLiteral("abc");
+        w.m_nVersion1 = kV1;
+        w.m_nVersion2 = kV2;
+        QByteArray payload = w.Payload();
+        quint32 flag = TBackupFileHeadBlock::FormatFlag;
+        quint32 length = quint32(payload.size());
+        if (fault == QLatin1String("flag"))
+            flag ^= 1;
+        if (fault == QLatin1String("length"))
+            length = TBackupFileHeadBlock::MaxPayload + 1;
+        if (fault == QLatin1String("truncated"))
+            length -= 3;
+        if (fault == QLatin1String("tag"))
+            payload[0] = char(7);
+        QByteArray block = plainBlock(flag, length, payload);
+        if (fault != QLatin1String("plain"))
+            TBackupFileHeadBlock::Scramble(block);
+        QByteArray file = block + QByteArray(64 * 1024, 'D');
+        if (fault == QLatin1String("short"))
+            file = block.left(8000);
+        if (fault == QLatin1String("headeronly"))
+            file = block;
+        const QString dirPath = path(QStringLiteral("bad_") + fault);
+        QVERIFY(QDir().mkpath(dirPath));
+        const QString backupFile = QDir(dirPath).filePath(QStringLiteral("x.qhfdk"));
+        QVERIFY(writeFile(backupFile, file));
+        Info info;
+        QVERIFY(!info.read(backupFile));
+        QVERIFY(TShuJuBeiFenYuHuiFuFrm::BeiFenLieBiao(dirPath).empty());
+        testsupport::TestDatabase db;
+        const QByteArray before = fileHash(db.path());
+        QString reason;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), backupFile, QString(), kV1, kV2, op));
+        QCOMPARE(reason, QStringLiteral("数据备份文件错误,无法用这个文件还原"));
+        QCOMPARE(fileHash(db.path()), before);
+    }
+
+    void theListShowsReadableBackupsNewestFirst()
+    {
+        const QString folder = path(QStringLiteral("list"));
+        QVERIFY(QDir().mkpath(folder));
+        const QList<QPair<QString, QDateTime>> made{
+            {QStringLiteral("b.qhfdk"), QDateTime(QDate(2025, 1, 2), QTime(8, 0))},
+            {QStringLiteral("a.qhfdk"), QDateTime(QDate(2026, 5, 6), QTime(9, 30))},
+            {QStringLiteral("c.qhfdk"), QDateTime(QDate(2024, 12, 31), QTime(23, 59))}};
+        for (const auto &m : made) {
+            TBackupFileHeadBlock w;
+            w.m_strUserName = QStringLiteral("张三");
+            w.m_dDateTime = m.second;
+            QVERIFY(w.PutObjectToBuffer());
+            QVERIFY(writeFile(QDir(folder).filePath(m.first), w.MsgGlobalBuffer + QByteArray(3 * 1024 * 1024, 'D')));
+        }
+        // the right extension with other content, and a backup under another extension
+        QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("other.qhfdk")), QByteArray(20000, 'x')));
+        QVERIFY(QFile::copy(QDir(folder).filePath(QStringLiteral("a.qhfdk")), QDir(folder).filePath(QStringLiteral("a.bak"))));
+        const auto rows = TShuJuBeiFenYuHuiFuFrm::BeiFenLieBiao(folder);
+        QCOMPARE(int(rows.size()), 3);
+        QCOMPARE(QFileInfo(rows[0].FULLPATHNAME).fileName(), QStringLiteral("a.qhfdk"));
+        QCOMPARE(QFileInfo(rows[1].FULLPATHNAME).fileName(), QStringLiteral("b.qhfdk"));
+        QCOMPARE(QFileInfo(rows[2].FULLPATHNAME).fileName(), QStringLiteral("c.qhfdk"));
+        QCOMPARE(rows[0].USERNAME, QStringLiteral("张三"));
+        QCOMPARE(rows[0].FILEBYTESIZE, qint64(3 * 1024 * 1024 + 8192));
+        QCOMPARE(TShuJuBeiFenYuHuiFuFrm::DaXiaoMB(rows[0].FILEBYTESIZE), QStringLiteral("3.01"));
+    }
+
+    void sizeIsShownInMegabytes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing") << qint64(0) << QStringLiteral("0");
+        QTest::newRow("one MB") << qint64(1048576) << QStringLiteral("1");
+        QTest::newRow("one and a half") << qint64(1572864) << QStringLiteral("1.5");
+        QTest::newRow("just under 2.35 rounds up") << qint64(2.346 * 1048576) << QStringLiteral("2.35");
+        QTest::newRow("1.2344 stays 1.23") << qint64(1.2344 * 1048576) << QStringLiteral("1.23");
+        QTest::newRow("a gigabyte") << qint64(1073741824) << QStringLiteral("1024");
+    }
+    void sizeIsShownInMegabytes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(TShuJuBeiFenYuHuiFuFrm::DaXiaoMB(bytes), shown);
+    }
+
+    void aBackupNameIsANameNotAPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("proposed") << TShuJuBeiFenYuHuiFuFrm::TuiJianWenJianMing() << true;
+        QTest::newRow("Chinese") << QStringLiteral("三月底 备份") << true;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("parent") << QStringLiteral("../etc") << false;
+        QTest::newRow("two dots") << QStringLiteral("..") << false;
+        QTest::newRow("reserved") << QStringLiteral("nul") << false;
+        QTest::newRow("reserved with extension") << QStringLiteral("COM1.txt") << false;
+        QTest::newRow("control character") << QStringLiteral("a\nb") << false;
+    }
+    void aBackupNameIsANameNotAPath()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        QCOMPARE(TShuJuBeiFenYuHuiFuFrm::WenJianMingKeYong(name), ok);
+    }
+
+    void proposedNameHasEightHexDigits()
+    {
+        const QString n = TShuJuBeiFenYuHuiFuFrm::TuiJianWenJianMing();
+        QVERIFY2(QRegularExpression(QStringLiteral("^daro备份包_[0-9A-F]{8}$")).match(n).hasMatch(), qPrintable(n));
+    }
+
+    // ---- the password field ----
+
+    void newFormMatchesOnlyItsPassword()
+    {
+        const QString field = BackupPassword::Field(QStringLiteral(" 诊所2026备份 "));
+        QVERIFY(field.size() > 8);
+        QVERIFY(!field.contains(QStringLiteral("诊所2026备份")));
+        QVERIFY(BackupPassword::Matches(QStringLiteral("诊所2026备份"), field));
+        QVERIFY(!BackupPassword::Matches(QStringLiteral("诊所2026备分"), field));
+        QVERIFY(!BackupPassword::Matches(QString(), field));
+        // salted: the same password gives another field
+        QVERIFY(BackupPassword::Field(QStringLiteral("诊所2026备份")) != field);
+    }
+
+    void oldFormAndBlanks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("old form, the longer password typed") << QStringLiteral("abcdefgh") << QStringLiteral("abcdefghXYZ") << true;
+        QTest::newRow("old form, exact") << QStringLiteral("abc") << QStringLiteral("abc") << true;
+        QTest::newRow("old form, blanks around") << QStringLiteral("abc") << QStringLiteral("  abc ") << true;
+        QTest::newRow("old form, longer than stored short one") << QStringLiteral("abc") << QStringLiteral("abcd") << false;
+        QTest::newRow("old form, eighth differs") << QStringLiteral("abcdefgh") << QStringLiteral("abcdefgX") << false;
+        QTest::newRow("old form, nothing typed") << QStringLiteral("abc") << QString() << false;
+        QTest::newRow("long text that is no hash") << QStringLiteral("abcdefghi") << QStringLiteral("abcdefghi") << false;
+        QTest::newRow("no password") << QString() << QStringLiteral("anything") << true;
+    }
+    void oldFormAndBlanks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        QCOMPARE(BackupPassword::Matches(typed, field), opens);
+    }
+
+    // ---- against a database file ----
+
+    void aBackupIsTheDatabaseBehindTheHeader()
+    {
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("plain.qhfdk"));
+        QString reason;
+        QVERIFY2(backup(db, file, QStringLiteral("   "), kV1, kV2, &reason), qPrintable(reason));
+        const QByteArray bytes = readAll(file);
+        const QByteArray dbBytes = readAll(db.path());
+        QCOMPARE(bytes.size(), dbBytes.size() + 8192);
+        QVERIFY(bytes.mid(8192) == dbBytes);
+        Info info;
+        QVERIFY(info.read(file));
+        QCOMPARE(info.user, QStringLiteral("管理员"));
+        QCOMPARE(info.usersn, qint64(1));
+        QCOMPARE(info.v1, kV1);
+        QCOMPARE(info.v2, kV2);
+        QCOMPARE(info.fb, QStringLiteral("3.0.11"));
+        QCOMPARE(info.size, qint64(bytes.size()));
+        QVERIFY(qAbs(info.dt.secsTo(QDateTime::currentDateTime())) < 60);
+        // a password of blanks protects nothing
+        QVERIFY(!info.need);
+        QVERIFY(info.pwd.isEmpty());
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void restoreBringsBackTheBackedUpState()
+    {
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("pw.qhfdk"));
+        QVERIFY(backup(db, file, QStringLiteral("门诊密码12345")));
+        Info info;
+        QVERIFY(info.read(file));
+        QVERIFY(info.need);
+        QVERIFY(info.pwd.size() > 8);
+        addDepartment(db, QStringLiteral("备份后新增科室"));
+        QCOMPARE(departments(db, QStringLiteral("备份后新增科室")), qint64(1));
+        QString reason;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        const QByteArray changed = fileHash(db.path());
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QStringLiteral("门诊密码"), kV1, kV2, op));
+        QCOMPARE(reason, QStringLiteral("输入密码错误,无法还原这个备份数据"));
+        QCOMPARE(fileHash(db.path()), changed);
+        QVERIFY2(TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QStringLiteral("门诊密码12345"), kV1, kV2, op),
+                 qPrintable(reason));
+        // the copy itself (not byte for byte: the check attached it, which moves its counters)
+        QCOMPARE(QFileInfo(db.path()).size(), QFileInfo(file).size() - 8192);
+        QCOMPARE(departments(db, QStringLiteral("备份后新增科室")), qint64(0));
+        QVERIFY(leftovers().isEmpty());
+        QVERIFY(!QFile::exists(QFileInfo(db.path()).dir().filePath(QStringLiteral("zqkbacktemp0.tmp"))));
+    }
+
+    void anOldFormBackupOpensWithTheLongerPassword()
+    {
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("oldform.qhfdk"));
+        QVERIFY(backup(db, file));
+        // the header as an older version wrote it: the password cut to 8 characters
+        QByteArray bytes = readAll(file);
+        TBackupFileHeadBlock h;
+        h.MsgGlobalBuffer = bytes.left(8192);
+        QVERIFY(h.GetObjectFromBuffer());
+        h.m_bNeedPassword = true;
+        h.m_strPassword = QStringLiteral("longpass");
+        QVERIFY(h.PutObjectToBuffer());
+        bytes.replace(0, 8192, h.MsgGlobalBuffer);
+        QVERIFY(writeFile(file, bytes));
+        addDepartment(db, QStringLiteral("旧格式"));
+        QString reason;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        QVERIFY2(TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QStringLiteral("longpassword"), kV1, kV2, op),
+                 qPrintable(reason));
+        QCOMPARE(departments(db, QStringLiteral("旧格式")), qint64(0));
+    }
+
+    void anotherVersionIsRefusedWithBothVersions()
+    {
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("v.qhfdk"));
+        QVERIFY(backup(db, file, QString(), 0, 982));
+        const QByteArray before = fileHash(db.path());
+        QString reason;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), 0, 983, op));
+        QCOMPARE(reason, QStringLiteral("数据备份文件版本同当前版本不一致,无法用这个文件还原\r\n备份数据版本: 0.982\r\n程序版本:0.983"));
+        QCOMPARE(fileHash(db.path()), before);
+    }
+
+    void aDatabaseInUseIsNotCopied()
+    {
+        testsupport::TestDatabase db;
+        auto attached = db.connect();
+        QString reason;
+        QVERIFY(!backup(db, path(QStringLiteral("busy.qhfdk")), QString(), kV1, kV2, &reason));
+        QVERIFY2(reason.contains(QStringLiteral("正被使用")), qPrintable(reason));
+        QVERIFY(!QFile::exists(path(QStringLiteral("busy.qhfdk"))));
+        attached.reset();
+        QVERIFY(backup(db, path(QStringLiteral("busy.qhfdk"))));
+    }
+
+    // A write that fails after 1 MiB, or a cancel, half-way through the restore.
+    void aRestoreThatStopsHalfWayLeavesTheDatabase_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("write fails after 1 MiB") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void aRestoreThatStopsHalfWayLeavesTheDatabase()
+    {
+        QFETCH(bool, cancel);
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("half.qhfdk"));
+        QVERIFY(backup(db, file));
+        addDepartment(db, QStringLiteral("不应丢失"));
+        const QByteArray before = fileHash(db.path());
+        QVERIFY(QFileInfo(db.path()).size() > 2 * 1024 * 1024);
+        qint64 written = 0;
+        if (!cancel)
+            TShuJuBeiFenYuHuiFuFrm::ChunkWriter() = [&written](QFileDevice &f, const char *d, qint64 n) -> qint64 {
+                if (written + n > 1024 * 1024)
+                    return -1;
+                written += n;
+                return f.write(d, n);
+            };
+        QString reason;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        op.chunkSize = 256 * 1024;
+        op.progress = [cancel](qint64 done, qint64) { return !(cancel && done >= 1024 * 1024); };
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op));
+        QVERIFY(!reason.isEmpty());
+        if (!cancel)
+            QCOMPARE(written, qint64(1024 * 1024));
+        QCOMPARE(fileHash(db.path()), before);
+        QVERIFY(opens(db));
+        QCOMPARE(departments(db, QStringLiteral("不应丢失")), qint64(1));
+        QVERIFY(!QFile::exists(QFileInfo(db.path()).dir().filePath(QStringLiteral("zqkbacktemp0.tmp"))));
+    }
+
+    void aBackupThatFailsItsCheckLeavesNoFile()
+    {
+        // a "database" the engine cannot open: the copy is made, its check fails
+        testsupport::TestDatabase db;
+        QVERIFY(writeFile(db.path(), QByteArray(3 * 1024 * 1024, 'z')));
+        const QString file = path(QStringLiteral("check.qhfdk"));
+        // an older backup of the same name stays as it was
+        QVERIFY(writeFile(file, QByteArray("older backup")));
+        QString reason;
+        QVERIFY(!backup(db, file, QString(), kV1, kV2, &reason));
+        QVERIFY2(reason.startsWith(QStringLiteral("备份文件校验失败")), qPrintable(reason));
+        QCOMPARE(readAll(file), QByteArray("older backup"));
+        QVERIFY(leftovers().isEmpty());
+        QFile::remove(file);
+    }
+
+    void aBackupWhoseWriteFailsLeavesNoFile()
+    {
+        testsupport::TestDatabase db;
+        TShuJuBeiFenYuHuiFuFrm::ChunkWriter() = [written = qint64(0)](QFileDevice &f, const char *d, qint64 n) mutable -> qint64 {
+            if (written + n > 1024 * 1024)
+                return -1;
+            written += n;
+            return f.write(d, n);
+        };
+        const QString file = path(QStringLiteral("full.qhfdk"));
+        QString reason;
+        QVERIFY(!backup(db, file, QString(), kV1, kV2, &reason));
+        QVERIFY2(reason.contains(QStringLiteral("写入")), qPrintable(reason));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(leftovers().isEmpty());
+        QVERIFY(opens(db));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

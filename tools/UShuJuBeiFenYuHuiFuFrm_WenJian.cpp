@@ -1,0 +1,336 @@
+// The file work of backup and restore, usable without a window.
+#include "UBackupFileHeadBlock.h"
+#include "UShuJuBeiFenYuHuiFuFrm.h"
+#include "data/fb/FbConnection.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+const QString kCancelled = QStringLiteral("操作已取消,数据库未做任何改动");
+// The scratch file of a restore, beside the database so that the last step is one rename.
+const QString kRestoreScratch = QStringLiteral("zqkbacktemp0.tmp");
+// How long the engine may take to let go of a file it was asked to close.
+constexpr int kHoldWaitMs = 2000;
+
+bool fail(const TBeiFenCaoZuo &op, const QString &why)
+{
+    if (op.reason)
+        *op.reason = why;
+    return false;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 1);
+}
+
+// Holds a database file exclusively, as the embedded engine does while it has it attached:
+// while held, no engine (of this program or another) can attach it.
+class ExclusiveHold {
+public:
+    ~ExclusiveHold() { release(); }
+    bool acquire(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || clock.elapsed() > kHoldWaitMs) {
+                release();
+                return false;
+            }
+            QThread::msleep(50);
+        }
+        return true;
+    }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing drops the lock
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+bool syncToDisk(QFile &f)
+{
+    return f.flush() && ::fsync(f.handle()) == 0;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Copies `length` bytes from the current position of `src` to `dst` in chunks, reporting
+// `base + copied` of `total` after each. Fails on a short read or write, and on cancel.
+bool copyBytes(QFile &src, QFile &dst, qint64 length, qint64 base, qint64 total, const TBeiFenCaoZuo &op)
+{
+    const qint64 chunk = std::max<qint64>(4096, op.chunkSize);
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 copied = 0;
+    while (copied < length) {
+        const qint64 want = std::min(chunk, length - copied);
+        const qint64 got = src.read(buffer.data(), want);
+        if (got != want)
+            return fail(op, QStringLiteral("读取文件出错: %1\r\n%2").arg(src.fileName(), src.errorString()));
+        const qint64 put = TShuJuBeiFenYuHuiFuFrm::ChunkWriter()(dst, buffer.constData(), got);
+        if (put != got)
+            return fail(op, QStringLiteral("写入文件出错(磁盘已满或无写入权限): %1\r\n%2")
+                                .arg(dst.fileName(), dst.errorString()));
+        copied += got;
+        if (op.progress && !op.progress(base + copied, total))
+            return fail(op, kCancelled);
+    }
+    return true;
+}
+
+bool enoughSpace(const QString &folder, qint64 needed, const TBeiFenCaoZuo &op)
+{
+    QStorageInfo disk(folder);
+    disk.refresh();
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+        return fail(op, QStringLiteral("磁盘空间不足: 需要 %1 MB,可用 %2 MB\r\n%3")
+                            .arg(megabytes(needed), megabytes(disk.bytesAvailable()), folder));
+    return true;
+}
+
+// Attaches a database file with the embedded engine and reads from it.
+bool databaseOpens(const QString &path, const TBeiFenCaoZuo &op)
+{
+    fb::setEmbeddedLockFolder(fb::defaultEmbeddedLockFolder());
+    fb::ConnectParams p;
+    p.mode = fb::ConnectParams::Mode::Embedded;
+    p.database = QFileInfo(path).absoluteFilePath();
+    try {
+        fb::Connection c;
+        c.open(p);
+        c.query(QStringLiteral("SELECT MON$ODS_MAJOR FROM MON$DATABASE"));
+        const fb::DataSet n = c.query(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
+        c.close();
+        if (n.rowCount() != 1 || n.value(0, 0).toLongLong() <= 0)
+            return fail(op, QStringLiteral("备份中的数据库没有数据表"));
+        return true;
+    } catch (const std::exception &e) {
+        return fail(op, QStringLiteral("备份中的数据库无法打开: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+// Writes the database copy held by a backup file into `target` (created anew), synced to disk.
+// The target is removed again on any failure.
+bool extractDatabase(const QString &backupfile, const QString &target, const TBeiFenCaoZuo &op,
+                     qint64 base = 0, qint64 total = -1)
+{
+    QFile src(backupfile);
+    if (!src.open(QIODevice::ReadOnly))
+        return fail(op, QStringLiteral("无法读取备份文件: %1\r\n%2").arg(backupfile, src.errorString()));
+    const qint64 length = src.size() - TBackupFileHeadBlock::BlockSize;
+    if (length <= 0 || !src.seek(TBackupFileHeadBlock::BlockSize))
+        return fail(op, QStringLiteral("备份文件不完整: %1").arg(backupfile));
+    QFile dst(target);
+    if (!dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(op, QStringLiteral("无法创建文件: %1\r\n%2").arg(target, dst.errorString()));
+    const bool ok = copyBytes(src, dst, length, base, total < 0 ? length : total, op)
+        && (syncToDisk(dst) || fail(op, QStringLiteral("写入文件出错: %1\r\n%2").arg(target, dst.errorString())));
+    dst.close();
+    if (ok && QFileInfo(target).size() != length) {
+        QFile::remove(target);
+        return fail(op, QStringLiteral("写入的文件大小不对: %1").arg(target));
+    }
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}
+
+QString versionText(int v1, int v2)
+{
+    return QStringLiteral("%1.%2").arg(v1).arg(v2);
+}
+} // namespace
+
+TShuJuBeiFenYuHuiFuFrm::TChunkWriter &TShuJuBeiFenYuHuiFuFrm::ChunkWriter()
+{
+    static TChunkWriter writer = [](QFileDevice &file, const char *data, qint64 size) {
+        return file.write(data, size);
+    };
+    return writer;
+}
+
+bool TShuJuBeiFenYuHuiFuFrm::ReadBackupFileInfo(const QString &filename, QString &username, QString &osver,
+                                                QString &fbver, QString &fbodsv1, QString &fbodsv2, qint64 &usersn,
+                                                int &ver1, int &ver2, QDateTime &dt, QString &pwd, bool &pwdvalid,
+                                                qint64 &filebytesize)
+{
+    QFile f(filename);
+    if (!QFileInfo(filename).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    // a header without a database behind it is no backup
+    if (f.size() <= TBackupFileHeadBlock::BlockSize)
+        return false;
+    TBackupFileHeadBlock head;
+    head.MsgGlobalBuffer = f.read(TBackupFileHeadBlock::BlockSize);
+    if (!head.GetObjectFromBuffer())
+        return false;
+    username = head.m_strUserName;
+    osver = head.m_OSVersion;
+    fbver = head.m_FireBirdVersion;
+    fbodsv1 = head.m_FireBirdODS_V1;
+    fbodsv2 = head.m_FireBirdODS_V2;
+    usersn = head.m_nUserSN;
+    ver1 = head.m_nVersion1;
+    ver2 = head.m_nVersion2;
+    dt = head.m_dDateTime;
+    pwd = head.m_strPassword;
+    pwdvalid = head.m_bNeedPassword;
+    filebytesize = f.size();
+    return true;
+}
+
+bool TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(const QString &username, const QString &dbfullfilename,
+                                                const QString &backupfullfilename, const QString &pwd,
+                                                const QString &osver, const QString &fbver, const QString &fbodsv1,
+                                                const QString &fbodsv2, qint64 usersn, int ver1, int ver2,
+                                                const TBeiFenCaoZuo &op)
+{
+    const QFileInfo db(dbfullfilename);
+    if (!db.isFile())
+        return fail(op, QStringLiteral("数据库文件不存在: %1").arg(dbfullfilename));
+    TBackupFileHeadBlock head;
+    head.m_strUserName = username;
+    head.m_nUserSN = usersn;
+    head.m_nVersion1 = quint16(ver1);
+    head.m_nVersion2 = quint16(ver2);
+    head.m_strPassword = BackupPassword::Field(pwd);
+    head.m_bNeedPassword = !head.m_strPassword.isEmpty();
+    head.m_dDateTime = QDateTime::currentDateTime();
+    head.m_OSVersion = osver;
+    head.m_FireBirdVersion = fbver;
+    head.m_FireBirdODS_V1 = fbodsv1;
+    head.m_FireBirdODS_V2 = fbodsv2;
+    if (!head.PutObjectToBuffer())
+        return fail(op, QStringLiteral("备份文件头信息过长"));
+
+    ExclusiveHold hold;
+    if (!hold.acquire(dbfullfilename))
+        return fail(op, QStringLiteral("数据库文件正被使用,无法备份(其他电脑或程序应先退出): %1").arg(dbfullfilename));
+    QFile src(dbfullfilename);
+    if (!src.open(QIODevice::ReadOnly))
+        return fail(op, QStringLiteral("无法读取数据库文件: %1\r\n%2").arg(dbfullfilename, src.errorString()));
+    const qint64 dbSize = src.size();
+    const QString folder = QFileInfo(backupfullfilename).absolutePath();
+    // the backup, and for its check a scratch copy of the database
+    if (!enoughSpace(folder, TBackupFileHeadBlock::BlockSize + dbSize * (op.verify ? 2 : 1), op))
+        return false;
+
+    // written under another name and put in place only once checked: a failed backup leaves
+    // no file, and an older backup of the same name stays until the new one is good
+    const QString part = backupfullfilename + QStringLiteral(".part");
+    QFile dst(part);
+    if (!dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(op, QStringLiteral("无法创建备份文件: %1\r\n%2").arg(part, dst.errorString()));
+    const qint64 total = dbSize * (op.verify ? 2 : 1);
+    bool ok = ChunkWriter()(dst, head.MsgGlobalBuffer.constData(), TBackupFileHeadBlock::BlockSize)
+            == TBackupFileHeadBlock::BlockSize
+        || fail(op, QStringLiteral("写入备份文件出错: %1\r\n%2").arg(part, dst.errorString()));
+    ok = ok && copyBytes(src, dst, dbSize, 0, total, op);
+    ok = ok && (syncToDisk(dst) || fail(op, QStringLiteral("写入备份文件出错: %1\r\n%2").arg(part, dst.errorString())));
+    dst.close();
+    src.close();
+    hold.release();
+    if (ok && QFileInfo(part).size() != dbSize + TBackupFileHeadBlock::BlockSize)
+        ok = fail(op, QStringLiteral("备份文件大小不对: %1").arg(part));
+
+    if (ok && op.verify) {
+        QString u, o, f, a, b, p;
+        qint64 sn = 0, size = 0;
+        int v1 = 0, v2 = 0;
+        QDateTime dt;
+        bool need = false;
+        if (!ReadBackupFileInfo(part, u, o, f, a, b, sn, v1, v2, dt, p, need, size) || v1 != ver1 || v2 != ver2
+            || p != head.m_strPassword)
+            ok = fail(op, QStringLiteral("备份文件校验失败: 文件头读不回"));
+        const QString scratch = QDir(folder).filePath(
+            QStringLiteral("zqkverify_%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128).left(8)));
+        QString why;
+        TBeiFenCaoZuo check = op;
+        check.reason = &why;
+        if (ok && !(extractDatabase(part, scratch, check, dbSize, total) && databaseOpens(scratch, check)))
+            ok = fail(op, why == kCancelled ? why : QStringLiteral("备份文件校验失败: %1").arg(why));
+        QFile::remove(scratch);
+    }
+    if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(backupfullfilename).constData()) != 0)
+        ok = fail(op, QStringLiteral("无法保存备份文件: %1").arg(backupfullfilename));
+    if (!ok) {
+        QFile::remove(part);
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+bool TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(const QString &dbfullfilename, const QString &backupfullfilename,
+                                                 const QString &pwd, int ver1, int ver2, const TBeiFenCaoZuo &op)
+{
+    QString u, o, f, a, b, stored;
+    qint64 sn = 0, size = 0;
+    int v1 = 0, v2 = 0;
+    QDateTime dt;
+    bool need = false;
+    if (!ReadBackupFileInfo(backupfullfilename, u, o, f, a, b, sn, v1, v2, dt, stored, need, size))
+        return fail(op, QStringLiteral("数据备份文件错误,无法用这个文件还原"));
+    if (v1 != ver1 || v2 != ver2)
+        return fail(op, QStringLiteral("数据备份文件版本同当前版本不一致,无法用这个文件还原\r\n备份数据版本: %1\r\n程序版本:%2")
+                            .arg(versionText(v1, v2), versionText(ver1, ver2)));
+    if (need && !BackupPassword::Matches(pwd, stored))
+        return fail(op, QStringLiteral("输入密码错误,无法还原这个备份数据"));
+
+    const QFileInfo db(dbfullfilename);
+    const QString folder = db.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return fail(op, QStringLiteral("数据库文件夹不存在: %1").arg(folder));
+    const qint64 length = size - TBackupFileHeadBlock::BlockSize;
+    if (!enoughSpace(folder, length, op))
+        return false;
+
+    // no engine may attach the database from here to the rename
+    ExclusiveHold hold;
+    if (db.exists() && !hold.acquire(dbfullfilename))
+        return fail(op, QStringLiteral("数据库文件正被使用,无法还原(其他电脑或程序应先退出): %1").arg(dbfullfilename));
+    const QString scratch = QDir(folder).filePath(kRestoreScratch);
+    if (!extractDatabase(backupfullfilename, scratch, op))
+        return false;
+    if (op.verify && !databaseOpens(scratch, op)) {
+        QFile::remove(scratch);
+        return false;
+    }
+    if (db.exists())
+        QFile::setPermissions(scratch, QFile::permissions(dbfullfilename));
+    // one step: whoever looks sees the old database or the restored one, never a mix
+    if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dbfullfilename).constData()) != 0) {
+        QFile::remove(scratch);
+        return fail(op, QStringLiteral("无法替换数据库文件: %1").arg(dbfullfilename));
+    }
+    syncFolder(folder);
+    return true;
+}
