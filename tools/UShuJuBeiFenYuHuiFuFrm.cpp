@@ -93,6 +93,8 @@ void TShuJuBeiFenYuHuiFuFrm::buildLayout()
     Grid_BeiFenLieBiao->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_BeiFenLieBiao->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid_BeiFenLieBiao->verticalHeader()->hide();
+    Grid_BeiFenLieBiao->setWordWrap(false);
+    Grid_BeiFenLieBiao->setTextElideMode(Qt::ElideMiddle);
     Grid_BeiFenLieBiao->horizontalHeader()->setStretchLastSection(true);
     root->addWidget(Grid_BeiFenLieBiao, 1);
 
@@ -227,10 +229,14 @@ void TShuJuBeiFenYuHuiFuFrm::ShuaXinBeiFenLieBiao()
             }
             if (c == 6)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 5 || c == 10)
+                item->setToolTip(cells[c]);
             Grid_BeiFenLieBiao->setItem(i, c, item);
         }
     }
     Grid_BeiFenLieBiao->resizeColumnsToContents();
+    // a long folder would push the versions out of sight: the full name is in the tooltip
+    Grid_BeiFenLieBiao->setColumnWidth(5, std::min(Grid_BeiFenLieBiao->columnWidth(5), 360));
     if (!m_list.empty())
         Grid_BeiFenLieBiao->selectRow(0);
 }
