@@ -319,7 +319,8 @@ bool TzqkFunPack_Text::ExportGridToExcel(QAbstractItemModel *model, const QList<
     fullfilename.clear();
     if (!model || headlist.isEmpty() || model->columnCount() == 0)
         return false;
-    while (model->canFetchMore(QModelIndex()))
+    // a sheet holds MaxDataRows: a grid over a large result is not read whole for it
+    while (model->canFetchMore(QModelIndex()) && model->rowCount() <= TExcelExport::MaxDataRows)
         model->fetchMore(QModelIndex());
     if (model->rowCount() == 0)
         return false;

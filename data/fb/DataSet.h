@@ -20,6 +20,9 @@ struct Field {
     int length = 0;        // bytes for strings
     bool nullable = true;
     QString relation;      // table the column comes from, when known
+    // CHAR(n) among the strings, single precision among the doubles: kinds some callers treat
+    // apart from their wider relatives.
+    bool fixedOrSingle = false;
 };
 
 class DataSet {

@@ -1,4 +1,5 @@
 #include "DataSetModel.h"
+#include "FbConnection.h"
 #include "core/Decimal.h"
 #include "core/UzqkFunPack_Text.h"
 
@@ -13,8 +14,64 @@ DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 void DataSetModel::setDataSet(DataSet data)
 {
     beginResetModel();
+    m_cursor.reset();
     m_data = std::move(data);
     endResetModel();
+}
+
+void DataSetModel::setCursor(std::unique_ptr<Statement> statement, int batch)
+{
+    beginResetModel();
+    m_cursor.reset();
+    m_data = DataSet();
+    m_batch = std::max(1, batch);
+    try {
+        DataSet first = statement->openCursor();
+        statement->fetchCursor(first, m_batch);
+        m_data = std::move(first);
+        if (statement->cursorOpen())
+            m_cursor = std::move(statement);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void DataSetModel::closeCursor()
+{
+    m_cursor.reset();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cursor && m_cursor->cursorOpen();
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // fetched into a table of the same fields first: the view learns of the rows only once
+    // they are there
+    DataSet more(m_data.fields());
+    QString failure;
+    try {
+        m_cursor->fetchCursor(more, m_batch);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!m_cursor->cursorOpen())
+        m_cursor.reset();
+    if (!more.isEmpty()) {
+        const int first = m_data.rowCount();
+        beginInsertRows(QModelIndex(), first, first + more.rowCount() - 1);
+        for (int r = 0; r < more.rowCount(); ++r)
+            m_data.appendRow(more.row(r));
+        endInsertRows();
+    }
+    if (!failure.isEmpty())
+        emit fetchFailed(failure);
 }
 
 void DataSetModel::setHeader(const QString &field, const QString &caption)

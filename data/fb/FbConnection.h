@@ -143,6 +143,16 @@ public:
     qint64 execute();
     // Runs a SELECT and fetches all its rows.
     DataSet executeQuery();
+    // Runs a SELECT for fetching its rows in portions (a grid that fetches as it scrolls). The
+    // cursor lives in a read-only read-committed transaction of its own, so the connection's
+    // other work goes on meanwhile and no snapshot is held; it ends when the last row has been
+    // fetched or closeCursor() is called. Returns the fields with no rows; throws on error.
+    DataSet openCursor();
+    // Appends up to maxRows rows of the open cursor to `into`; returns how many. The cursor
+    // closes by itself after its last row.
+    int fetchCursor(DataSet &into, int maxRows);
+    bool cursorOpen() const;
+    void closeCursor();
     const DataSet &returned() const { return m_returned; }
 
 private:

@@ -258,9 +258,38 @@ struct Statement::Impl {
     QVector<Field> outFields;
     IMessageMetadata *outMeta = nullptr;
     std::vector<unsigned char> outBuf;
+    // the open cursor of openCursor() and its own transaction
+    IResultSet *cursor = nullptr;
+    ITransaction *cursorTra = nullptr;
+
+    void closeCursorQuietly()
+    {
+        Status st;
+        if (cursor) {
+            try {
+                cursor->close(&st.w);
+            } catch (const FbException &) {
+                cursor->release();
+            }
+            cursor = nullptr;
+        }
+        if (cursorTra) {
+            try {
+                cursorTra->commit(&st.w); // read-only: nothing to keep or undo
+            } catch (const FbException &) {
+                try {
+                    cursorTra->rollback(&st.w);
+                } catch (const FbException &) {
+                    cursorTra->release();
+                }
+            }
+            cursorTra = nullptr;
+        }
+    }
 
     void releaseAll()
     {
+        closeCursorQuietly();
         if (inMeta)
             inMeta->release();
         if (nativeIn)
@@ -643,6 +672,7 @@ Statement::Statement(Connection *connection, const QString &sql) : d(new Impl), 
             f.scale = s.scale < 0 ? -s.scale : 0;
             f.length = static_cast<int>(s.nativeLength);
             f.nullable = d->outMeta->isNullable(&st.w, i);
+            f.fixedOrSingle = s.nativeType == SQL_TEXT || s.nativeType == SQL_FLOAT;
         }
         d->outBuf.assign(d->outMeta->getMessageLength(&st.w), 0);
     } catch (const FbException &e) {
@@ -787,6 +817,76 @@ DataSet Statement::executeQuery()
     }
     m_connection->endWork(automatic, true);
     return result;
+}
+
+DataSet Statement::openCursor()
+{
+    if (detail::gateActive() && m_connection) {
+        DataSet r;
+        m_connection->runGated([&] { r = openCursor(); });
+        return r;
+    }
+    if (!d->stmt || !m_connection)
+        throw Error(QStringLiteral("语句已失效(连接已关闭)"));
+    d->closeCursorQuietly();
+    Status &st = d->status;
+    d->cursorTra = m_connection->startRaw(true);
+    try {
+        d->encode(st, m_connection->attachment(), d->cursorTra);
+        d->cursor = d->stmt->openCursor(&st.w, d->cursorTra, d->inMeta, d->in.isEmpty() ? nullptr : d->inBuf.data(),
+                                        d->outMeta, 0);
+    } catch (const FbException &e) {
+        d->closeCursorQuietly();
+        detail::rethrow(e);
+    } catch (...) {
+        d->closeCursorQuietly();
+        throw;
+    }
+    return DataSet(d->outFields);
+}
+
+int Statement::fetchCursor(DataSet &into, int maxRows)
+{
+    if (detail::gateActive() && m_connection) {
+        int r = 0;
+        m_connection->runGated([&] { r = fetchCursor(into, maxRows); });
+        return r;
+    }
+    if (!d->cursor || !m_connection)
+        return 0;
+    Status &st = d->status;
+    int fetched = 0;
+    try {
+        while (fetched < maxRows) {
+            if (d->cursor->fetchNext(&st.w, d->outBuf.data()) != IStatus::RESULT_OK) {
+                d->closeCursorQuietly();
+                break;
+            }
+            into.appendRow(d->decodeRow(st, m_connection->attachment(), d->cursorTra));
+            ++fetched;
+        }
+    } catch (const FbException &e) {
+        d->closeCursorQuietly();
+        detail::rethrow(e);
+    } catch (...) {
+        d->closeCursorQuietly();
+        throw;
+    }
+    return fetched;
+}
+
+bool Statement::cursorOpen() const
+{
+    return d->cursor != nullptr;
+}
+
+void Statement::closeCursor()
+{
+    if (detail::gateActive() && m_connection && d->cursor) {
+        m_connection->runGated([&] { closeCursor(); });
+        return;
+    }
+    d->closeCursorQuietly();
 }
 
 ParsedSql parseNamedParams(const QString &sql)

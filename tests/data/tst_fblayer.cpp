@@ -226,6 +226,60 @@ private slots:
         QCOMPARE(model.displayText(0, 1), QStringLiteral("1.500"));
         QCOMPARE(ds.value(0, "M").value<Decimal>(), Decimal::of("0.3"));
     }
+
+    // A grid over a large result reads it in portions as it scrolls; the connection's other
+    // work goes on meanwhile; closing the connection ends the fetching cleanly.
+    void modelFetchesInPortions()
+    {
+        conn->executeImmediate("CREATE TABLE T_FETCH (N INTEGER, NOTE BLOB SUB_TYPE TEXT)");
+        conn->startTransaction();
+        auto ins = conn->prepare("INSERT INTO T_FETCH (N, NOTE) VALUES (:N, :T)");
+        for (int i = 1; i <= 25; ++i) {
+            ins->setParams({{"N", i}, {"T", QStringLiteral("第%1行").arg(i)}});
+            ins->execute();
+        }
+        conn->commit();
+        fb::DataSetModel model;
+        int inserted = 0;
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+            inserted += last - first + 1;
+        });
+        auto select = conn->prepare("SELECT N, NOTE FROM T_FETCH WHERE N > :LOW ORDER BY N");
+        select->setParam("LOW", 2);
+        model.setCursor(std::move(select), 10);
+        QCOMPARE(model.rowCount(), 10);
+        QCOMPARE(model.columnCount(), 2);
+        QVERIFY(model.canFetchMore({}));
+        // the connection writes and commits while the cursor is open
+        conn->startTransaction();
+        conn->execute("INSERT INTO T_FETCH (N) VALUES (100)");
+        conn->commit();
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 20);
+        QCOMPARE(inserted, 10);
+        model.fetchMore({});
+        QVERIFY(!model.canFetchMore({}));
+        const int total = model.rowCount();
+        QVERIFY(total == 23 || total == 24); // the row committed meanwhile may or may not be seen
+        QCOMPARE(model.displayText(0, 0), QStringLiteral("3"));
+        QCOMPARE(model.displayText(22, 1), QStringLiteral("第25行"));
+        model.fetchMore({}); // past the end: nothing
+        QCOMPARE(model.rowCount(), total);
+
+        // a statement that fails when opened leaves the model empty
+        QVERIFY_THROWS_EXCEPTION(fb::Error, model.setCursor(conn->prepare("SELECT 1 / (N - N) FROM T_FETCH")));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.canFetchMore({}));
+
+        // the connection closed under an open cursor
+        model.setCursor(conn->prepare("SELECT N FROM T_FETCH"), 5);
+        QVERIFY(model.canFetchMore({}));
+        conn->close();
+        model.fetchMore({});
+        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(model.rowCount(), 5);
+        model.setDataSet(fb::DataSet());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFbLayer)
