@@ -15,6 +15,7 @@
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 #include "tools/UShuJuKeShiHua.h"
+#include "tools/UWanNengChaXunFrm.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
 #include "UMainFrm.h"
 #include "ULoginFrm.h"
@@ -69,6 +70,10 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_HuiYuanXinXiGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new THuiYuanXinXiGuanHuFrm(mw, usd);
+    });
+    // a new universal query window on every use
+    RegisterModuleWindow(QStringLiteral("Action_WanNengChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWanNengChaXunFrm(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_ChuLiDaiBan"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TBacklogProcessDlg(mw, usd);

@@ -1,0 +1,307 @@
+// The universal query over a year of a busy clinic: the charge bills, charge lines and order
+// lines subjects opened (first page and count), rebuilt with one condition and one sort, and a
+// money column summed, each step through the query's own model against the bare statements
+// the step needs on the same data in the same run (the first page as SELECT FIRST, COUNT(*),
+// the aggregate). The figures are each step's median and its ratio to the bare statements
+// (ratio = median_ms / bare_ms; the goal is at most 1.3), and the process's peak memory, which
+// must not grow with the size of the year.
+//   bench_wanneng_query [--bills=N] [--iterations=N] [--db=PATH] [google benchmark flags]
+// Each bill has 8 lines and one order of 8 lines. The clinic database is a copy of the test
+// template when CLINIC_TEST_TEMPLATE_DB names one, else one made here from the scripts. With
+// --db the generated file is kept at PATH, and a file already there is used as it is.
+#include "data/UMainDataModule.h"
+#include "data/fb/DataSetModel.h"
+#include "data/fb/FbConnection.h"
+#include "db/ClinicDatabase.h"
+#include "tools/UWanNengChaXunModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+int g_bills = 100000;
+int g_iterations = 5;
+QString g_db;
+bool g_failed = false;
+std::unique_ptr<fb::Connection> g_conn;
+const QDate kYearStart(2025, 1, 1);
+constexpr int kLines = 8;
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// A year of bills, their lines, and an order of as many lines per bill, in one transaction.
+void generateYear(fb::Connection &c)
+{
+    QRandomGenerator rng(20261217);
+    c.startTransaction();
+    auto item = c.prepare("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_JJ, DJ_SJ) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 1; i <= 500; ++i) {
+        item->setParam(0, i);
+        item->setParam(1, i % 3 ? QStringLiteral("西药") : QStringLiteral("中药"));
+        item->setParam(2, QStringLiteral("药品%1").arg(i));
+        item->setParam(3, QStringLiteral("%1g*24").arg(i % 10 + 1));
+        item->setParam(4, QStringLiteral("盒"));
+        item->setParam(5, QStringLiteral("%1.%2").arg(rng.bounded(1, 50)).arg(rng.bounded(100), 2, 10, QLatin1Char('0')));
+        item->setParam(6, QStringLiteral("%1.%2").arg(rng.bounded(50, 90)).arg(rng.bounded(100), 2, 10, QLatin1Char('0')));
+        item->execute();
+    }
+    auto bill = c.prepare("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEISHIJIAN, BINGRENSN, XM, XB, YISHENGSN, "
+                          "SHOUFEIYUANSN, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, XJ_A2K3, SHOUFEIFANGSHI) "
+                          "VALUES (?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, '现金')");
+    auto line = c.prepare("INSERT INTO G_AE23_A2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, GG, DW, SL, DJ_K1, DJ_K2) "
+                          "VALUES (?, ?, ?, ?, '1g*24', '盒', ?, ?, ?)");
+    auto order = c.prepare("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUSHIJIAN, YIZHUZHESN, SHOUFEIBIAOZHI, "
+                           "YONGYAOLEIXING) VALUES (?, ?, ?, 1, TRUE, '西药')");
+    auto oline = c.prepare("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, YONGLIANG, PINDU, TIANSHU, "
+                           "DANJIA_K1, DANJIA_K2, SHIFOUZIBEI) VALUES (?, ?, ?, ?, 1, 3, ?, ?, ?, ?)");
+    const qint64 yearSecs = qint64(365) * 24 * 3600;
+    for (int b = 1; b <= g_bills; ++b) {
+        const QDateTime at = kYearStart.startOfDay().addSecs(yearSecs * (b - 1) / g_bills);
+        const int patient = rng.bounded(1, 20000);
+        qint64 total = 0; // cents
+        for (int l = 0; l < kLines; ++l) {
+            const int mlsn = rng.bounded(1, 501);
+            const int sl = rng.bounded(1, 6);
+            const int price = rng.bounded(100, 9000); // cents
+            total += qint64(sl) * price;
+            const QString p = QStringLiteral("%1.%2").arg(price / 100).arg(price % 100, 2, 10, QLatin1Char('0'));
+            int k = 0;
+            line->setParam(k++, qlonglong(b) * kLines + l);
+            line->setParam(k++, b);
+            line->setParam(k++, mlsn);
+            line->setParam(k++, QStringLiteral("药品%1").arg(mlsn));
+            line->setParam(k++, sl);
+            line->setParam(k++, p);
+            line->setParam(k++, p);
+            line->execute();
+            k = 0;
+            oline->setParam(k++, b);
+            oline->setParam(k++, qlonglong(b) * kLines + l);
+            oline->setParam(k++, mlsn);
+            oline->setParam(k++, QStringLiteral("药品%1").arg(mlsn));
+            oline->setParam(k++, rng.bounded(1, 8));
+            oline->setParam(k++, p);
+            oline->setParam(k++, p);
+            oline->setParam(k++, l == 7);
+            oline->execute();
+        }
+        const QString money = QStringLiteral("%1.%2").arg(total / 100).arg(total % 100, 2, 10, QLatin1Char('0'));
+        int k = 0;
+        bill->setParam(k++, b);
+        bill->setParam(k++, at);
+        bill->setParam(k++, patient);
+        bill->setParam(k++, QStringLiteral("病人%1").arg(patient));
+        bill->setParam(k++, patient % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+        bill->setParam(k++, QStringLiteral("0"));
+        bill->setParam(k++, QStringLiteral("0"));
+        bill->setParam(k++, money);
+        bill->setParam(k++, money);
+        bill->setParam(k++, money);
+        bill->execute();
+        k = 0;
+        order->setParam(k++, b);
+        order->setParam(k++, patient);
+        order->setParam(k++, at.addSecs(-600));
+        order->execute();
+    }
+    item.reset();
+    bill.reset();
+    line.reset();
+    order.reset();
+    oline.reset();
+    c.commit();
+    c.executeImmediate("SET STATISTICS INDEX IX_G_AE23_A1_SHOUFEISHIJIAN");
+    c.executeImmediate("SET STATISTICS INDEX IX_G_AE23_A2_SHOUFEIDANJUHAO");
+    c.executeImmediate("SET STATISTICS INDEX IX_G_YIZHU_A2_YZ");
+}
+
+struct Subject {
+    const char *name;
+    QString dateField;  // the condition: one day of the year
+    QString moneyField; // the sort and the sum
+};
+
+// The columns of a subject, as the window finds them in its result.
+TWanNengChaXunModel modelOf(const TWanNengKeMu &subject)
+{
+    auto s = g_conn->prepare(subject.SQL);
+    const fb::DataSet fields = s->openCursor();
+    s->closeCursor();
+    QVector<TWanNengChaXunModel::Column> columns;
+    for (const fb::Field &f : fields.fields()) {
+        _TZiDuanDingYi d;
+        if (ChaZhaoZiDuanDingYi(subject.ZiDuan, f.name, d))
+            columns.push_back({d.FieldName, d.DisplayLabel, ZiDuanZhongLei(f)});
+    }
+    TWanNengChaXunModel m;
+    m.setColumns(columns);
+    return m;
+}
+
+int slotOf(const TWanNengChaXunModel &m, const QString &field)
+{
+    for (int i = 0; i < m.columnCount(); ++i)
+        if (m.column(i).FieldName == field)
+            return i;
+    return -1;
+}
+
+enum class Step { Open, Rebuild, Sum };
+
+// The step as the window does it; returns the figure it shows (rows or the sum).
+QString viaModel(const TWanNengKeMu &subject, const TWanNengChaXunModel &m, Step step, const QString &money)
+{
+    const TWanNengChaXunModel::Query q = m.build(subject.SQL);
+    if (step == Step::Sum) {
+        Decimal v;
+        TWanNengChaXunModel::statistic(*g_conn, q, money, TTongJiMingLing::LeiJia, v);
+        return v.toString();
+    }
+    fb::DataSetModel grid;
+    grid.setCursor(TWanNengChaXunModel::prepare(*g_conn, q));
+    const qint64 rows = TWanNengChaXunModel::count(*g_conn, q);
+    return QStringLiteral("%1/%2").arg(grid.rowCount()).arg(rows);
+}
+
+// The bare statements of the same step.
+QString bare(const TWanNengKeMu &subject, const TWanNengChaXunModel &m, Step step, const QString &money)
+{
+    const TWanNengChaXunModel::Query q = m.build(subject.SQL);
+    if (step == Step::Sum) {
+        const fb::DataSet r = g_conn->query("SELECT SUM(COALESCE(" + money + ", 0)) FROM (" + q.filteredSql + ") AS B", q.params);
+        return r.value(0, 0).value<Decimal>().toString();
+    }
+    const fb::DataSet page = g_conn->query(
+        QStringLiteral("SELECT FIRST %1 * FROM (").arg(fb::DataSetModel::DefaultBatch) + q.sql + ") AS B", q.params);
+    const fb::DataSet n = g_conn->query("SELECT COUNT(*) FROM (" + q.filteredSql + ") AS B", q.params);
+    return QStringLiteral("%1/%2").arg(page.rowCount()).arg(n.value(0, 0).toLongLong());
+}
+
+void run(benchmark::State &state, Subject s, Step step)
+{
+    const TWanNengKeMu *subject = WanNengChaXunKeMu(QString::fromUtf8(s.name));
+    TWanNengChaXunModel m = modelOf(*subject);
+    if (step == Step::Rebuild) {
+        // one whole day in the middle of the year, the dearest first
+        m.setCondition(slotOf(m, s.dateField), TTiaoJianMingLing::DengYu, TValue(kYearStart.addDays(180).startOfDay()));
+        m.setOrder(slotOf(m, s.moneyField), false);
+    }
+    std::vector<double> ms, bareMs;
+    QString got, expected;
+    bool modelFirst = true;
+    for (auto _ : state) {
+        // taken in turns, so neither always finds the pages the other has just read
+        for (int k = 0; k < 2; ++k) {
+            QElapsedTimer t;
+            t.start();
+            if (modelFirst == (k == 0)) {
+                got = viaModel(*subject, m, step, s.moneyField);
+                ms.push_back(t.nsecsElapsed() / 1e6);
+            } else {
+                expected = bare(*subject, m, step, s.moneyField);
+                bareMs.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        modelFirst = !modelFirst;
+    }
+    if (got != expected) {
+        g_failed = true;
+        state.SkipWithError(qPrintable(QStringLiteral("the query's figures %1 differ from the bare statements' %2").arg(got, expected)));
+        return;
+    }
+    state.counters["median_ms"] = medianOf(ms);
+    state.counters["bare_ms"] = medianOf(bareMs);
+    state.counters["ratio"] = medianOf(bareMs) > 0 ? medianOf(ms) / medianOf(bareMs) : 0;
+    state.counters["peak_rss_mb"] = peakRssMb();
+    state.SetLabel(got.toStdString());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--bills=", 8) == 0)
+            g_bills = std::max(10, std::atoi(argv[i] + 8));
+        else if (std::strncmp(argv[i], "--db=", 5) == 0)
+            g_db = QString::fromLocal8Bit(argv[i] + 5);
+        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
+            g_iterations = std::max(1, std::atoi(argv[i] + 13));
+        else
+            rest.push_back(argv[i]);
+    }
+    QTemporaryDir dir;
+    fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
+    const bool reuse = !g_db.isEmpty() && QFile::exists(g_db);
+    if (g_db.isEmpty())
+        g_db = dir.filePath(QStringLiteral("year.fdb"));
+    fb::ConnectParams params;
+    params.database = g_db;
+    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
+    QElapsedTimer load;
+    load.start();
+    try {
+        if (reuse) {
+            // used as it is
+        } else if (!templ.isEmpty() && QFile::exists(templ)) {
+            if (!QFile::copy(templ, g_db))
+                throw std::runtime_error("cannot copy the template database");
+            QFile(g_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            clinicdb::createClinicDatabase(params);
+        }
+        g_conn = std::make_unique<fb::Connection>();
+        g_conn->open(params);
+        if (!reuse)
+            generateYear(*g_conn);
+    } catch (const std::exception &e) {
+        fprintf(stderr, "cannot make the year's data: %s\n", e.what());
+        return 1;
+    }
+    if (!reuse)
+        fprintf(stderr, "%d bills made in %.1f s\n", g_bills, load.elapsed() / 1000.0);
+    fprintf(stderr, "peak memory after loading: %.1f MB\n", peakRssMb());
+
+    const Subject subjects[] = {
+        {"收费单万能查询", QStringLiteral("SHOUFEISHIJIAN"), QStringLiteral("ZJE")},
+        {"收费项目明细万能查询", QStringLiteral("SHOUFEISHIJIAN"), QStringLiteral("XJJE")},
+        {"门诊处方用药明细万能查询", QStringLiteral("YIZHUSHIJIAN"), QStringLiteral("JINE_K2")},
+    };
+    const char *const shortNames[] = {"bills", "charge_lines", "order_lines"};
+    for (int i = 0; i < 3; ++i) {
+        const std::pair<const char *, Step> steps[] = {{"open", Step::Open}, {"rebuild", Step::Rebuild}, {"sum", Step::Sum}};
+        for (const auto &[stepName, step] : steps)
+            benchmark::RegisterBenchmark((QByteArray(shortNames[i]) + "/" + stepName).constData(), run, subjects[i], step)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(g_iterations);
+    }
+    int n = static_cast<int>(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_conn.reset();
+    return g_failed ? 1 : 0;
+}
