@@ -1,6 +1,7 @@
 #include "UMainFrm.h"
 
 #include "ULoginFrm.h"
+#include "insurance/UYBJK_HuNan.h"
 #include "UMain3DFrame.h"
 #include "USuoLueTuStrip.h"
 #include "UModuleWindows.h"
@@ -220,6 +221,8 @@ void TMainFrm::LoginMessageListenerProc()
 void TMainFrm::afterSignIn()
 {
     TMyDataModule *dm = MyDataModule();
+    // the department upload to the insurance platform names the signed-in operator
+    THuNanYB::SheZhiDengLuYongHu(m_pUSD.UserName, m_pUSD.XiTongGuiZeCanShuRec.GLO_JIGOUDIANHUA);
     const QString title = QString::fromUtf8(kApplicationTitle);
     Text3D_JiGouMingCheng->setText(
         dm->DBExecProc_LookupSingleton(QStringLiteral("SELECT JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN "

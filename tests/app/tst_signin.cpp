@@ -11,6 +11,7 @@
 #include "core/USignInThrottle.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "insurance/UYBJK_HuNan.h"
 #include "tests/support/StoredPassword.h"
 #include "tests/support/AppFixture.h"
 
@@ -283,6 +284,8 @@ private slots:
         QVERIFY(main.IsSignedIn());
         QCOMPARE(terminations, 0);
         QCOMPARE(main.Label_StatusBar_UserName->text(), QStringLiteral("登录员工:系统管理员"));
+        // the insurance department upload names the signed-in operator
+        QCOMPARE(THuNanYB::DengLuYongHuMing(), QStringLiteral("系统管理员"));
         QVERIFY(main.Label_StatusBar_DBEngineDate->text().startsWith(QStringLiteral("数据库时间:")));
         QVERIFY(main.Label_StatusBar_DBEngineDate->text().contains(QStringLiteral("年")));
         QVERIFY(!main.Text3D_JiGouMingCheng->text().isEmpty());
