@@ -83,7 +83,8 @@ int main(int argc, char **argv)
         static TDBWaitNotice dbWaitNotice;
         fb::setWaiter(&dbWaitNotice);
         // insurance gateway calls wait the same way, with their own notice
-        static TYiBaoDengDaiTiShiChuangKou yiBaoDengDaiTiShi;
+        // (it holds timers and a dialog: it must go before the application object does)
+        TYiBaoDengDaiTiShiChuangKou yiBaoDengDaiTiShi;
         THuNanYB::SheZhiDengDaiTiShi(&yiBaoDengDaiTiShi);
         auto *dm = new TMyDataModule(&app); // not connected: the sign-in opens the connection
         SetMyDataModule(dm);
@@ -100,10 +101,13 @@ int main(int argc, char **argv)
         }
         fb::setWaiter(nullptr); // what closes after the loop has ended does not wait with a notice
         delete mainFrm;
+        THuNanYB::SheZhiDengDaiTiShi(nullptr);
     } catch (const std::exception &e) {
+        THuNanYB::SheZhiDengDaiTiShi(nullptr);
         fb::setWaiter(nullptr);
         TClinicApplication::ReportError(e);
     } catch (...) {
+        THuNanYB::SheZhiDengDaiTiShi(nullptr);
         fb::setWaiter(nullptr);
         TClinicApplication::ReportUnknownError();
     }

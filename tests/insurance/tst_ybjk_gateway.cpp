@@ -131,6 +131,17 @@ private slots:
         QVERIFY(!f.readAll().contains(QStringLiteral("新的密钥").toUtf8()));
     }
 
+    void medicalTypesEnabledAtTheClinic()
+    {
+        THuNanYB yb;
+        QCOMPARE(yb.HuoQuMenZhenJiuZhenKeXuanYiLiaoLeiBie(), QString());
+        exec("INSERT INTO G_BA02_USED_med_type (F_VALUE, F_LABEL, R_GUID, R_LASTMODIFYTIME) "
+             "VALUES ('14 ', '门诊慢特病', 'g-14', CURRENT_TIMESTAMP)");
+        exec("INSERT INTO G_BA02_USED_med_type (F_VALUE, F_LABEL, R_GUID, R_LASTMODIFYTIME) "
+             "VALUES ('11', '普通门诊', 'g-11', CURRENT_TIMESTAMP)");
+        QCOMPARE(yb.HuoQuMenZhenJiuZhenKeXuanYiLiaoLeiBie(), QStringLiteral("11|14"));
+    }
+
     void msgidSuffix_data()
     {
         QTest::addColumn<int>("restart");
