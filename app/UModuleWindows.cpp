@@ -11,6 +11,7 @@
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
+#include "clinic/UMenZhenJiuZhenFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
@@ -64,6 +65,12 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoDanGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TGuaHaoDanGuanHuFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_MenZhenJiuZhen"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TMenZhenJiuZhenFrm(mw, usd, -1);
+    });
+    RegisterPatientWorkbench([](QWidget *mw, TmyUserSecurityData &usd, qint64 patient) -> QWidget * {
+        return new TMenZhenJiuZhenFrm(mw, usd, patient);
     });
     RegisterModuleWindow(QStringLiteral("Action_BingRenDangAnFengCun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TBingRenDangAnFengCunGuanLiFrm(mw, usd);

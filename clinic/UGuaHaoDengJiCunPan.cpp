@@ -242,3 +242,21 @@ TDengJiJieGuo TGuaHaoDengJiCunPan::CunPan(const TDengJiShuRu &in)
     out.xiaoxi = QStringLiteral("操作成功!");
     return out;
 }
+
+const QStringList &TGuaHaoDengJiCunPan::MinZuLieBiao()
+{
+    static const QStringList list = {
+        QString(), "汉族", "蒙族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族", "瑶族",
+        "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "僳僳族", "佤族", "畲族", "高山族", "拉祜族", "水族", "东乡族",
+        "纳西族", "景颇族", "柯尔克孜族", "土族", "达翰尔族", "仫佬族", "羌族", "布朗族", "撒拉族", "毛难族", "仡栳族", "锡伯族",
+        "阿昌族", "普米族", "塔克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族", "崩龙族", "保安族", "裕固族", "京族",
+        "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族", "其它", "外国血统"};
+    return list;
+}
+
+QString TGuaHaoDengJiCunPan::ShenTiShuJuWenBen(const TValue &v)
+{
+    bool ok = false;
+    const double d = v.asString().toDouble(&ok);
+    return ok && d > 0 ? QString::number(d, 'f', 2) : QString();
+}

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TMyDataModule;
 class TmyUserSecurityData;
@@ -82,6 +83,8 @@ public:
     fb::DataSet DiZhiYuShe();
 
     // Field helpers.
+    // The ethnicity presets: an empty entry first, then the groups.
+    static const QStringList &MinZuLieBiao();
     // "yyyyMMdd" of a valid 15- or 18-digit resident ID, "" otherwise.
     static QString ChuShengRiQiOfId(const QString &sfzh);
     // "男"/"女" from a valid resident ID's sequence digit, "" otherwise.
@@ -89,6 +92,8 @@ public:
     // A typed weight (kg) within 1..200, else -1; height (cm) within 20..250, else -1.
     static double TiZhongOf(const QString &text);
     static double ShenGaoOf(const QString &text);
+    // How a stored weight or height shows: "#0.00", empty for no value (<= 0).
+    static QString ShenTiShuJuWenBen(const TValue &v);
     // The birth date a typed "yyyyMMdd" text stands for; invalid when it is not a date.
     static QDate ChuShengRiQiOf(const QString &text);
     // What the age box shows for a typed birth-date text.

@@ -29,13 +29,6 @@
 #include <memory>
 
 namespace {
-const QStringList kMinZu = {
-    QString(), "汉族", "蒙族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族", "瑶族",
-    "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "僳僳族", "佤族", "畲族", "高山族", "拉祜族", "水族", "东乡族",
-    "纳西族", "景颇族", "柯尔克孜族", "土族", "达翰尔族", "仫佬族", "羌族", "布朗族", "撒拉族", "毛难族", "仡栳族", "锡伯族",
-    "阿昌族", "普米族", "塔克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族", "崩龙族", "保安族", "裕固族", "京族",
-    "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族", "其它", "外国血统"};
-
 QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLength = 0)
 {
     auto *e = new QLineEdit(parent);
@@ -50,12 +43,6 @@ QString text(const QLineEdit *e)
     return e->text().trimmed();
 }
 
-QString measureText(const TValue &v)
-{
-    bool ok = false;
-    const double d = v.asString().toDouble(&ok);
-    return ok && d > 0 ? QString::number(d, 'f', 2) : QString();
-}
 } // namespace
 
 TGuaHaoDengJiGuanLiFrm::TGuaHaoDengJiGuanLiFrm(QWidget *Owner, TmyUserSecurityData &usd)
@@ -160,7 +147,7 @@ void TGuaHaoDengJiGuanLiFrm::buildUi()
     ++row;
     Edit_ZiDingMa2 = edit(patient, QString(), 50);
     ComboBox_MinZu = new QComboBox(patient);
-    ComboBox_MinZu->addItems(kMinZu);
+    ComboBox_MinZu->addItems(TGuaHaoDengJiCunPan::MinZuLieBiao());
     put(row, 0, QStringLiteral("自定码2"), Edit_ZiDingMa2);
     put(row, 1, QStringLiteral("民     族"), ComboBox_MinZu);
     ++row;
@@ -441,8 +428,8 @@ void TGuaHaoDengJiGuanLiFrm::DiaoDang(qint64 aac001)
     Edit_JianKangWenTi->setText(pd.JianKangWenTi.asString().trimmed());
     Edit_JianSuoMa->setText(pd.jsm.asString().trimmed());
     ComboBox_MinZu->setCurrentIndex(qMax(0, ComboBox_MinZu->findText(pd.MinZu.asString().trimmed())));
-    Edit_TiZhong->setText(measureText(pd.TiZhong));
-    Edit_ShenGao->setText(measureText(pd.ShenGao));
+    Edit_TiZhong->setText(TGuaHaoDengJiCunPan::ShenTiShuJuWenBen(pd.TiZhong));
+    Edit_ShenGao->setText(TGuaHaoDengJiCunPan::ShenTiShuJuWenBen(pd.ShenGao));
     ComboBox_ABO->setCurrentIndex(qMax(0, ComboBox_ABO->findText(pd.ABOXueXing.asString().trimmed())));
     ComboBox_RH->setCurrentIndex(qMax(0, ComboBox_RH->findText(pd.RHXueXing.asString().trimmed())));
     ShowHuiYuanLeiXing(aac001);

@@ -14,7 +14,7 @@ constexpr int kTermWidth = 16;
 
 const QString kColumns = QStringLiteral(
     "P.AAC001, P.AAC002, P.AAC003, P.XB, P.CSRQ, P.LXDZ_TXDZ, P.ISLOCKED, P.JSM, P.BM1, P.BM2, P.CARD_HYK, "
-    "P.LXDH, P.ZUIJINJIUZHENSHIJIAN, COALESCE(M.HUIYUANZHUANGTAI, FALSE) AS HUIYUANZHUANGTAI");
+    "P.LXDH, P.ZUIJINJIUZHENSHIJIAN, P.JIANKANGWENTI, COALESCE(M.HUIYUANZHUANGTAI, FALSE) AS HUIYUANZHUANGTAI");
 const QString kMembership = QStringLiteral(" LEFT JOIN G_JCXXB_A3 M ON M.AAC001 = P.AAC001 ");
 const QString kByName = QStringLiteral(" ORDER BY P.AAC003, P.AAC001");
 
@@ -60,6 +60,14 @@ fb::DataSet PatientSearch::recent(bool withSealed)
     return m_dm.Query(QStringLiteral("SELECT * FROM (SELECT FIRST %1 %2 FROM G_JCXXB P%3WHERE %4 "
                                      "ORDER BY P.ZUIJINJIUZHENSHIJIAN DESC) ORDER BY AAC003, AAC001")
                           .arg(kRecentRows)
+                          .arg(kColumns, kMembership, sealedCondition(withSealed)));
+}
+
+fb::DataSet PatientSearch::lastSeen(bool withSealed, int rows)
+{
+    return m_dm.Query(QStringLiteral("SELECT FIRST %1 %2 FROM G_JCXXB P%3WHERE %4 "
+                                     "ORDER BY P.ZUIJINJIUZHENSHIJIAN DESC")
+                          .arg(qMax(0, rows))
                           .arg(kColumns, kMembership, sealedCondition(withSealed)));
 }
 

@@ -2,7 +2,7 @@
 // The one search over the patient master file that every patient lookup uses: the chooser's
 // first list, its "contains" search and its card scan. Rows carry the chooser's columns
 // (AAC001, AAC002, AAC003, XB, CSRQ, LXDZ_TXDZ, ISLOCKED, JSM, BM1, BM2, CARD_HYK, LXDH,
-// ZUIJINJIUZHENSHIJIAN, HUIYUANZHUANGTAI) and always come sorted by name, then number; a
+// ZUIJINJIUZHENSHIJIAN, JIANKANGWENTI, HUIYUANZHUANGTAI) and always come sorted by name, then number; a
 // capped list is cut in that order, never an arbitrary subset.
 //
 // "Contains" looks into AAC002, AAC003, CARD_SBK, CARD_HYK, BM1, BM2, LXDH and, without regard
@@ -29,6 +29,8 @@ public:
     // The kRecentRows patients seen last, shown by name. With withSealed false no sealed
     // patient is listed (the same holds for every search below).
     fb::DataSet recent(bool withSealed);
+    // The `rows` patients seen last, the most recent first (never seen: last).
+    fb::DataSet lastSeen(bool withSealed, int rows);
     // Patients any searched column of which contains `text` (used as given: the search box
     // trims and cleans what was typed), the first `cap`
     // by name; an empty text lists the first `cap` patients by name. Throws on database errors.

@@ -355,8 +355,9 @@ public:
     // same queue at once never share a number, and refunded, accepted or moved tickets keep
     // theirs without changing the next one.
     bool GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData &usd, const _TGuaHaoDanDengJiRec &ghRec);
-    // Accepts an open ticket (the booked doctor, a user of the booked department, or anyone
-    // when the ticket names neither).
+    // Accepts an open ticket under right 10830: a ticket booked for a doctor only by him, a
+    // department ticket by a user of the department, one that names neither by anyone. The
+    // accepting user is recorded as the accepting doctor.
     bool GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd);
     // Moves an accepted or refunded ticket back to the open tickets with its queue number and
     // records who did it. Needs right 10820 (the ticket desk), or 10830 for a ticket the

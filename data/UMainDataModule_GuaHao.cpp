@@ -103,19 +103,22 @@ bool TMyDataModule::GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecuri
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     return RunOperation([&] {
-        const qint64 doctor =
-            DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEYISHENGSN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
-                                       QStringLiteral("INTEGER"), key)
-                .asInt64();
-        const qint64 dept =
-            DBExecProc_LookupSingleton(QStringLiteral("SELECT YUYUEKESHISN FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"),
-                                       QStringLiteral("INTEGER"), key)
-                .asInt64();
-        // "no doctor" and "no department" (<= 0) never match a user who has none either
-        const bool namesNeither = doctor <= 0 && dept <= 0;
-        const bool isDoctor = doctor > 0 && doctor == usd.UserSN;
-        const bool isDept = dept > 0 && dept == usd.UserDeptSN;
-        if (!namesNeither && !isDoctor && !isDept)
+        if (!usd.HasRight(kRightAcceptTicket))
+            throw OperationError(usd.NoPermitWarning(kRightAcceptTicket));
+        // the row is locked for this transaction: a second doctor accepting it at the same
+        // moment waits here and then finds it gone
+        const fb::DataSet open = Query(QStringLiteral("SELECT YUYUEYISHENGSN, YUYUEKESHISN FROM G_GUAHAO_A1"
+                                                      " WHERE DANJUHAO = :DJH WITH LOCK"),
+                                       key);
+        if (open.rowCount() != 1)
+            throw OperationError(QStringLiteral("这个挂号单已经接诊或退号,不能接诊"));
+        const qint64 doctor = open.isNull(0, 0) ? -1 : open.value(0, 0).toLongLong();
+        const qint64 dept = open.isNull(0, 1) ? -1 : open.value(0, 1).toLongLong();
+        // a ticket booked for a doctor is his alone; a department ticket belongs to the
+        // department's doctors; one booked for nobody to every doctor. "No doctor" and "no
+        // department" (<= 0) never match a user who has none either.
+        const bool allowed = doctor > 0 ? doctor == usd.UserSN : (dept > 0 ? dept == usd.UserDeptSN : true);
+        if (!allowed)
             throw OperationError(QStringLiteral("该挂号单预约了其他医生或科室,不能接诊"));
         Execute(QStringLiteral("INSERT INTO G_GUAHAO_A2 (") + kTicketColumns +
                     QStringLiteral(", R_LASTMODIFYTIME, JIEZHENYISHENGSN, JIEZHENSHIJIAN, SHIFOUTUIHAO, TUIHAOZHESN,"

@@ -195,7 +195,7 @@ private slots:
         QTest::newRow("neither named: anyone") << "A|-1|0|-1" << qint64(77) << qint64(8) << true;
         QTest::newRow("neither named: user without department") << "A|0|0|0" << qint64(77) << qint64(-1) << true;
         QTest::newRow("the booked doctor") << "A|4|0|10" << qint64(10) << qint64(9) << true;
-        QTest::newRow("a user of the booked department") << "A|4|0|10" << qint64(11) << qint64(4) << true;
+        QTest::newRow("a ticket for a doctor is not his department's") << "A|4|0|10" << qint64(11) << qint64(4) << false;
         QTest::newRow("department only, its user") << "A|4|0|-1" << qint64(11) << qint64(4) << true;
         QTest::newRow("another doctor of another department") << "A|4|0|10" << qint64(11) << qint64(5) << false;
         QTest::newRow("doctor only, user without department") << "A|-1|0|10" << qint64(11) << qint64(-1) << false;
@@ -254,7 +254,11 @@ private slots:
         QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A1"), 2);
         QVERIFY(dm->GuaHaoDan_TuiHaoTuiFei(60, withRights(7, {10820}), "x"));
         // give-back: a doctor only his own accepted ticket, the desk any
-        QVERIFY(dm->GuaHaoDan_QueRenJieZhen(61, user(10, 1)));
+        // acceptance needs the workbench's right, checked by the operation itself
+        QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(61, withRights(10, {10820})));
+        QCOMPARE(dm->LastErrorText(), withRights(10, {}).NoPermitWarning(10830));
+        QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A2 WHERE DANJUHAO = 61"), 0);
+        QVERIFY(dm->GuaHaoDan_QueRenJieZhen(61, withRights(10, {10830})));
         QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(61, withRights(11, {10830})));
         QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(61, withRights(10, {})));
         QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(60, withRights(10, {10830}))); // the refunded one was not his

@@ -1,0 +1,994 @@
+#include "UMenZhenJiuZhenFrm.h"
+
+#include "UShiPinCaiJiFrm.h"
+#include "core/UGloMessage.h"
+#include "core/USouSuoKuang.h"
+#include "core/UTuPianGeShi.h"
+#include "core/UmyUserSecurityData.h"
+#include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule.h"
+
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+using Columns = QVector<QPair<QString, QString>>;
+
+const Columns kQueueColumns = {{"SHIFOUJIEZHEN", "已诊"},      {"YUYUEKESHIMINGCHENG", "预约科室"},
+                               {"YUYUEYISHENGXINGMING", "预约医生"}, {"BH", "挂号单排序号"},
+                               {"AAC003", "姓名"},             {"XB", "性别"},
+                               {"YUYUEBEIZHU", "挂号预约备注"}};
+const Columns kPatientColumns = {{"HUIYUANZHUANGTAI", "会员"}, {"AAC003", "姓名"},          {"XB", "性别"},
+                                 {"NIANLING", "年龄"},         {"LXDZ_TXDZ", "通讯地址"},    {"JIANKANGWENTI", "健康问题"},
+                                 {"CARD_HYK", "会员卡号"},     {"AAC001", "人员ID"},         {"AAC002", "身份证号"},
+                                 {"ZUIJINJIUZHENSHIJIAN", "最近就诊"}, {"BM1", "自定编码1"}, {"BM2", "自定编码2"}};
+
+const QStringList kZhiYe = {"工人", "务农", "教师", "医护", "退休", "儿童", "学生",
+                            "新业态", "服务业", "技术行业", "职员", "公职人员", "自由职业"};
+const QStringList kGuoMin = {"未述过敏药物", "有青霉素过敏史", "有磺胺药物过敏史", "有镇静安眠药物过敏史"};
+const QStringList kJiWang = {"未述既往病史", "有腹部手术史", "有胸部手术史", "有头部手术史",
+                             "患高血压病",   "患糖尿病",     "患冠心病",     "患痛风"};
+const QStringList kGuanXi = {"夫妻", "父子", "父女", "母子", "母女", "祖孙",
+                             "兄弟", "姐妹", "同事", "朋友", "亲戚", "其它"};
+const QStringList kDayCaptions = {"前日", "昨日", "今日", "明日", "后日"};
+
+constexpr int kDrawerWidth = 580;
+
+QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLength = 0)
+{
+    auto *e = new QLineEdit(parent);
+    e->setPlaceholderText(prompt);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QComboBox *presets(QWidget *parent, const QStringList &items)
+{
+    auto *c = new QComboBox(parent);
+    c->setEditable(true);
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QString text(const QLineEdit *e)
+{
+    return e->text().trimmed();
+}
+
+QString text(const QComboBox *c)
+{
+    return c->currentText().trimmed();
+}
+
+void setPreset(QComboBox *c, const TValue &v)
+{
+    const QString t = v.asString().trimmed();
+    const int at = c->findText(t);
+    if (c->isEditable()) {
+        c->setCurrentIndex(at);
+        c->setEditText(t);
+    } else {
+        c->setCurrentIndex(at);
+    }
+}
+} // namespace
+
+TMenZhenJiuZhenFrm::TMenZhenJiuZhenFrm(QWidget *Owner, TmyUserSecurityData &usd, qint64 bingrensn)
+    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_rules(*MyDataModule(), usd), m_card(*MyDataModule(), usd)
+{
+    setWindowTitle(QStringLiteral("门诊就诊处理"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildUi();
+    m_CurrentPatientData.EmptyAllValues();
+    ShowHuiYuanLeiXing(-1);
+    if (bingrensn > 0) {
+        const TPatientData pd = MyDataModule()->RenYuan_DuQuDangAn(bingrensn, m_pUSD);
+        if (!pd.aac001.isEmpty()) {
+            m_CurrentPatientData = pd;
+            ShowCurrentPatient();
+            TabControl_BingRenDangAn->setCurrentIndex(0);
+        }
+    }
+    try {
+        m_laobingren.model->setDataSet(m_rules.LaoBingRenKaiShi());
+        m_laobingren.model->setDateTimeFormat(QStringLiteral("ZUIJINJIUZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd"));
+        m_laobingren.showColumns(kPatientColumns);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+    CalloutRectangle_JiaTingDangAn->hide();
+    TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
+}
+
+TMenZhenJiuZhenFrm::~TMenZhenJiuZhenFrm()
+{
+    TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_GuanBi);
+}
+
+// ---------------------------------------------------------------- layout
+
+void TMenZhenJiuZhenFrm::buildUi()
+{
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->addWidget(buildDrawer());
+
+    // ---- left panel: the card and the old-patient list
+    auto *left = new QWidget(this);
+    left->setFixedWidth(540);
+    auto *leftCol = new QVBoxLayout(left);
+    leftCol->setContentsMargins(0, 0, 0, 0);
+    auto *leftButtons = new QHBoxLayout;
+    Button_XinRenJiuZhen = new QPushButton(QStringLiteral("新人就诊"), left);
+    Button_CunPan = new QPushButton(QStringLiteral("存盘"), left);
+    Button_JieGuaHaoDan = new QPushButton(QStringLiteral("接挂号单"), left);
+    Button_JieGuaHaoDan->setToolTip(QStringLiteral("打开挂号单列表,接诊挂号病人"));
+    leftButtons->addWidget(Button_JieGuaHaoDan);
+    leftButtons->addStretch();
+    leftButtons->addWidget(Button_XinRenJiuZhen);
+    leftButtons->addWidget(Button_CunPan);
+    leftCol->addLayout(leftButtons);
+    TabControl_BingRenDangAn = new QTabWidget(left);
+    TabControl_BingRenDangAn->addTab(buildCard(TabControl_BingRenDangAn), QStringLiteral("当前人员信息"));
+    auto *listPage = new QWidget(TabControl_BingRenDangAn);
+    auto *listCol = new QVBoxLayout(listPage);
+    Edit_JianSuoBingRen = new TSouSuoKuang(listPage, true);
+    listCol->addWidget(Edit_JianSuoBingRen);
+    m_laobingren.build(listPage, listCol);
+    m_laobingren.filter->hide(); // the search box above searches every patient
+    Edit_JianSuoBingRen->SetGrid(m_laobingren.view);
+    TabControl_BingRenDangAn->addTab(listPage, QStringLiteral("老病人列表"));
+    TabControl_BingRenDangAn->setCurrentIndex(1);
+    leftCol->addWidget(TabControl_BingRenDangAn, 1);
+    root->addWidget(left);
+
+    // ---- right panel: the hosted frames, one tab per button
+    auto *right = new QWidget(this);
+    auto *rightCol = new QVBoxLayout(right);
+    rightCol->setContentsMargins(0, 0, 0, 0);
+    auto *tabButtons = new QHBoxLayout;
+    m_rightButtons = new QButtonGroup(this);
+    m_rightButtons->setExclusive(true);
+    int id = 0;
+    for (QPushButton **b : {&Button_MenZhenDengJi, &Button_LiCiZhangDan, &Button_FuJianTuPian, &Button_JianKangJianCe}) {
+        static const QStringList captions = {"门诊登记及医嘱", "处理历次账单", "处理附件图片", "健康监测登记"};
+        *b = new QPushButton(captions.at(id), right);
+        (*b)->setCheckable(true);
+        m_rightButtons->addButton(*b, id++);
+        tabButtons->addWidget(*b);
+    }
+    tabButtons->addStretch();
+    Button_TuiChu = new QPushButton(QStringLiteral("退出"), right);
+    tabButtons->addWidget(Button_TuiChu);
+    rightCol->addLayout(tabButtons);
+    TabControl1 = new QStackedWidget(right);
+    auto *logsAndOrders = new QSplitter(Qt::Horizontal, TabControl1);
+    Frame_MenZhenRiZhi = new TFrame_BingRen(logsAndOrders);
+    Frame_YiZhu = new TFrame_BingRen(logsAndOrders);
+    Frame_MenZhenRiZhi->setMinimumWidth(150);
+    Frame_YiZhu->setMinimumWidth(150);
+    logsAndOrders->addWidget(Frame_MenZhenRiZhi);
+    logsAndOrders->addWidget(Frame_YiZhu);
+    logsAndOrders->setChildrenCollapsible(false);
+    TabControl1->addWidget(logsAndOrders);
+    Frame_GeRenZhangWu = new TFrame_BingRen(TabControl1);
+    Frame_FuJianZiLiao = new TFrame_BingRen(TabControl1);
+    Frame_JianKangJianCe = new TFrame_BingRen(TabControl1);
+    TabControl1->addWidget(Frame_GeRenZhangWu);
+    TabControl1->addWidget(Frame_FuJianZiLiao);
+    TabControl1->addWidget(Frame_JianKangJianCe);
+    rightCol->addWidget(TabControl1, 1);
+    root->addWidget(right, 1);
+    Button_MenZhenDengJi->setChecked(true);
+
+    // ---- the family callout, floating over the window
+    CalloutRectangle_JiaTingDangAn = new QFrame(this);
+    CalloutRectangle_JiaTingDangAn->setFrameShape(QFrame::StyledPanel);
+    CalloutRectangle_JiaTingDangAn->setAutoFillBackground(true);
+    auto *family = new QVBoxLayout(CalloutRectangle_JiaTingDangAn);
+    Frame_JiaTingDangAn = new TFrame_BingRen(CalloutRectangle_JiaTingDangAn);
+    family->addWidget(Frame_JiaTingDangAn, 1);
+    auto *closeFamily = new QPushButton(QStringLiteral("关闭显示"), CalloutRectangle_JiaTingDangAn);
+    family->addWidget(closeFamily, 0, Qt::AlignRight);
+    CalloutRectangle_JiaTingDangAn->resize(520, 360);
+    connect(closeFamily, &QPushButton::clicked, CalloutRectangle_JiaTingDangAn, &QWidget::hide);
+
+    resize(1360, 700);
+
+    connect(Button_XinRenJiuZhen, &QPushButton::clicked, this, &TMenZhenJiuZhenFrm::XinRenJiuZhenClick);
+    connect(Button_CunPan, &QPushButton::clicked, this, &TMenZhenJiuZhenFrm::CunPanClick);
+    connect(Button_JieGuaHaoDan, &QPushButton::clicked, this, [this] { ShowGuaHaoDrawer(!IsGuaHaoDrawerShown()); });
+    connect(Button_TuiChu, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_rightButtons, &QButtonGroup::idClicked, this, &TMenZhenJiuZhenFrm::ShowRightTab);
+    connect(Edit_JianSuoBingRen, &TSouSuoKuang::Search, this, &TMenZhenJiuZhenFrm::SearchLaoBingRen);
+    connect(m_laobingren.view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        OpenLaoBingRenRow(m_laobingren.proxy->mapToSource(i).row());
+    });
+}
+
+QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
+{
+    Layout_PatientData = new QWidget(parent);
+    ShadowEffect_PatientData = new QGraphicsDropShadowEffect(Layout_PatientData);
+    ShadowEffect_PatientData->setBlurRadius(12);
+    ShadowEffect_PatientData->setOffset(0, 0);
+    ShadowEffect_PatientData->setColor(QColor::fromRgba(0xFF000000));
+    auto *card = new QWidget(Layout_PatientData);
+    card->setGraphicsEffect(ShadowEffect_PatientData);
+    card->setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(Layout_PatientData);
+    outer->addWidget(card);
+    auto *g = new QGridLayout(card);
+    g->setVerticalSpacing(4);
+    int row = 0;
+    auto put = [&](int c, const QString &caption, QWidget *w, int span = 1) {
+        g->addWidget(new QLabel(caption, card), row, c * 2);
+        g->addWidget(w, row, c * 2 + 1, 1, span);
+    };
+    Menu_DiZhi = new QMenu(this);
+
+    Edit_XingMing = edit(card, QStringLiteral("必填"), 50);
+    ComboBox_XingBie = new QComboBox(card);
+    ComboBox_XingBie->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    put(0, QStringLiteral("姓      名"), Edit_XingMing);
+    put(1, QStringLiteral("性      别"), ComboBox_XingBie);
+    ++row;
+    Edit_ChuShengRiQi = edit(card, QStringLiteral("形如20200501"), 8);
+    Edit_ChuShengRiQi->setToolTip(QStringLiteral("录入出生日期,或下拉菜单录入年龄,选择属相估算年龄"));
+    Edit_ChuShengRiQi->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), Edit_ChuShengRiQi));
+    Menu_ChuShengRiQi = new QMenu(this);
+    TzqkFunPack::CreateContextMenu_CSRQ_12ShengXiaoCuanZe(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi,
+                                                          QStringLiteral("yyyyMMdd"), 1920, 1, 1);
+    auto *birthBox = new QWidget(card);
+    auto *birthRow = new QHBoxLayout(birthBox);
+    birthRow->setContentsMargins(0, 0, 0, 0);
+    birthRow->addWidget(Edit_ChuShengRiQi, 1);
+    auto *birthMenu = new QToolButton(birthBox);
+    birthMenu->setArrowType(Qt::DownArrow);
+    birthMenu->setToolTip(QStringLiteral("按年龄、农历或生肖推测出生日期"));
+    connect(birthMenu, &QToolButton::clicked, this, [this] {
+        Menu_ChuShengRiQi->popup(Edit_ChuShengRiQi->mapToGlobal(Edit_ChuShengRiQi->rect().bottomLeft()));
+    });
+    birthRow->addWidget(birthMenu);
+    put(0, QStringLiteral("出生日期"), birthBox);
+    Label_NianLing = new QLabel(card);
+    put(1, QStringLiteral("年齡"), Label_NianLing);
+    ++row;
+    Edit_TongXunDiZhi = edit(card, QString(), 200);
+    put(0, QStringLiteral("通讯地址"), withAddressPresets(Edit_TongXunDiZhi), 3);
+    ++row;
+    Edit_LianXiDianHua = edit(card, QString(), 50);
+    Edit_LianXiDianHua->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9();,\\-+]*")), Edit_LianXiDianHua));
+    Edit_JianSuoMa = edit(card, QString(), 50);
+    put(0, QStringLiteral("联系电话"), Edit_LianXiDianHua);
+    put(1, QStringLiteral("检  索  码 "), Edit_JianSuoMa);
+    ++row;
+    Edit_ShenFenZheng = edit(card, QString(), 18);
+    Edit_ShenFenZheng->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9Xx]{0,18}")), Edit_ShenFenZheng));
+    Button_JiaoYan = new QPushButton(QStringLiteral("校验"), card);
+    auto *idBox = new QWidget(card);
+    auto *idRow = new QHBoxLayout(idBox);
+    idRow->setContentsMargins(0, 0, 0, 0);
+    idRow->addWidget(Edit_ShenFenZheng, 1);
+    idRow->addWidget(Button_JiaoYan);
+    put(0, QStringLiteral("身份证号"), idBox, 3);
+    ++row;
+    ComboBox_ZhiYe = presets(card, kZhiYe);
+    Edit_GongZuoDanWei = edit(card, QString(), 100);
+    put(0, QStringLiteral("职业"), ComboBox_ZhiYe);
+    put(1, QStringLiteral("工作单位"), Edit_GongZuoDanWei);
+    ++row;
+    ComboBox_GuoMinYaoWu = presets(card, kGuoMin);
+    ComboBox_JiWangBingShi = presets(card, kJiWang);
+    put(0, QStringLiteral("过敏药物"), ComboBox_GuoMinYaoWu);
+    put(1, QStringLiteral("既往病史"), ComboBox_JiWangBingShi);
+    ++row;
+    Edit_LianXiRen = edit(card, QString(), 50);
+    ComboBox_GuanXi = presets(card, kGuanXi);
+    put(0, QStringLiteral("联  系  人"), Edit_LianXiRen);
+    put(1, QStringLiteral("关系"), ComboBox_GuanXi);
+    ++row;
+    Edit_SheBaoKa = edit(card, QString(), 50);
+    Edit_HuiYuanKa = edit(card, QString(), 50);
+    Edit_HuiYuanKa->setToolTip(QStringLiteral("支持条码扫码"));
+    put(0, QStringLiteral("社保卡号"), Edit_SheBaoKa);
+    put(1, QStringLiteral("会员卡号"), Edit_HuiYuanKa);
+    ++row;
+    Edit_ZiDingMa1 = edit(card, QString(), 50);
+    Edit_ZiDingMa1->setToolTip(QStringLiteral("支持条码扫码"));
+    Edit_ZiDingMa2 = edit(card, QString(), 50);
+    put(0, QStringLiteral("自定码1"), Edit_ZiDingMa1);
+    put(1, QStringLiteral("自定码2"), Edit_ZiDingMa2);
+    ++row;
+    ComboBox_MinZu = new QComboBox(card);
+    ComboBox_MinZu->addItems(TGuaHaoDengJiCunPan::MinZuLieBiao());
+    ComboBox_HuiYuan = new QComboBox(card);
+    put(0, QStringLiteral("民族"), ComboBox_MinZu);
+    put(1, QStringLiteral("会员类型"), ComboBox_HuiYuan);
+    ++row;
+    const QRegularExpression measure(QStringLiteral("[0-9.\\-]{0,6}"));
+    Edit_TiZhong = edit(card, QStringLiteral("单位千克"), 6);
+    Edit_TiZhong->setValidator(new QRegularExpressionValidator(measure, Edit_TiZhong));
+    Edit_ShenGao = edit(card, QStringLiteral("单位厘米"), 6);
+    Edit_ShenGao->setValidator(new QRegularExpressionValidator(measure, Edit_ShenGao));
+    put(0, QStringLiteral("体重"), Edit_TiZhong);
+    put(1, QStringLiteral("身高"), Edit_ShenGao);
+    ++row;
+    Edit_JianKangWenTi = edit(card, QString(), 200);
+    put(0, QStringLiteral("健康问题"), Edit_JianKangWenTi, 3);
+    ++row;
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(row, 1);
+
+    // the photo and the family button beside the card's first rows
+    Image_TouXiang = new QLabel(card);
+    Image_TouXiang->setFixedSize(96, 120);
+    Image_TouXiang->setFrameShape(QFrame::Box);
+    Image_TouXiang->setAlignment(Qt::AlignCenter);
+    Image_TouXiang->setToolTip(QStringLiteral("点击打开头像菜单"));
+    Image_TouXiang->installEventFilter(this);
+    Button_JiaTingDang = new QPushButton(QStringLiteral("家庭档"), card);
+    auto *side = new QVBoxLayout;
+    side->addWidget(Image_TouXiang);
+    side->addWidget(Button_JiaTingDang);
+    side->addStretch();
+    g->addLayout(side, 0, 4, 6, 1);
+
+    Menu_TouXiang = new QMenu(this);
+    Menu_TouXiang->addAction(QStringLiteral("查看头像大图"), this, &TMenZhenJiuZhenFrm::ChaKanTouXiang);
+    Menu_TouXiang->addAction(QStringLiteral("连接摄像头采集头像"), this, &TMenZhenJiuZhenFrm::SheXiangTouXiang);
+    Menu_TouXiang->addAction(QStringLiteral("导入图片文件作为头像"), this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("选择要导入的图片文件"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+            QStringLiteral("JPEG或PNG图像 (*.JPG *.JPEG *.PNG *.jpg *.jpeg *.png)"));
+        if (!path.isEmpty())
+            DaoRuTouXiang(path);
+    });
+    Menu_TouXiang->addAction(QStringLiteral("删除该头像"), this, &TMenZhenJiuZhenFrm::ShanChuTouXiang);
+
+    connect(Button_JiaTingDang, &QPushButton::clicked, this, &TMenZhenJiuZhenFrm::JiaTingDangAnClick);
+    connect(Button_JiaoYan, &QPushButton::clicked, this, [this] {
+        const QString verdict = TzqkFunPack_Text::IDVerifyOK(text(Edit_ShenFenZheng));
+        if (verdict != QLatin1String("OK")) {
+            TzqkFunPack::BaloonPopup(this, Edit_ShenFenZheng, verdict, TPlacement::Right);
+            TzqkFunPack::AppendGlowEffect(Edit_ShenFenZheng, 3);
+            return;
+        }
+        onShenFenZhengEdited();
+    });
+    connect(Edit_XingMing, &QLineEdit::textEdited, this, &TMenZhenJiuZhenFrm::onNameEdited);
+    connect(Edit_ShenFenZheng, &QLineEdit::textEdited, this, [this] {
+        onShenFenZhengEdited();
+        MarkPatientModified(true);
+    });
+    connect(Edit_ChuShengRiQi, &QLineEdit::textChanged, this,
+            [this](const QString &t) { Label_NianLing->setText(TGuaHaoDengJiCunPan::NianLingWenBen(t)); });
+    const auto modified = [this] {
+        if (!m_CurrentPatientData.aac001.isEmpty())
+            MarkPatientModified(true);
+    };
+    for (QLineEdit *e : card->findChildren<QLineEdit *>()) {
+        if (e != Edit_XingMing && e != Edit_ShenFenZheng)
+            connect(e, &QLineEdit::textEdited, this, modified);
+        // Enter moves on, as Tab would, with the next edit's text selected
+        connect(e, &QLineEdit::returnPressed, this, [this] {
+            focusNextChild();
+            if (auto *next = qobject_cast<QLineEdit *>(focusWidget()))
+                next->selectAll();
+        });
+    }
+    for (QComboBox *c : card->findChildren<QComboBox *>())
+        connect(c, qOverload<int>(&QComboBox::activated), this, modified);
+    return Layout_PatientData;
+}
+
+QWidget *TMenZhenJiuZhenFrm::withAddressPresets(QLineEdit *address)
+{
+    auto *box = new QWidget(address->parentWidget());
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(address, 1);
+    auto *drop = new QToolButton(box);
+    drop->setArrowType(Qt::DownArrow);
+    drop->setToolTip(QStringLiteral("选择一个预设的地址"));
+    row->addWidget(drop);
+    connect(drop, &QToolButton::clicked, this, [this, address] {
+        Menu_DiZhi->clear();
+        const fb::DataSet presets = m_card.DiZhiYuShe();
+        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+            Menu_DiZhi, nullptr, &presets,
+            [this, address](QAction *item) {
+                address->setText(item->text());
+                if (!m_CurrentPatientData.aac001.isEmpty())
+                    MarkPatientModified(true);
+            },
+            QStringLiteral("人员地址"), m_CurrentPatientData.aac003.asString().trimmed(), &m_pUSD);
+        Menu_DiZhi->popup(TzqkFunPack::GetControlPopupMenu_PopupPointF(address));
+    });
+    return box;
+}
+
+QWidget *TMenZhenJiuZhenFrm::buildDrawer()
+{
+    MultiView_GuaHaoJieZhen = new QFrame(this);
+    MultiView_GuaHaoJieZhen->setFrameShape(QFrame::StyledPanel);
+    MultiView_GuaHaoJieZhen->setMaximumWidth(0);
+    MultiView_GuaHaoJieZhen->setMinimumWidth(0);
+    MultiView_GuaHaoJieZhen->hide();
+    auto *col = new QVBoxLayout(MultiView_GuaHaoJieZhen);
+    auto *days = new QHBoxLayout;
+    auto *dayGroup = new QButtonGroup(this);
+    for (int i = 0; i < kDayCaptions.size(); ++i) {
+        auto *b = new QPushButton(kDayCaptions.at(i), MultiView_GuaHaoJieZhen);
+        b->setCheckable(true);
+        b->setToolTip(QStringLiteral("显示%1我可接诊的挂号单").arg(kDayCaptions.at(i)));
+        dayGroup->addButton(b, i);
+        m_dayButtons << b;
+        days->addWidget(b);
+    }
+    dayGroup->setExclusive(true);
+    col->addLayout(days);
+    auto *dayRow = new QHBoxLayout;
+    dayRow->addWidget(new QLabel(QStringLiteral("预约挂号日期"), MultiView_GuaHaoJieZhen));
+    Label_GuaHaoDanRiQi = new QLabel(QStringLiteral("--"), MultiView_GuaHaoJieZhen);
+    dayRow->addWidget(Label_GuaHaoDanRiQi);
+    dayRow->addStretch();
+    Switch_XianShiYiJie = new QCheckBox(QStringLiteral("显示已接挂号单"), MultiView_GuaHaoJieZhen);
+    Switch_XianShiYiJie->setToolTip(QStringLiteral("显示由我已接诊过的挂号单"));
+    dayRow->addWidget(Switch_XianShiYiJie);
+    col->addLayout(dayRow);
+    col->addWidget(new QLabel(QStringLiteral("挂号单列表:(右键菜单确认接诊处理)"), MultiView_GuaHaoJieZhen));
+    m_guahao.build(MultiView_GuaHaoJieZhen, col);
+    m_guahao.filter->hide();
+    m_guahao.view->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupMenu_GuaHao = new QMenu(this);
+    MenuItem_GuaHao_HuJiaoGuaHao_BenDi = PopupMenu_GuaHao->addAction(QString(), this, [this] { HuJiaoClick(0); });
+    MenuItem_GuaHao_HuJiaoGuaHao_BenDiTTS = PopupMenu_GuaHao->addAction(QString(), this, [this] { HuJiaoClick(1); });
+    MenuItem_GuaHao_HuJiaoGuaHao_TVAPP = PopupMenu_GuaHao->addAction(QString(), this, [this] { HuJiaoClick(2); });
+    PopupMenu_GuaHao->addSeparator();
+    MenuItem_GuaHao_QueRenJieZhen = PopupMenu_GuaHao->addAction(QString(), this, &TMenZhenJiuZhenFrm::QueRenJieZhenClick);
+    PopupMenu_GuaHao->addSeparator();
+    MenuItem_GuaHao_DaKaiDangAn = PopupMenu_GuaHao->addAction(QString(), this, &TMenZhenJiuZhenFrm::DaKaiDangAnClick);
+    PopupMenu_GuaHao->addSeparator();
+    MenuItem_GuaHao_TuiHaoGeiBingRen =
+        PopupMenu_GuaHao->addAction(QStringLiteral("接诊号错误，退号给病人"), this, &TMenZhenJiuZhenFrm::TuiHaoGeiBingRenClick);
+    UpdateGuaHaoMenu();
+
+    connect(dayGroup, &QButtonGroup::idClicked, this, [this](int id) { DayButtonClick(id - 2); });
+    connect(Switch_XianShiYiJie, &QCheckBox::toggled, this, &TMenZhenJiuZhenFrm::LoadGuaHaoQueue);
+    connect(m_guahao.view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        UpdateGuaHaoMenu();
+        PopupMenu_GuaHao->popup(m_guahao.view->viewport()->mapToGlobal(at));
+    });
+    connect(m_guahao.view, &QAbstractItemView::doubleClicked, this, &TMenZhenJiuZhenFrm::DaKaiDangAnClick);
+    return MultiView_GuaHaoJieZhen;
+}
+
+void TMenZhenJiuZhenFrm::resizeEvent(QResizeEvent *event)
+{
+    GLO_ChuangKou_DuoKaiChuangKou::resizeEvent(event);
+    if (CalloutRectangle_JiaTingDangAn)
+        CalloutRectangle_JiaTingDangAn->move(qMax(0, (width() - CalloutRectangle_JiaTingDangAn->width()) / 2),
+                                             qMax(0, (height() - CalloutRectangle_JiaTingDangAn->height()) / 2));
+}
+
+bool TMenZhenJiuZhenFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image_TouXiang && event->type() == QEvent::MouseButtonRelease) {
+        Menu_TouXiang->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return GLO_ChuangKou_DuoKaiChuangKou::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- the current patient
+
+void TMenZhenJiuZhenFrm::ShowCurrentPatient()
+{
+    const TPatientData &pd = m_CurrentPatientData;
+    Edit_XingMing->setText(pd.aac003.asString().trimmed());
+    ComboBox_XingBie->setCurrentIndex(ComboBox_XingBie->findText(pd.xb.asString().trimmed()));
+    Edit_ChuShengRiQi->setText(pd.csrq.isEmpty() ? QString() : pd.csrq.asDateTime().toString(QStringLiteral("yyyyMMdd")));
+    Label_NianLing->setText(TGuaHaoDengJiCunPan::NianLingWenBen(Edit_ChuShengRiQi->text()));
+    Edit_TongXunDiZhi->setText(pd.lxdz_txdz.asString().trimmed());
+    Edit_LianXiDianHua->setText(pd.lxdh.asString().trimmed());
+    Edit_ShenFenZheng->setText(pd.aac002.asString().trimmed());
+    Edit_JianSuoMa->setText(pd.jsm.asString().trimmed());
+    setPreset(ComboBox_ZhiYe, pd.Professional);
+    Edit_GongZuoDanWei->setText(pd.WorkPlace.asString().trimmed());
+    setPreset(ComboBox_GuoMinYaoWu, pd.AllergyDrug);
+    setPreset(ComboBox_JiWangBingShi, pd.PastIllness);
+    Edit_LianXiRen->setText(pd.ContactPerson.asString().trimmed());
+    setPreset(ComboBox_GuanXi, pd.ContactPersonRelation);
+    Edit_SheBaoKa->setText(pd.card_sbk.asString().trimmed());
+    Edit_HuiYuanKa->setText(pd.card_hyk.asString().trimmed());
+    Edit_ZiDingMa1->setText(pd.bm1.asString().trimmed());
+    Edit_ZiDingMa2->setText(pd.bm2.asString().trimmed());
+    ComboBox_MinZu->setCurrentIndex(qMax(0, ComboBox_MinZu->findText(pd.MinZu.asString().trimmed())));
+    Edit_TiZhong->setText(TGuaHaoDengJiCunPan::ShenTiShuJuWenBen(pd.TiZhong));
+    Edit_ShenGao->setText(TGuaHaoDengJiCunPan::ShenTiShuJuWenBen(pd.ShenGao));
+    Edit_JianKangWenTi->setText(pd.JianKangWenTi.asString().trimmed());
+
+    setWindowTitle(QStringLiteral("%1(%2)%3").arg(pd.aac003.asString(), pd.xb.asString().trimmed(),
+                                                   Label_NianLing->text()));
+    const qint64 aac001 = pd.aac001.isEmpty() ? -1 : pd.aac001.asInt64();
+    ShowHuiYuanLeiXing(aac001);
+    m_touxiang = QImage();
+    QByteArray photo;
+    if (aac001 > 0 && MyDataModule()->RenYuan_TouXiangDuQu(m_pUSD, aac001, photo) && !photo.isEmpty())
+        m_touxiang.loadFromData(photo);
+    showPhoto(m_touxiang);
+
+    for (TFrame_BingRen *f : {Frame_MenZhenRiZhi, Frame_YiZhu, Frame_GeRenZhangWu, Frame_FuJianZiLiao,
+                              Frame_JianKangJianCe, Frame_JiaTingDangAn})
+        f->AttachToData(m_pUSD, m_CurrentPatientData);
+    MarkPatientModified(false);
+    TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_GengXin);
+}
+
+void TMenZhenJiuZhenFrm::MarkPatientModified(bool flag)
+{
+    m_modified = flag;
+    ShadowEffect_PatientData->setColor(QColor::fromRgba(flag ? 0xFF0000FFu : 0xFF000000u));
+}
+
+void TMenZhenJiuZhenFrm::ShowHuiYuanLeiXing(qint64 aac001)
+{
+    QString current;
+    const QList<THuiYuanLeiXingXiang> types = m_card.HuiYuanLeiXing(aac001, current);
+    ComboBox_HuiYuan->clear();
+    for (const THuiYuanLeiXingXiang &t : types)
+        ComboBox_HuiYuan->addItem(t.text, t.tag);
+    const int at = ComboBox_HuiYuan->findData(current);
+    ComboBox_HuiYuan->setCurrentIndex(at < 0 ? 0 : at);
+    m_huiyuanYuanYou = ComboBox_HuiYuan->currentData().toString();
+}
+
+bool TMenZhenJiuZhenFrm::OpenPatient(qint64 aac001)
+{
+    const TPatientData pd = MyDataModule()->RenYuan_DuQuDangAn(aac001, m_pUSD);
+    if (pd.aac001.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(TMenZhenJiuZhenGuiZe::MeiYouDangAn);
+        // the card keeps its last display, but nothing can be saved into it any more
+        m_CurrentPatientData.EmptyAllValues();
+        return false;
+    }
+    m_CurrentPatientData = pd;
+    CalloutRectangle_JiaTingDangAn->hide();
+    TabControl_BingRenDangAn->setCurrentIndex(0);
+    Button_MenZhenDengJi->setChecked(true);
+    ShowRightTab(0);
+    ShowCurrentPatient();
+    return true;
+}
+
+void TMenZhenJiuZhenFrm::ShowRightTab(int index)
+{
+    if (QAbstractButton *b = m_rightButtons->button(index))
+        b->setChecked(true);
+    TabControl1->setCurrentIndex(index);
+}
+
+void TMenZhenJiuZhenFrm::OpenLaoBingRenRow(int row)
+{
+    if (row < 0 || row >= m_laobingren.model->rowCount())
+        return;
+    OpenPatient(m_laobingren.model->dataSet().value(row, QStringLiteral("AAC001")).toLongLong());
+}
+
+void TMenZhenJiuZhenFrm::SearchLaoBingRen(const QString &text)
+{
+    const bool scan = Edit_JianSuoBingRen->IsScanMode();
+    if (scan && text.isEmpty()) // a scan reads a whole code; an emptied box keeps the list
+        return;
+    try {
+        m_laobingren.model->setDataSet(m_rules.LaoBingRen(text, scan));
+        m_laobingren.model->setDateTimeFormat(QStringLiteral("ZUIJINJIUZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd"));
+        m_laobingren.showColumns(kPatientColumns);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+}
+
+void TMenZhenJiuZhenFrm::JiaTingDangAnClick()
+{
+    if (m_CurrentPatientData.aac001.isEmpty())
+        return;
+    if (CalloutRectangle_JiaTingDangAn->isVisible()) {
+        CalloutRectangle_JiaTingDangAn->hide();
+        return;
+    }
+    Frame_JiaTingDangAn->AttachToData(m_pUSD, m_CurrentPatientData);
+    // grows from 0.8 to its full size
+    const QRect full(qMax(0, (width() - 520) / 2), qMax(0, (height() - 360) / 2), 520, 360);
+    const QRect small = QRect(full.topLeft() + QPoint(52, 36), QSize(416, 288));
+    CalloutRectangle_JiaTingDangAn->setGeometry(small);
+    CalloutRectangle_JiaTingDangAn->show();
+    CalloutRectangle_JiaTingDangAn->raise();
+    auto *grow = new QPropertyAnimation(CalloutRectangle_JiaTingDangAn, "geometry", CalloutRectangle_JiaTingDangAn);
+    grow->setDuration(300);
+    grow->setStartValue(small);
+    grow->setEndValue(full);
+    grow->setEasingCurve(QEasingCurve::InOutQuad);
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// ---------------------------------------------------------------- the queue
+
+void TMenZhenJiuZhenFrm::ShowGuaHaoDrawer(bool show)
+{
+    if (show == IsGuaHaoDrawerShown())
+        return;
+    MultiView_GuaHaoJieZhen->setVisible(true);
+    auto *slide = new QPropertyAnimation(MultiView_GuaHaoJieZhen, "maximumWidth", MultiView_GuaHaoJieZhen);
+    slide->setDuration(400);
+    slide->setStartValue(show ? 0 : kDrawerWidth);
+    slide->setEndValue(show ? kDrawerWidth : 0);
+    MultiView_GuaHaoJieZhen->setMinimumWidth(0);
+    MultiView_GuaHaoJieZhen->setProperty("shown", show);
+    connect(slide, &QPropertyAnimation::finished, this, [this, show] {
+        if (show)
+            MultiView_GuaHaoJieZhen->setMinimumWidth(kDrawerWidth);
+        else
+            MultiView_GuaHaoJieZhen->hide();
+    });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    // the first opening loads the queue; later ones show it as it was
+    if (show && !m_queueLoaded)
+        LoadGuaHaoQueue();
+}
+
+bool TMenZhenJiuZhenFrm::IsGuaHaoDrawerShown() const
+{
+    return MultiView_GuaHaoJieZhen->property("shown").toBool();
+}
+
+void TMenZhenJiuZhenFrm::DayButtonClick(int offset)
+{
+    m_dayOffset = qBound(-2, offset, 2);
+    m_dayButtons.at(m_dayOffset + 2)->setChecked(true);
+    LoadGuaHaoQueue();
+}
+
+void TMenZhenJiuZhenFrm::LoadGuaHaoQueue()
+{
+    try {
+        m_queueDay = m_rules.RiQi(m_dayOffset);
+        m_guahao.model->setDataSet(m_rules.PaiDui(m_queueDay, Switch_XianShiYiJie->isChecked()));
+        m_guahao.showColumns(kQueueColumns);
+        m_queueLoaded = true;
+        Label_GuaHaoDanRiQi->setText(m_queueDay.toString(QStringLiteral("yyyy-MM-dd")));
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+}
+
+TJiuZhenPaiDuiHang TMenZhenJiuZhenFrm::SelectedQueueRow() const
+{
+    if (!m_queueLoaded)
+        return {};
+    return TJiuZhenPaiDuiHang::FromRow(m_guahao.model->dataSet(), m_guahao.currentRow());
+}
+
+void TMenZhenJiuZhenFrm::ReloadQueueAt(qint64 danjuhao)
+{
+    LoadGuaHaoQueue();
+    m_guahao.locate(QStringLiteral("DANJUHAO"), danjuhao);
+}
+
+void TMenZhenJiuZhenFrm::UpdateGuaHaoMenu()
+{
+    struct Item {
+        QAction *action;
+        QString base;
+    };
+    const QList<Item> items = {
+        {MenuItem_GuaHao_HuJiaoGuaHao_BenDi, QStringLiteral("呼叫该号(本机音箱-软件自带男生)")},
+        {MenuItem_GuaHao_HuJiaoGuaHao_BenDiTTS, QStringLiteral("呼叫该号(本机音箱-系统语音)")},
+        {MenuItem_GuaHao_HuJiaoGuaHao_TVAPP, QStringLiteral("呼叫该号(智能电视)")},
+        {MenuItem_GuaHao_QueRenJieZhen, QStringLiteral("确认接诊挂号单")},
+        {MenuItem_GuaHao_DaKaiDangAn, QStringLiteral("不接诊,只打开档案")},
+        {MenuItem_GuaHao_TuiHaoGeiBingRen, QStringLiteral("接诊号错误,退号给病人")}};
+    MenuItem_GuaHao_HuJiaoGuaHao_TVAPP->setEnabled(true);
+    const TJiuZhenPaiDuiHang row = SelectedQueueRow();
+    for (int i = 0; i < items.size(); ++i) {
+        if (row.danjuhao > 0)
+            items[i].action->setText(items[i].base + QStringLiteral(" - ") + row.xingming + QStringLiteral("  ") + row.bh);
+        else if (i < 5) // the give-back item keeps its text of the window's design
+            items[i].action->setText(items[i].base);
+    }
+    if (row.danjuhao > 0) {
+        MenuItem_GuaHao_QueRenJieZhen->setEnabled(!row.shifoujiezhen);
+        MenuItem_GuaHao_TuiHaoGeiBingRen->setEnabled(row.shifoujiezhen);
+    }
+}
+
+void TMenZhenJiuZhenFrm::QueRenJieZhenClick()
+{
+    const TJiuZhenPaiDuiHang row = SelectedQueueRow();
+    if (row.danjuhao < 0)
+        return;
+    const QString refusal = m_rules.JieZhenJianCha(row);
+    if (!refusal.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(refusal);
+        return;
+    }
+    if (TzqkFunPack::MessageBox_Confirm(QStringLiteral("确认接诊这个挂号单吗?\r\n姓名:%1       性别:%2\r\n挂号单排序号:%3")
+                                            .arg(row.xingming, row.xingbie, row.bh)) != TzqkFunPack::mrYes)
+        return;
+    if (!MyDataModule()->GuaHaoDan_QueRenJieZhen(row.danjuhao, m_pUSD)) {
+        // usually another workstation accepted it first
+        TzqkFunPack::MessageBox_Error(TMenZhenJiuZhenGuiZe::YiJieZhen);
+        return;
+    }
+    ReloadQueueAt(row.danjuhao);
+    if (OpenPatient(row.bingrensn))
+        ShowGuaHaoDrawer(false);
+}
+
+void TMenZhenJiuZhenFrm::DaKaiDangAnClick()
+{
+    const TJiuZhenPaiDuiHang row = SelectedQueueRow();
+    if (row.danjuhao < 0)
+        return;
+    if (OpenPatient(row.bingrensn))
+        ShowGuaHaoDrawer(false);
+}
+
+void TMenZhenJiuZhenFrm::TuiHaoGeiBingRenClick()
+{
+    const TJiuZhenPaiDuiHang row = SelectedQueueRow();
+    if (row.danjuhao < 0)
+        return;
+    const QString refusal = m_rules.TuiHaoJianCha(row);
+    if (!refusal.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(refusal);
+        return;
+    }
+    if (TzqkFunPack::MessageBox_Confirm(
+            QStringLiteral("确认将这个已接诊号退给病人吗?之后病人可根据挂号单重新选择就诊.\r\n姓名:%1       性别:%2\r\n挂号单排序号:%3")
+                .arg(row.xingming, row.xingbie, row.bh)) != TzqkFunPack::mrYes)
+        return;
+    if (!MyDataModule()->GuaHaoDan_CheXiaoJieZhen(row.danjuhao, m_pUSD)) {
+        const QString why = MyDataModule()->FailureMessage();
+        TzqkFunPack::MessageBox_Error(why.isEmpty() ? TMenZhenJiuZhenGuiZe::TuiHaoCuoWu
+                                                    : TMenZhenJiuZhenGuiZe::TuiHaoCuoWu + QStringLiteral("\r\n") + why);
+        return;
+    }
+    ReloadQueueAt(row.danjuhao);
+}
+
+void TMenZhenJiuZhenFrm::HuJiaoClick(int tag)
+{
+    const TJiuZhenPaiDuiHang row = SelectedQueueRow();
+    if (row.danjuhao < 0)
+        return;
+    const QString refusal = m_rules.HuJiaoJianCha(row);
+    if (!refusal.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(refusal);
+        return;
+    }
+    switch (tag) {
+    case 2:
+        TzqkFunPack_Text::TongZhiJiaoHao_TVAPP(&m_pUSD, row.bh, true, true, false, false, false, false);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- the card
+
+void TMenZhenJiuZhenFrm::refuseAt(QWidget *ctl, const QString &msg)
+{
+    TzqkFunPack::BaloonPopup(this, ctl, msg, TPlacement::Right);
+    TzqkFunPack::AppendGlowEffect(ctl, 6);
+}
+
+bool TMenZhenJiuZhenFrm::requirePatient()
+{
+    if (!m_CurrentPatientData.aac001.isEmpty())
+        return true;
+    TzqkFunPack::MessageBox_Error(TMenZhenJiuZhenGuiZe::MeiYouBingRen);
+    TzqkFunPack::AppendGlowEffect(Button_XinRenJiuZhen, 6);
+    return false;
+}
+
+void TMenZhenJiuZhenFrm::onNameEdited(const QString &t)
+{
+    if (m_CurrentPatientData.aac001.isEmpty()) {
+        TzqkFunPack::BaloonPopup(this, Edit_XingMing, TMenZhenJiuZhenGuiZe::MeiYouBingRen, TPlacement::Right);
+        TzqkFunPack::AppendGlowEffect(Button_XinRenJiuZhen, 6);
+    }
+    MarkPatientModified(true);
+    if (!t.trimmed().isEmpty())
+        Edit_JianSuoMa->setText(TzqkFunPack_Text::zqkGetHZPinYin(t.trimmed()));
+}
+
+void TMenZhenJiuZhenFrm::onShenFenZhengEdited()
+{
+    const QString upper = Edit_ShenFenZheng->text().toUpper();
+    if (upper != Edit_ShenFenZheng->text())
+        Edit_ShenFenZheng->setText(upper);
+    const QString birth = TGuaHaoDengJiCunPan::ChuShengRiQiOfId(upper);
+    if (!birth.isEmpty())
+        Edit_ChuShengRiQi->setText(birth);
+}
+
+void TMenZhenJiuZhenFrm::XinRenJiuZhenClick()
+{
+    QStringList answers;
+    if (TzqkFunPack::InputQuery_Multi(QStringLiteral("输入"),
+                                      {QStringLiteral("输入新病人姓名以创建档案"), QStringLiteral("输入新病人性别以创建档案")},
+                                      {Edit_JianSuoBingRen->Edit()->text().trimmed(), QStringLiteral("男 女")},
+                                      [&answers](int, const QStringList &values) { answers = values; }) != TzqkFunPack::mrOk)
+        return;
+    const QString name = answers.value(0).trimmed();
+    const QString sex = TMenZhenJiuZhenGuiZe::XinRenXingBie(answers.value(1).trimmed());
+    if (name.isEmpty() || sex.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(TMenZhenJiuZhenGuiZe::XinRenCuoWu);
+        return;
+    }
+    TPatientData pd;
+    pd.EmptyAllValues();
+    pd.aac001 = TValue(qint64(-1));
+    pd.aac003 = TValue(name);
+    pd.jsm = TValue(TzqkFunPack_Text::zqkGetHZPinYin(name));
+    pd.xb = TValue(sex);
+    // the birth date is a placeholder the doctor completes; it comes from the server's clock
+    pd.csrq = TValue(MyDataModule()->DBExecProc_GetDBServerDateTime());
+    const qint64 aac001 = MyDataModule()->RenYuan_ZengJiaDangAn(pd, m_pUSD);
+    if (aac001 < 1) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("新病人档案创建失败!\r\n") + MyDataModule()->FailureMessage());
+        return;
+    }
+    if (!OpenPatient(aac001))
+        return;
+    TzqkFunPack::AppendGlowEffect(Edit_ChuShengRiQi, 6);
+}
+
+void TMenZhenJiuZhenFrm::CunPanClick()
+{
+    if (!requirePatient())
+        return;
+    if (text(Edit_XingMing).isEmpty())
+        return refuseAt(Edit_XingMing, QStringLiteral("必须输入病人姓名才能存盘!"));
+    if (ComboBox_XingBie->currentIndex() < 0)
+        return refuseAt(ComboBox_XingBie, QStringLiteral("必须输入病人性别才能存盘!"));
+
+    TDengJiShuRu in;
+    in.aac001 = m_CurrentPatientData.aac001.asInt64();
+    TPatientData &pd = in.pd;
+    pd.EmptyAllValues();
+    pd.aac003 = TValue(text(Edit_XingMing));
+    pd.xb = TValue(ComboBox_XingBie->currentText());
+    pd.lxdz_txdz = TValue(text(Edit_TongXunDiZhi));
+    pd.lxdh = TValue(text(Edit_LianXiDianHua));
+    pd.aac002 = TValue(text(Edit_ShenFenZheng).toUpper());
+    pd.jsm = TValue(text(Edit_JianSuoMa));
+    pd.Professional = TValue(text(ComboBox_ZhiYe));
+    pd.WorkPlace = TValue(text(Edit_GongZuoDanWei));
+    pd.AllergyDrug = TValue(text(ComboBox_GuoMinYaoWu));
+    pd.PastIllness = TValue(text(ComboBox_JiWangBingShi));
+    pd.ContactPerson = TValue(text(Edit_LianXiRen));
+    pd.ContactPersonRelation = TValue(text(ComboBox_GuanXi));
+    pd.card_sbk = TValue(text(Edit_SheBaoKa));
+    pd.card_hyk = TValue(text(Edit_HuiYuanKa));
+    pd.bm1 = TValue(text(Edit_ZiDingMa1));
+    pd.bm2 = TValue(text(Edit_ZiDingMa2));
+    pd.MinZu = TValue(text(ComboBox_MinZu));
+    pd.TiZhong = TValue(TGuaHaoDengJiCunPan::TiZhongOf(Edit_TiZhong->text()));
+    pd.ShenGao = TValue(TGuaHaoDengJiCunPan::ShenGaoOf(Edit_ShenGao->text()));
+    pd.JianKangWenTi = TValue(text(Edit_JianKangWenTi));
+    // a birth date that is empty or no date is left out, so the stored one stays
+    const QDate birth = TGuaHaoDengJiCunPan::ChuShengRiQiOf(Edit_ChuShengRiQi->text());
+    if (birth.isValid())
+        pd.csrq = TValue(QDateTime(birth, QTime(0, 0)));
+    in.huiyuanXuanZe = ComboBox_HuiYuan->currentData().toString();
+    in.huiyuanYuanYou = m_huiyuanYuanYou;
+
+    const TDengJiJieGuo r = m_card.CunPan(in);
+    if (r.zhuangtai != TDengJiJieGuo::Zhuangtai::ChengGong) {
+        // nothing was stored: the card keeps what was typed
+        TzqkFunPack::MessageBox_Error(QStringLiteral("病人档案存盘失败!\r\n") + r.xiaoxi);
+        return;
+    }
+    const TPatientData stored = MyDataModule()->RenYuan_DuQuDangAn(in.aac001, m_pUSD);
+    if (!stored.aac001.isEmpty())
+        m_CurrentPatientData = stored;
+    ShowCurrentPatient();
+    TzqkFunPack::BaloonPopup(this, Button_CunPan, QStringLiteral("病人档案已存盘"), TPlacement::Bottom);
+}
+
+// ---------------------------------------------------------------- the photo
+
+void TMenZhenJiuZhenFrm::showPhoto(const QImage &img)
+{
+    Image_TouXiang->setPixmap(img.isNull() ? QPixmap()
+                                           : QPixmap::fromImage(img.scaled(Image_TouXiang->size(), Qt::KeepAspectRatio,
+                                                                           Qt::SmoothTransformation)));
+}
+
+void TMenZhenJiuZhenFrm::storePhoto(const QImage &img)
+{
+    if (m_CurrentPatientData.aac001.isEmpty())
+        return;
+    const qint64 aac001 = m_CurrentPatientData.aac001.asInt64();
+    bool ok = false;
+    if (img.isNull()) {
+        ok = MyDataModule()->RenYuan_TouXiangXiuGai(m_pUSD, aac001, nullptr);
+    } else {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "JPG");
+        ok = MyDataModule()->RenYuan_TouXiangXiuGai(m_pUSD, aac001, &jpeg);
+    }
+    if (!ok) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("头像保存失败!\r\n") + MyDataModule()->FailureMessage());
+        return;
+    }
+    m_touxiang = img;
+    showPhoto(img);
+}
+
+void TMenZhenJiuZhenFrm::ChaKanTouXiang()
+{
+    if (!m_CurrentPatientData.aac001.isEmpty() && !m_touxiang.isNull())
+        TMyDataModule::ShowTuPianChaKanFrm(&m_pUSD, m_touxiang, m_CurrentPatientData.aac003.asString().trimmed(), -1);
+}
+
+void TMenZhenJiuZhenFrm::SheXiangTouXiang()
+{
+    if (m_CurrentPatientData.aac001.isEmpty())
+        return;
+    QImage img;
+    TShiPinCaiJiFrm camera(this, img);
+    if (camera.ShowModal() == 1 && !img.isNull())
+        storePhoto(img);
+}
+
+bool TMenZhenJiuZhenFrm::DaoRuTouXiang(const QString &path)
+{
+    if (m_CurrentPatientData.aac001.isEmpty())
+        return false;
+    QByteArray bytes;
+    QImage img;
+    if (!TuPianWenJian_DuQu(path, bytes, img))
+        return false;
+    storePhoto(img);
+    return true;
+}
+
+void TMenZhenJiuZhenFrm::ShanChuTouXiang()
+{
+    if (m_CurrentPatientData.aac001.isEmpty())
+        return;
+    storePhoto(QImage());
+}
