@@ -7,6 +7,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "links/UMediaDataModule.h"
 
 #include <QBuffer>
 #include <QButtonGroup>
@@ -139,7 +140,8 @@ void TMenZhenJiuZhenFrm::buildUi()
 
     // ---- left panel: the card and the old-patient list
     auto *left = new QWidget(this);
-    left->setFixedWidth(540);
+    left->setMinimumWidth(440);
+    left->setMaximumWidth(540);
     auto *leftCol = new QVBoxLayout(left);
     leftCol->setContentsMargins(0, 0, 0, 0);
     auto *leftButtons = new QHBoxLayout;
@@ -168,6 +170,8 @@ void TMenZhenJiuZhenFrm::buildUi()
 
     // ---- right panel: the hosted frames, one tab per button
     auto *right = new QWidget(this);
+    // the queue drawer pushes the frames aside: they give up their width while it is open
+    right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *rightCol = new QVBoxLayout(right);
     rightCol->setContentsMargins(0, 0, 0, 0);
     auto *tabButtons = new QHBoxLayout;
@@ -794,11 +798,19 @@ void TMenZhenJiuZhenFrm::HuJiaoClick(int tag)
         TzqkFunPack::MessageBox_Error(refusal);
         return;
     }
+    // a voice that is not there does nothing; the call can always be repeated
+    TMediaDataModule *voice = MediaDataModule();
     switch (tag) {
-    case 2:
-        TzqkFunPack_Text::TongZhiJiaoHao_TVAPP(&m_pUSD, row.bh, true, true, false, false, false, false);
+    case 0:
+        if (voice && voice->YuYinShiFouKeYong())
+            voice->ZiMuShuZiFaYin(row.bh, true, true, false, false, false, false);
+        break;
+    case 1:
+        if (voice && voice->TTS_InUse())
+            voice->TTS_Speek(QStringLiteral("请,%1号,就诊").arg(row.bh));
         break;
     default:
+        TzqkFunPack_Text::TongZhiJiaoHao_TVAPP(&m_pUSD, row.bh, true, true, false, false, false, false);
         break;
     }
 }

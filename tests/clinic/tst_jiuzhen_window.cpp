@@ -7,6 +7,8 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/USouSuoKuang.h"
 #include "core/UzqkFunPack_Text.h"
+#include "links/UIndyNetServiceDataModule.h"
+#include "links/UMediaDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -77,7 +80,7 @@ private slots:
     }
     void cleanup()
     {
-        TzqkFunPack_Text::SetJiaoHaoTarget(QHostAddress(), 0);
+        TIndyNetServiceDataModule::SetBroadcastTargetForTests(QHostAddress(), 0);
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         closeApp();
@@ -158,17 +161,24 @@ private slots:
         QVERIFY(w->CurrentPatient().aac001.isEmpty());
     }
 
-    void callingOnTheTvDisplay()
+    void callingByVoiceAndOnTheTvDisplay()
     {
         TMessageBoxRecorder boxes;
+        QTemporaryDir out;
+        TIndyNetServiceDataModule net; // the program makes both at start
+        TMediaDataModule voice(nullptr, QString(), out.path());
         QUdpSocket tv;
         QVERIFY(tv.bind(QHostAddress::LocalHost, 0));
-        TzqkFunPack_Text::SetJiaoHaoTarget(QHostAddress::LocalHost, tv.localPort());
+        TIndyNetServiceDataModule::SetBroadcastTargetForTests(QHostAddress::LocalHost, tv.localPort());
         QPointer<TMenZhenJiuZhenFrm> w = openWindow();
         w->ShowGuaHaoDrawer(true);
         QVERIFY(selectTicket(w, 302));
-        w->HuJiaoClick(2); // another doctor's ticket is not called
-        QCOMPARE(boxes.lastText(), TMenZhenJiuZhenGuiZe::BuShiNi);
+        for (int tag : {0, 1, 2})
+            w->HuJiaoClick(tag); // another doctor's ticket is not called
+        QCOMPARE(boxes.texts(), QStringList(3, TMenZhenJiuZhenGuiZe::BuShiNi));
+        QVERIFY(!QFile::exists(voice.YuYinFileName()));
+        QVERIFY(!tv.hasPendingDatagrams());
+
         QVERIFY(selectTicket(w, 301));
         w->HuJiaoClick(2);
         QTRY_VERIFY(tv.hasPendingDatagrams());
@@ -177,7 +187,18 @@ private slots:
         QCOMPARE(QString::fromUtf8(datagram),
                  TzqkFunPack_Text::JiaoHaoTongZhiText(UserSecurityData().ZhenDuanShi, QStringLiteral("ZB1"), true, true,
                                                       false, false, false, false));
+        // the recorded voice joins 请, Z, B, 1, 就诊; the system voice speaks the phrase
+        QVERIFY(voice.YuYinShiFouKeYong());
+        w->HuJiaoClick(0);
+        QFile joined(voice.YuYinFileName());
+        QVERIFY(joined.open(QIODevice::ReadOnly));
+        QVERIFY(joined.size() > 0);
+        if (voice.TTS_InUse()) {
+            w->HuJiaoClick(1);
+            QVERIFY(QFileInfo(voice.TtsFileName()).size() > 44); // more than a WAV header
+        }
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_GUAHAO_A2"), 0); // calling changes nothing
+        QCOMPARE(boxes.count(), 3);
     }
 
     void oldPatientListAndScan()
