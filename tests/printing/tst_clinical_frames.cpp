@@ -290,6 +290,7 @@ private slots:
         QVERIFY(dm->GuaHaoDan_DengJi(602, usd, r));
         TmyUserSecurityData colleague = usd; // a user of the booked department accepts it
         colleague.UserDeptSN = dept;
+        colleague.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // holds the workbench's right
         QVERIFY(dm->GuaHaoDan_QueRenJieZhen(601, colleague)); // accepted: moved to the closed tickets
         TmyUserSecurityData desk = usd;
         desk.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
