@@ -199,9 +199,9 @@ void TMenZhenJiuZhenFrm::buildUi()
     logsAndOrders->addWidget(Frame_YiZhu);
     logsAndOrders->setChildrenCollapsible(false);
     TabControl1->addWidget(logsAndOrders);
-    Frame_GeRenZhangWu = new TFrame_BingRen(TabControl1);
-    Frame_FuJianZiLiao = new TFrame_BingRen(TabControl1);
-    Frame_JianKangJianCe = new TFrame_BingRen(TabControl1);
+    Frame_GeRenZhangWu = new TFrame_GeRenZhangWu(TabControl1);
+    Frame_FuJianZiLiao = new TFrame_FuJianZiLiao(TabControl1);
+    Frame_JianKangJianCe = new TFrame_JianKangJianCe(TabControl1);
     TabControl1->addWidget(Frame_GeRenZhangWu);
     TabControl1->addWidget(Frame_FuJianZiLiao);
     TabControl1->addWidget(Frame_JianKangJianCe);
@@ -214,7 +214,8 @@ void TMenZhenJiuZhenFrm::buildUi()
     CalloutRectangle_JiaTingDangAn->setFrameShape(QFrame::StyledPanel);
     CalloutRectangle_JiaTingDangAn->setAutoFillBackground(true);
     auto *family = new QVBoxLayout(CalloutRectangle_JiaTingDangAn);
-    Frame_JiaTingDangAn = new TFrame_BingRen(CalloutRectangle_JiaTingDangAn);
+    Frame_JiaTingDangAn = new TFrame_JiaTingDangAn(CalloutRectangle_JiaTingDangAn);
+    connect(Frame_JiaTingDangAn, &TFrame_JiaTingDangAn::ChengYuanDaKai, this, &TMenZhenJiuZhenFrm::OpenPatient);
     family->addWidget(Frame_JiaTingDangAn, 1);
     auto *closeFamily = new QPushButton(QStringLiteral("关闭显示"), CalloutRectangle_JiaTingDangAn);
     family->addWidget(closeFamily, 0, Qt::AlignRight);
@@ -549,8 +550,10 @@ void TMenZhenJiuZhenFrm::ShowCurrentPatient()
         m_touxiang.loadFromData(photo);
     showPhoto(m_touxiang);
 
-    for (TFrame_BingRen *f : {Frame_MenZhenRiZhi, Frame_YiZhu, Frame_GeRenZhangWu, Frame_FuJianZiLiao,
-                              Frame_JianKangJianCe, Frame_JiaTingDangAn})
+    const std::initializer_list<TFrame_BingRen *> frames = {Frame_MenZhenRiZhi,    Frame_YiZhu,
+                                                            Frame_GeRenZhangWu,    Frame_FuJianZiLiao,
+                                                            Frame_JianKangJianCe, Frame_JiaTingDangAn};
+    for (TFrame_BingRen *f : frames)
         f->AttachToData(m_pUSD, m_CurrentPatientData);
     MarkPatientModified(false);
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_GengXin);
@@ -628,7 +631,7 @@ void TMenZhenJiuZhenFrm::JiaTingDangAnClick()
         CalloutRectangle_JiaTingDangAn->hide();
         return;
     }
-    Frame_JiaTingDangAn->AttachToData(m_pUSD, m_CurrentPatientData);
+    Frame_JiaTingDangAn->ShuaXinXianShi();
     // grows from 0.8 to its full size
     const QRect full(qMax(0, (width() - 520) / 2), qMax(0, (height() - 360) / 2), 520, 360);
     const QRect small = QRect(full.topLeft() + QPoint(52, 36), QSize(416, 288));

@@ -5,6 +5,10 @@
 // current patient. The queue, the list and the checks live in TMenZhenJiuZhenGuiZe.
 
 #include "UFrame_BingRen.h"
+#include "UFrame_FuJianZiLiao.h"
+#include "UFrame_GeRenZhangWu.h"
+#include "UFrame_JiaTingDangAn.h"
+#include "UFrame_JianKangJianCe.h"
 #include "UGuaHaoDengJiCunPan.h"
 #include "UMenZhenJiuZhenGuiZe.h"
 #include "core/UGlo_ChuangKouJiLei.h"
@@ -110,10 +114,10 @@ public:
     QPushButton *Button_TuiChu = nullptr;
     TFrame_BingRen *Frame_MenZhenRiZhi = nullptr;
     TFrame_BingRen *Frame_YiZhu = nullptr;
-    TFrame_BingRen *Frame_GeRenZhangWu = nullptr;
-    TFrame_BingRen *Frame_FuJianZiLiao = nullptr;
-    TFrame_BingRen *Frame_JianKangJianCe = nullptr;
-    TFrame_BingRen *Frame_JiaTingDangAn = nullptr;
+    TFrame_GeRenZhangWu *Frame_GeRenZhangWu = nullptr;
+    TFrame_FuJianZiLiao *Frame_FuJianZiLiao = nullptr;
+    TFrame_JianKangJianCe *Frame_JianKangJianCe = nullptr;
+    TFrame_JiaTingDangAn *Frame_JiaTingDangAn = nullptr;
 
     QFrame *MultiView_GuaHaoJieZhen = nullptr;
     QList<QPushButton *> m_dayButtons; // 前日, 昨日, 今日, 明日, 后日

@@ -303,6 +303,7 @@ public:
     // Attachments, health measurements, families.
     qint64 FuJianTuPian_ZengJia(const TmyUserSecurityData &usd, qint64 aac001, const QByteArray &neirong, const QString &guanlianleixing,
                                 const QString &yuanshiwenjianming, const QString &zhaiyaoxinxi);
+    // Only the importer (usd.UserSN) may correct the summary; anyone else is refused.
     bool FuJianTuPian_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &zhaiyaoxinxi);
     bool FuJianTuPian_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
     bool JianKangJianCe_ZengJia(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN, qint64 BINGRENSN, const QString &JIANCEXIANGMU,
@@ -310,7 +311,11 @@ public:
                                 const QDateTime &jianceshijian);
     // True only when exactly one row went.
     bool JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
-    qint64 JiaTingDangAn_ChuangJian(const TmyUserSecurityData &usd, const QString &jiatingbianhao);
+    // A new family; with a patient (chengyuansn > 0) he becomes its first member in the same
+    // write, so a failed join leaves no empty family behind. A number any family already
+    // carries (members or not) is refused.
+    qint64 JiaTingDangAn_ChuangJian(const TmyUserSecurityData &usd, const QString &jiatingbianhao,
+                                    qint64 chengyuansn = -1);
     bool JiaTingDangAn_XiuGaiChengYuan(const TmyUserSecurityData &usd, bool bShiFouZengJia, qint64 jiatingsn, qint64 chengyuansn);
     // @@patients-end
 

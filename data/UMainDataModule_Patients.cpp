@@ -367,12 +367,12 @@ qint64 TMyDataModule::FuJianTuPian_ZengJia(const TmyUserSecurityData &usd, qint6
 
 bool TMyDataModule::FuJianTuPian_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &zhaiyaoxinxi)
 {
-    Q_UNUSED(usd);
+    // only the operator who imported the picture corrects its summary
     return RunOperation([&] {
         ExpectRows(Execute(QStringLiteral("UPDATE G_FJ_A1 SET ZHAIYAO = :ZHAIYAO, R_LASTMODIFYTIME = FUN_NOW() "
-                                          "WHERE LIUSHUISN = :LIUSHUISN"),
-                           P{{"LIUSHUISN", liushuisn}, {"ZHAIYAO", zhaiyaoxinxi}}),
-                   1);
+                                          "WHERE LIUSHUISN = :LIUSHUISN AND USERSN = :USERSN"),
+                           P{{"LIUSHUISN", liushuisn}, {"ZHAIYAO", zhaiyaoxinxi}, {"USERSN", usd.UserSN}}),
+                   1, QStringLiteral("这份资料不是你导入的,不能修改它的摘要"));
     });
 }
 
@@ -419,9 +419,9 @@ bool TMyDataModule::JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint6
 
 // ---- families ----
 
-qint64 TMyDataModule::JiaTingDangAn_ChuangJian(const TmyUserSecurityData &usd, const QString &jiatingbianhao)
+qint64 TMyDataModule::JiaTingDangAn_ChuangJian(const TmyUserSecurityData &usd, const QString &jiatingbianhao,
+                                               qint64 chengyuansn)
 {
-    Q_UNUSED(usd);
     qint64 jiatingsn = -1;
     const bool ok = RunOperation([&] {
         // the unique index on the number holds it against two workstations creating at once
@@ -436,6 +436,8 @@ qint64 TMyDataModule::JiaTingDangAn_ChuangJian(const TmyUserSecurityData &usd, c
                                           "VALUES (:JTSN, :BH, FUN_GENUUID_D(), FUN_NOW())"),
                            P{{"JTSN", jiatingsn}, {"BH", jiatingbianhao}}),
                    1);
+        if (chengyuansn > 0 && !JiaTingDangAn_XiuGaiChengYuan(usd, true, jiatingsn, chengyuansn))
+            throw OperationError(QStringLiteral("加入家庭档案失败"));
     });
     return ok ? jiatingsn : -1;
 }

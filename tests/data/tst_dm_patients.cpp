@@ -299,6 +299,10 @@ private slots:
         QVERIFY(dm->FuJianTuPian_XiuGai(usd, sn, QStringLiteral(" 复查 ")));
         QCOMPARE(one("SELECT ZHAIYAO FROM G_FJ_A1 WHERE LIUSHUISN = :S", {{"S", sn}}).toString(), QStringLiteral(" 复查 "));
         QVERIFY(!dm->FuJianTuPian_XiuGai(usd, sn + 1000, QStringLiteral("x")));
+        TmyUserSecurityData other;
+        other.UserSN = usd.UserSN + 1;
+        QVERIFY(!dm->FuJianTuPian_XiuGai(other, sn, QStringLiteral("别人改的"))); // only the importer
+        QCOMPARE(one("SELECT ZHAIYAO FROM G_FJ_A1 WHERE LIUSHUISN = :S", {{"S", sn}}).toString(), QStringLiteral(" 复查 "));
         QVERIFY(dm->FuJianTuPian_ShanChu(usd, sn));
         QVERIFY(!dm->FuJianTuPian_ShanChu(usd, sn)); // deleted meanwhile
     }
@@ -367,6 +371,18 @@ private slots:
         QVERIFY(!dm->JiaTingDangAn_XiuGaiChengYuan(usd, true, x, p1));
         QCOMPARE(count("SELECT JIATINGSN FROM G_JT_A2 WHERE BINGRENSN = :A", {{"A", p1}}), y);
         QCOMPARE(count("SELECT JIATINGSN FROM G_JCXXB WHERE AAC001 = :A", {{"A", p1}}), y);
+    }
+
+    void familyWithItsFirstMember()
+    {
+        const qint64 p1 = newPatient();
+        const qint64 f = dm->JiaTingDangAn_ChuangJian(usd, QStringLiteral("F1"), p1);
+        QVERIFY(f >= 1);
+        QCOMPARE(count("SELECT JIATINGSN FROM G_JT_A2 WHERE BINGRENSN = :A", {{"A", p1}}), f);
+        QCOMPARE(count("SELECT JIATINGSN FROM G_JCXXB WHERE AAC001 = :A", {{"A", p1}}), f);
+        // a patient who is not there: the family is not left behind empty
+        QCOMPARE(dm->JiaTingDangAn_ChuangJian(usd, QStringLiteral("F2"), 987654), qint64(-1));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_JT_A1 WHERE JIATINGBIANHAO = 'F2'"), qint64(0));
     }
 };
 
