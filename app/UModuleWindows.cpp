@@ -12,6 +12,8 @@
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
+#include "clinic/UMenZhenSuiFangYuYueFrm.h"
+#include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
@@ -71,6 +73,12 @@ void RegisterAllModuleWindows()
     });
     RegisterPatientWorkbench([](QWidget *mw, TmyUserSecurityData &usd, qint64 patient) -> QWidget * {
         return new TMenZhenJiuZhenFrm(mw, usd, patient);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_MenZhenSuiFangYuYue"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TMenZhenSuiFangYuYueFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_MenZhenSuiFangZhiXing"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TMenZhenSuiFangZhiXingFrm(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_BingRenDangAnFengCun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TBingRenDangAnFengCunGuanLiFrm(mw, usd);
