@@ -39,6 +39,30 @@ TBacklogProcessDlg::TOpener &TBacklogProcessDlg::DocumentOpener()
     return opener;
 }
 
+QStringList &TBacklogProcessDlg::DocumentOpenerTypes()
+{
+    static QStringList types;
+    return types;
+}
+
+QString TBacklogQuery::YiZhuBuKeChuLi(qint64 danjuhao, qint64 yizhujilusn, qint64 &bingrensn)
+{
+    const fb::DataSet ds = m_dm.Query(
+        QStringLiteral("SELECT Y.SHOUFEIBIAOZHI, Y.BINGRENSN, COALESCE(B.ISLOCKED, FALSE) AS ISLOCKED"
+                       " FROM G_DAIBAN_A1 D JOIN G_YIZHU_A1 Y ON Y.YIZHUJILUSN = D.GUANLIANDANJUHAO"
+                       " LEFT JOIN G_JCXXB B ON B.AAC001 = Y.BINGRENSN"
+                       " WHERE D.DANJUHAO = :DJH AND Y.YIZHUJILUSN = :N"),
+        {{"DJH", danjuhao}, {"N", yizhujilusn}});
+    if (ds.isEmpty())
+        return kFailed;
+    if (ds.value(0, 0).toBool())
+        return QStringLiteral("该医嘱已收费,不能更改!");
+    if (ds.value(0, 2).toBool())
+        return kFailed;
+    bingrensn = ds.value(0, 1).toLongLong();
+    return QString();
+}
+
 TBacklogProcessDlg::TBacklogProcessDlg(QWidget *Owner, TmyUserSecurityData &usd)
     : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_query(*MyDataModule())
 {
@@ -75,10 +99,6 @@ TBacklogProcessDlg::TBacklogProcessDlg(QWidget *Owner, TmyUserSecurityData &usd)
     Button_Delete = new QPushButton(QStringLiteral("删除待办"), Rectangle_ChuLiDaiBan);
     Button_Reply = new QPushButton(QStringLiteral("处理待办"), Rectangle_ChuLiDaiBan);
     Button_CloseDetail = new QPushButton(QStringLiteral("关闭显示"), Rectangle_ChuLiDaiBan);
-    // reopening needs the writing windows of logs and orders
-    Button_Reply->setEnabled(static_cast<bool>(DocumentOpener()));
-    if (!Button_Reply->isEnabled())
-        Button_Reply->setToolTip(QStringLiteral("门诊日志和医嘱书写窗口尚未安装,暂不能处理待办"));
     buttons->addStretch();
     buttons->addWidget(Button_Delete);
     buttons->addWidget(Button_Reply);
@@ -96,6 +116,7 @@ TBacklogProcessDlg::TBacklogProcessDlg(QWidget *Owner, TmyUserSecurityData &usd)
             &TBacklogProcessDlg::ComboBox_DaiBanLeiXingChange);
     connect(m_list.view, &QAbstractItemView::doubleClicked, this, &TBacklogProcessDlg::StringGrid_BacklogCellDblClick);
     connect(Button_Delete, &QPushButton::clicked, this, &TBacklogProcessDlg::Button_DeleteClick);
+    connect(Button_Reply, &QPushButton::clicked, this, &TBacklogProcessDlg::Button_ReplyClick);
     connect(Button_CloseDetail, &QPushButton::clicked, Rectangle_ChuLiDaiBan, &QWidget::hide);
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }
@@ -143,6 +164,10 @@ void TBacklogProcessDlg::showDetail(int row)
 {
     Label_Detail->setText(description(row) + QStringLiteral("\r\n待办流水ID:%1").arg(m_list.text(row, "DANJUHAO")));
     Memo_MingXi->setPlainText(m_list.model->dataSet().value(row, QStringLiteral("MINGXI")).toString());
+    // an item is taken up in its writing window: only types whose window is installed
+    const bool opens = DocumentOpener() && DocumentOpenerTypes().contains(m_list.text(row, "LEIXING").trimmed());
+    Button_Reply->setEnabled(opens);
+    Button_Reply->setToolTip(opens ? QString() : QStringLiteral("该类待办的书写窗口尚未安装,暂不能处理"));
     Rectangle_ChuLiDaiBan->show();
 }
 
@@ -171,4 +196,39 @@ void TBacklogProcessDlg::Button_DeleteClick()
         Button_QueryClick();
     else
         TzqkFunPack::MessageBox_Error(kFailed);
+}
+
+void TBacklogProcessDlg::Button_ReplyClick()
+{
+    const int row = m_list.currentRow();
+    if (row < 0 || !DocumentOpener())
+        return;
+    const fb::DataSet &ds = m_list.model->dataSet();
+    if (ds.value(row, QStringLiteral("JIESHOUZHESN")).toLongLong() != m_pUSD.UserSN)
+        return;
+    const QString leixing = m_list.text(row, "LEIXING").trimmed();
+    if (!DocumentOpenerTypes().contains(leixing)) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("该类待办的书写窗口尚未安装,暂不能处理"));
+        return;
+    }
+    if (TzqkFunPack::MessageBox_Confirm(
+            QStringLiteral("确认处理该待办吗?\r\n确认后将进入该待办业务办理,同时该待办将被标记为已处理.\r\n\r\n%1")
+                .arg(description(row))) == TzqkFunPack::mrYes) {
+        const qint64 djh = ds.value(row, QStringLiteral("DANJUHAO")).toLongLong();
+        const qint64 linked = ds.value(row, QStringLiteral("GUANLIANDANJUHAO")).toLongLong();
+        qint64 bingrensn = -1;
+        QString refusal;
+        try {
+            refusal = leixing == QStringLiteral("门诊医嘱") ? m_query.YiZhuBuKeChuLi(djh, linked, bingrensn) : kFailed;
+        } catch (const std::exception &e) {
+            refusal = TMyDataModule::UserErrorText(e);
+        }
+        if (refusal.isEmpty() && !MyDataModule()->DaiBan_XiangYingChuLi(djh, m_pUSD))
+            refusal = kFailed;
+        if (!refusal.isEmpty())
+            TzqkFunPack::MessageBox_Error(refusal);
+        else
+            DocumentOpener()(leixing, linked, bingrensn);
+    }
+    Button_QueryClick();
 }

@@ -23,6 +23,9 @@ class TBacklogQuery {
 public:
     explicit TBacklogQuery(TMyDataModule &dm) : m_dm(dm) {}
     fb::DataSet DaiBan(qint64 jieshouzhesn, const QString &leixing);
+    // Why an order item cannot be taken up now (its order gone, charged, or its patient
+    // sealed), or empty; `bingrensn` gets the order's patient.
+    QString YiZhuBuKeChuLi(qint64 danjuhao, qint64 yizhujilusn, qint64 &bingrensn);
 
 private:
     TMyDataModule &m_dm;
@@ -38,10 +41,13 @@ public:
     void ComboBox_DaiBanLeiXingChange();
     void StringGrid_BacklogCellDblClick();    // shows or hides the details
     void Button_DeleteClick();                // "删除待办"
+    void Button_ReplyClick();                 // "处理待办": marks the item handled and opens its document
     // Opens the writing window of a handled item (log or order); installed when those windows
     // are part of the program.
     using TOpener = std::function<void(const QString &leixing, qint64 guanliandanjuhao, qint64 bingrensn)>;
     static TOpener &DocumentOpener();
+    // The item types the installed opener opens.
+    static QStringList &DocumentOpenerTypes();
 
     TFilteredGrid m_list;
     QComboBox *ComboBox_DaiBanLeiXing = nullptr;

@@ -1,4 +1,7 @@
 #include "UModuleWindows.h"
+#include "clinic/UYiZhuShuXieFrm.h"
+#include "core/UzqkFunPack.h"
+#include "core/UmyUserSecurityData.h"
 #include "UBacklogProcessDlg.h"
 #include "UDeptManageFrm.h"
 #include "UUserManageFrm.h"
@@ -104,6 +107,18 @@ void RegisterAllModuleWindows()
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();
     InstallClinicDialogs();
+    // the backlog reopens an order in its writing window, editable
+    TBacklogProcessDlg::DocumentOpenerTypes() = {QStringLiteral("门诊医嘱")};
+    TBacklogProcessDlg::DocumentOpener() = [](const QString &leixing, qint64 sn, qint64 bingrensn) {
+        if (leixing != QStringLiteral("门诊医嘱"))
+            return;
+        try {
+            const TPatientData pd = MyDataModule()->RenYuan_DuQuDangAn(bingrensn, UserSecurityData());
+            TYiZhuShuXieFrm::Open(MainFrm(), UserSecurityData(), pd, sn, false);
+        } catch (const std::exception &e) {
+            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        }
+    };
     // the chart window the statistics windows open: over the main window, modeless
     TMyDataModule::SetShuJuKeShiHuaLauncher([](const TmyUserSecurityData *usd, const QString &strLeiXing,
                                                const QString &strTitle, const QString &strMemo,

@@ -1,4 +1,5 @@
 #include "UMenZhenJiuZhenFrm.h"
+#include "clinic/UYiZhuShuXieFrm.h"
 
 #include "UShiPinCaiJiFrm.h"
 #include "core/UGloMessage.h"
@@ -150,6 +151,9 @@ void TMenZhenJiuZhenFrm::buildUi()
     Button_JieGuaHaoDan = new QPushButton(QStringLiteral("接挂号单"), left);
     Button_JieGuaHaoDan->setToolTip(QStringLiteral("打开挂号单列表,接诊挂号病人"));
     leftButtons->addWidget(Button_JieGuaHaoDan);
+    Button_XinKaiYiZhu = new QPushButton(QStringLiteral("直接新开处方医嘱"), left);
+    Button_XinKaiYiZhu->setToolTip(QStringLiteral("为当前病人开一张新的处方医嘱"));
+    leftButtons->addWidget(Button_XinKaiYiZhu);
     leftButtons->addStretch();
     leftButtons->addWidget(Button_XinRenJiuZhen);
     leftButtons->addWidget(Button_CunPan);
@@ -226,6 +230,7 @@ void TMenZhenJiuZhenFrm::buildUi()
 
     connect(Button_XinRenJiuZhen, &QPushButton::clicked, this, &TMenZhenJiuZhenFrm::XinRenJiuZhenClick);
     connect(Button_CunPan, &QPushButton::clicked, this, &TMenZhenJiuZhenFrm::CunPanClick);
+    connect(Button_XinKaiYiZhu, &QPushButton::clicked, this, &TMenZhenJiuZhenFrm::XinKaiYiZhuClick);
     connect(Button_JieGuaHaoDan, &QPushButton::clicked, this, [this] { ShowGuaHaoDrawer(!IsGuaHaoDrawerShown()); });
     connect(Button_TuiChu, &QPushButton::clicked, this, &QWidget::close);
     connect(m_rightButtons, &QButtonGroup::idClicked, this, &TMenZhenJiuZhenFrm::ShowRightTab);
@@ -1006,4 +1011,18 @@ void TMenZhenJiuZhenFrm::ShanChuTouXiang()
     if (m_CurrentPatientData.aac001.isEmpty())
         return;
     storePhoto(QImage());
+}
+
+void TMenZhenJiuZhenFrm::XinKaiYiZhuClick()
+{
+    constexpr int kRightYiZhuShuXie = 10900; // 医嘱书写
+    if (m_CurrentPatientData.aac001.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("请先选择或登记一个病人"));
+        return;
+    }
+    if (!m_pUSD.HasRight(kRightYiZhuShuXie)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kRightYiZhuShuXie));
+        return;
+    }
+    TYiZhuShuXieFrm::Open(parentWidget() ? parentWidget() : this, m_pUSD, m_CurrentPatientData, -1, false);
 }

@@ -59,6 +59,7 @@ public:
     // ---- the left panel
     void XinRenJiuZhenClick(); // "新人就诊"
     void CunPanClick();        // "存盘"
+    void XinKaiYiZhuClick();   // "直接新开处方医嘱": the order window for the current patient
     // Opens the patient of an old-patient list row (what a double-click does).
     void OpenLaoBingRenRow(int row);
     void JiaTingDangAnClick(); // "家庭档"
@@ -72,6 +73,7 @@ public:
     QTabWidget *TabControl_BingRenDangAn = nullptr;
     QPushButton *Button_XinRenJiuZhen = nullptr;
     QPushButton *Button_CunPan = nullptr;
+    QPushButton *Button_XinKaiYiZhu = nullptr;
     QPushButton *Button_JieGuaHaoDan = nullptr;
     QWidget *Layout_PatientData = nullptr;
     QLineEdit *Edit_XingMing = nullptr;

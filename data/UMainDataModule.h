@@ -428,6 +428,32 @@ public:
     // transaction when one is open; errors are swallowed.
     void MenZhenYiZhu_GengXinKeLiPeiYaoXinXi(const TmyUserSecurityData &usd, qint64 yizhujilusn);
 
+    // The order writer's save: the whole order as MenZhenYiZhu_ZengJiaHuoFuGai, and with
+    // `tuisongdaiban` the order is flagged and, unless one is there already, an item is pushed
+    // into the doctor's own backlog with `zhaiyao` -- all in one transaction.
+    bool MenZhenYiZhu_CunPan(const TmyUserSecurityData &usd, qint64 yizhujilusn, qint64 bingrensn,
+                             const QDateTime &yizhushijian, const QString &yongyaoyizhu,
+                             const QString &linchuangzhenduan, const QString &icdbianma,
+                             const QString &yongyaoleixing, bool tuisongdaiban, const QString &zhaiyao,
+                             const TYiZhuMingXiList &shujubiao);
+    // Whether the order has been charged (false for an unknown number); throws on failure.
+    bool MenZhenYiZhu_YiShouFei(qint64 yizhujilusn);
+    // The lines of an order (or, with `zhengdan`, of a favourite whole order) for the order
+    // writer, joined to the catalogue (LB_3MDLB, QT_YONGFA1, QT_YONGFA2, TEJIA_DANGQIAN = the
+    // item's current special price or 0). `xinmingxihao` draws new line ids, `muluxinxi` takes
+    // YPSFJY and YBLB from the catalogue, `dangqianjiage` prices at the current sale price,
+    // `baohanxiajia` keeps lines of withdrawn items. Throws on failure.
+    fb::DataSet MenZhenYiZhu_DuQuMingXi(bool zhengdan, qint64 sn, bool xinmingxihao, bool muluxinxi,
+                                        bool dangqianjiage, bool baohanxiajia);
+    // ICDBIANMA, YONGYAOYIZHU, YONGYAOLEIXING, LINCHUANGZHENDUAN, YIZHUSHIJIAN of an order.
+    fb::DataSet MenZhenYiZhu_DuQuTouXinXi(qint64 yizhujilusn);
+    // The order writer's catalogue snapshot: unlocked items with their sub-category name;
+    // `zhixianshiyoukucun` leaves out drugs, herbs and consumables without stock.
+    fb::DataSet MenZhenYiZhu_DuQuMuLu(bool zhixianshiyoukucun);
+    // The lines of a proven recipe or common order item, joined to its header and to the
+    // catalogue, withdrawn items left out, in their order.
+    fb::DataSet YanFangChangYongYiZhu_DuQuMingXi(qint64 liushuisn);
+
     // Proven recipes, common order items and favourite whole orders.
     qint64 YanFangChangYongYiZhu_YanFang_ZengJia(const TmyUserSecurityData &usd, const QString &dalei,
                                                  const QString &zhonglei, const QString &xiaolei, const QString &mc,

@@ -98,5 +98,6 @@ struct _YiZhuMingXiRec {
     QString YBLB;
     Decimal DANJIA_K1;            // catalogue sale price
     Decimal DANJIA_K2;            // price charged
+    bool SHIFOUTEJIA = false;     // DANJIA_K2 is the item's special price: never discounted
 };
 using TYiZhuMingXiList = QList<_YiZhuMingXiRec>;

@@ -23,6 +23,62 @@ const QString kHeaderColumns = QStringLiteral(
 
 const QString kChargedText = QStringLiteral("当前门诊医嘱已经收费，不能删除。如果需要删除，请先退费后再删除!");
 
+constexpr int kRightTiaoJia = 10910;    // 医嘱书写时调整价格
+constexpr int kRightHuiYuanJia = 10911; // 医嘱书写时选择会员价
+
+// What a line was stored with before this save: a price set earlier (perhaps by a colleague
+// holding the right) stays as it was without the right of the one saving now.
+struct StoredPrice {
+    bool known = false;
+    Decimal k1;
+    Decimal k2;
+    bool tejia = false;
+    QVariant changer;
+};
+
+QHash<qint64, StoredPrice> storedPrices(TMyDataModule &dm, qint64 yizhujilusn)
+{
+    QHash<qint64, StoredPrice> out;
+    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT MINGXIJILUSN, DANJIA_K1, DANJIA_K2, SHIFOUTEJIA, TIAOJIAZHESN"
+                                                   " FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N"),
+                                    {{QStringLiteral("N"), yizhujilusn}});
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        StoredPrice p;
+        p.known = true;
+        p.k1 = TValue::fromVariant(ds.value(r, 1)).asDecimal();
+        p.k2 = TValue::fromVariant(ds.value(r, 2)).asDecimal();
+        p.tejia = ds.value(r, 3).toBool();
+        p.changer = ds.value(r, 4);
+        out.insert(ds.value(r, 0).toLongLong(), p);
+    }
+    return out;
+}
+
+// The executed price of a line is the list price, the item's current special price, a price
+// kept from the stored order, or one the saving doctor may set (10910 or 10911); returns who
+// set it (NULL for the list price), or refuses the save.
+QVariant checkedPriceChanger(TMyDataModule &dm, const TmyUserSecurityData &usd, const _YiZhuMingXiRec &l,
+                             const StoredPrice &before)
+{
+    const bool unchanged = before.known && before.k1 == l.DANJIA_K1 && before.k2 == l.DANJIA_K2 &&
+                           before.tejia == l.SHIFOUTEJIA;
+    if (unchanged)
+        return before.changer;
+    if (l.SHIFOUTEJIA) {
+        const Decimal special = dm.SanDaMulu_TeJiaHuoQuJinE(l.MLSN);
+        if (special <= Decimal() || special != l.DANJIA_K2)
+            throw OperationError(QStringLiteral("< %1 > 的特价已变更,请重新录入该项目").arg(l.MC.trimmed()));
+        return QVariant();
+    }
+    if (l.DANJIA_K2 == l.DANJIA_K1)
+        return QVariant();
+    if (l.DANJIA_K2.isNegative())
+        throw OperationError(QStringLiteral("输入新的价格错误,必须大于或等于0"));
+    if (!usd.HasRight(kRightTiaoJia) && !usd.HasRight(kRightHuiYuanJia))
+        throw OperationError(usd.NoPermitWarning(kRightTiaoJia));
+    return usd.UserSN;
+}
+
 } // namespace
 
 bool TMyDataModule::MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd, qint64 yizhujilusn, qint64 yizhuzhesn,
@@ -39,6 +95,7 @@ bool TMyDataModule::MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
             throw OperationError(QStringLiteral("该门诊医嘱已删除,不能再存盘"));
         const bool exists =
             Query(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"), key).value(0, 0).toLongLong() > 0;
+        const QHash<qint64, StoredPrice> stored = storedPrices(*this, yizhujilusn);
         if (exists) {
             // charged meanwhile at the cashier: no row changes and the save fails
             ExpectRows(Execute(QStringLiteral("UPDATE G_YIZHU_A1 SET YIZHUZHESN = :YS, YIZHUSHIJIAN = :SJ,"
@@ -78,13 +135,16 @@ bool TMyDataModule::MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
         }
 
         for (const _YiZhuMingXiRec &l : shujubiao) {
+            const QVariant changer = checkedPriceChanger(*this, usd, l, stored.value(l.MINGXIJILUSN));
             Execute(QStringLiteral("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, GG, DW, FENLEI,"
                                    " YONGLIANG, PINDU, TIANSHU, LINCHUANGYONGLIANG, YONGFA, FENZUDADANHAO, ZUNEIPAIXUHAO,"
                                    " SHIFOUZIBEI, CAOYAOPAOZHI, SHIFOUZHENGDAN, ZHENGDANLEIXINGSN, YPSFJY, YBLB,"
-                                   " DANJIA_K1, DANJIA_K2, R_GUID, R_LASTMODIFYTIME)"
+                                   " DANJIA_K1, DANJIA_K2, SHIFOUTEJIA, TIAOJIAZHESN, R_GUID, R_LASTMODIFYTIME)"
                                    " VALUES (:N, :ID, :MLSN, :MC, :GG, :DW, :FL, :YL, :PD, :TS, :LCYL, :YF, :FZ, :PX,"
-                                   " :ZB, :PZ, :ZDAN, :ZDLX, :JY, :YBLB, :K1, :K2, FUN_GENUUID_D(), FUN_NOW())"),
-                    {{QStringLiteral("N"), yizhujilusn},
+                                   " :ZB, :PZ, :ZDAN, :ZDLX, :JY, :YBLB, :K1, :K2, :TJ, :TJZ, FUN_GENUUID_D(), FUN_NOW())"),
+                    {{QStringLiteral("TJ"), l.SHIFOUTEJIA},
+                     {QStringLiteral("TJZ"), changer},
+                     {QStringLiteral("N"), yizhujilusn},
                      {QStringLiteral("ID"), l.MINGXIJILUSN},
                      {QStringLiteral("MLSN"), l.MLSN},
                      {QStringLiteral("MC"), l.MC.trimmed()},
@@ -211,8 +271,9 @@ bool TMyDataModule::MenZhenYiZhu_ShanChu(const TmyUserSecurityData &usd, qint64 
                     {{QStringLiteral("N"), yizhujilusn},
                      {QStringLiteral("U"), usd.UserSN},
                      {QStringLiteral("BZ"), shanchubeizhuxinxi}});
-            Execute(QStringLiteral("INSERT INTO G_YIZHU_A2T2 (") + kLineColumns + QStringLiteral(") SELECT ") +
-                        kLineColumns + QStringLiteral(" FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N"),
+            const QString archived = kLineColumns + QStringLiteral(", SHIFOUTEJIA, TIAOJIAZHESN");
+            Execute(QStringLiteral("INSERT INTO G_YIZHU_A2T2 (") + archived + QStringLiteral(") SELECT ") + archived +
+                        QStringLiteral(" FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N"),
                     key);
             ExpectRows(APPExeDelUpdSQLWithouParam(
                            QStringLiteral("DELETE FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N AND NOT SHOUFEIBIAOZHI"), key),
@@ -252,4 +313,110 @@ bool TMyDataModule::MenZhenYiZhu_GengXinJianChaHuaYan_BingShiZhaiYao(const TmyUs
                            {{QStringLiteral("ZY"), trimEnd(bingshizhaiyao)}, {QStringLiteral("N"), yizhujilusn}}),
                    1);
     });
+}
+
+bool TMyDataModule::MenZhenYiZhu_CunPan(const TmyUserSecurityData &usd, qint64 yizhujilusn, qint64 bingrensn,
+                                        const QDateTime &yizhushijian, const QString &yongyaoyizhu,
+                                        const QString &linchuangzhenduan, const QString &icdbianma,
+                                        const QString &yongyaoleixing, bool tuisongdaiban, const QString &zhaiyao,
+                                        const TYiZhuMingXiList &shujubiao)
+{
+    QString error;
+    const bool ok = RunOperation(
+        [&] {
+            if (!MenZhenYiZhu_ZengJiaHuoFuGai(usd, yizhujilusn, usd.UserSN, bingrensn, yizhushijian, yongyaoyizhu,
+                                              linchuangzhenduan, icdbianma, yongyaoleixing, tuisongdaiban, shujubiao))
+                throw OperationError(LastErrorText().isEmpty() ? QStringLiteral("Error Message") : LastErrorText());
+            if (!tuisongdaiban)
+                return;
+            const qint64 items =
+                Query(QStringLiteral("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = :N AND LEIXING = :LX"),
+                      {{QStringLiteral("N"), yizhujilusn}, {QStringLiteral("LX"), QStringLiteral("门诊医嘱")}})
+                    .value(0, 0)
+                    .toLongLong();
+            if (items == 0 &&
+                !DaiBan_TuiSong(yizhujilusn, usd.UserSN, usd.UserSN, QStringLiteral("门诊医嘱"), zhaiyao, QString()))
+                throw OperationError(LastErrorText().isEmpty() ? QStringLiteral("Error Message") : LastErrorText());
+        },
+        &error);
+    return ok;
+}
+
+bool TMyDataModule::MenZhenYiZhu_YiShouFei(qint64 yizhujilusn)
+{
+    const TValue v = DBExecProc_LookupSingleton(
+        QStringLiteral("SELECT SHOUFEIBIAOZHI FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"), QStringLiteral("BOOLEAN"),
+        {{QStringLiteral("N"), yizhujilusn}});
+    return !v.isEmpty() && v.asBoolean();
+}
+
+fb::DataSet TMyDataModule::MenZhenYiZhu_DuQuMingXi(bool zhengdan, qint64 sn, bool xinmingxihao, bool muluxinxi,
+                                                    bool dangqianjiage, bool baohanxiajia)
+{
+    // The options choose among fixed pieces of text; the number and the flags are parameters.
+    const QString source = zhengdan ? QStringLiteral("G_GERENDINGZHI_A4_B2") : QStringLiteral("G_YIZHU_A2");
+    const QString prices = dangqianjiage ? QStringLiteral("CAST(B.DJ_SJ AS DECIMAL(9,3)) AS DANJIA_K1,"
+                                                          " CAST(B.DJ_SJ AS DECIMAL(9,3)) AS DANJIA_K2,")
+                                         : QStringLiteral("A.DANJIA_K1, A.DANJIA_K2,");
+    const QString ids = xinmingxihao ? QStringLiteral("CAST(NEXT VALUE FOR SEQ_KB02 AS BIGINT) AS MINGXIJILUSN,")
+                                     : QStringLiteral("A.MINGXIJILUSN,");
+    const QString flags = muluxinxi ? QStringLiteral("COALESCE(B.YPSFJY, FALSE) AS YPSFJY, B.YBLB,")
+                                    : QStringLiteral("A.YPSFJY, A.YBLB,");
+    // only a stored order at its stored prices keeps the stored special-price mark
+    const QString tejia = (!zhengdan && !dangqianjiage) ? QStringLiteral("A.SHIFOUTEJIA,")
+                                                        : QStringLiteral("FALSE AS SHIFOUTEJIA,");
+    const QString withdrawn = baohanxiajia ? QString() : QStringLiteral(" AND NOT COALESCE(B.ISLOCKED, TRUE)");
+    return Query(QStringLiteral("SELECT A.YIZHUJILUSN, ") + ids +
+                     QStringLiteral(" A.MLSN, A.MC, A.GG, A.DW, A.FENLEI, A.YONGLIANG, A.PINDU, A.TIANSHU,"
+                                    " A.LINCHUANGYONGLIANG, A.YONGFA, A.FENZUDADANHAO, A.ZUNEIPAIXUHAO, A.SHIFOUZIBEI,"
+                                    " A.CAOYAOPAOZHI, A.SHIFOUZHENGDAN, A.ZHENGDANLEIXINGSN, ") +
+                     prices + flags + tejia +
+                     QStringLiteral(" B.LB_3MDLB, B.YPCFYF1 AS QT_YONGFA1, B.YPCFYF2 AS QT_YONGFA2,"
+                                    " COALESCE((SELECT FIRST 1 T.TEJIA FROM G_3MMX_A4B1 T WHERE T.MLSN = A.MLSN"
+                                    "   AND FUN_NOW() BETWEEN T.KAISHISHIJIAN AND T.JIEZHISHIJIAN), 0) AS TEJIA_DANGQIAN"
+                                    " FROM ") +
+                     source + QStringLiteral(" A LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN WHERE A.YIZHUJILUSN = :SN") +
+                     withdrawn + QStringLiteral(" ORDER BY A.ZUNEIPAIXUHAO, A.MINGXIJILUSN"),
+                 {{QStringLiteral("SN"), sn}});
+}
+
+fb::DataSet TMyDataModule::MenZhenYiZhu_DuQuTouXinXi(qint64 yizhujilusn)
+{
+    return Query(QStringLiteral("SELECT ICDBIANMA, YONGYAOYIZHU, YONGYAOLEIXING, LINCHUANGZHENDUAN, YIZHUSHIJIAN"
+                                " FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"),
+                 {{QStringLiteral("N"), yizhujilusn}});
+}
+
+fb::DataSet TMyDataModule::MenZhenYiZhu_DuQuMuLu(bool zhixianshiyoukucun)
+{
+    QString sql = QStringLiteral(
+        "SELECT L.LBMC, M.MLSN, M.MC, M.JX, M.GG, M.DW, M.DJ_JJ, M.DJ_SJ, M.YBLB, M.JSM, M.LB_3MDLB, M.SCDWDZ,"
+        " M.YPSFCFY, M.YPSFJY, M.BZXX, M.YPCFYF1, M.YPCFYF2, M.KCSL, M.MRYL, M.LBSN"
+        " FROM G_3MMX M LEFT JOIN G_3MLB L ON L.LBSN = M.LBSN WHERE NOT COALESCE(M.ISLOCKED, FALSE)");
+    fb::Params p;
+    if (zhixianshiyoukucun) {
+        // drugs, herbs and consumables need stock; every other category is always offered
+        sql += QStringLiteral(" AND ((M.LB_3MDLB IN (:X1, :C1, :Z1, :W1) AND M.KCSL > 0)"
+                              " OR M.LB_3MDLB NOT IN (:X2, :C2, :Z2, :W2) OR M.LB_3MDLB IS NULL)");
+        const QStringList cats = {QStringLiteral("西药"), QStringLiteral("草药"), QStringLiteral("成药"),
+                                  QStringLiteral("卫材")};
+        const QStringList names = {QStringLiteral("X"), QStringLiteral("C"), QStringLiteral("Z"), QStringLiteral("W")};
+        for (int i = 0; i < 4; ++i) {
+            p.insert(names[i] + "1", cats[i]);
+            p.insert(names[i] + "2", cats[i]);
+        }
+    }
+    sql += QStringLiteral(" ORDER BY M.MC, M.GG");
+    return Query(sql, p);
+}
+
+fb::DataSet TMyDataModule::YanFangChangYongYiZhu_DuQuMingXi(qint64 liushuisn)
+{
+    return Query(QStringLiteral("SELECT M.LB_3MDLB, M.DJ_SJ, M.YPSFJY, M.YBLB, M.YPCFYF1, M.YPCFYF2, H.YONGFA,"
+                                " H.YIZHUFENLEI, B.MLSN, B.MC, B.GG, B.DW, B.YONGLIANG, B.CAOYAOPAOZHI"
+                                " FROM G_GERENDINGZHI_A2_B2 B JOIN G_GERENDINGZHI_A2_B1 H ON H.LIUSHUISN = B.LIUSHUISN"
+                                " JOIN G_3MMX M ON M.MLSN = B.MLSN"
+                                " WHERE B.LIUSHUISN = :SN AND NOT COALESCE(M.ISLOCKED, FALSE)"
+                                " ORDER BY B.ZUNEIPAIXUHAO, B.MINGXIJILUSN"),
+                 {{QStringLiteral("SN"), liushuisn}});
 }

@@ -4,6 +4,7 @@
 #include "UFrame_PRN_GuaHaoDan.h"
 #include "UFrame_PRN_MenZhenRiZhi.h"
 #include "UFrame_PRN_MenZhenRiZhiDengJiBiao.h"
+#include "UFrame_PRN_YiZhu.h"
 #include "UFrame_PRN_TuPianDaYin.h"
 #include "UFrame_PRN_YiXueZhengMingWenShu.h"
 #include "printing/report/ReportOutput.h"
@@ -86,6 +87,7 @@ void RegisterAllPrintFrames()
     zhuCe<TFrame_PRN_GuaHaoDan>(QStringLiteral("挂号单"));
     zhuCe<TFrame_PRN_TuPianDaYin>(QStringLiteral("通用图片打印"));
     zhuCe<TFrame_PRN_MenZhenRiZhiDengJiBiao>(QStringLiteral("门诊日志登记表"));
+    zhuCe<TFrame_PRN_YiZhu>(QStringLiteral("处方单"));
 }
 
 const QStringList &TFrame_PRN::KeYongDaYinJiLieBiao()

@@ -1,7 +1,10 @@
 // The backlog window as a doctor meets it: opened from the main window, the items addressed to
-// him filtered by type, details on double click, deletion with its confirmation.
+// him filtered by type, details on double click, deletion with its confirmation, and taking up
+// an order item in the order window.
 #include "app/UBacklogProcessDlg.h"
 #include "app/UMainFrm.h"
+#include "clinic/UFrame_YiZhuShuXie.h"
+#include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
@@ -70,7 +73,7 @@ private slots:
         QVERIFY(!w->Rectangle_ChuLiDaiBan->isHidden());
         QVERIFY(w->Label_Detail->text().contains(QStringLiteral("张三 复诊日志")));
         QCOMPARE(w->Memo_MingXi->toPlainText(), QStringLiteral("主诉:头痛三天"));
-        QVERIFY(!w->Button_Reply->isEnabled()); // the writing windows are not part of the program yet
+        QVERIFY(!w->Button_Reply->isEnabled()); // the log writing window is not part of the program yet
         w->StringGrid_BacklogCellDblClick();
         QVERIFY(w->Rectangle_ChuLiDaiBan->isHidden());
         QCOMPARE(boxes.count(), 0);
@@ -93,6 +96,31 @@ private slots:
         QCOMPARE(w->m_list.model->rowCount(), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 7001"), 0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A2 WHERE GUANLIANDANJUHAO = 7001 AND SHIFOUSHANCHU"), 1);
+    }
+
+    void replyReopensTheOrder()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (2, '李四', '女')");
+        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, SHIFOUDAIBAN, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (7002, 2, 1, TRUE, 'g', CURRENT_TIMESTAMP)");
+        QPointer<TBacklogProcessDlg> w = openWindow();
+        w->ComboBox_DaiBanLeiXing->setCurrentText(QStringLiteral("门诊医嘱"));
+        QTest::mouseClick(w->Button_Query, Qt::LeftButton);
+        QCOMPARE(w->m_list.model->rowCount(), 1);
+        w->m_list.view->selectRow(0);
+        w->StringGrid_BacklogCellDblClick();
+        QVERIFY(w->Button_Reply->isEnabled());
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_Reply, Qt::LeftButton);
+        QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("确认处理该待办吗?")), qPrintable(boxes.texts().join("/")));
+        QCOMPARE(boxes.count(), 1);
+        const auto opened = main->findChildren<TYiZhuShuXieFrm *>();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first()->Frame_YiZhuShuXie1->YiZhuJiLuSN(), 7002);
+        QVERIFY(!opened.first()->Frame_YiZhuShuXie1->IsBrowseMode());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 7002"), 0);
+        opened.first()->close();
     }
 };
 

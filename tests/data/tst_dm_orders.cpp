@@ -59,8 +59,11 @@ private slots:
         dm->Connect(db->params());
         doctor.UserSN = 10;
         doctor.UserDeptSN = 3;
+        // the lines below carry executed prices other than their list prices
+        doctor.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
         colleague.UserSN = 11;
         colleague.UserDeptSN = 4;
+        colleague.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, YPSFJY, YBLB) VALUES"
                     " (1, '草药', '当归', '片', 'g', 0.6, FALSE, TRUE, '甲')");
@@ -278,6 +281,139 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE SHIFOUDAIBAN"), pushed ? 1 : 0);
         if (pushed)
             QVERIFY(!dm->MenZhenYiZhu_SheZhiDaiBanZhuangTai(doctor, 50));
+    }
+
+    // ---- the order writer's save, load and price guard
+
+    void writerSaveTwiceWithBacklogPushesOneItem()
+    {
+        TYiZhuMingXiList l = lines({"1|草药|10|1|7|0.6|0|1|"});
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(dm->MenZhenYiZhu_CunPan(doctor, 900, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "感冒", "",
+                                             "普通处方", true, "姓名:张三  性别:男  医嘱书写", l),
+                     qPrintable(dm->LastErrorText()));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 900 AND LEIXING = '门诊医嘱'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 900 AND SHIFOUDAIBAN"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE JIESHOUZHESN = 10 AND FASONGZHESN = 10"), 1);
+    }
+
+    void writerSaveFailsWholeWhenThePushFails()
+    {
+        // a backlog item the database refuses (summary too long for its column) undoes the save
+        const QString huge(5000, QChar('x'));
+        QVERIFY(!dm->MenZhenYiZhu_CunPan(doctor, 901, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "", "",
+                                         "普通处方", true, huge, lines({"4|单药|1|1|1|9.99|0|1|"})));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 901"), 0);
+    }
+
+    void executedPriceIsGuarded_data()
+    {
+        QTest::addColumn<bool>("rightsOn");
+        QTest::addColumn<bool>("holdsRight");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<bool>("tejia");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("list price needs no right") << true << false << "9.99" << false << true;
+        QTest::newRow("discount without the right") << true << false << "5" << false << false;
+        QTest::newRow("discount with the right") << true << true << "5" << false << true;
+        QTest::newRow("special price matches") << true << false << "7.5" << true << true;
+        QTest::newRow("special mark on another price") << true << true << "1" << true << false;
+        QTest::newRow("negative price") << true << true << "-1" << false << false;
+        QTest::newRow("rights not enforced") << false << false << "5" << false << true;
+    }
+    void executedPriceIsGuarded()
+    {
+        QFETCH(bool, rightsOn);
+        QFETCH(bool, holdsRight);
+        QFETCH(QString, k2);
+        QFETCH(bool, tejia);
+        QFETCH(bool, saved);
+        dm->Execute("INSERT INTO G_3MMX_A4B1 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, TEJIA)"
+                    " VALUES (1, 4, DATEADD(-1 DAY TO CURRENT_TIMESTAMP), DATEADD(1 DAY TO CURRENT_TIMESTAMP), 7.5)");
+        TmyUserSecurityData u;
+        u.UserSN = doctor.UserSN;
+        u.UserDeptSN = doctor.UserDeptSN;
+        u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = rightsOn;
+        if (holdsRight)
+            u.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
+        TYiZhuMingXiList l = lines({"4|单药|1|1|1|" + k2 + "|0|1|"});
+        l[0].SHIFOUTEJIA = tejia;
+        const bool ok = dm->MenZhenYiZhu_CunPan(u, 902, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "", "",
+                                                "普通处方", false, "", l);
+        QCOMPARE(ok, saved);
+        if (ok) {
+            const fb::DataSet ds = dm->Query("SELECT SHIFOUTEJIA, TIAOJIAZHESN FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 902");
+            QCOMPARE(ds.value(0, 0).toBool(), tejia);
+            const bool changed = !tejia && k2 != "9.99";
+            QCOMPARE(ds.isNull(0, 1), !changed);
+            // a colleague without the right may save the order again with the price kept
+            TmyUserSecurityData c;
+            c.UserSN = colleague.UserSN;
+            c.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+            QVERIFY(dm->MenZhenYiZhu_CunPan(c, 902, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "", "",
+                                            "普通处方", false, "", l));
+            QCOMPARE(dm->Query("SELECT TIAOJIAZHESN FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 902").value(0, 0),
+                     ds.value(0, 1));
+        } else {
+            QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 902"), 0);
+        }
+    }
+
+    void loadOptionSets_data()
+    {
+        QTest::addColumn<bool>("newIds");
+        QTest::addColumn<bool>("catalogueFlags");
+        QTest::addColumn<bool>("currentPrices");
+        QTest::addColumn<bool>("withdrawn");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<QString>("yblb");
+        QTest::addColumn<bool>("tejia");
+        QTest::newRow("edit a stored order") << false << false << false << true << 3 << "0.5" << "丙" << true;
+        QTest::newRow("past order at current prices") << true << true << true << false << 2 << "0.6" << "甲" << false;
+        QTest::newRow("past order at its own prices") << true << true << false << false << 2 << "0.5" << "甲" << true;
+    }
+    void loadOptionSets()
+    {
+        QFETCH(bool, newIds);
+        QFETCH(bool, catalogueFlags);
+        QFETCH(bool, currentPrices);
+        QFETCH(bool, withdrawn);
+        QFETCH(int, rows);
+        QFETCH(QString, k2);
+        QFETCH(QString, yblb);
+        QFETCH(bool, tejia);
+        // stored: 当归 at a special 0.5 with an old class, 黄芪, and the withdrawn 甘草
+        dm->Execute("INSERT INTO G_3MMX_A4B1 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, TEJIA)"
+                    " VALUES (1, 1, DATEADD(-1 DAY TO CURRENT_TIMESTAMP), DATEADD(1 DAY TO CURRENT_TIMESTAMP), 0.5)");
+        TYiZhuMingXiList l = lines({"1|草药|10|1|7|0.5|0|1|", "2|草药|5|1|7|1.2|0|2|", "3|草药|5|1|7|0.3|0|3|"});
+        l[0].SHIFOUTEJIA = true;
+        l[0].DANJIA_K1 = Decimal::of("0.6");
+        l[0].YBLB = "丙";
+        l[1].DANJIA_K1 = Decimal::of("1.2");
+        l[2].DANJIA_K1 = Decimal::of("0.3");
+        QVERIFY2(save(903, l), qPrintable(dm->LastErrorText()));
+        const fb::DataSet ds = dm->MenZhenYiZhu_DuQuMingXi(false, 903, newIds, catalogueFlags, currentPrices, withdrawn);
+        QCOMPARE(ds.rowCount(), rows);
+        QCOMPARE(ds.value(0, "MINGXIJILUSN").toLongLong() == 1000, !newIds);
+        QCOMPARE(ds.tvalue(0, "DANJIA_K2").asDecimal(), *Decimal::parse(k2));
+        QCOMPARE(ds.value(0, "YBLB").toString().trimmed(), yblb);
+        QCOMPARE(ds.value(0, "SHIFOUTEJIA").toBool(), tejia);
+        QCOMPARE(ds.tvalue(0, "TEJIA_DANGQIAN").asDecimal(), Decimal::of("0.5"));
+        QCOMPARE(ds.value(0, "LB_3MDLB").toString().trimmed(), QStringLiteral("草药"));
+        QCOMPARE(dm->MenZhenYiZhu_YiShouFei(903), false);
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE WHERE YIZHUJILUSN = 903");
+        QCOMPARE(dm->MenZhenYiZhu_YiShouFei(903), true);
+    }
+
+    void catalogueSnapshotOnlyInStock()
+    {
+        dm->Execute("UPDATE G_3MMX SET KCSL = 0");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DJ_SJ, ISLOCKED, KCSL) VALUES (9, '诊疗', '针灸', 20, FALSE, 0)");
+        QCOMPARE(dm->MenZhenYiZhu_DuQuMuLu(false).rowCount(), 4); // 甘草 is locked
+        const fb::DataSet inStock = dm->MenZhenYiZhu_DuQuMuLu(true);
+        QCOMPARE(inStock.rowCount(), 1);
+        QCOMPARE(inStock.value(0, "MC").toString(), QStringLiteral("针灸"));
     }
 
     void historySummary()

@@ -1,0 +1,149 @@
+#pragma once
+// The order writer: the header of the order, the catalogue search that adds lines, the line
+// rows grouped by kind, prices, templates and the save. The order itself lives in
+// TYiZhuShuXieModel; this frame maps controls to it and shows its answers.
+
+#include "clinic/UYiZhuShuXieModel.h"
+#include "core/UGlobalDefine.h"
+
+#include <QWidget>
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QTableView;
+class QTimeEdit;
+class QVBoxLayout;
+class TmyUserSecurityData;
+class T3MLResultModel;
+
+class TFrame_YiZhuShuXie : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRightXianShiJinJia = 10901; // 医嘱书写时显示进价
+    static constexpr int kRightTiaoJia = 10910;       // 医嘱书写时调整价格
+    static constexpr int kRightHuiYuanJia = 10911;    // 医嘱书写时选择会员价
+    static const QString FeiHuiYuan;                  // "(非会员)"
+
+    explicit TFrame_YiZhuShuXie(QWidget *Owner = nullptr);
+    ~TFrame_YiZhuShuXie() override;
+
+    void AttachToData(const TmyUserSecurityData &usd, const TPatientData &pd, qint64 yizujilusn, bool liulanmoshi,
+                      const QString &huiyuanleixinghao);
+    // Saves the order; returns the order number on every path. `saved` tells whether it was
+    // stored (false for a read-only frame or a failed save, which has shown "操作失败!").
+    qint64 SaveMemTableToDB(bool bPushToBacklog, bool *saved = nullptr);
+
+    TYiZhuShuXieModel &Model() { return m_model; }
+    qint64 YiZhuJiLuSN() const { return m_model.YiZhuJiLuSN(); }
+    bool IsBrowseMode() const { return m_model.IsReadOnly(); }
+    void SetBrowseMode(bool ro);
+
+    // ---- the catalogue search
+    void SetKind(const QString &kind);
+    // Types `text` into the search box as a person would (loads the snapshot, filters, opens
+    // the popup).
+    void SearchCatalogue(const QString &text);
+    int FilteredCount() const { return int(m_filtered.size()); }
+    bool IsCataloguePopupShown() const;
+    // Adds the current result row as a line (Enter in the search box).
+    void AppendCatalogItemToMemTable();
+
+    // ---- buttons and menu entries
+    void Button_JianChaKuCunClick();
+    void Button_HeJiaClick();
+    void TrackBar_PiLiangKouBiLiTracking(int value);
+    void MenuItem_TiaoJia_ShuRuZongJinEClick();
+    void MenuItem_HuiFuYuanJiaClick();
+    void MenuItem_TiaoJia_ZhiXingHuiYuanJiaClick();
+    void OnTiaoJiaMingXiJiLuClick(qint64 id);
+    void OnShanChuXiangMu(qint64 id);
+    void OnShanChuFenZu(qint64 group);
+    void OnChaiSanXiangMuClick(qint64 id);
+    void DropLine(qint64 dragged, qint64 target);
+    // Templates: a past order (at current or stored prices), a favourite, a recipe or item.
+    void TaoYongYiZhu(qint64 yizhujilusn, bool dangqianjiage);
+    void TaoYongZhengDan(qint64 zhengdansn);
+    void ApplyYanFangOrChangYongYiZhu(qint64 liushuisn);
+    void ShowYanFangInfo(qint64 liushuisn);
+
+    // ---- what the window and tests read
+    QLabel *Label_JieGuo = nullptr;
+    QLineEdit *Edit_3MLJianSuo = nullptr;
+    QLineEdit *Edit_LinChuangZhenDuan = nullptr;
+    QComboBox *ComboBox_YongYaoLeiXing = nullptr;
+    QComboBox *ComboBox_ZuYao_ZhenLiao = nullptr;
+    QCheckBox *CheckBox_ZhiXianShiYouKuCunYaoCai = nullptr;
+    QDateEdit *DateEdit_YiZhuShiJian_RiQi = nullptr;
+    QTimeEdit *TimeEdit_YiZHuShiJian_ShiJian = nullptr;
+    QPlainTextEdit *Memo_YongYaoYiZhu = nullptr;
+    QWidget *Layout_Title = nullptr;
+    QWidget *FlowLayout_YiZhuMingXi = nullptr;
+    QSlider *TrackBar_PiLiangKouBiLi = nullptr;
+    QLabel *Label_PiLiangZheKouBiLi = nullptr;
+    QPushButton *Button_HeJia = nullptr;
+    QPushButton *Button_JianChaKuCun = nullptr;
+    QPushButton *Button_DiaoYanFang = nullptr;
+    QPushButton *Button_YongYaoYiZhu = nullptr;
+    QTableView *StringGrid_3MLJianSuo = nullptr;
+
+    void BuildRectanglesFromMemTable();
+    // Refreshes the totals text from the order; returns it.
+    QString ScanRectangleDataToMemTable();
+    void FocusMingXiRectangle(qint64 id);
+    qint64 FocusedLine() const { return m_focused; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void buildUi();
+    QWidget *buildTitle();
+    void buildMenus();
+    void load3ML();
+    void refilter();
+    void showPopup(bool show);
+    QString checkedKind() const;
+    bool newGroupChosen() const;
+    bool checkRight(int right, int refusalRight = 0) const;
+    void afterStructureChange(qint64 focus);
+    void addGroupHeader(QVBoxLayout *col, const TYiZhuHang &first);
+    void addLineRow(QVBoxLayout *col, const TYiZhuHang &l);
+    void loadHeader(qint64 yizhujilusn);
+    void openTemplateMenu();
+    void openDiagnosisMenu(QAbstractButton *at);
+
+    const TmyUserSecurityData *m_pUSD = nullptr;
+    TPatientData m_CurrentPatientData;
+    QString m_HuiYuanLeiXingHao;
+    Decimal m_huiYuanBiLi = Decimal::fromInt(1);
+    TYiZhuShuXieModel m_model;
+    T3MLSnapshot m_3ml;
+    QVector<int> m_filtered;
+    bool m_b3MLAlreadyLoaded = false;
+    qint64 m_focused = -1;
+
+    QButtonGroup *m_kinds = nullptr;
+    QFrame *Popup_3ML = nullptr;
+    T3MLResultModel *m_resultModel = nullptr;
+    QScrollArea *VertScrollBox1 = nullptr;
+    QMenu *PopupMenu_JiaGeTiaoZheng = nullptr;
+    QAction *MenuItem_TiaoJia_ZhiXingHuiYuanJia = nullptr;
+    QFrame *CalloutRectangle_YongYaoYiZhu = nullptr;
+    QFrame *CalloutRectangle_YanFangXinXi = nullptr;
+    QLineEdit *Edit_YanFangXinXi_MIngCheng = nullptr;
+    QPlainTextEdit *Memo_YanFangXinXi_ShuoMing = nullptr;
+};

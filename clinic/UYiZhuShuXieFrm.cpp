@@ -1,0 +1,254 @@
+#include "clinic/UYiZhuShuXieFrm.h"
+
+#include "clinic/UFrame_YiZhuShuXie.h"
+#include "clinic/UYiZhuShuXieChaXun.h"
+#include "core/UGloMessage.h"
+#include "core/UmyUserSecurityData.h"
+#include "core/UzqkFunPack.h"
+#include "data/UMainDataModule.h"
+#include "data/fb/DataSetModel.h"
+#include "printing/UFrame_PRN.h"
+#include "printing/UFrame_PRN_YiZhu.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+QTableView *grid(QWidget *parent, fb::DataSetModel *model)
+{
+    auto *v = new QTableView(parent);
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(true);
+    return v;
+}
+} // namespace
+
+TYiZhuShuXieFrm::TYiZhuShuXieFrm(QWidget *Owner, const TmyUserSecurityData &usd, const TPatientData &pd,
+                                 qint64 yizhujilusn, bool liulanmoshi)
+    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_CurrentPatientData(pd), m_YiZHuJiLuSN(yizhujilusn),
+      m_IfBrowseMode(liulanmoshi)
+{
+    setWindowTitle(QStringLiteral("门诊处方医嘱"));
+    buildUi();
+    const QString name = pd.aac003.asString().trimmed();
+    const QString sex = pd.xb.asString().trimmed();
+    const QString age = pd.csrq.isEmpty() ? QString() : TzqkFunPack::zqkConvertBirthdayToAge(pd.csrq.asDateTime().date());
+    setWindowTitle(QStringLiteral("开医嘱--%1(%2,%3)%4").arg(name, sex, age, pd.lxdz_txdz.asString().trimmed()));
+    QString code = TFrame_YiZhuShuXie::FeiHuiYuan;
+    try {
+        QString typeName;
+        Decimal ratio;
+        MyDataModule()->HuiYuan_HuoQuGeRenXinXi(pd.aac001.asInt64(), typeName, code, ratio);
+        Label_HuiYuan->setText(code.trimmed().isEmpty() || code == TFrame_YiZhuShuXie::FeiHuiYuan
+                                   ? TFrame_YiZhuShuXie::FeiHuiYuan
+                                   : typeName);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+    Frame_YiZhuShuXie1->AttachToData(usd, pd, yizhujilusn, liulanmoshi, code);
+    // a charged order opens read-only whatever was asked
+    m_IfBrowseMode = Frame_YiZhuShuXie1->IsBrowseMode();
+    m_YiZHuJiLuSN = Frame_YiZhuShuXie1->YiZhuJiLuSN();
+    Button_SaveAndExit->setVisible(!m_IfBrowseMode);
+    Button_PushBacklog->setVisible(!m_IfBrowseMode);
+    TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
+}
+
+TYiZhuShuXieFrm::~TYiZhuShuXieFrm()
+{
+    TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_GuanBi);
+}
+
+TYiZhuShuXieFrm *TYiZhuShuXieFrm::Open(QWidget *Owner, const TmyUserSecurityData &usd, const TPatientData &pd,
+                                       qint64 yizhujilusn, bool liulanmoshi)
+{
+    auto *w = new TYiZhuShuXieFrm(Owner, usd, pd, yizhujilusn, liulanmoshi);
+    w->show();
+    w->raise();
+    return w;
+}
+
+void TYiZhuShuXieFrm::buildUi()
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(4, 4, 4, 4);
+    Frame_YiZhuShuXie1 = new TFrame_YiZhuShuXie(this);
+    col->addWidget(Frame_YiZhuShuXie1, 1);
+
+    // the print panel, shown once the order is stored and read-only
+    Frame_DaYin = new QFrame(this);
+    Frame_DaYin->setFrameShape(QFrame::StyledPanel);
+    auto *pl = new QHBoxLayout(Frame_DaYin);
+    pl->addWidget(new QLabel(QStringLiteral("本处方医嘱已存盘,可以打印处方。收费请到划价收费窗口办理。"), Frame_DaYin), 1);
+    auto *preview = new QPushButton(QStringLiteral("预览处方"), Frame_DaYin);
+    auto *print = new QPushButton(QStringLiteral("打印处方"), Frame_DaYin);
+    pl->addWidget(preview);
+    pl->addWidget(print);
+    Frame_DaYin->hide();
+    col->addWidget(Frame_DaYin);
+    connect(preview, &QPushButton::clicked, this, [this] { printPrescription(true); });
+    connect(print, &QPushButton::clicked, this, [this] { printPrescription(false); });
+
+    // status bar: the patient
+    auto *status = new QHBoxLayout;
+    const TPatientData &pd = m_CurrentPatientData;
+    auto add = [&](const QString &caption, const QString &value, bool red = false) {
+        auto *l = new QLabel(caption + value, this);
+        if (red)
+            l->setStyleSheet(QStringLiteral("color:red;"));
+        status->addWidget(l);
+        return l;
+    };
+    add(QStringLiteral("姓名:"), pd.aac003.asString().trimmed());
+    add(QStringLiteral("性别:"), pd.xb.asString().trimmed());
+    add(QStringLiteral("年龄:"),
+        pd.csrq.isEmpty() ? QString() : TzqkFunPack::zqkConvertBirthdayToAge(pd.csrq.asDateTime().date()));
+    add(QStringLiteral("地址:"), pd.lxdz_txdz.asString().trimmed());
+    add(QStringLiteral("既往史:"), pd.PastIllness.asString().trimmed(), true);
+    add(QStringLiteral("过敏史:"), pd.AllergyDrug.asString().trimmed(), true);
+    Label_HuiYuan = add(QString(), TFrame_YiZhuShuXie::FeiHuiYuan);
+    status->addStretch(1);
+    Button_JiWangZhenLiao = new QPushButton(QStringLiteral("查既往诊疗"), this);
+    Button_DaYinJiShouFei = new QPushButton(QStringLiteral("打印及收费"), this);
+    Button_DaYinJiShouFei->setToolTip(QStringLiteral("自动存盘，并进入收费和打印界面"));
+    Button_PushBacklog = new QPushButton(QStringLiteral("推送待办"), this);
+    Button_SaveAndExit = new QPushButton(QStringLiteral("存盘并返回"), this);
+    Button_Cancel = new QPushButton(QStringLiteral("取消"), this);
+    for (QPushButton *b : {Button_JiWangZhenLiao, Button_DaYinJiShouFei, Button_PushBacklog, Button_SaveAndExit,
+                           Button_Cancel})
+        status->addWidget(b);
+    col->addLayout(status);
+
+    // the past orders popup
+    Popup_JiWangZhenLiao = new QFrame(this);
+    Popup_JiWangZhenLiao->setFrameShape(QFrame::StyledPanel);
+    Popup_JiWangZhenLiao->setAutoFillBackground(true);
+    auto *jl = new QVBoxLayout(Popup_JiWangZhenLiao);
+    auto *jt = new QHBoxLayout;
+    jt->addWidget(new QLabel(QStringLiteral("查既往处方医嘱"), Popup_JiWangZhenLiao), 1);
+    auto *closePast = new QPushButton(QStringLiteral("关闭显示"), Popup_JiWangZhenLiao);
+    jt->addWidget(closePast);
+    jl->addLayout(jt);
+    m_pastOrdersModel = new fb::DataSetModel(this);
+    m_pastLinesModel = new fb::DataSetModel(this);
+    m_pastOrders = grid(Popup_JiWangZhenLiao, m_pastOrdersModel);
+    m_pastLines = grid(Popup_JiWangZhenLiao, m_pastLinesModel);
+    jl->addWidget(m_pastOrders, 1);
+    jl->addWidget(m_pastLines, 1);
+    Popup_JiWangZhenLiao->hide();
+    connect(closePast, &QPushButton::clicked, Popup_JiWangZhenLiao, &QWidget::hide);
+    connect(m_pastOrders->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
+        if (!cur.isValid())
+            return;
+        try {
+            const qint64 sn = m_pastOrdersModel->dataSet().value(cur.row(), "YIZHUJILUSN").toLongLong();
+            m_pastLinesModel->setDataSet(TYiZhuShuXieChaXun{*MyDataModule(), m_pUSD.UserSN}.JiWangYiZhuMingXi(sn));
+        } catch (const std::exception &e) {
+            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+            return;
+        }
+        static const QList<QPair<QString, QString>> h = {
+            {"MC", "名称"},        {"YONGLIANG", "用量"}, {"DW", "单位"},           {"GG", "规格"},
+            {"DANJIA_K2", "单价"}, {"PINDU", "频度"},     {"TIANSHU", "天(副)数"}, {"YONGFA", "用法"}};
+        for (const auto &p : h)
+            m_pastLinesModel->setHeader(p.first, p.second);
+        m_pastLinesModel->setDecimals("DANJIA_K2", 3);
+    });
+
+    resize(1180, 640);
+    connect(Button_SaveAndExit, &QPushButton::clicked, this, &TYiZhuShuXieFrm::Button_SaveAndExitClick);
+    connect(Button_PushBacklog, &QPushButton::clicked, this, &TYiZhuShuXieFrm::Button_PushBacklogClick);
+    connect(Button_Cancel, &QPushButton::clicked, this, &TYiZhuShuXieFrm::Button_CancelClick);
+    connect(Button_DaYinJiShouFei, &QPushButton::clicked, this, &TYiZhuShuXieFrm::Button_DaYinJiShouFeiClick);
+    connect(Button_JiWangZhenLiao, &QPushButton::clicked, this, &TYiZhuShuXieFrm::Button_JiWangZhenLiaoClick);
+}
+
+bool TYiZhuShuXieFrm::saveAndNotify(bool push)
+{
+    bool saved = false;
+    m_YiZHuJiLuSN = Frame_YiZhuShuXie1->SaveMemTableToDB(push, &saved);
+    if (saved)
+        TUserWM_MenZhenJiuZhen_ShuaXinYiZhu_Message::FaSongXiaoXi(this, m_CurrentPatientData.aac001.asInt64(),
+                                                                 m_YiZHuJiLuSN);
+    return saved;
+}
+
+// A failed save keeps the window open with the doctor's order: "操作失败!" has been shown and
+// nothing typed is lost.
+void TYiZhuShuXieFrm::Button_SaveAndExitClick()
+{
+    if (m_IfBrowseMode || saveAndNotify(false))
+        close();
+}
+
+void TYiZhuShuXieFrm::Button_PushBacklogClick()
+{
+    if (m_IfBrowseMode || saveAndNotify(true))
+        close();
+}
+
+void TYiZhuShuXieFrm::Button_CancelClick() { close(); }
+
+void TYiZhuShuXieFrm::Button_DaYinJiShouFeiClick()
+{
+    if (Frame_DaYin->isVisible()) {
+        Frame_DaYin->hide();
+        return;
+    }
+    if (!m_IfBrowseMode) {
+        // only a stored order goes on to printing and charging
+        if (!saveAndNotify(false))
+            return;
+        m_IfBrowseMode = true;
+        Frame_YiZhuShuXie1->SetBrowseMode(true);
+    }
+    Frame_YiZhuShuXie1->setEnabled(false);
+    Button_SaveAndExit->hide();
+    Button_PushBacklog->hide();
+    Frame_DaYin->show();
+}
+
+void TYiZhuShuXieFrm::printPrescription(bool preview)
+{
+    std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("处方单")));
+    if (!f) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("本程序没有处方单的打印功能"));
+        return;
+    }
+    Q_UNUSED(preview); // the print service itself offers the preview before printing
+    f->DaYinShuJu(&m_pUSD, m_YiZHuJiLuSN, {TValue(int(eDaYinNeiRong_XiYaoChengYao | eDaYinNeiRong_ZhongYao | eDaYinNeiRong_ZhenLiao))});
+}
+
+void TYiZhuShuXieFrm::Button_JiWangZhenLiaoClick()
+{
+    if (Popup_JiWangZhenLiao->isVisible()) {
+        Popup_JiWangZhenLiao->hide();
+        return;
+    }
+    try {
+        const TYiZhuShuXieChaXun q{*MyDataModule(), m_pUSD.UserSN};
+        m_pastOrdersModel->setDataSet(q.JiWangYiZhu(m_CurrentPatientData.aac001.asInt64()));
+        m_pastOrdersModel->setHeader("YIZHUSHIJIAN", "开具时间");
+        m_pastOrdersModel->setDateTimeFormat("YIZHUSHIJIAN", "yyyy-MM-dd HH:mm");
+        m_pastOrdersModel->setHeader("USERNAME", "医嘱者");
+        m_pastOrdersModel->setHeader("LINCHUANGZHENDUAN", "临床诊断");
+        m_pastOrdersModel->setHeader("YIZHUJILUSN", "医嘱单号");
+        if (m_pastOrdersModel->rowCount() > 0)
+            m_pastOrders->selectRow(0);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    Popup_JiWangZhenLiao->setGeometry(width() / 2 - 20, 60, width() / 2, height() - 120);
+    Popup_JiWangZhenLiao->raise();
+    Popup_JiWangZhenLiao->show();
+}

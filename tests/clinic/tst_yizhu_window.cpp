@@ -1,0 +1,185 @@
+// The order window as a doctor meets it: opened from the patient card, three items added by
+// search, saved, reopened, printed; a failed save keeps the window and the order; a charged
+// order opens read-only.
+#include "app/UMainFrm.h"
+#include "clinic/UFrame_YiZhuShuXie.h"
+#include "clinic/UMenZhenJiuZhenFrm.h"
+#include "clinic/UYiZhuShuXieFrm.h"
+#include "core/UMessageBoxRecorder.h"
+#include "printing/UFRDataModule.h"
+#include "printing/report/ReportOutput.h"
+#include "tests/support/AdminSignIn.h"
+#include "tests/support/AppFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+class TestYiZhuWindow : public QObject, protected testsupport::AppFixture {
+    Q_OBJECT
+    std::unique_ptr<TMainFrm> main;
+    QList<report::PreparedReport> printed;
+
+    qint64 scalar(const QString &sql)
+    {
+        const fb::DataSet ds = dm->Query(sql);
+        return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
+    }
+    TYiZhuShuXieFrm *orderWindow()
+    {
+        const auto all = main->findChildren<TYiZhuShuXieFrm *>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    // Searches, picks the first row with Enter and answers the quantity prompt.
+    void addBySearch(TFrame_YiZhuShuXie *f, TMessageBoxRecorder &boxes, const QString &kind, const QString &text,
+                     int quantity)
+    {
+        f->SetKind(kind);
+        f->SearchCatalogue(text);
+        QVERIFY(f->FilteredCount() > 0);
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(quantity));
+        QTest::keyClick(f->Edit_3MLJianSuo, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::startProgramAsAdministrator();
+        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
+            printed << r;
+            return true;
+        });
+    }
+    void init()
+    {
+        openApp();
+        UserSecurityData() = TmyUserSecurityData();
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (1, '张三', '男', '1980-05-01')");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, JSM, KCSL, MRYL, YPCFYF1) VALUES"
+                    " (11, '西药', '阿莫西林胶囊', '0.25g*24', '盒', 15.5, FALSE, 'AMXLJN', 10, 1, '口服 每日三次')");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, JSM, KCSL, MRYL) VALUES"
+                    " (12, '草药', '当归', '片', 'g', 0.6, FALSE, 'DG', 1000, 10)");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, JSM, KCSL, MRYL) VALUES"
+                    " (13, '诊疗', '针灸治疗', '', '次', 30, FALSE, 'ZJZL', 0, 1)");
+        main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+        fr = std::make_unique<TFRDataModule>();
+        printed.clear();
+    }
+    void cleanup()
+    {
+        fr.reset();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeApp();
+    }
+
+    void writeSaveReopenPrint()
+    {
+        TMessageBoxRecorder boxes;
+        auto *bench = new TMenZhenJiuZhenFrm(main.get(), UserSecurityData(), 1);
+        QTest::mouseClick(bench->Button_XinKaiYiZhu, Qt::LeftButton);
+        QPointer<TYiZhuShuXieFrm> w = orderWindow();
+        QVERIFY(w);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("开医嘱--张三(男,")));
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        addBySearch(f, boxes, "单药", "amx", 2);
+        addBySearch(f, boxes, "草药", "当", 10);
+        addBySearch(f, boxes, "诊疗", "zj", 3);
+        QCOMPARE(f->Model().Lines().size(), 3);
+        // the same tablet again as single drug is refused with the existing line lit
+        addBySearch(f, boxes, "单药", "amx", 1);
+        QCOMPARE(boxes.lastText(),
+                 QStringLiteral("医嘱中已经有< 阿莫西林胶囊 >项目,不能重复。你可以修改它或者删除上次录入后再重新录入"));
+        QCOMPARE(f->Model().Lines().size(), 3);
+        QVERIFY(f->Label_JieGuo->text().endsWith(QStringLiteral("合计3项,共127.00元(不计自备)")));
+        f->Edit_LinChuangZhenDuan->setText(QStringLiteral("感冒"));
+        const qint64 sn = f->YiZhuJiLuSN();
+        QTest::mouseClick(w->Button_SaveAndExit, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = %1").arg(sn)), 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = %1 AND LINCHUANGZHENDUAN = '感冒'"
+                                       " AND BINGRENSN = 1").arg(sn)),
+                 1);
+
+        // reopen: the lines are back, then print through the prescription
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> again = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, sn, false);
+        QCOMPARE(again->Frame_YiZhuShuXie1->Model().Lines().size(), 3);
+        QCOMPARE(again->Frame_YiZhuShuXie1->Edit_LinChuangZhenDuan->text(), QStringLiteral("感冒"));
+        QTest::mouseClick(again->Button_DaYinJiShouFei, Qt::LeftButton);
+        QVERIFY(again->Frame_YiZhuShuXie1->IsBrowseMode());
+        QVERIFY(again->Button_SaveAndExit->isHidden());
+        const auto buttons = again->Frame_DaYin->findChildren<QPushButton *>();
+        QPushButton *print = nullptr;
+        for (QPushButton *b : buttons)
+            if (b->text() == QStringLiteral("打印处方"))
+                print = b;
+        QVERIFY(print);
+        QTest::mouseClick(print, Qt::LeftButton);
+        QCOMPARE(printed.size(), 1);
+        QVERIFY(!printed.first().pages.isEmpty());
+        again->close();
+    }
+
+    void failedSaveKeepsTheWindowAndTheOrder()
+    {
+        TMessageBoxRecorder boxes;
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, -1, false);
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        addBySearch(f, boxes, "单药", "amx", 2);
+        // the order's number was archived meanwhile: the save is refused
+        dm->Execute(QStringLiteral("INSERT INTO G_YIZHU_A1T2 (YIZHUJILUSN, BINGRENSN, R_GUID, R_LASTMODIFYTIME)"
+                                   " VALUES (%1, 1, 'x', CURRENT_TIMESTAMP)")
+                        .arg(f->YiZhuJiLuSN()));
+        QTest::mouseClick(w->Button_SaveAndExit, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w);
+        QVERIFY(boxes.lastText().startsWith(QStringLiteral("操作失败!")));
+        QCOMPARE(f->Model().Lines().size(), 1);
+        // print-and-charge never goes on with an order that was not stored
+        QTest::mouseClick(w->Button_DaYinJiShouFei, Qt::LeftButton);
+        QVERIFY(!f->IsBrowseMode());
+        QVERIFY(w->Frame_DaYin->isHidden());
+        w->close();
+    }
+
+    void chargedOrderOpensReadOnly()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, SHOUFEIBIAOZHI, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (77, 1, 1, TRUE, 'g', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, FENLEI, YONGLIANG, PINDU, TIANSHU,"
+                    " FENZUDADANHAO, ZUNEIPAIXUHAO, DANJIA_K1, DANJIA_K2, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (77, 700, 11, '阿莫西林胶囊', '单药', 1, 1, 1, 5, 1, 15.5, 15.5, 'g', CURRENT_TIMESTAMP)");
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, 77, false);
+        QVERIFY(w->Frame_YiZhuShuXie1->IsBrowseMode());
+        QCOMPARE(w->Frame_YiZhuShuXie1->Model().Lines().size(), 1);
+        QVERIFY(w->Button_SaveAndExit->isHidden());
+        QVERIFY(!w->Frame_YiZhuShuXie1->Layout_Title->isEnabled());
+        w->close();
+    }
+
+    void newOrderNeedsAPatientAndTheRight()
+    {
+        TMessageBoxRecorder boxes;
+        auto *bench = new TMenZhenJiuZhenFrm(main.get(), UserSecurityData(), -1);
+        bench->XinKaiYiZhuClick();
+        QCOMPARE(boxes.lastText(), QStringLiteral("请先选择或登记一个病人"));
+        QVERIFY(!orderWindow());
+        bench->close();
+    }
+
+private:
+    std::unique_ptr<TFRDataModule> fr;
+};
+
+QTEST_MAIN(TestYiZhuWindow)
+#include "tst_yizhu_window.moc"
