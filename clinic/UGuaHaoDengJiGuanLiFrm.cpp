@@ -1,5 +1,6 @@
 #include "UGuaHaoDengJiGuanLiFrm.h"
 
+#include "UBingRenKaPian.h"
 #include "UShiPinCaiJiFrm.h"
 #include "core/UGloMessage.h"
 #include "core/UTuPianGeShi.h"
@@ -29,20 +30,15 @@
 #include <memory>
 
 namespace {
+using BingRenKaPian::BianJiKuang;
 QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLength = 0)
 {
-    auto *e = new QLineEdit(parent);
-    e->setPlaceholderText(prompt);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
+    return BianJiKuang(parent, prompt, maxLength);
 }
-
 QString text(const QLineEdit *e)
 {
-    return e->text().trimmed();
+    return BingRenKaPian::WenBen(e);
 }
-
 } // namespace
 
 TGuaHaoDengJiGuanLiFrm::TGuaHaoDengJiGuanLiFrm(QWidget *Owner, TmyUserSecurityData &usd)
@@ -94,32 +90,13 @@ void TGuaHaoDengJiGuanLiFrm::buildUi()
     put(row, 1, QStringLiteral("性  别"), ComboBox_XingBie);
     ++row;
     Edit_ShenFenZheng = edit(patient, QStringLiteral("采集身份证号可识别重复人员"), 18);
-    Edit_ShenFenZheng->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9Xx]{0,18}")), Edit_ShenFenZheng));
     Button_JiaoYan = new QPushButton(QStringLiteral("校验"), patient);
-    auto *idBox = new QWidget(patient);
-    auto *idRow = new QHBoxLayout(idBox);
-    idRow->setContentsMargins(0, 0, 0, 0);
-    idRow->addWidget(Edit_ShenFenZheng, 1);
-    idRow->addWidget(Button_JiaoYan);
+    QWidget *idBox = BingRenKaPian::ShenFenZhengKuang(Edit_ShenFenZheng, Button_JiaoYan);
     put(row, 0, QStringLiteral("身份证号"), idBox);
     Edit_ChuShengRiQi = edit(patient, QStringLiteral("形如20200501"), 8);
     Label_NianLing = new QLabel(patient);
-    auto *birthBox = new QWidget(patient);
-    auto *birthRow = new QHBoxLayout(birthBox);
-    birthRow->setContentsMargins(0, 0, 0, 0);
-    birthRow->addWidget(Edit_ChuShengRiQi, 1);
-    // the age and zodiac menu fills the birth date from an age, a lunar date or a zodiac year
     Menu_ChuShengRiQi = new QMenu(this);
-    TzqkFunPack::CreateContextMenu_CSRQ_12ShengXiaoCuanZe(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi,
-                                                          QStringLiteral("yyyyMMdd"), 1920, 1, 1);
-    auto *birthMenu = new QToolButton(patient);
-    birthMenu->setArrowType(Qt::DownArrow);
-    birthMenu->setToolTip(QStringLiteral("按年龄、农历或生肖推测出生日期"));
-    connect(birthMenu, &QToolButton::clicked, this, [this] {
-        Menu_ChuShengRiQi->popup(TzqkFunPack::GetControlPopupMenu_PopupPointF(Edit_ChuShengRiQi));
-    });
-    birthRow->addWidget(birthMenu);
-    birthRow->addWidget(Label_NianLing, 1);
+    QWidget *birthBox = BingRenKaPian::ChuShengRiQiKuang(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi, Label_NianLing);
     put(row, 1, QStringLiteral("出生日期"), birthBox);
     ++row;
     Edit_HuJiDiZhi = edit(patient, QString(), 200);
@@ -168,10 +145,7 @@ void TGuaHaoDengJiGuanLiFrm::buildUi()
     put(row, 0, QStringLiteral("会员类型"), ComboBox_HuiYuan);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
-    Image_TouXiang = new QLabel(patient);
-    Image_TouXiang->setFixedSize(150, 180);
-    Image_TouXiang->setFrameShape(QFrame::Box);
-    Image_TouXiang->setAlignment(Qt::AlignCenter);
+    Image_TouXiang = BingRenKaPian::TouXiangKuang(patient, 150, 180);
     Image_TouXiang->setToolTip(QStringLiteral("右键菜单采集头像"));
     Image_TouXiang->installEventFilter(this);
     g->addWidget(new QLabel(QStringLiteral("头像"), patient), 0, 4);
@@ -273,17 +247,9 @@ void TGuaHaoDengJiGuanLiFrm::buildUi()
 
 QWidget *TGuaHaoDengJiGuanLiFrm::withAddressPresets(QLineEdit *address)
 {
-    auto *box = new QWidget(address->parentWidget());
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(address, 1);
-    auto *drop = new QToolButton(box);
-    drop->setArrowType(Qt::DownArrow);
-    drop->setToolTip(QStringLiteral("选择一个预设的地址"));
-    row->addWidget(drop);
-    connect(drop, &QToolButton::clicked, this, [this, address] { DiZhiYuSheCaiDan(address)->popup(
-                                                                   TzqkFunPack::GetControlPopupMenu_PopupPointF(address)); });
-    return box;
+    return BingRenKaPian::DiZhiKuang(address, [this, address] {
+        DiZhiYuSheCaiDan(address)->popup(TzqkFunPack::GetControlPopupMenu_PopupPointF(address));
+    });
 }
 
 QMenu *TGuaHaoDengJiGuanLiFrm::DiZhiYuSheCaiDan(QLineEdit *address)
@@ -368,26 +334,15 @@ void TGuaHaoDengJiGuanLiFrm::onTongBuChanged()
 
 void TGuaHaoDengJiGuanLiFrm::onShenFenZhengEdited()
 {
-    const QString upper = Edit_ShenFenZheng->text().toUpper();
-    if (upper != Edit_ShenFenZheng->text())
-        Edit_ShenFenZheng->setText(upper);
-    const QString birth = TGuaHaoDengJiCunPan::ChuShengRiQiOfId(upper);
-    if (!birth.isEmpty()) {
-        Edit_ChuShengRiQi->setText(birth);
-        if (ComboBox_XingBie->currentIndex() < 0)
-            ComboBox_XingBie->setCurrentText(TGuaHaoDengJiCunPan::XingBieOfId(upper));
-    }
+    const QString sex = BingRenKaPian::ShenFenZhengTianChong(Edit_ShenFenZheng, Edit_ChuShengRiQi);
+    if (!sex.isEmpty() && ComboBox_XingBie->currentIndex() < 0)
+        ComboBox_XingBie->setCurrentText(sex);
 }
 
 void TGuaHaoDengJiGuanLiFrm::JiaoYanClick()
 {
-    const QString verdict = TzqkFunPack_Text::IDVerifyOK(text(Edit_ShenFenZheng));
-    if (verdict != QLatin1String("OK")) {
-        TzqkFunPack::BaloonPopup(this, Edit_ShenFenZheng, verdict, TPlacement::Right);
-        TzqkFunPack::AppendGlowEffect(Edit_ShenFenZheng, 3);
-        return;
-    }
-    onShenFenZhengEdited();
+    if (BingRenKaPian::ShenFenZhengJiaoYan(this, Edit_ShenFenZheng))
+        onShenFenZhengEdited();
 }
 
 void TGuaHaoDengJiGuanLiFrm::refuseAt(QWidget *ctl, const QString &msg, TPlacement where)
@@ -437,9 +392,7 @@ void TGuaHaoDengJiGuanLiFrm::DiaoDang(qint64 aac001)
     m_touxiang = QImage();
     if (MyDataModule()->RenYuan_TouXiangDuQu(m_pUSD, aac001, photo) && !photo.isEmpty())
         m_touxiang.loadFromData(photo);
-    Image_TouXiang->setPixmap(m_touxiang.isNull() ? QPixmap()
-                                                  : QPixmap::fromImage(m_touxiang.scaled(Image_TouXiang->size(), Qt::KeepAspectRatio,
-                                                                                         Qt::SmoothTransformation)));
+    BingRenKaPian::XianShiTouXiang(Image_TouXiang, m_touxiang);
     m_touxiangTag = 0;
     ResetGuaHaoInputs();
 }
@@ -447,9 +400,7 @@ void TGuaHaoDengJiGuanLiFrm::DiaoDang(qint64 aac001)
 void TGuaHaoDengJiGuanLiFrm::SheZhiTouXiang(const QImage &img)
 {
     m_touxiang = img;
-    Image_TouXiang->setPixmap(img.isNull() ? QPixmap()
-                                           : QPixmap::fromImage(img.scaled(Image_TouXiang->size(), Qt::KeepAspectRatio,
-                                                                           Qt::SmoothTransformation)));
+    BingRenKaPian::XianShiTouXiang(Image_TouXiang, img);
     m_touxiangTag = 1;
 }
 

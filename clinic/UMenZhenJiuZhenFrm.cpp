@@ -1,6 +1,7 @@
 #include "UMenZhenJiuZhenFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 
+#include "UBingRenKaPian.h"
 #include "UShiPinCaiJiFrm.h"
 #include "core/UGloMessage.h"
 #include "core/USouSuoKuang.h"
@@ -57,13 +58,10 @@ const QStringList kDayCaptions = {"前日", "昨日", "今日", "明日", "后�
 
 constexpr int kDrawerWidth = 580;
 
+using BingRenKaPian::BianJiKuang;
 QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLength = 0)
 {
-    auto *e = new QLineEdit(parent);
-    e->setPlaceholderText(prompt);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
+    return BianJiKuang(parent, prompt, maxLength);
 }
 
 QComboBox *presets(QWidget *parent, const QStringList &items)
@@ -78,7 +76,7 @@ QComboBox *presets(QWidget *parent, const QStringList &items)
 
 QString text(const QLineEdit *e)
 {
-    return e->text().trimmed();
+    return BingRenKaPian::WenBen(e);
 }
 
 QString text(const QComboBox *c)
@@ -271,19 +269,7 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     Edit_ChuShengRiQi->setToolTip(QStringLiteral("录入出生日期,或下拉菜单录入年龄,选择属相估算年龄"));
     Edit_ChuShengRiQi->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), Edit_ChuShengRiQi));
     Menu_ChuShengRiQi = new QMenu(this);
-    TzqkFunPack::CreateContextMenu_CSRQ_12ShengXiaoCuanZe(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi,
-                                                          QStringLiteral("yyyyMMdd"), 1920, 1, 1);
-    auto *birthBox = new QWidget(card);
-    auto *birthRow = new QHBoxLayout(birthBox);
-    birthRow->setContentsMargins(0, 0, 0, 0);
-    birthRow->addWidget(Edit_ChuShengRiQi, 1);
-    auto *birthMenu = new QToolButton(birthBox);
-    birthMenu->setArrowType(Qt::DownArrow);
-    birthMenu->setToolTip(QStringLiteral("按年龄、农历或生肖推测出生日期"));
-    connect(birthMenu, &QToolButton::clicked, this, [this] {
-        Menu_ChuShengRiQi->popup(Edit_ChuShengRiQi->mapToGlobal(Edit_ChuShengRiQi->rect().bottomLeft()));
-    });
-    birthRow->addWidget(birthMenu);
+    QWidget *birthBox = BingRenKaPian::ChuShengRiQiKuang(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi);
     put(0, QStringLiteral("出生日期"), birthBox);
     Label_NianLing = new QLabel(card);
     put(1, QStringLiteral("年齡"), Label_NianLing);
@@ -298,13 +284,8 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     put(1, QStringLiteral("检  索  码 "), Edit_JianSuoMa);
     ++row;
     Edit_ShenFenZheng = edit(card, QString(), 18);
-    Edit_ShenFenZheng->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9Xx]{0,18}")), Edit_ShenFenZheng));
     Button_JiaoYan = new QPushButton(QStringLiteral("校验"), card);
-    auto *idBox = new QWidget(card);
-    auto *idRow = new QHBoxLayout(idBox);
-    idRow->setContentsMargins(0, 0, 0, 0);
-    idRow->addWidget(Edit_ShenFenZheng, 1);
-    idRow->addWidget(Button_JiaoYan);
+    QWidget *idBox = BingRenKaPian::ShenFenZhengKuang(Edit_ShenFenZheng, Button_JiaoYan);
     put(0, QStringLiteral("身份证号"), idBox, 3);
     ++row;
     ComboBox_ZhiYe = presets(card, kZhiYe);
@@ -356,10 +337,7 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     g->setRowStretch(row, 1);
 
     // the photo and the family button beside the card's first rows
-    Image_TouXiang = new QLabel(card);
-    Image_TouXiang->setFixedSize(96, 120);
-    Image_TouXiang->setFrameShape(QFrame::Box);
-    Image_TouXiang->setAlignment(Qt::AlignCenter);
+    Image_TouXiang = BingRenKaPian::TouXiangKuang(card, 96, 120);
     Image_TouXiang->setToolTip(QStringLiteral("点击打开头像菜单"));
     Image_TouXiang->installEventFilter(this);
     Button_JiaTingDang = new QPushButton(QStringLiteral("家庭档"), card);
@@ -383,13 +361,8 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
 
     connect(Button_JiaTingDang, &QPushButton::clicked, this, &TMenZhenJiuZhenFrm::JiaTingDangAnClick);
     connect(Button_JiaoYan, &QPushButton::clicked, this, [this] {
-        const QString verdict = TzqkFunPack_Text::IDVerifyOK(text(Edit_ShenFenZheng));
-        if (verdict != QLatin1String("OK")) {
-            TzqkFunPack::BaloonPopup(this, Edit_ShenFenZheng, verdict, TPlacement::Right);
-            TzqkFunPack::AppendGlowEffect(Edit_ShenFenZheng, 3);
-            return;
-        }
-        onShenFenZhengEdited();
+        if (BingRenKaPian::ShenFenZhengJiaoYan(this, Edit_ShenFenZheng))
+            onShenFenZhengEdited();
     });
     connect(Edit_XingMing, &QLineEdit::textEdited, this, &TMenZhenJiuZhenFrm::onNameEdited);
     connect(Edit_ShenFenZheng, &QLineEdit::textEdited, this, [this] {
@@ -419,17 +392,10 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
 
 QWidget *TMenZhenJiuZhenFrm::withAddressPresets(QLineEdit *address)
 {
-    auto *box = new QWidget(address->parentWidget());
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(address, 1);
-    auto *drop = new QToolButton(box);
-    drop->setArrowType(Qt::DownArrow);
-    drop->setToolTip(QStringLiteral("选择一个预设的地址"));
-    row->addWidget(drop);
-    connect(drop, &QToolButton::clicked, this, [this, address] {
+    return BingRenKaPian::DiZhiKuang(address, [this, address] {
         Menu_DiZhi->clear();
         const fb::DataSet presets = m_card.DiZhiYuShe();
+        // the popup is titled with the open patient's name, not the typed one
         TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
             Menu_DiZhi, nullptr, &presets,
             [this, address](QAction *item) {
@@ -440,7 +406,6 @@ QWidget *TMenZhenJiuZhenFrm::withAddressPresets(QLineEdit *address)
             QStringLiteral("人员地址"), m_CurrentPatientData.aac003.asString().trimmed(), &m_pUSD);
         Menu_DiZhi->popup(TzqkFunPack::GetControlPopupMenu_PopupPointF(address));
     });
-    return box;
 }
 
 QWidget *TMenZhenJiuZhenFrm::buildDrawer()
@@ -853,12 +818,7 @@ void TMenZhenJiuZhenFrm::onNameEdited(const QString &t)
 
 void TMenZhenJiuZhenFrm::onShenFenZhengEdited()
 {
-    const QString upper = Edit_ShenFenZheng->text().toUpper();
-    if (upper != Edit_ShenFenZheng->text())
-        Edit_ShenFenZheng->setText(upper);
-    const QString birth = TGuaHaoDengJiCunPan::ChuShengRiQiOfId(upper);
-    if (!birth.isEmpty())
-        Edit_ChuShengRiQi->setText(birth);
+    BingRenKaPian::ShenFenZhengTianChong(Edit_ShenFenZheng, Edit_ChuShengRiQi);
 }
 
 void TMenZhenJiuZhenFrm::XinRenJiuZhenClick()
@@ -950,9 +910,7 @@ void TMenZhenJiuZhenFrm::CunPanClick()
 
 void TMenZhenJiuZhenFrm::showPhoto(const QImage &img)
 {
-    Image_TouXiang->setPixmap(img.isNull() ? QPixmap()
-                                           : QPixmap::fromImage(img.scaled(Image_TouXiang->size(), Qt::KeepAspectRatio,
-                                                                           Qt::SmoothTransformation)));
+    BingRenKaPian::XianShiTouXiang(Image_TouXiang, img);
 }
 
 void TMenZhenJiuZhenFrm::storePhoto(const QImage &img)
