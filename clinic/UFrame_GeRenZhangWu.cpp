@@ -292,22 +292,32 @@ void TFrame_GeRenZhangWu::MenuItem_CheXiaoShouFeiDanClick()
     }
 }
 
-void TFrame_GeRenZhangWu::MenuItem6Click()
+bool TFrame_GeRenZhangWu::qianFeiHang(int right, int &row, qint64 &djh, Decimal &qf) const
 {
     if (!m_pUSD)
-        return;
-    if (!m_pUSD->HasRight(kRightHeXiao)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(kRightHeXiao));
-        return;
+        return false;
+    if (!m_pUSD->HasRight(right)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(right));
+        return false;
     }
-    const int row = selectedRow();
+    row = selectedRow();
     if (row < 0)
-        return;
-    const Decimal qf = qianFei(row);
+        return false;
+    qf = qianFei(row);
     if (qf.isZero())
+        return false;
+    djh = m_list.model->dataSet().value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong();
+    return true;
+}
+
+void TFrame_GeRenZhangWu::MenuItem6Click()
+{
+    int row = -1;
+    qint64 djh = -1;
+    Decimal qf;
+    if (!qianFeiHang(kRightHeXiao, row, djh, qf))
         return;
     const fb::DataSet &ds = m_list.model->dataSet();
-    const qint64 djh = ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong();
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认要核销这笔欠费吗?\r\n\r\n缴费人:%1\r\n单据时间:%2\r\n\r\n核销欠费金额:%3")
                 .arg(m_list.text(row, "XM"),
@@ -324,20 +334,12 @@ void TFrame_GeRenZhangWu::MenuItem6Click()
 
 void TFrame_GeRenZhangWu::MenuItem10Click()
 {
-    if (!m_pUSD)
-        return;
-    if (!m_pUSD->HasRight(kRightHuiKuan)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(kRightHuiKuan));
-        return;
-    }
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    const Decimal qf = qianFei(row);
-    if (qf.isZero())
+    int row = -1;
+    qint64 djh = -1;
+    Decimal qf;
+    if (!qianFeiHang(kRightHuiKuan, row, djh, qf))
         return;
     const fb::DataSet &ds = m_list.model->dataSet();
-    const qint64 djh = ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong();
     TzqkParam ps;
     if (TzqkFunPack::DoInputBox(eIT_Float, TValue(qf), TValue(),
                                 QStringLiteral("输入回款金额,当前欠费 %1元").arg(f82(qf)), ps) != TzqkFunPack::mrOk)

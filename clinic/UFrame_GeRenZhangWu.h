@@ -82,5 +82,8 @@ private:
     void requery(qint64 select);
     int selectedRow() const;
     Decimal qianFei(int row) const;
+    // The selected bill with arrears for a write-off or a repayment under `right`: false (with
+    // the refusal when the right is missing) when there is none to act on.
+    bool qianFeiHang(int right, int &row, qint64 &djh, Decimal &qf) const;
     bool m_open = false;
 };
