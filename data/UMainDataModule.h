@@ -376,9 +376,11 @@ public:
 
     // @@logs-begin (outpatient logs and log templates)
     // Inserts a new log or overwrites an unsigned one. False when the number was deleted
-    // before (archived), when the log is signed, or when it changed meanwhile.
+    // before (archived), when the log is signed, or when it changed meanwhile. Overwriting keeps
+    // the writer and records the user as XIUGAIZHESN; another writer's log needs right 10890.
     bool MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd, const _MenZhenRiZhiRec &menzhenrizhishuju);
-    // Signs an unsigned log (true) or removes the signature (false).
+    // Signs an unsigned log (true) or removes the signature (false); a signature is removable
+    // while MyContainDays(signing time, now) does not exceed the user's GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN.
     bool MenZhenRiZhi_ShenQian(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN, bool shifoushenqian);
     // Clones a log as a new unsigned return visit of the user: the new number, or -1.
     qint64 MenZhenRiZhi_KeLong(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN);

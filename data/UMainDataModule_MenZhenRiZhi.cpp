@@ -3,10 +3,14 @@
 // never changed, deleted or pushed.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ClinicalCommon.h"
+#include "core/UzqkFunPack_Text.h"
 
 using namespace clinicalops;
 
 namespace {
+
+// Changing or deleting a log another doctor wrote.
+constexpr int kRightOtherWritersLogs = 10890;
 
 const QString kUnsigned = QStringLiteral("(SHENQIANZHESN IS NULL OR SHENQIANZHESN <= 0)");
 
@@ -16,7 +20,7 @@ const QString kLogColumns = QStringLiteral(
     " ZHILIAOXIAOGUO, ZHUSHU, BINGSHI, TIGEJIANCHA, FUZHUJIANCHA, MENZHENZHENDUAN, MENZHENCHULI, TIWEN, XUEYA1,"
     " XUEYA2, XUETANG, TIZHONG, SHUXIESHIJIAN, SHENQIANZHESN, SHENQIANSHIJIAN, SHIFOUDAIBAN, R_GUID,"
     " R_LASTMODIFYTIME, MENZHENYIZHU, BIANZHENGFENXI, SHIFOUZHONGYI, ICDBIANMA, SHUXIEZHEKESHISN, ZHENGHOUBIANMA,"
-    " ZHENGHOUMINGCHENG, ZHIFAMINGCHENG, ZHIFABIANMA");
+    " ZHENGHOUMINGCHENG, ZHIFAMINGCHENG, ZHIFABIANMA, XIUGAIZHESN");
 
 fb::Params logParams(const TmyUserSecurityData &usd, const _MenZhenRiZhiRec &r)
 {
@@ -73,6 +77,10 @@ bool TMyDataModule::MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
     const _MenZhenRiZhiRec &r = menzhenrizhishuju;
     const fb::Params key{{QStringLiteral("N"), r.MENZHENJILUSN}};
     const fb::Params p = logParams(usd, r);
+    fb::Params withModifier = p;
+    withModifier.remove(QStringLiteral("SXZ"));
+    withModifier.remove(QStringLiteral("KS"));
+    withModifier.insert(QStringLiteral("XGZ"), usd.UserSN);
     return RunOperation([&] {
         // a deleted log's number is never written again
         if (Query(QStringLiteral("SELECT COUNT(*) FROM G_MR_A1T2 WHERE MENZHENJILUSN = :N"), key).value(0, 0).toLongLong()
@@ -82,19 +90,27 @@ bool TMyDataModule::MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
             Query(QStringLiteral("SELECT COUNT(*) FROM G_MR_A1 WHERE MENZHENJILUSN = :N"), key).value(0, 0).toLongLong()
             > 0;
         if (exists) {
+            // The writer stays the one who wrote the log; a colleague who changes it needs the
+            // right over other doctors' logs and is recorded as its modifier.
+            const qint64 writer =
+                Query(QStringLiteral("SELECT COALESCE(SHUXIEZHESN, -1) FROM G_MR_A1 WHERE MENZHENJILUSN = :N"), key)
+                    .value(0, 0)
+                    .toLongLong();
+            if (writer != usd.UserSN && !usd.HasRight(kRightOtherWritersLogs))
+                throw OperationError(usd.NoPermitWarning(kRightOtherWritersLogs));
             // Only an unsigned log is overwritten: a log signed (or deleted) at another
             // workstation since it was read changes no row and the save fails.
             ExpectRows(Execute(QStringLiteral(
-                                   "UPDATE G_MR_A1 SET SHUXIEZHESN = :SXZ, MENZHENSHIJIAN = :MZSJ, BINGRENSN = :BR,"
+                                   "UPDATE G_MR_A1 SET XIUGAIZHESN = :XGZ, MENZHENSHIJIAN = :MZSJ, BINGRENSN = :BR,"
                                    " MENZHENLEIXING = :MZLX, CHUZHENFUZHEN = :CFZ, FABINGSHIJIAN = :FBSJ,"
                                    " ZHILIAOXIAOGUO = :ZLXG, ZHUSHU = :ZS, BINGSHI = :BS, TIGEJIANCHA = :TGJC,"
                                    " FUZHUJIANCHA = :FZJC, MENZHENZHENDUAN = :ZD, MENZHENCHULI = :CL, TIWEN = :TW,"
                                    " XUEYA1 = :XY1, XUEYA2 = :XY2, XUETANG = :XT, TIZHONG = :TZ, SHUXIESHIJIAN = :SXSJ,"
                                    " SHIFOUDAIBAN = :DB, MENZHENYIZHU = :YZ, BIANZHENGFENXI = :BZFX,"
-                                   " SHIFOUZHONGYI = :ZY, ICDBIANMA = :ICD, SHUXIEZHEKESHISN = :KS,"
+                                   " SHIFOUZHONGYI = :ZY, ICDBIANMA = :ICD,"
                                    " R_LASTMODIFYTIME = FUN_NOW() WHERE MENZHENJILUSN = :N AND ") +
                                    kUnsigned,
-                               p),
+                               withModifier),
                        1);
         } else {
             ExpectRows(Execute(QStringLiteral(
@@ -124,11 +140,24 @@ bool TMyDataModule::MenZhenRiZhi_ShenQian(const TmyUserSecurityData &usd, qint64
                                    kUnsigned,
                                {{QStringLiteral("U"), usd.UserSN}, {QStringLiteral("N"), MENZHENJILUSN}}),
                        1);
-        else
+        else {
+            // a signature stays removable only for the days the business rules allow
+            const fb::DataSet signedAt =
+                Query(QStringLiteral("SELECT SHENQIANSHIJIAN, FUN_NOW() FROM G_MR_A1 WHERE MENZHENJILUSN = :N"),
+                      {{QStringLiteral("N"), MENZHENJILUSN}});
+            if (signedAt.rowCount() == 1 && signedAt.value(0, 0).isValid()) {
+                const int days = TzqkFunPack_Text::MyContainDays(signedAt.value(0, 0).toDateTime(),
+                                                                 signedAt.value(0, 1).toDateTime());
+                const int limit = usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN;
+                if (limit < days)
+                    throw OperationError(
+                        QStringLiteral("门诊日志审签已经超过 %1 天,不允许撤销审签").arg(limit));
+            }
             ExpectRows(Execute(QStringLiteral("UPDATE G_MR_A1 SET SHENQIANZHESN = NULL, SHENQIANSHIJIAN = NULL"
                                               " WHERE MENZHENJILUSN = :N"),
                                {{QStringLiteral("N"), MENZHENJILUSN}}),
                        1);
+        }
     });
 }
 

@@ -11,6 +11,7 @@ TmyUserSecurityData user(qint64 sn, qint64 dept)
     TmyUserSecurityData u;
     u.UserSN = sn;
     u.UserDeptSN = dept;
+    u.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN = 1; // a signature is removable on its day
     return u;
 }
 
@@ -86,10 +87,31 @@ private slots:
         QCOMPARE(r.value(0, "MENZHENSHIJIAN").toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
         QVERIFY(dm->Query("SELECT ZUIJINJIUZHENSHIJIAN FROM G_JCXXB WHERE AAC001 = 1").value(0, 0).toDateTime() >= before);
 
-        QVERIFY(dm->MenZhenRiZhi_ZengJiaHuoFuGai(colleague, logRec(100, "头痛加重")));
+        QVERIFY(dm->MenZhenRiZhi_ZengJiaHuoFuGai(doctor, logRec(100, "头痛加重")));
         QCOMPARE(complaint(100), QStringLiteral("头痛加重"));
-        QCOMPARE(count("SELECT SHUXIEZHEKESHISN FROM G_MR_A1 WHERE MENZHENJILUSN = 100"), 4);
         QCOMPARE(count("SELECT COUNT(*) FROM G_MR_A1"), 1);
+    }
+
+    // A colleague changes a log only with the right over other doctors' logs; the log keeps
+    // its writer and his department, and the colleague is recorded as the modifier.
+    void colleagueModifiesWithTheOthersRight()
+    {
+        _MenZhenRiZhiRec r = logRec(100);
+        QVERIFY(dm->MenZhenRiZhi_ZengJiaHuoFuGai(doctor, r));
+        r.SHUXIEZHESN = colleague.UserSN;
+        r.ZHUSU = QStringLiteral("头痛加重");
+        QVERIFY(!dm->MenZhenRiZhi_ZengJiaHuoFuGai(colleague, r));
+        QCOMPARE(complaint(100), QStringLiteral("头痛三天"));
+        QCOMPARE(dm->LastErrorText(), colleague.NoPermitWarning(10890));
+
+        TmyUserSecurityData allowed = colleague;
+        allowed.AppendRightItem(10890, {10890, QStringLiteral("门诊登记日志-删除他人书写"), true});
+        QVERIFY(dm->MenZhenRiZhi_ZengJiaHuoFuGai(allowed, r));
+        const fb::DataSet row = dm->Query("SELECT ZHUSHU, SHUXIEZHESN, SHUXIEZHEKESHISN, XIUGAIZHESN FROM G_MR_A1");
+        QCOMPARE(row.value(0, "ZHUSHU").toString(), QStringLiteral("头痛加重"));
+        QCOMPARE(row.value(0, "SHUXIEZHESN").toLongLong(), 10);
+        QCOMPARE(row.value(0, "SHUXIEZHEKESHISN").toLongLong(), 3);
+        QCOMPARE(row.value(0, "XIUGAIZHESN").toLongLong(), 11);
     }
 
     void signedOrArchivedLogsAreNotOverwritten_data()
@@ -131,6 +153,34 @@ private slots:
         QVERIFY(dm->MenZhenRiZhi_ShenQian(doctor, 100, false)); // unsigned stays unsigned
         QVERIFY(!dm->MenZhenRiZhi_ShenQian(doctor, 999, true));
         QVERIFY(!dm->MenZhenRiZhi_ShenQian(doctor, 999, false));
+    }
+
+    // A signature is removable while MyContainDays(signing time, now) does not exceed the rule.
+    void removingASignatureKeepsToTheDayLimit_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("same day, limit 1") << 0 << 1 << true;
+        QTest::newRow("same day, limit 0") << 0 << 0 << false;
+        QTest::newRow("2 days counted, limit 2") << 1 << 2 << true;
+        QTest::newRow("3 days counted, limit 2") << 2 << 2 << false;
+    }
+    void removingASignatureKeepsToTheDayLimit()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(int, limit);
+        QFETCH(bool, removed);
+        QVERIFY(dm->MenZhenRiZhi_ZengJiaHuoFuGai(doctor, logRec(100)));
+        QVERIFY(dm->MenZhenRiZhi_ShenQian(doctor, 100, true));
+        dm->Execute(QStringLiteral("UPDATE G_MR_A1 SET SHENQIANSHIJIAN = DATEADD(-%1 DAY TO FUN_NOW())").arg(daysAgo));
+        TmyUserSecurityData u = doctor;
+        u.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN = limit;
+        QCOMPARE(dm->MenZhenRiZhi_ShenQian(u, 100, false), removed);
+        QCOMPARE(dm->Query("SELECT SHENQIANZHESN FROM G_MR_A1").isNull(0, 0), removed);
+        if (!removed)
+            QCOMPARE(dm->LastErrorText(),
+                     QStringLiteral("门诊日志审签已经超过 %1 天,不允许撤销审签").arg(limit));
     }
 
     void cloneIsAReturnVisit()
