@@ -2,6 +2,7 @@
 #include "clinic/UYiZhuShuXieFrm.h"
 
 #include "UBingRenKaPian.h"
+#include "UFrame_MenZhenRiZhi.h"
 #include "UShiPinCaiJiFrm.h"
 #include "core/UGloMessage.h"
 #include "core/USouSuoKuang.h"
@@ -193,7 +194,7 @@ void TMenZhenJiuZhenFrm::buildUi()
     rightCol->addLayout(tabButtons);
     TabControl1 = new QStackedWidget(right);
     auto *logsAndOrders = new QSplitter(Qt::Horizontal, TabControl1);
-    Frame_MenZhenRiZhi = new TFrame_BingRen(logsAndOrders);
+    Frame_MenZhenRiZhi = new TFrame_MenZhenRiZhi(logsAndOrders);
     Frame_YiZhu = new TFrame_BingRen(logsAndOrders);
     Frame_MenZhenRiZhi->setMinimumWidth(150);
     Frame_YiZhu->setMinimumWidth(150);
