@@ -1,11 +1,16 @@
 #include "UFrame_PRN.h"
 #include "UDaYinMuBanXuanZeDlg.h"
 #include "UFRDataModule.h"
+#include "UFrame_PRN_ChuKuDan.h"
 #include "UFrame_PRN_GuaHaoDan.h"
 #include "UFrame_PRN_MenZhenRiZhi.h"
 #include "UFrame_PRN_MenZhenRiZhiDengJiBiao.h"
 #include "UFrame_PRN_YiZhu.h"
+#include "UFrame_PRN_PanDianDan.h"
+#include "UFrame_PRN_PinMuTiaoJiaBiao.h"
+#include "UFrame_PRN_RUKUDAN.h"
 #include "UFrame_PRN_TuPianDaYin.h"
+#include "UFrame_PRN_YaoPinYangHu.h"
 #include "UFrame_PRN_YiXueZhengMingWenShu.h"
 #include "printing/report/ReportOutput.h"
 
@@ -88,6 +93,11 @@ void RegisterAllPrintFrames()
     zhuCe<TFrame_PRN_TuPianDaYin>(QStringLiteral("通用图片打印"));
     zhuCe<TFrame_PRN_MenZhenRiZhiDengJiBiao>(QStringLiteral("门诊日志登记表"));
     zhuCe<TFrame_PRN_YiZhu>(QStringLiteral("处方单"));
+    zhuCe<TFrame_PRN_RUKUDAN>(QStringLiteral("进货入库单"));
+    zhuCe<TFrame_PRN_ChuKuDan>(QStringLiteral("出库单"));
+    zhuCe<TFrame_PRN_PinMuTiaoJiaBiao>(QStringLiteral("药材调价单"));
+    zhuCe<TFrame_PRN_PanDianDan>(QStringLiteral("库存盘点表"));
+    zhuCe<TFrame_PRN_YaoPinYangHu>(QStringLiteral("药品养护登记表"));
 }
 
 const QStringList &TFrame_PRN::KeYongDaYinJiLieBiao()
