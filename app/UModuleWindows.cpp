@@ -20,6 +20,7 @@
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
+#include "stock/UF3MLGuanLiFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UWanNengChaXunFrm.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
@@ -103,6 +104,9 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm(mw, usd);
                          });
+    RegisterModuleWindow(QStringLiteral("Action_SanDaMuLuGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TF3MLGuanLiFrm(mw, usd);
+    });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();

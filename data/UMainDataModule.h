@@ -257,6 +257,13 @@ public:
     bool SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityData &usd, qint64 mlsn, int dancishuliang,
                                               const QString &tiaoxingma);
     bool SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, qint64 mlsn);
+    // The catalogue window's save: the item row and its barcode change in one transaction, so a
+    // failed barcode write leaves the item as it was. `duQuShiJian` is the item's
+    // R_LASTMODIFYTIME when the window read it (invalid for a new item): a row changed since at
+    // another workstation, or a system-managed one, is refused with the reason in
+    // LastErrorText(). A barcode shorter than 2 characters is not stored (the item is).
+    bool SanDaMulu_PinMuCunPan(const TmyUserSecurityData &usd, const _T3MLRec &_rec, const QDateTime &duQuShiJian,
+                               const _T3MLTiaoMaRec &tiaoma);
     bool SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &usd, qint64 mlsn, const QString &guojia_bm,
                                         const QString &shengji_bm, const QString &yibao_list_type_value, const QString &yibao_list_type_label,
                                         const QString &jiwei_bm, const QString &beizhuxinxi);

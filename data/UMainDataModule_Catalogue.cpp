@@ -175,6 +175,38 @@ bool TMyDataModule::SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, 
     });
 }
 
+bool TMyDataModule::SanDaMulu_PinMuCunPan(const TmyUserSecurityData &usd, const _T3MLRec &_rec,
+                                          const QDateTime &duQuShiJian, const _T3MLTiaoMaRec &tiaoma)
+{
+    // a nested operation that fails has rolled its own savepoint back: stop the whole save
+    auto must = [this](bool ok) {
+        if (!ok)
+            throw OperationError(m_lastErrorText.isEmpty() ? QStringLiteral("操作失败!") : m_lastErrorText);
+    };
+    return RunOperation([&] {
+        stockops::lockCatalogueItems(*this, {_rec.MLSN});
+        const fb::DataSet now = Query(QStringLiteral("SELECT R_LASTMODIFYTIME, COALESCE(SHIFOUXITONGGUANLI, FALSE), MC "
+                                                     "FROM G_3MMX WHERE MLSN = :MLSN"),
+                                      P{{"MLSN", _rec.MLSN}});
+        if (duQuShiJian.isValid()) {
+            if (now.isEmpty())
+                throw OperationError(QStringLiteral("这个品目已被其他工作站删除,请刷新列表!"));
+            if (now.value(0, 1).toBool())
+                throw OperationError(QStringLiteral("<%1> 是系统内置管理项目,不允许修改!").arg(now.value(0, 2).toString().trimmed()));
+            if (now.value(0, 0).toDateTime() != duQuShiJian)
+                throw OperationError(QStringLiteral("这个品目已被其他工作站修改,请刷新列表后重新修改!"));
+        } else if (!now.isEmpty()) {
+            throw OperationError(QStringLiteral("品目ID已被占用,请重新添加!"));
+        }
+        must(SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(usd, _rec));
+        const QString code = tiaoma.TIAOXINGMA.trimmed();
+        if (tiaoma.dongzuo == _T3MLTiaoMaRec::DongZuo::XieRu && code.size() >= 2)
+            must(SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(usd, _rec.MLSN, tiaoma.SHULIANG, code));
+        else if (tiaoma.dongzuo == _T3MLTiaoMaRec::DongZuo::ShanChu)
+            Execute(QStringLiteral("DELETE FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", _rec.MLSN}});
+    });
+}
+
 bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &usd, qint64 mlsn, const QString &guojia_bm,
                                                     const QString &shengji_bm, const QString &yibao_list_type_value,
                                                     const QString &yibao_list_type_label, const QString &jiwei_bm,

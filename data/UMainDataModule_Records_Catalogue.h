@@ -33,3 +33,11 @@ struct _T3MLRec {
     int MRYL = 1;             // default quantity
     bool YPSFJK = false;      // imported drug
 };
+
+// What a catalogue save does with the item's barcode (G_3MMX_A2) besides the item row.
+struct _T3MLTiaoMaRec {
+    enum class DongZuo { BuBian, XieRu, ShanChu }; // keep as it is, write code and quantity, remove
+    DongZuo dongzuo = DongZuo::BuBian;
+    QString TIAOXINGMA;
+    int SHULIANG = 1;
+};
