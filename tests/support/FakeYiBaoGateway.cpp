@@ -1,12 +1,11 @@
 #include "FakeYiBaoGateway.h"
 
 #include "TestDatabase.h"
+#include "TestTls.h"
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QSet>
 #include <QSslConfiguration>
@@ -14,13 +13,9 @@
 #include <QSslSocket>
 #include <QPointer>
 #include <QTimer>
-#include <QUuid>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace testsupport {
 
@@ -37,69 +32,6 @@ const QList<QByteArray> kGatewayHeaders = {"_api_name", "_api_version", "_api_ti
 const char *kCode = "H43010500001";
 const char *kArea = "430105";
 
-EVP_PKEY *newKey()
-{
-    return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-}
-
-void addExt(X509 *cert, X509 *issuer, int nid, const char *value)
-{
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-X509 *makeCert(EVP_PKEY *key, const char *cn, X509 *issuer, EVP_PKEY *issuerKey, const QString &san, long serial)
-{
-    X509 *c = X509_new();
-    X509_set_version(c, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(c), serial);
-    X509_gmtime_adj(X509_getm_notBefore(c), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(c), 86400);
-    X509_set_pubkey(c, key);
-    X509_NAME *name = X509_get_subject_name(c);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn), -1, -1, 0);
-    X509_set_issuer_name(c, issuer ? X509_get_subject_name(issuer) : name);
-    if (!issuer) {
-        addExt(c, c, NID_basic_constraints, "critical,CA:TRUE");
-        addExt(c, c, NID_key_usage, "critical,keyCertSign,cRLSign");
-        addExt(c, c, NID_subject_key_identifier, "hash");
-    } else {
-        addExt(c, issuer, NID_basic_constraints, "critical,CA:FALSE");
-        addExt(c, issuer, NID_key_usage, "critical,digitalSignature,keyAgreement");
-        addExt(c, issuer, NID_ext_key_usage, "serverAuth");
-        addExt(c, issuer, NID_subject_alt_name, san.toUtf8().constData());
-        addExt(c, issuer, NID_authority_key_identifier, "keyid");
-    }
-    X509_sign(c, issuer ? issuerKey : key, EVP_sha256());
-    return c;
-}
-
-QByteArray certPem(X509 *c)
-{
-    BIO *b = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(b, c);
-    char *data = nullptr;
-    const long n = BIO_get_mem_data(b, &data);
-    QByteArray out(data, int(n));
-    BIO_free(b);
-    return out;
-}
-
-QByteArray keyPem(EVP_PKEY *k)
-{
-    BIO *b = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(b, k, nullptr, nullptr, 0, nullptr, nullptr);
-    char *data = nullptr;
-    const long n = BIO_get_mem_data(b, &data);
-    QByteArray out(data, int(n));
-    BIO_free(b);
-    return out;
-}
-
 } // namespace
 
 QString FakeYiBaoGateway::Call::head(const char *member) const
@@ -111,40 +43,16 @@ QString FakeYiBaoGateway::Call::head(const char *member) const
 FakeYiBaoGateway::FakeYiBaoGateway(const QString &ak, const QString &sk, const QString &host, const QString &certHost)
     : m_ak(ak), m_sk(sk), m_host(host)
 {
-    EVP_PKEY *caKey = newKey();
-    EVP_PKEY *key = newKey();
-    X509 *ca = makeCert(caKey, "诊所测试根证书", nullptr, nullptr, QString(), 1);
     const QString san = certHost.isEmpty() ? QStringLiteral("IP:%1,DNS:localhost").arg(host)
                                            : QStringLiteral("DNS:%1").arg(certHost);
-    X509 *cert = makeCert(key, "gateway", ca, caKey, san, 2);
-    m_caCert = QSslCertificate(certPem(ca), QSsl::Pem);
-    m_cert = QSslCertificate(certPem(cert), QSsl::Pem);
-    m_key = QSslKey(keyPem(key), QSsl::Ec, QSsl::Pem);
-    X509_free(ca);
-    X509_free(cert);
-    EVP_PKEY_free(caKey);
-    EVP_PKEY_free(key);
-
-    QDir().mkpath(workDir());
-    m_caFile = QDir(workDir()).filePath(QStringLiteral("gateway-ca-%1.pem").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    QFile f(m_caFile);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(m_caCert.toPem());
-
+    m_tls = std::make_unique<TestTls>(san, QStringLiteral("gateway"));
     m_server = std::make_unique<QSslServer>();
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setLocalCertificateChain({m_cert, m_caCert});
-    conf.setPrivateKey(m_key);
-    conf.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
-    m_server->setSslConfiguration(conf);
+    m_server->setSslConfiguration(m_tls->serverConfiguration());
     connect(m_server.get(), &QSslServer::pendingConnectionAvailable, this, &FakeYiBaoGateway::onConnection);
     m_server->listen(QHostAddress(host), 0);
 }
 
-FakeYiBaoGateway::~FakeYiBaoGateway()
-{
-    QFile::remove(m_caFile);
-}
+FakeYiBaoGateway::~FakeYiBaoGateway() = default;
 
 bool FakeYiBaoGateway::isListening() const
 {
@@ -163,7 +71,7 @@ QString FakeYiBaoGateway::baseUrl() const
 
 QString FakeYiBaoGateway::caFile() const
 {
-    return m_caFile;
+    return m_tls->caFile();
 }
 
 void FakeYiBaoGateway::close()
@@ -187,7 +95,7 @@ void FakeYiBaoGateway::configure(TMyDataModule &dm, TIniCfgDataModule &ini) cons
     ini.WriteParamEntryString(50010, m_ak);
     ini.WriteParamEntryString(50011, m_sk);
     ini.WriteParamEntryString(50012, QString::fromLatin1(DefaultVersion));
-    ini.WriteParamEntryString(50017, m_caFile);
+    ini.WriteParamEntryString(50017, m_tls->caFile());
 }
 
 void FakeYiBaoGateway::addFault(const QString &infno, int nth, Fault f, const QString &member, int delayMs)

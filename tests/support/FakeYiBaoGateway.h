@@ -51,6 +51,8 @@ class TIniCfgDataModule;
 
 namespace testsupport {
 
+class TestTls;
+
 class FakeYiBaoGateway : public QObject {
     Q_OBJECT
 public:
@@ -147,9 +149,7 @@ private:
 
     QString m_ak, m_sk, m_host;
     std::unique_ptr<QSslServer> m_server;
-    QSslCertificate m_caCert, m_cert;
-    QSslKey m_key;
-    QString m_caFile;
+    std::unique_ptr<TestTls> m_tls;
     QHash<QString, Handler> m_handlers;
     Handler m_scenario;
     QList<FaultRule> m_faults;

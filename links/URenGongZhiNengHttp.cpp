@@ -1,0 +1,184 @@
+#include "URenGongZhiNengHttp.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+bool isHttps(const QUrl &u)
+{
+    return u.isValid() && u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && !u.host().isEmpty();
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(443) == b.port(443);
+}
+
+// The address as shown in a failure text: scheme, host, port and path only.
+QString shownAddress(const QUrl &u)
+{
+    return u.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+enum class Stop { None, ConnectTimeout, ReadTimeout, Cancelled };
+
+} // namespace
+
+int &TAIHttpShiXian::connectMs()
+{
+    static int ms = 3000;
+    return ms;
+}
+
+int &TAIHttpShiXian::readMs()
+{
+    static int ms = 50000;
+    return ms;
+}
+
+QString TAIHttpDaAn::statusLine() const
+{
+    return QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).trimmed();
+}
+
+QSslConfiguration AIHttpAnQuanPeiZhi(const QString &caFile, QSsl::SslProtocol protocol)
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setProtocol(protocol);
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!caFile.trimmed().isEmpty()) {
+        QList<QSslCertificate> cas = conf.caCertificates();
+        cas += QSslCertificate::fromPath(caFile.trimmed(), QSsl::Pem);
+        conf.setCaCertificates(cas);
+    }
+    return conf;
+}
+
+TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
+{
+    TAIHttpDaAn out;
+    if (!isHttps(q.url)) {
+        out.error = QStringLiteral("AI服务地址必须是有效的 https 地址，未发送任何内容: %1").arg(shownAddress(q.url));
+        return out;
+    }
+    QNetworkAccessManager nam;
+    QUrl url = q.url;
+    QList<QPair<QByteArray, QByteArray>> headers = q.headers;
+    bool post = q.post;
+    QByteArray body = q.body;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest req(url);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        req.setSslConfiguration(q.tls);
+        for (const auto &h : headers)
+            req.setRawHeader(h.first, h.second);
+        QEventLoop loop;
+        QPointer<QNetworkReply> reply = post ? nam.post(req, body) : nam.get(req);
+        Stop stop = Stop::None;
+        QStringList sslTexts;
+        QTimer connectTimer, readTimer, cancelPoll;
+        connectTimer.setSingleShot(true);
+        readTimer.setSingleShot(true);
+        auto abortWith = [&](Stop s) {
+            if (stop == Stop::None)
+                stop = s;
+            if (reply)
+                reply->abort();
+        };
+        QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] { abortWith(Stop::ConnectTimeout); });
+        QObject::connect(&readTimer, &QTimer::timeout, &loop, [&] { abortWith(Stop::ReadTimeout); });
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (q.cancel && q.cancel->load())
+                abortWith(Stop::Cancelled);
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
+            connectTimer.stop();
+            readTimer.start(TAIHttpShiXian::readMs());
+        });
+        auto progress = [&] {
+            if (readTimer.isActive())
+                readTimer.start(TAIHttpShiXian::readMs());
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progress);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, progress);
+        QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
+            // never ignored: the answer must come from the service the address names
+            for (const QSslError &e : errors)
+                sslTexts.append(e.errorString());
+        });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        connectTimer.start(TAIHttpShiXian::connectMs());
+        if (q.cancel)
+            cancelPoll.start(100);
+        if (!reply->isFinished())
+            loop.exec();
+        connectTimer.stop();
+        readTimer.stop();
+        cancelPoll.stop();
+
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (stop != Stop::None || status == 0) {
+            switch (stop) {
+            case Stop::ConnectTimeout:
+                out.error = QStringLiteral("连接AI服务超时(%1毫秒): %2").arg(TAIHttpShiXian::connectMs()).arg(shownAddress(url));
+                break;
+            case Stop::ReadTimeout:
+                out.error = QStringLiteral("等待AI服务响应超时(%1毫秒): %2").arg(TAIHttpShiXian::readMs()).arg(shownAddress(url));
+                break;
+            case Stop::Cancelled: out.error = QStringLiteral("操作已取消"); break;
+            case Stop::None:
+                out.error = sslTexts.isEmpty()
+                    ? QStringLiteral("连接AI服务失败: %1").arg(reply->errorString())
+                    : QStringLiteral("AI服务的证书未通过校验: %1").arg(sslTexts.join(QStringLiteral("; ")));
+                break;
+            }
+            delete reply.data();
+            return out;
+        }
+        const QByteArray location = reply->rawHeader("Location");
+        if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.isEmpty()) {
+            delete reply.data();
+            if (hop >= kMaxRedirects) {
+                out.error = QStringLiteral("AI服务转向次数过多");
+                return out;
+            }
+            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            if (!isHttps(next)) {
+                out.error = QStringLiteral("AI服务转向到非 https 地址，已拒绝: %1").arg(shownAddress(next));
+                return out;
+            }
+            if (!sameOrigin(url, next))
+                // the key belongs to the service that was configured, not to where it points
+                headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                             [&](const auto &h) {
+                                                 for (const QByteArray &s : q.secretHeaders)
+                                                     if (h.first.compare(s, Qt::CaseInsensitive) == 0)
+                                                         return true;
+                                                 return false;
+                                             }),
+                              headers.end());
+            if (status == 303 || ((status == 301 || status == 302) && post)) {
+                post = false;
+                body.clear();
+            }
+            url = next;
+            continue;
+        }
+        out.answered = true;
+        out.status = status;
+        out.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        out.body = reply->readAll();
+        delete reply.data();
+        return out;
+    }
+}
