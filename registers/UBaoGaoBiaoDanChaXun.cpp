@@ -1,4 +1,5 @@
 #include "UBaoGaoBiaoDanChaXun.h"
+#include "UChaXunChuangKouJiLei.h"
 
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
@@ -11,23 +12,17 @@ TBaoGaoBiaoDanChaXun::TBaoGaoBiaoDanChaXun(TMyDataModule &dm, const QString &tab
 
 fb::DataSet TBaoGaoBiaoDanChaXun::LieBiao(const QDate &from, const QDate &to, qint64 bingrensn) const
 {
-    QString sql = m_SQLString_ChaXun;
-    fb::Params p{{QStringLiteral("SQLDT1"), TzqkFunPack_Text::SkipDateTimeToBeginOfDay(QDateTime(from, QTime(0, 0)))},
-                 {QStringLiteral("SQLDT2"), TzqkFunPack_Text::SkipDateTimeToEndOfDay(QDateTime(to, QTime(0, 0)))}};
-    if (bingrensn > 0) {
-        sql += QStringLiteral(" AND A.BINGRENSN = :BINGRENSN");
-        p.insert(QStringLiteral("BINGRENSN"), bingrensn);
-    }
-    sql += QStringLiteral(" ORDER BY A.LIUSHUISN DESC");
-    fb::DataSet ds = m_dm.Query(sql, p);
-    fb::Field age;
-    age.name = QStringLiteral("NIANLING");
-    age.type = fb::FieldType::String;
-    const int col = ds.addField(age);
+    TChaXunYuJu q(m_SQLString_ChaXun);
+    q.TianJiaId(QStringLiteral("A.BINGRENSN"), bingrensn);
+    q.TianJia(QStringLiteral(" ORDER BY A.LIUSHUISN DESC"));
+    q.SheRiQi(from, to, QStringLiteral("SQLDT1"), QStringLiteral("SQLDT2"));
+    fb::DataSet ds = q.ZhiXing(m_dm);
     const int csrq = ds.fieldIndex(QStringLiteral("CSRQ"));
-    for (int r = 0; r < ds.rowCount(); ++r)
-        if (csrq >= 0 && !ds.isNull(r, csrq))
-            ds.setValue(r, col, TzqkFunPack_Text::zqkConvertBirthdayToAge(ds.value(r, csrq).toDateTime().date()));
+    ChaXunGongJu::TianXianShiLie(ds, QStringLiteral("NIANLING"), [&](int r) {
+        return csrq < 0 || ds.isNull(r, csrq)
+                   ? QString()
+                   : TzqkFunPack_Text::zqkConvertBirthdayToAge(ds.value(r, csrq).toDateTime().date());
+    });
     return ds;
 }
 

@@ -138,59 +138,22 @@ void TBaoGaoBiaoDanFrm::buildListTab()
     TabItem_ChaXun = new QWidget(Tabs);
     TabItem_ChaXun->setObjectName(QStringLiteral("TabItem_ChaXun"));
     auto *v = new QVBoxLayout(TabItem_ChaXun);
-    auto *box = new QGroupBox(QStringLiteral("查询组合条件"), TabItem_ChaXun);
-    auto *cond = new QHBoxLayout(box);
-    const QDate today = QDate::currentDate();
-    auto dateEdit = [box, today] {
-        auto *e = new QDateEdit(today, box);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-        return e;
-    };
-    DateEdit_Dt1 = dateEdit();
-    DateEdit_Dt2 = dateEdit();
-    TzqkFunPack::CreateContextMenu_ForDateRangePair(this, DateEdit_Dt1, DateEdit_Dt2);
-    Button_ChaXun = new QPushButton(QStringLiteral("执行查询"), box);
-    Edit_ChaXunBingRenXingMing = new QLineEdit(QStringLiteral("(无)"), box);
-    Edit_ChaXunBingRenXingMing->setReadOnly(true);
-    Edit_ChaXunBingRenXingMing->setMaximumWidth(160);
-    CornerButton_ZhiDingJiaoFeiRen = new QPushButton(QStringLiteral("选择"), box);
-    Button1 = new QPushButton(QStringLiteral("退出"), box);
-    cond->addWidget(new QLabel(m_peizhi.riQi1, box));
-    cond->addWidget(DateEdit_Dt1);
-    cond->addWidget(new QLabel(m_peizhi.riQi2, box));
-    cond->addWidget(DateEdit_Dt2);
-    cond->addWidget(Button_ChaXun);
-    cond->addSpacing(24);
-    cond->addWidget(new QLabel(QStringLiteral("指定病人"), box));
-    cond->addWidget(Edit_ChaXunBingRenXingMing);
-    cond->addWidget(CornerButton_ZhiDingJiaoFeiRen);
-    cond->addStretch();
-    cond->addWidget(Button1);
-    v->addWidget(box);
-
-    auto *bar = new QHBoxLayout;
-    v->addLayout(bar);
-    v->addWidget(new QLabel(m_peizhi.listHeading, TabItem_ChaXun));
-    StringGrid_ChaXun.build(TabItem_ChaXun, v);
-    StringGrid_ChaXun.view->setObjectName(QStringLiteral("StringGrid_ChaXun"));
-    StringGrid_ChaXun.view->setAlternatingRowColors(true);
-    // the filter box sits in the button row and matches the name column only
-    v->removeWidget(StringGrid_ChaXun.filter);
-    StringGrid_ChaXun.filter->setObjectName(QStringLiteral("Edit_JieGuoZhongJianSuo"));
-    StringGrid_ChaXun.filter->setPlaceholderText(QStringLiteral("在查询结果表内筛选"));
-    StringGrid_ChaXun.filter->setMaximumWidth(260);
-    QObject::disconnect(StringGrid_ChaXun.filter, &QLineEdit::textChanged, StringGrid_ChaXun.proxy, nullptr);
-    connect(StringGrid_ChaXun.filter, &QLineEdit::textChanged, this, &TBaoGaoBiaoDanFrm::applyLocalFilter);
-    CornerButton_ExportToXls = CreateDaoChuExcelButton(TabItem_ChaXun, &m_pUSD, StringGrid_ChaXun.view);
-    CornerButton_ExportToXls->setToolTip(QStringLiteral("将表格当前内容导出为电子表格文件以备使用"));
+    ChaXunYe.build(TabItem_ChaXun, v, &m_pUSD, m_peizhi.riQi1, m_peizhi.riQi2, QStringLiteral("执行查询"),
+                   QStringLiteral("StringGrid_ChaXun"), m_peizhi.xingMingLie);
+    DateEdit_Dt1 = ChaXunYe.DateEdit_Dt1;
+    DateEdit_Dt2 = ChaXunYe.DateEdit_Dt2;
+    Button_ChaXun = ChaXunYe.Button_ChaXun;
+    Edit_ChaXunBingRenXingMing = ChaXunYe.TianJiaXuanZe(QStringLiteral("指定病人"), QStringLiteral("(无)"));
+    CornerButton_ZhiDingJiaoFeiRen = Edit_ChaXunBingRenXingMing->Button;
+    Button1 = new QPushButton(QStringLiteral("退出"), ChaXunYe.box);
+    ChaXunYe.TianJiaAnNiu(Button1);
+    CornerButton_ExportToXls = ChaXunYe.Button_DaoChu;
+    // the list has no summary: its place shows the heading
+    ChaXunYe.SheZongJi(m_peizhi.listHeading);
     Button_WenShuGuanHu = new QPushButton(m_peizhi.shanChu, TabItem_ChaXun);
     Button5 = new QPushButton(m_peizhi.daKai, TabItem_ChaXun);
-    bar->addWidget(StringGrid_ChaXun.filter);
-    bar->addWidget(CornerButton_ExportToXls);
-    bar->addStretch();
-    bar->addWidget(Button_WenShuGuanHu);
-    bar->addWidget(Button5);
+    ChaXunYe.bar->addWidget(Button_WenShuGuanHu);
+    ChaXunYe.bar->addWidget(Button5);
     Tabs->addTab(TabItem_ChaXun, m_peizhi.listTabText);
 
     connect(Button_ChaXun, &QPushButton::clicked, this, &TBaoGaoBiaoDanFrm::Button_ChaXunClick);
@@ -366,37 +329,15 @@ void TBaoGaoBiaoDanFrm::Button_SaveClick()
 
 void TBaoGaoBiaoDanFrm::Button_ChaXunClick()
 {
-    StringGrid_ChaXun.filter->blockSignals(true);
-    StringGrid_ChaXun.filter->clear();
-    StringGrid_ChaXun.filter->blockSignals(false);
-    fb::DataSet ds = m_query.LieBiao(DateEdit_Dt1->date(), DateEdit_Dt2->date(), m_chaxunBingRen);
-    StringGrid_ChaXun.model->setDataSet(ds);
-    for (const fb::Field &f : ds.fields())
-        if (f.type == fb::FieldType::Timestamp || f.type == fb::FieldType::Date)
-            StringGrid_ChaXun.model->setDateTimeFormat(f.name, QStringLiteral("yyyy-MM-dd"));
-    StringGrid_ChaXun.proxy->setFilterKeyColumn(ds.fieldIndex(m_peizhi.xingMingLie));
-    StringGrid_ChaXun.proxy->setFilterFixedString(QString());
-    StringGrid_ChaXun.showColumns(m_peizhi.liebiaoLie);
-    if (StringGrid_ChaXun.proxy->rowCount() > 0)
-        StringGrid_ChaXun.view->selectRow(0);
-}
-
-void TBaoGaoBiaoDanFrm::applyLocalFilter(const QString &typed)
-{
-    StringGrid_ChaXun.proxy->setFilterFixedString(typed.trimmed());
+    ChaXunYe.ZhiXing(
+        [this] { return m_query.LieBiao(DateEdit_Dt1->date(), DateEdit_Dt2->date(), ChaXunBingRen()); },
+        m_peizhi.liebiaoLie,
+        {{QStringLiteral("*"), QStringLiteral("yyyy-MM-dd")}});
 }
 
 void TBaoGaoBiaoDanFrm::CornerButton_ZhiDingJiaoFeiRenClick()
 {
-    m_chaxunBingRen = -1;
-    Edit_ChaXunBingRenXingMing->setText(QStringLiteral("(无)"));
-    TzqkParam &ps = GlobalZqkParam();
-    ps.EmptyValue();
-    ps.val2 = false;
-    if (TMyDataModule::ShowCaseListBox(this, &m_pUSD, ps) != 1)
-        return;
-    m_chaxunBingRen = ps.val1.asInt64();
-    Edit_ChaXunBingRenXingMing->setText(ps.val2.asString());
+    Edit_ChaXunBingRenXingMing->XuanBingRen(&m_pUSD);
 }
 
 int TBaoGaoBiaoDanFrm::currentListRow() const

@@ -6,8 +6,8 @@
 
 #include "UBaoGaoBiaoDanBianMa.h"
 #include "UBaoGaoBiaoDanChaXun.h"
+#include "UChaXunChuangKouJiLei.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -61,7 +61,7 @@ public:
         qint64 bingren = -1;     // patient
     };
     const TZhuangTai &ZhuangTai() const { return m_state; }
-    qint64 ChaXunBingRen() const { return m_chaxunBingRen; }
+    qint64 ChaXunBingRen() const { return Edit_ChaXunBingRenXingMing->Tag; }
 
     void Button_XuanBingRenClick();        // "创建新报告"
     void Button_SaveClick();               // "保存报告"
@@ -90,16 +90,18 @@ public:
     QPushButton *Button3 = nullptr;
     QPushButton *Button_Save = nullptr;
     QPushButton *Button4 = nullptr;
+    // the list tab: a query page of the shared query-window base
+    TChaXunYe ChaXunYe;
     QDateEdit *DateEdit_Dt1 = nullptr;
     QDateEdit *DateEdit_Dt2 = nullptr;
     QPushButton *Button_ChaXun = nullptr;
-    QLineEdit *Edit_ChaXunBingRenXingMing = nullptr;
+    TXuanZeBianJi *Edit_ChaXunBingRenXingMing = nullptr;
     QPushButton *CornerButton_ZhiDingJiaoFeiRen = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *CornerButton_ExportToXls = nullptr;
     QPushButton *Button_WenShuGuanHu = nullptr;
     QPushButton *Button5 = nullptr;
-    TFilteredGrid StringGrid_ChaXun;
+    TFilteredGrid &StringGrid_ChaXun = ChaXunYe.Grid;
 
     // A control of the report area by name.
     template <class T>
@@ -155,8 +157,5 @@ protected:
 private:
     void buildFormTab();
     void buildListTab();
-    void applyLocalFilter(const QString &typed);
     int currentListRow() const;
-
-    qint64 m_chaxunBingRen = -1;
 };
