@@ -18,6 +18,7 @@
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
+#include "registers/UMenZhenDengJiRiZhiChaXun.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 #include "stock/UF3MLGuanLiFrm.h"
@@ -107,6 +108,10 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_SanDaMuLuGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TF3MLGuanLiFrm(mw, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_MenZhenDengJiRiZhiMingXiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TMenZhenDengJiRiZhiChaXunFrm(mw, usd);
+                         });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();

@@ -1,0 +1,233 @@
+#include "UMenZhenDengJiRiZhiChaXun.h"
+
+#include "core/UzqkFunPack.h"
+#include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule.h"
+#include "printing/UFrame_PRN.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+const TLieDingYi kLie = {
+    {"FENLEI_XS", "分类"},     {"MENZHENSHIJIAN", "门诊时间"}, {"CHUZHENFUZHEN", "初/复"},   {"MENZHENLEIXING", "门诊类型"},
+    {"BINGRENSN", "人员ID"},   {"AAC003", "姓名"},             {"AAC002", "身份证号"},       {"XB", "性别"},
+    {"NIANLING", "年龄"},      {"PROFESSIONAL", "职业"},       {"LXDZ_TXDZ", "通讯地址"},    {"FABINGSHIJIAN", "发病时间"},
+    {"TIWEN_XS", "体温(℃)"},   {"ZHUSHU", "主诉"},             {"BINGSHI", "病史"},          {"TIGEJIANCHA", "查体"},
+    {"FUZHUJIANCHA", "辅助检查"}, {"MENZHENZHENDUAN", "诊断"}, {"MENZHENCHULI", "处理"},      {"MENZHENYIZHU", "医嘱"},
+    {"SHUXIEZHE", "门诊者"},   {"ICDBIANMA", "疾病ICD编码"},   {"SHENQIANZHE", "审签者"},    {"WORKPLACE", "工作单位"},
+    {"LXDH", "联系电话"}};
+} // namespace
+
+// ---- the query
+
+QString TMenZhenDengJiRiZhiChaXun::JiChuWenBen()
+{
+    return QStringLiteral(
+        "SELECT C.USERNAME AS SHUXIEZHE, D.USERNAME AS SHENQIANZHE, B.AAC001, B.AAC002, B.AAC003, B.XB, B.CSRQ,"
+        " B.LXDZ_TXDZ, B.PROFESSIONAL, B.WORKPLACE, B.LXDH, B.BM1, B.BM2, A.MENZHENJILUSN, A.SHUXIEZHESN,"
+        " A.SHENQIANZHESN, A.FABINGSHIJIAN, A.MENZHENSHIJIAN, A.BINGRENSN, A.MENZHENLEIXING, A.CHUZHENFUZHEN,"
+        " A.ZHUSHU, A.BINGSHI, A.TIGEJIANCHA, A.FUZHUJIANCHA, A.MENZHENZHENDUAN, A.MENZHENCHULI, A.MENZHENYIZHU,"
+        " A.TIWEN, A.TIWEN AS TIWEN_1, A.XUEYA1, A.XUEYA2, A.XUETANG, A.TIZHONG, A.SHIFOUZHONGYI, A.ICDBIANMA,"
+        " A.BIANZHENGFENXI, A.ZHILIAOXIAOGUO"
+        " FROM G_MR_A1 A LEFT JOIN G_JCXXB B ON A.BINGRENSN = B.AAC001"
+        " LEFT JOIN G_AE01_A1 C ON A.SHUXIEZHESN = C.USERSN"
+        " LEFT JOIN G_AE01_A1 D ON A.SHENQIANZHESN = D.USERSN"
+        " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1 AND A.MENZHENSHIJIAN <= :SQLDt2");
+}
+
+void TMenZhenDengJiRiZhiChaXun::GouZao(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t)
+{
+    q.ChongZhi();
+    q.TianJiaId(QStringLiteral("A.SHUXIEZHESN"), t.yisheng);
+    q.TianJiaId(QStringLiteral("A.BINGRENSN"), t.bingren);
+    q.TianJiaWenBen(QStringLiteral("A.MENZHENLEIXING"), t.leixing);
+    if (t.shenqian == 1)
+        q.TianJia(QStringLiteral(" AND A.SHENQIANZHESN > 0 "));
+    else if (t.shenqian == 2)
+        q.TianJia(QStringLiteral(" AND ( A.SHENQIANZHESN <= 0 OR A.SHENQIANZHESN IS NULL ) "));
+    q.TianJia(QStringLiteral(" ORDER BY A.MENZHENSHIJIAN ASC, A.MENZHENJILUSN ASC"));
+    q.SheRiQi(t.from, t.to);
+}
+
+fb::DataSet TMenZhenDengJiRiZhiChaXun::ChaXun(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t)
+{
+    TChaXunYuJu q(JiChuWenBen());
+    GouZao(q, t);
+    fb::DataSet ds = q.ZhiXing(dm);
+    const int csrq = ds.fieldIndex(QStringLiteral("CSRQ"));
+    const int mzsj = ds.fieldIndex(QStringLiteral("MENZHENSHIJIAN"));
+    const int tiwen = ds.fieldIndex(QStringLiteral("TIWEN"));
+    const int zhongyi = ds.fieldIndex(QStringLiteral("SHIFOUZHONGYI"));
+    ChaXunGongJu::TianXianShiLie(ds, QStringLiteral("NIANLING"), [&](int r) {
+        return TzqkFunPack_Text::zqkConvertBirthdayToAgeByDate(ds.value(r, csrq).toDateTime().date(),
+                                                               ds.value(r, mzsj).toDateTime().date());
+    });
+    ChaXunGongJu::TianXianShiLie(ds, QStringLiteral("TIWEN_XS"), [&](int r) { return TiWenWenBen(ds.value(r, tiwen)); });
+    ChaXunGongJu::TianXianShiLie(ds, QStringLiteral("FENLEI_XS"), [&](int r) {
+        return ds.value(r, zhongyi).toBool() ? QStringLiteral("中") : QStringLiteral("西");
+    });
+    return ds;
+}
+
+QString TMenZhenDengJiRiZhiChaXun::ZongJi(const fb::DataSet &ds)
+{
+    const int col = ds.fieldIndex(QStringLiteral("SHIFOUZHONGYI"));
+    int zhongyi = 0;
+    for (int r = 0; col >= 0 && r < ds.rowCount(); ++r)
+        if (ds.value(r, col).toBool())
+            ++zhongyi;
+    return QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)")
+        .arg(ds.rowCount())
+        .arg(zhongyi)
+        .arg(ds.rowCount() - zhongyi);
+}
+
+QString TMenZhenDengJiRiZhiChaXun::TiWenWenBen(const QVariant &v)
+{
+    // a temperature never measured is no temperature, not 0.0
+    if (!v.isValid() || v.userType() != qMetaTypeId<Decimal>())
+        return QString();
+    const Decimal d = v.value<Decimal>();
+    return d.isNegative() ? QString() : d.toString(1);
+}
+
+// ---- the window
+
+TMenZhenDengJiRiZhiChaXunFrm::TMenZhenDengJiRiZhiChaXunFrm(QWidget *Owner, TmyUserSecurityData &usd)
+    : TChaXunChuangKou(Owner, usd, QStringLiteral("门诊登记日志查询"))
+{
+    auto *body = new QWidget(this);
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
+    ZhuBuJu()->addWidget(body, 1);
+    Page.build(body, v, &m_pUSD, QStringLiteral("门诊起始日期"), QStringLiteral("门诊截至日期"),
+               QStringLiteral("执行查询"), QStringLiteral("StringGrid"), QStringLiteral("AAC003"));
+    Edit_YiShengXinXi = Page.TianJiaXuanZe(QStringLiteral("指定门诊医生"), QStringLiteral("(全部)"));
+    Edit_BingRenXingMing = Page.TianJiaXuanZe(QStringLiteral("指定病人"), QStringLiteral("(全部)"));
+    ComboBox_MenZhenLeiXing = Page.TianJiaXuanXiang(QStringLiteral("门诊类型"), MenZhenLeiXing(), 1);
+    ComboBox_ShiFouShenQian = Page.TianJiaXuanXiang(
+        QStringLiteral("日志是否审签"), {QStringLiteral("(全部)"), QStringLiteral("是"), QStringLiteral("否")}, 1);
+    Button_DaYin = new QPushButton(QStringLiteral("打印"), body);
+    Page.bar->addWidget(Button_DaYin);
+    PopupMenu_DaYin = new QMenu(this);
+    PopupMenu_DaYin->addAction(QStringLiteral("重新打印当前单个门诊日志"), this,
+                               &TMenZhenDengJiRiZhiChaXunFrm::MenuItem1Click);
+    PopupMenu_DaYin->addSeparator();
+    PopupMenu_DaYin->addAction(QStringLiteral("当前表格所有内容打印为登记表"), this,
+                               &TMenZhenDengJiRiZhiChaXunFrm::MenuItem4Click);
+    PopupMenu_DaYin->addAction(QStringLiteral("设计登记表打印格式模板"), this,
+                               &TMenZhenDengJiRiZhiChaXunFrm::MenuItem5Click);
+
+    connect(Page.Button_ChaXun, &QPushButton::clicked, this, &TMenZhenDengJiRiZhiChaXunFrm::Button_ChaXunClick);
+    connect(Edit_YiShengXinXi->Button, &QPushButton::clicked, this,
+            &TMenZhenDengJiRiZhiChaXunFrm::CornerButton_ZhiDingYiShengClick);
+    connect(Edit_BingRenXingMing->Button, &QPushButton::clicked, this,
+            &TMenZhenDengJiRiZhiChaXunFrm::CornerButton_ZhiDingJiaoFeiRenClick);
+    connect(Button_DaYin, &QPushButton::clicked, this, &TMenZhenDengJiRiZhiChaXunFrm::Button_DaYinClick);
+    Page.DateEdit_Dt1->setFocus();
+    WanCheng();
+}
+
+const QStringList &TMenZhenDengJiRiZhiChaXunFrm::MenZhenLeiXing()
+{
+    static const QStringList items = {QStringLiteral("(全部)"),   QStringLiteral("普通门诊"), QStringLiteral("发热门诊"),
+                                      QStringLiteral("腹泻门诊"), QStringLiteral("慢病门诊"), QStringLiteral("专科门诊")};
+    return items;
+}
+
+TMenZhenRiZhiTiaoJian TMenZhenDengJiRiZhiChaXunFrm::tiaoJian() const
+{
+    TMenZhenRiZhiTiaoJian t;
+    t.from = Page.DateEdit_Dt1->date();
+    t.to = Page.DateEdit_Dt2->date();
+    t.yisheng = Edit_YiShengXinXi->Tag;
+    t.bingren = Edit_BingRenXingMing->Tag;
+    if (ComboBox_MenZhenLeiXing->currentIndex() > 0)
+        t.leixing = ComboBox_MenZhenLeiXing->currentText();
+    t.shenqian = qMax(0, ComboBox_ShiFouShenQian->currentIndex());
+    return t;
+}
+
+void TMenZhenDengJiRiZhiChaXunFrm::Button_ChaXunClick()
+{
+    const TMenZhenRiZhiTiaoJian t = tiaoJian();
+    if (Page.ZhiXing([&] { return TMenZhenDengJiRiZhiChaXun::ChaXun(*MyDataModule(), t); }, kLie,
+                     {{QStringLiteral("MENZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd")},
+                      {QStringLiteral("FABINGSHIJIAN"), QStringLiteral("yyyy-MM-dd")}}))
+        Page.SheZongJi(TMenZhenDengJiRiZhiChaXun::ZongJi(Page.ShuJu()));
+}
+
+void TMenZhenDengJiRiZhiChaXunFrm::CornerButton_ZhiDingYiShengClick()
+{
+    fb::DataSet ops;
+    try {
+        ops = ChaXunGongJu::CaoZuoYuanLieBiao(*MyDataModule(), ChaXunGongJu::CaoZuoYuanGeShi::MingKuoHaoId);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    Edit_YiShengXinXi->CaiDanXuanZeCaoZuoYuan(ops, QStringLiteral("不指定医生"), QStringLiteral("指定一个医生"));
+}
+
+void TMenZhenDengJiRiZhiChaXunFrm::CornerButton_ZhiDingJiaoFeiRenClick()
+{
+    Edit_BingRenXingMing->XuanBingRen(&m_pUSD);
+}
+
+void TMenZhenDengJiRiZhiChaXunFrm::Button_DaYinClick()
+{
+    PopupMenu_DaYin->popup(TzqkFunPack::GetControlPopupMenu_PopupPointF(Button_DaYin));
+}
+
+namespace {
+// Runs one call on a hidden print frame of `leibie`; an error of the report engine ends the
+// call with its reason, the window stays as it was.
+void daYin(QWidget *owner, const QString &leibie, const std::function<void(TFrame_PRN &)> &call)
+{
+    try {
+        std::unique_ptr<TFrame_PRN> frame(TFrame_PRN::GouZaoDaYinDuiXiang(owner, leibie));
+        if (!frame) {
+            TzqkFunPack::MessageBox_Error(QStringLiteral("本程序没有%1的打印格式,无法打印!").arg(leibie));
+            return;
+        }
+        frame->hide();
+        call(*frame);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("打印失败!\r\n") + TMyDataModule::UserErrorText(e));
+    }
+}
+} // namespace
+
+void TMenZhenDengJiRiZhiChaXunFrm::MenuItem1Click()
+{
+    int row = Page.Grid.currentRow();
+    if (Page.ShuJu().isEmpty() || row < 0)
+        return;
+    const qint64 key = Page.ShuJu().value(row, QStringLiteral("MENZHENJILUSN")).toLongLong();
+    const qint64 patient = Page.ShuJu().value(row, QStringLiteral("BINGRENSN")).toLongLong();
+    daYin(this, QStringLiteral("门诊登记日志"), [&](TFrame_PRN &f) {
+        const TPatientData pd = MyDataModule()->RenYuan_DuQuDangAn(patient, m_pUSD);
+        f.DaYinShuJu(&m_pUSD, key, {TValue::fromRecord(pd)});
+    });
+}
+
+void TMenZhenDengJiRiZhiChaXunFrm::MenuItem4Click()
+{
+    if (Page.ShuJu().isEmpty())
+        return;
+    // what the grid shows: the local filter's rows in the grid's order
+    const fb::DataSet rows = Page.KeJianHang();
+    const int row = Page.Grid.currentRow();
+    const qint64 key = row >= 0 ? Page.ShuJu().value(row, QStringLiteral("MENZHENJILUSN")).toLongLong() : -1;
+    daYin(this, QStringLiteral("门诊日志登记表"),
+          [&](TFrame_PRN &f) { f.DaYinShuJu(&m_pUSD, key, {TValue::fromRecord(rows)}); });
+}
+
+void TMenZhenDengJiRiZhiChaXunFrm::MenuItem5Click()
+{
+    daYin(this, QStringLiteral("门诊日志登记表"), [&](TFrame_PRN &f) { f.SheJiDaYinMuBan(&m_pUSD); });
+}
