@@ -19,6 +19,7 @@
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
+#include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 #include "stock/UF3MLGuanLiFrm.h"
@@ -112,6 +113,9 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TMenZhenDengJiRiZhiChaXunFrm(mw, usd);
                          });
+    RegisterModuleWindow(QStringLiteral("Action_YiZhuChaXunTongJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYiZhuDanChaXunTongJiFrm(mw, usd);
+    });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();
