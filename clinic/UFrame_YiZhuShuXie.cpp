@@ -5,6 +5,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/fb/DataSetModel.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -141,6 +143,13 @@ public:
         beginResetModel();
         endResetModel();
     }
+    // a header click sorts through the frame, which keeps the order for later keystrokes
+    std::function<void(int, Qt::SortOrder)> sorter;
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (sorter)
+            sorter(column, order);
+    }
     int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(m_rows.size()); }
     int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 13; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -191,6 +200,7 @@ TFrame_YiZhuShuXie::TFrame_YiZhuShuXie(QWidget *Owner)
     m_HuiYuanLeiXingHao = FeiHuiYuan;
     buildUi();
     buildMenus();
+    buildXiaoLeiBie();
     const QSignalBlocker quiet(CheckBox_ZhiXianShiYouKuCunYaoCai);
     if (IniCfgDataModule)
         CheckBox_ZhiXianShiYouKuCunYaoCai->setChecked(
@@ -239,9 +249,69 @@ void TFrame_YiZhuShuXie::buildUi()
     const int widths[] = {50, 60, 200, 60, 110, 45, 60, 60, 55, 160, 45, 40, 50};
     for (int c = 0; c < 13; ++c)
         StringGrid_3MLJianSuo->setColumnWidth(c, widths[c]);
-    pl->addWidget(StringGrid_3MLJianSuo);
+    pl->addWidget(StringGrid_3MLJianSuo, 1);
+    m_resultModel->sorter = [this](int column, Qt::SortOrder order) { sortResults(column, order); };
+    StringGrid_3MLJianSuo->horizontalHeader()->setSectionsClickable(true);
+    StringGrid_3MLJianSuo->horizontalHeader()->setSortIndicatorShown(true);
+    StringGrid_3MLJianSuo->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(StringGrid_3MLJianSuo->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { TzqkFunPack::OrderByFieldOnGridTitleClick(StringGrid_3MLJianSuo, c); });
+    // the sub-category boxes: a click narrows the results to the checked sub-categories
+    auto *bar = new QHBoxLayout;
+    CheckBox_XiaoLeiBieShaiXuan = new QCheckBox(QStringLiteral("显示小类别筛选药品"), Popup_3ML);
+    CheckBox_XiaoLeiBieShaiXuan->setChecked(true);
+    CheckBox_XiaoLeiBieShaiXuan->setFocusPolicy(Qt::NoFocus);
+    auto *cancelBoxes = new QToolButton(Popup_3ML);
+    cancelBoxes->setText(QStringLiteral("取消筛选"));
+    cancelBoxes->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(CheckBox_XiaoLeiBieShaiXuan);
+    bar->addStretch(1);
+    bar->addWidget(cancelBoxes);
+    pl->addLayout(bar);
+    auto *bottom = new QScrollArea(Popup_3ML);
+    bottom->setWidgetResizable(true);
+    bottom->setFrameShape(QFrame::NoFrame);
+    bottom->setFocusPolicy(Qt::NoFocus);
+    GridLayout_3MMX_ZIDING_LB = new QWidget;
+    auto *boxes = new QGridLayout(GridLayout_3MMX_ZIDING_LB);
+    boxes->setContentsMargins(2, 2, 2, 2);
+    boxes->setSpacing(0);
+    boxes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bottom->setWidget(GridLayout_3MMX_ZIDING_LB);
+    bottom->setFixedHeight(75);
+    Rectangle_3ML_Bottom = bottom;
+    pl->addWidget(Rectangle_3ML_Bottom);
     Popup_3ML->hide();
     connect(StringGrid_3MLJianSuo, &QTableView::doubleClicked, this, [this] { AppendCatalogItemToMemTable(); });
+    connect(CheckBox_XiaoLeiBieShaiXuan, &QCheckBox::toggled, this, &TFrame_YiZhuShuXie::showXiaoLeiBie);
+    connect(cancelBoxes, &QToolButton::clicked, this, &TFrame_YiZhuShuXie::CornerButton_QuXiaoXiaoLeiShaiXuanClick);
+
+    // the common order items the doctor may apply with a double click
+    CalloutRectangle_ChangYongYiZhu = new QFrame(this);
+    CalloutRectangle_ChangYongYiZhu->setFrameShape(QFrame::StyledPanel);
+    CalloutRectangle_ChangYongYiZhu->setAutoFillBackground(true);
+    auto *cyl = new QVBoxLayout(CalloutRectangle_ChangYongYiZhu);
+    auto *cyt = new QHBoxLayout;
+    cyt->addWidget(new QLabel(QStringLiteral("我的常用医嘱条目(双击套用)"), CalloutRectangle_ChangYongYiZhu), 1);
+    auto *closeCommon = new QPushButton(QStringLiteral("关闭显示"), CalloutRectangle_ChangYongYiZhu);
+    cyt->addWidget(closeCommon);
+    cyl->addLayout(cyt);
+    m_changYong = new fb::DataSetModel(this);
+    StringGrid_ChangYongYiZhu = new QTableView(CalloutRectangle_ChangYongYiZhu);
+    StringGrid_ChangYongYiZhu->setModel(m_changYong);
+    StringGrid_ChangYongYiZhu->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid_ChangYongYiZhu->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid_ChangYongYiZhu->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid_ChangYongYiZhu->verticalHeader()->hide();
+    StringGrid_ChangYongYiZhu->horizontalHeader()->setStretchLastSection(true);
+    cyl->addWidget(StringGrid_ChangYongYiZhu);
+    CalloutRectangle_ChangYongYiZhu->resize(560, 300);
+    CalloutRectangle_ChangYongYiZhu->hide();
+    connect(closeCommon, &QPushButton::clicked, this, &TFrame_YiZhuShuXie::MenuItem_ChangYongYiZhuClick);
+    connect(StringGrid_ChangYongYiZhu, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid())
+            ApplyYanFangOrChangYongYiZhu(m_changYong->dataSet().value(i.row(), "LIUSHUISN").toLongLong());
+    });
 
     // the usage advice callout
     CalloutRectangle_YongYaoYiZhu = new QFrame(this);
@@ -547,10 +617,125 @@ void TFrame_YiZhuShuXie::load3ML()
 void TFrame_YiZhuShuXie::refilter()
 {
     load3ML();
-    m_filtered = m_3ml.Filter(checkedKind(), {}, Edit_3MLJianSuo->text());
+    QSet<qint64> checked;
+    for (QCheckBox *b : std::as_const(m_xiaoLeiBie))
+        if (b->isChecked())
+            checked.insert(b->property("Tag").toLongLong());
+    m_filtered = m_3ml.Filter(checkedKind(), checked, Edit_3MLJianSuo->text());
+    if (m_sortColumn >= 0)
+        m_3ml.Sort(m_filtered, m_sortColumn, m_sortAscending);
     m_resultModel->reset();
     if (!m_filtered.isEmpty())
         StringGrid_3MLJianSuo->selectRow(0);
+}
+
+void TFrame_YiZhuShuXie::sortResults(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortAscending = order == Qt::AscendingOrder;
+    if (column >= 0)
+        m_3ml.Sort(m_filtered, column, m_sortAscending);
+    else
+        std::sort(m_filtered.begin(), m_filtered.end());
+    m_resultModel->reset();
+    if (!m_filtered.isEmpty())
+        StringGrid_3MLJianSuo->selectRow(0);
+}
+
+void TFrame_YiZhuShuXie::buildXiaoLeiBie()
+{
+    fb::DataSet ds;
+    try {
+        ds = TYiZhuShuXieChaXun{*MyDataModule(), -1}.XiaoLeiBie();
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSize(14);
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        auto *b = new QCheckBox(ds.value(r, "LBMC").toString().trimmed(), GridLayout_3MMX_ZIDING_LB);
+        b->setProperty("Tag", ds.value(r, "LBSN").toLongLong());
+        b->setFont(bold);
+        b->setFixedSize(110, 25);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QCheckBox::toggled, this, [this, b](bool on) {
+            // a checked box glows, so the doctor sees which sub-categories narrow the list
+            b->setStyleSheet(on ? QStringLiteral("background:#ffe58a;") : QString());
+            refilter();
+            showPopup(true);
+        });
+        m_xiaoLeiBie.append(b);
+    }
+    layoutXiaoLeiBie();
+}
+
+void TFrame_YiZhuShuXie::layoutXiaoLeiBie()
+{
+    auto *g = static_cast<QGridLayout *>(GridLayout_3MMX_ZIDING_LB->layout());
+    const QMargins m = g->contentsMargins();
+    const int inner = Rectangle_3ML_Bottom->width() - m.left() - m.right() - 20;
+    const int perLine = qMax(1, inner / 110);
+    for (QCheckBox *b : std::as_const(m_xiaoLeiBie))
+        g->removeWidget(b);
+    for (int i = 0; i < m_xiaoLeiBie.size(); ++i)
+        g->addWidget(m_xiaoLeiBie.at(i), i / perLine, i % perLine);
+    const int lines = (int(m_xiaoLeiBie.size()) + perLine - 1) / perLine;
+    GridLayout_3MMX_ZIDING_LB->setMinimumHeight(lines * 25 + m.top() + m.bottom());
+}
+
+void TFrame_YiZhuShuXie::showXiaoLeiBie(bool show)
+{
+    auto *a = new QPropertyAnimation(Rectangle_3ML_Bottom, "maximumHeight", Rectangle_3ML_Bottom);
+    a->setDuration(200);
+    a->setStartValue(Rectangle_3ML_Bottom->height());
+    a->setEndValue(show ? 75 : 0);
+    Rectangle_3ML_Bottom->setMinimumHeight(0);
+    Rectangle_3ML_Bottom->setMaximumHeight(QWIDGETSIZE_MAX);
+    Rectangle_3ML_Bottom->setEnabled(show);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TFrame_YiZhuShuXie::CornerButton_QuXiaoXiaoLeiShaiXuanClick()
+{
+    for (QCheckBox *b : std::as_const(m_xiaoLeiBie)) {
+        const QSignalBlocker quiet(b);
+        b->setChecked(false);
+        b->setStyleSheet(QString());
+    }
+    refilter();
+    showPopup(true);
+}
+
+void TFrame_YiZhuShuXie::MenuItem_ChangYongYiZhuClick()
+{
+    if (CalloutRectangle_ChangYongYiZhu->isVisible()) {
+        CalloutRectangle_ChangYongYiZhu->hide();
+        m_changYong->setDataSet(fb::DataSet());
+        return;
+    }
+    if (!m_pUSD)
+        return;
+    try {
+        m_changYong->setDataSet(TYiZhuShuXieChaXun{*MyDataModule(), m_pUSD->UserSN}.ChangYongYiZhu());
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    const fb::DataSet &ds = m_changYong->dataSet();
+    for (int c = 0; c < ds.fieldCount(); ++c)
+        StringGrid_ChangYongYiZhu->setColumnHidden(c, true);
+    for (const auto &[field, caption] : {std::pair<const char *, const char *>{"YIZHUFENLEI", "分类"},
+                                         {"DALEI", "大类"},
+                                         {"NEIRONG", "常用医嘱内容"}}) {
+        m_changYong->setHeader(QString::fromLatin1(field), QString::fromUtf8(caption));
+        StringGrid_ChangYongYiZhu->setColumnHidden(ds.fieldIndex(QString::fromLatin1(field)), false);
+    }
+    CalloutRectangle_ChangYongYiZhu->move(qMax(0, width() - CalloutRectangle_ChangYongYiZhu->width() - 8),
+                                          Layout_Title->height() + 4);
+    CalloutRectangle_ChangYongYiZhu->raise();
+    CalloutRectangle_ChangYongYiZhu->show();
 }
 
 void TFrame_YiZhuShuXie::SearchCatalogue(const QString &text)
@@ -569,7 +754,8 @@ void TFrame_YiZhuShuXie::showPopup(bool show)
         return;
     }
     const QPoint at = Edit_3MLJianSuo->mapTo(this, QPoint(0, Edit_3MLJianSuo->height()));
-    Popup_3ML->setGeometry(qMax(0, at.x() - 200), at.y() + 2, qMin(width() - 8, 1000), qMin(360, height() - at.y() - 8));
+    Popup_3ML->setGeometry(qMax(0, at.x() - 200), at.y() + 2, qMin(width() - 8, 1000), qMin(460, height() - at.y() - 8));
+    layoutXiaoLeiBie();
     Popup_3ML->raise();
     Popup_3ML->show();
 }
@@ -1154,7 +1340,7 @@ void TFrame_YiZhuShuXie::openTemplateMenu()
         }
     });
     QMenu *byCategory = menu.addMenu(QStringLiteral("按分类选择中药经验方"));
-    QMenu *common = menu.addMenu(QStringLiteral("套用我的常用医嘱条目"));
+    menu.addAction(QStringLiteral("套用我的常用医嘱条目"), this, &TFrame_YiZhuShuXie::MenuItem_ChangYongYiZhuClick);
     try {
         const TYiZhuShuXieChaXun q{*MyDataModule(), m_pUSD->UserSN};
         const fb::DataSet recipes = q.YanFang(true);
@@ -1167,19 +1353,6 @@ void TFrame_YiZhuShuXie::openTemplateMenu()
             },
             {}, QString(), QString(), QString(), QStringLiteral("LIUSHUISN"), QStringLiteral("DALEI"),
             QStringLiteral("ZHONGLEI"), QStringLiteral("XIAOLEI"), QStringLiteral("MINGCHENG"), 0, true);
-        // the common items, one entry each: 分类 / 大类 / content
-        const fb::DataSet items = q.YanFang(false);
-        for (int r = 0; r < items.rowCount(); ++r) {
-            const QString text = QStringLiteral("[%1] %2 %3[%4%5]-- (%6)")
-                                     .arg(items.value(r, "YIZHUFENLEI").toString().trimmed(),
-                                          items.value(r, "DALEI").toString().trimmed(),
-                                          items.value(r, "MINGCHENG").toString().trimmed(),
-                                          items.value(r, "YONGLIANG").toString(),
-                                          items.value(r, "DW").toString().trimmed(),
-                                          items.value(r, "YONGFA").toString().trimmed());
-            const qint64 sn = items.value(r, "LIUSHUISN").toLongLong();
-            common->addAction(text, this, [this, sn] { ApplyYanFangOrChangYongYiZhu(sn); });
-        }
     } catch (const std::exception &e) {
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         return;

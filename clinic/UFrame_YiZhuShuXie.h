@@ -28,6 +28,9 @@ class QTimeEdit;
 class QVBoxLayout;
 class TmyUserSecurityData;
 class T3MLResultModel;
+namespace fb {
+class DataSetModel;
+}
 
 class TFrame_YiZhuShuXie : public QWidget {
     Q_OBJECT
@@ -60,6 +63,14 @@ public:
     bool IsCataloguePopupShown() const;
     // Adds the current result row as a line (Enter in the search box).
     void AppendCatalogItemToMemTable();
+    // The catalogue row shown at a result row (an index into the snapshot); -1 past the end.
+    int ResultItem(int row) const { return row >= 0 && row < m_filtered.size() ? m_filtered.at(row) : -1; }
+    const T3MLSnapshot &Snapshot() const { return m_3ml; }
+    // The sub-category boxes under the result grid, one per row of the sub-category table.
+    QList<QCheckBox *> XiaoLeiBieBoxes() const { return m_xiaoLeiBie; }
+    void CornerButton_QuXiaoXiaoLeiShaiXuanClick();
+    // Shows or hides the common-items callout ("套用我的常用医嘱条目").
+    void MenuItem_ChangYongYiZhuClick();
 
     // ---- buttons and menu entries
     void Button_JianChaKuCunClick();
@@ -98,6 +109,10 @@ public:
     QPushButton *Button_DiaoYanFang = nullptr;
     QPushButton *Button_YongYaoYiZhu = nullptr;
     QTableView *StringGrid_3MLJianSuo = nullptr;
+    QCheckBox *CheckBox_XiaoLeiBieShaiXuan = nullptr;
+    QWidget *Rectangle_3ML_Bottom = nullptr;
+    QFrame *CalloutRectangle_ChangYongYiZhu = nullptr;
+    QTableView *StringGrid_ChangYongYiZhu = nullptr;
 
     void BuildRectanglesFromMemTable();
     // Refreshes the totals text from the order; returns it.
@@ -115,6 +130,10 @@ private:
     void buildMenus();
     void load3ML();
     void refilter();
+    void sortResults(int column, Qt::SortOrder order);
+    void buildXiaoLeiBie();
+    void layoutXiaoLeiBie();
+    void showXiaoLeiBie(bool show);
     void showPopup(bool show);
     QString checkedKind() const;
     bool newGroupChosen() const;
@@ -139,6 +158,11 @@ private:
     QButtonGroup *m_kinds = nullptr;
     QFrame *Popup_3ML = nullptr;
     T3MLResultModel *m_resultModel = nullptr;
+    int m_sortColumn = -1; // -1: the snapshot's own order (name, specification)
+    bool m_sortAscending = true;
+    QList<QCheckBox *> m_xiaoLeiBie;
+    QWidget *GridLayout_3MMX_ZIDING_LB = nullptr;
+    fb::DataSetModel *m_changYong = nullptr;
     QScrollArea *VertScrollBox1 = nullptr;
     QMenu *PopupMenu_JiaGeTiaoZheng = nullptr;
     QAction *MenuItem_TiaoJia_ZhiXingHuiYuanJia = nullptr;

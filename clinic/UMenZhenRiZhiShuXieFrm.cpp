@@ -1,24 +1,18 @@
 #include "UMenZhenRiZhiShuXieFrm.h"
 #include "UFrame_MenZhenRiZhi_ShuXie.h"
-#include "UMenZhenRiZhiNeiRong.h"
+#include "UJiWangZhenLiao.h"
 
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
-#include "data/fb/DataSetModel.h"
 #include "printing/UFrame_PRN.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSplitter>
-#include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -30,35 +24,6 @@ QWidget *mainWindow()
         if (dynamic_cast<GLO_ChuangKou_ZhuChuangKou *>(w))
             return w;
     return nullptr;
-}
-
-QTableView *grid(QWidget *parent, fb::DataSetModel *model)
-{
-    auto *v = new QTableView(parent);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
-// Shows only the listed fields, in that order, with their captions.
-void columns(QTableView *view, fb::DataSetModel *model, const QList<QPair<QString, QString>> &shown)
-{
-    const fb::DataSet &ds = model->dataSet();
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, true);
-    int visual = 0;
-    for (const auto &f : shown) {
-        const int c = ds.fieldIndex(f.first);
-        if (c < 0)
-            continue;
-        model->setHeader(f.first, f.second);
-        view->setColumnHidden(c, false);
-        view->horizontalHeader()->moveSection(view->horizontalHeader()->visualIndex(c), visual++);
-    }
 }
 
 } // namespace
@@ -190,34 +155,11 @@ void TMenZhenRiZhiShuXieFrm::DaYin()
 QMenu *TMenZhenRiZhiShuXieFrm::buildPastPopup()
 {
     auto *menu = new QMenu(this);
-    auto *panel = new QWidget(menu);
-    panel->setMinimumSize(820, 420);
-    auto *col = new QVBoxLayout(panel);
-    Tabs_JiWang = new QTabWidget(panel);
-    col->addWidget(Tabs_JiWang);
-
-    auto *orders = new QSplitter(Qt::Vertical, Tabs_JiWang);
-    m_pastOrders = new fb::DataSetModel(this);
-    m_pastOrders->setDateTimeFormat(QStringLiteral("YIZHUSHIJIAN"), QStringLiteral("yyyy-MM-dd HH:mm"));
-    Grid_PastOrders = grid(orders, m_pastOrders);
-    m_pastOrderLines = new fb::DataSetModel(this);
-    QTableView *lines = grid(orders, m_pastOrderLines);
-    lines->setObjectName(QStringLiteral("Grid_PastOrderLines"));
-    Tabs_JiWang->addTab(orders, QStringLiteral("查既往处方医嘱"));
-
-    auto *logs = new QSplitter(Qt::Vertical, Tabs_JiWang);
-    m_pastLogs = new fb::DataSetModel(this);
-    m_pastLogs->setDateTimeFormat(QStringLiteral("MENZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd HH:mm"));
-    Grid_PastLogs = grid(logs, m_pastLogs);
-    Grid_PastLogs->setObjectName(QStringLiteral("Grid_PastLogs"));
-    Memo_PastLog = new QPlainTextEdit(logs);
-    Memo_PastLog->setObjectName(QStringLiteral("Memo_PastLog"));
-    Memo_PastLog->setReadOnly(true);
-    Tabs_JiWang->addTab(logs, QStringLiteral("查既往门诊日志"));
-    Tabs_JiWang->setCurrentIndex(1);
-
+    Panel_JiWang = new TJiWangZhenLiaoPanel(menu);
+    Panel_JiWang->setMinimumSize(820, 420);
+    Panel_JiWang->Tabs_JiWang->setCurrentIndex(1);
     auto *action = new QWidgetAction(menu);
-    action->setDefaultWidget(panel);
+    action->setDefaultWidget(Panel_JiWang);
     menu->addAction(action);
     return menu;
 }
@@ -227,84 +169,7 @@ void TMenZhenRiZhiShuXieFrm::ChaJiWangZhenLiao()
     if (!Popup_JiWangZhenLiao)
         Popup_JiWangZhenLiao = buildPastPopup();
     // the lists are read once: later clicks show them as first read
-    if (!m_pastLoaded) {
-        const fb::Params p{{QStringLiteral("SQLBINGRENSN"), m_CurrentPatientData.aac001.asInt64()}};
-        try {
-            m_pastOrders->setDataSet(MyDataModule()->Query(
-                QStringLiteral("SELECT A.BINGRENSN, A.YIZHUSHIJIAN, A.LINCHUANGZHENDUAN, A.YIZHUJILUSN, A.YIZHUZHESN,"
-                               " B.USERNAME FROM G_YIZHU_A1 A LEFT JOIN G_AE01_A1 B ON A.YIZHUZHESN = B.USERSN"
-                               " WHERE NOT A.SHIFOUDAIBAN AND A.BINGRENSN = :SQLBINGRENSN"
-                               " ORDER BY A.YIZHUSHIJIAN DESC"),
-                p));
-            m_pastLogs->setDataSet(MyDataModule()->Query(
-                QStringLiteral("SELECT A.*, CASE WHEN A.SHIFOUZHONGYI THEN '中' ELSE '西' END AS LEI,"
-                               " B.USERNAME AS SHUXIEZHE FROM G_MR_A1 A LEFT JOIN G_AE01_A1 B"
-                               " ON A.SHUXIEZHESN = B.USERSN WHERE A.BINGRENSN = :SQLBINGRENSN"
-                               " ORDER BY A.MENZHENSHIJIAN DESC"),
-                p));
-        } catch (const std::exception &e) {
-            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
-            return;
-        }
-        m_pastLoaded = true;
-        columns(Grid_PastOrders, m_pastOrders,
-                {{QStringLiteral("YIZHUSHIJIAN"), QStringLiteral("开具时间")},
-                 {QStringLiteral("USERNAME"), QStringLiteral("医嘱者")},
-                 {QStringLiteral("LINCHUANGZHENDUAN"), QStringLiteral("临床诊断")},
-                 {QStringLiteral("YIZHUJILUSN"), QStringLiteral("医嘱单号")}});
-        columns(Grid_PastLogs, m_pastLogs,
-                {{QStringLiteral("LEI"), QStringLiteral("类")},
-                 {QStringLiteral("MENZHENSHIJIAN"), QStringLiteral("就诊时间")},
-                 {QStringLiteral("SHUXIEZHE"), QStringLiteral("门诊医师")},
-                 {QStringLiteral("MENZHENZHENDUAN"), QStringLiteral("门诊诊断")},
-                 {QStringLiteral("MENZHENJILUSN"), QStringLiteral("门诊登记号")},
-                 {QStringLiteral("ICDBIANMA"), QStringLiteral("疾病ICD编码")}});
-        connect(Grid_PastLogs->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                &TMenZhenRiZhiShuXieFrm::showPastLog);
-        connect(Grid_PastOrders->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                &TMenZhenRiZhiShuXieFrm::showPastOrder);
-        if (m_pastLogs->rowCount() > 0)
-            Grid_PastLogs->selectRow(0);
-        if (m_pastOrders->rowCount() > 0)
-            Grid_PastOrders->selectRow(0);
-    }
+    if (!Panel_JiWang->Load(m_CurrentPatientData.aac001.asInt64(), m_pUSD ? m_pUSD->UserSN : -1))
+        return;
     Popup_JiWangZhenLiao->popup(TzqkFunPack::GetControlPopupMenu_PopupPointF(Button_JiWang));
-}
-
-void TMenZhenRiZhiShuXieFrm::showPastLog()
-{
-    Memo_PastLog->clear();
-    const int row = Grid_PastLogs->currentIndex().row();
-    Memo_PastLog->setPlainText(
-        HuoQuMenZhenRiZhiNeiRong(m_pastLogs->dataSet(), row, TMenZhenRiZhiBianTi::JiWangRiZhi));
-}
-
-void TMenZhenRiZhiShuXieFrm::showPastOrder()
-{
-    const int row = Grid_PastOrders->currentIndex().row();
-    if (row < 0) {
-        m_pastOrderLines->setDataSet(fb::DataSet());
-        return;
-    }
-    try {
-        m_pastOrderLines->setDataSet(MyDataModule()->Query(
-            QStringLiteral("SELECT MC, YONGLIANG, DW, GG, DANJIA_K2, PINDU, TIANSHU, YONGFA, FENLEI, FENZUDADANHAO,"
-                           " ZUNEIPAIXUHAO FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :SQLYIZHUJILUSN"
-                           " ORDER BY FENLEI, FENZUDADANHAO, ZUNEIPAIXUHAO"),
-            {{QStringLiteral("SQLYIZHUJILUSN"),
-              m_pastOrders->dataSet().value(row, QStringLiteral("YIZHUJILUSN")).toLongLong()}}));
-    } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
-        return;
-    }
-    auto *lines = Tabs_JiWang->findChild<QTableView *>(QStringLiteral("Grid_PastOrderLines"));
-    columns(lines, m_pastOrderLines,
-            {{QStringLiteral("MC"), QStringLiteral("名称")},
-             {QStringLiteral("YONGLIANG"), QStringLiteral("用量")},
-             {QStringLiteral("DW"), QStringLiteral("单位")},
-             {QStringLiteral("GG"), QStringLiteral("规格")},
-             {QStringLiteral("DANJIA_K2"), QStringLiteral("单价")},
-             {QStringLiteral("PINDU"), QStringLiteral("频度")},
-             {QStringLiteral("TIANSHU"), QStringLiteral("天(副)数")},
-             {QStringLiteral("YONGFA"), QStringLiteral("用法")}});
 }

@@ -8,15 +8,10 @@
 
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
-class QTableView;
-class QTabWidget;
 class TFrame_MenZhenRiZhi_ShuXie;
+class TJiWangZhenLiaoPanel;
 class TmyUserSecurityData;
-namespace fb {
-class DataSetModel;
-}
 
 class TMenZhenRiZhiShuXieFrm : public GLO_ChuangKou_DuoKaiChuangKou {
     Q_OBJECT
@@ -41,8 +36,6 @@ private:
     bool save(bool push);
     QWidget *buildStatusBar();
     QMenu *buildPastPopup();
-    void showPastLog();
-    void showPastOrder();
 
     const TmyUserSecurityData *m_pUSD;
     const bool m_ShiFouZhongYi;
@@ -51,12 +44,5 @@ private:
     TFrame_MenZhenRiZhi_ShuXie *m_frame = nullptr;
     QPushButton *Button_JiWang = nullptr;
     QMenu *Popup_JiWangZhenLiao = nullptr;
-    QTabWidget *Tabs_JiWang = nullptr;
-    fb::DataSetModel *m_pastOrders = nullptr;
-    fb::DataSetModel *m_pastOrderLines = nullptr;
-    fb::DataSetModel *m_pastLogs = nullptr;
-    QTableView *Grid_PastOrders = nullptr;
-    QTableView *Grid_PastLogs = nullptr;
-    QPlainTextEdit *Memo_PastLog = nullptr;
-    bool m_pastLoaded = false;
+    TJiWangZhenLiaoPanel *Panel_JiWang = nullptr;
 };

@@ -52,3 +52,31 @@ fb::DataSet TYiZhuShuXieChaXun::JiWangYiZhuMingXi(qint64 yizhujilusn) const
                                    " WHERE YIZHUJILUSN = :N ORDER BY FENLEI, FENZUDADANHAO, ZUNEIPAIXUHAO"),
                     {{QStringLiteral("N"), yizhujilusn}});
 }
+
+fb::DataSet TYiZhuShuXieChaXun::JiWangRiZhi(qint64 bingrensn) const
+{
+    return dm.Query(QStringLiteral("SELECT A.*, CASE WHEN A.SHIFOUZHONGYI THEN '中' ELSE '西' END AS LEI,"
+                                   " B.USERNAME AS SHUXIEZHE FROM G_MR_A1 A LEFT JOIN G_AE01_A1 B"
+                                   " ON A.SHUXIEZHESN = B.USERSN WHERE A.BINGRENSN = :BR"
+                                   " ORDER BY A.MENZHENSHIJIAN DESC"),
+                    {{QStringLiteral("BR"), bingrensn}});
+}
+
+fb::DataSet TYiZhuShuXieChaXun::XiaoLeiBie() const
+{
+    return dm.Query(QStringLiteral("SELECT LBSN, LBMC FROM G_3MLB ORDER BY LBMC ASC"));
+}
+
+fb::DataSet TYiZhuShuXieChaXun::ChangYongYiZhu() const
+{
+    return dm.Query(
+        QStringLiteral("SELECT H.LIUSHUISN, H.YIZHUFENLEI, H.DALEI,"
+                       " COALESCE(TRIM(H.MINGCHENG), '') || '[' || COALESCE(CAST(L.YONGLIANG AS VARCHAR(12)), '')"
+                       " || COALESCE(TRIM(L.DW), '') || ']-- (' || COALESCE(TRIM(H.YONGFA), '') || ')' AS NEIRONG"
+                       " FROM G_GERENDINGZHI_A2_B1 H LEFT JOIN G_GERENDINGZHI_A2_B2 L ON L.MINGXIJILUSN ="
+                       "  (SELECT FIRST 1 B.MINGXIJILUSN FROM G_GERENDINGZHI_A2_B2 B WHERE B.LIUSHUISN = H.LIUSHUISN"
+                       "   ORDER BY B.ZUNEIPAIXUHAO)"
+                       " WHERE NOT H.SHIFOUZHONGYAO AND (H.GONGXIANG OR H.USERSN = :U)"
+                       " ORDER BY H.YIZHUFENLEI, H.DALEI, H.MINGCHENG"),
+        {{QStringLiteral("U"), usersn}});
+}

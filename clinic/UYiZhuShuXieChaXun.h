@@ -22,4 +22,12 @@ struct TYiZhuShuXieChaXun {
     // The patient's past orders not waiting in the backlog, newest first.
     fb::DataSet JiWangYiZhu(qint64 bingrensn) const;
     fb::DataSet JiWangYiZhuMingXi(qint64 yizhujilusn) const;
+    // Every column of the patient's past logs with LEI ("中"/"西") and the writer's name as
+    // SHUXIEZHE, newest first.
+    fb::DataSet JiWangRiZhi(qint64 bingrensn) const;
+    // The common order items the user may see: LIUSHUISN, YIZHUFENLEI, DALEI and NEIRONG, the
+    // item as the doctor reads it: name[dose unit]-- (usage).
+    fb::DataSet ChangYongYiZhu() const;
+    // LBSN, LBMC of the catalogue's sub-categories by name.
+    fb::DataSet XiaoLeiBie() const;
 };

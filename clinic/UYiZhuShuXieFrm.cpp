@@ -1,36 +1,19 @@
 #include "clinic/UYiZhuShuXieFrm.h"
 
 #include "clinic/UFrame_YiZhuShuXie.h"
-#include "clinic/UYiZhuShuXieChaXun.h"
+#include "clinic/UJiWangZhenLiao.h"
 #include "core/UGloMessage.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "data/fb/DataSetModel.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/UFrame_PRN_YiZhu.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-QTableView *grid(QWidget *parent, fb::DataSetModel *model)
-{
-    auto *v = new QTableView(parent);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-} // namespace
 
 TYiZhuShuXieFrm::TYiZhuShuXieFrm(QWidget *Owner, const TmyUserSecurityData &usd, const TPatientData &pd,
                                  qint64 yizhujilusn, bool liulanmoshi)
@@ -91,12 +74,23 @@ void TYiZhuShuXieFrm::buildUi()
     pl->addWidget(new QLabel(QStringLiteral("本处方医嘱已存盘,可以打印处方。收费请到划价收费窗口办理。"), Frame_DaYin), 1);
     auto *preview = new QPushButton(QStringLiteral("预览处方"), Frame_DaYin);
     auto *print = new QPushButton(QStringLiteral("打印处方"), Frame_DaYin);
+    auto *design = new QPushButton(QStringLiteral("设计处方"), Frame_DaYin);
+    design->setToolTip(QStringLiteral("设计处方单的打印模板"));
     pl->addWidget(preview);
     pl->addWidget(print);
+    pl->addWidget(design);
     Frame_DaYin->hide();
     col->addWidget(Frame_DaYin);
     connect(preview, &QPushButton::clicked, this, [this] { printPrescription(true); });
     connect(print, &QPushButton::clicked, this, [this] { printPrescription(false); });
+    connect(design, &QPushButton::clicked, this, [this] {
+        std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("处方单")));
+        if (!f) {
+            TzqkFunPack::MessageBox_Error(QStringLiteral("本程序没有处方单的打印功能"));
+            return;
+        }
+        f->SheJiDaYinMuBan(&m_pUSD);
+    });
 
     // status bar: the patient
     auto *status = new QHBoxLayout;
@@ -128,41 +122,17 @@ void TYiZhuShuXieFrm::buildUi()
         status->addWidget(b);
     col->addLayout(status);
 
-    // the past orders popup
+    // the patient's past orders and logs, over the right half of the window
     Popup_JiWangZhenLiao = new QFrame(this);
     Popup_JiWangZhenLiao->setFrameShape(QFrame::StyledPanel);
     Popup_JiWangZhenLiao->setAutoFillBackground(true);
     auto *jl = new QVBoxLayout(Popup_JiWangZhenLiao);
-    auto *jt = new QHBoxLayout;
-    jt->addWidget(new QLabel(QStringLiteral("查既往处方医嘱"), Popup_JiWangZhenLiao), 1);
+    Panel_JiWang = new TJiWangZhenLiaoPanel(Popup_JiWangZhenLiao);
+    jl->addWidget(Panel_JiWang, 1);
     auto *closePast = new QPushButton(QStringLiteral("关闭显示"), Popup_JiWangZhenLiao);
-    jt->addWidget(closePast);
-    jl->addLayout(jt);
-    m_pastOrdersModel = new fb::DataSetModel(this);
-    m_pastLinesModel = new fb::DataSetModel(this);
-    m_pastOrders = grid(Popup_JiWangZhenLiao, m_pastOrdersModel);
-    m_pastLines = grid(Popup_JiWangZhenLiao, m_pastLinesModel);
-    jl->addWidget(m_pastOrders, 1);
-    jl->addWidget(m_pastLines, 1);
+    jl->addWidget(closePast, 0, Qt::AlignRight);
     Popup_JiWangZhenLiao->hide();
     connect(closePast, &QPushButton::clicked, Popup_JiWangZhenLiao, &QWidget::hide);
-    connect(m_pastOrders->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
-        if (!cur.isValid())
-            return;
-        try {
-            const qint64 sn = m_pastOrdersModel->dataSet().value(cur.row(), "YIZHUJILUSN").toLongLong();
-            m_pastLinesModel->setDataSet(TYiZhuShuXieChaXun{*MyDataModule(), m_pUSD.UserSN}.JiWangYiZhuMingXi(sn));
-        } catch (const std::exception &e) {
-            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
-            return;
-        }
-        static const QList<QPair<QString, QString>> h = {
-            {"MC", "名称"},        {"YONGLIANG", "用量"}, {"DW", "单位"},           {"GG", "规格"},
-            {"DANJIA_K2", "单价"}, {"PINDU", "频度"},     {"TIANSHU", "天(副)数"}, {"YONGFA", "用法"}};
-        for (const auto &p : h)
-            m_pastLinesModel->setHeader(p.first, p.second);
-        m_pastLinesModel->setDecimals("DANJIA_K2", 3);
-    });
 
     resize(1180, 640);
     connect(Button_SaveAndExit, &QPushButton::clicked, this, &TYiZhuShuXieFrm::Button_SaveAndExitClick);
@@ -234,20 +204,8 @@ void TYiZhuShuXieFrm::Button_JiWangZhenLiaoClick()
         Popup_JiWangZhenLiao->hide();
         return;
     }
-    try {
-        const TYiZhuShuXieChaXun q{*MyDataModule(), m_pUSD.UserSN};
-        m_pastOrdersModel->setDataSet(q.JiWangYiZhu(m_CurrentPatientData.aac001.asInt64()));
-        m_pastOrdersModel->setHeader("YIZHUSHIJIAN", "开具时间");
-        m_pastOrdersModel->setDateTimeFormat("YIZHUSHIJIAN", "yyyy-MM-dd HH:mm");
-        m_pastOrdersModel->setHeader("USERNAME", "医嘱者");
-        m_pastOrdersModel->setHeader("LINCHUANGZHENDUAN", "临床诊断");
-        m_pastOrdersModel->setHeader("YIZHUJILUSN", "医嘱单号");
-        if (m_pastOrdersModel->rowCount() > 0)
-            m_pastOrders->selectRow(0);
-    } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    if (!Panel_JiWang->Load(m_CurrentPatientData.aac001.asInt64(), m_pUSD.UserSN))
         return;
-    }
     Popup_JiWangZhenLiao->setGeometry(width() / 2 - 20, 60, width() / 2, height() - 120);
     Popup_JiWangZhenLiao->raise();
     Popup_JiWangZhenLiao->show();

@@ -9,12 +9,9 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTableView;
 class TFrame_YiZhuShuXie;
+class TJiWangZhenLiaoPanel;
 class TmyUserSecurityData;
-namespace fb {
-class DataSetModel;
-}
 
 class TYiZhuShuXieFrm : public GLO_ChuangKou_DuoKaiChuangKou {
     Q_OBJECT
@@ -42,6 +39,7 @@ public:
     QPushButton *Button_JiWangZhenLiao = nullptr;
     QLabel *Label_HuiYuan = nullptr;
     QFrame *Frame_DaYin = nullptr; // the print panel shown after "打印及收费"
+    TJiWangZhenLiaoPanel *Panel_JiWang = nullptr;
 
 private:
     void buildUi();
@@ -54,8 +52,4 @@ private:
     qint64 m_YiZHuJiLuSN = -1;
     bool m_IfBrowseMode = false;
     QFrame *Popup_JiWangZhenLiao = nullptr;
-    QTableView *m_pastOrders = nullptr;
-    QTableView *m_pastLines = nullptr;
-    fb::DataSetModel *m_pastOrdersModel = nullptr;
-    fb::DataSetModel *m_pastLinesModel = nullptr;
 };

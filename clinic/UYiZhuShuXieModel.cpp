@@ -85,6 +85,38 @@ QVector<int> T3MLSnapshot::Filter(const QString &kind, const QSet<qint64> &lbsn,
     return out;
 }
 
+void T3MLSnapshot::Sort(QVector<int> &rows, int column, bool ascending) const
+{
+    // -1, 0 or 1 as item a sorts before, with or after item b in that column
+    auto cmp = [this, column](int a, int b) -> int {
+        const T3MLItem &x = m_items.at(a);
+        const T3MLItem &y = m_items.at(b);
+        auto three = [](auto l, auto r) { return l < r ? -1 : (r < l ? 1 : 0); };
+        switch (column) {
+        case 0: return QString::compare(x.LB_3MDLB, y.LB_3MDLB);
+        case 1: return three(x.MLSN, y.MLSN);
+        case 2: return QString::compare(x.MC, y.MC);
+        case 3: return QString::compare(x.JX, y.JX);
+        case 4: return QString::compare(x.GG, y.GG);
+        case 5: return QString::compare(x.DW, y.DW);
+        case 6: return x.DJ_JJ.compare(y.DJ_JJ);
+        case 7: return x.DJ_SJ.compare(y.DJ_SJ);
+        case 8: return three(x.KCSL, y.KCSL);
+        case 9: return QString::compare(x.SCDWDZ, y.SCDWDZ);
+        case 10: return QString::compare(x.YBLB, y.YBLB);
+        case 11: return three(x.YPSFJY, y.YPSFJY);
+        case 12: return three(x.YPSFCFY, y.YPSFCFY);
+        }
+        return 0;
+    };
+    std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const int c = cmp(a, b);
+        if (c != 0)
+            return ascending ? c < 0 : c > 0;
+        return a < b;
+    });
+}
+
 // ---------------------------------------------------------------- kinds
 
 const QStringList &TYiZhuShuXieModel::Kinds()

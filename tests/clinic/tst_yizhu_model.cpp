@@ -345,6 +345,48 @@ private slots:
         // what is typed is only compared: filter-language text matches nothing
         QCOMPARE(s.Filter("单药", {}, "' OR 1=1 --"), QVector<int>());
     }
+
+    // A header click orders the results by that column; equal values keep the snapshot's own
+    // order (name, specification) both ways, so the doctor's list never jumps about.
+    void catalogueSort_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QVector<qint64>>("mlsn");
+        QTest::newRow("name") << 2 << true << QVector<qint64>{3, 1, 4, 2};
+        QTest::newRow("sale price up, ties in snapshot order") << 7 << true << QVector<qint64>{3, 1, 2, 4};
+        QTest::newRow("sale price down (10 above 9.5 as numbers), ties in snapshot order") << 7 << false << QVector<qint64>{4, 1, 2, 3};
+        QTest::newRow("stock") << 8 << true << QVector<qint64>{2, 4, 3, 1};
+        QTest::newRow("id down") << 1 << false << QVector<qint64>{4, 3, 2, 1};
+        QTest::newRow("essential drug") << 11 << false << QVector<qint64>{2, 1, 3, 4};
+    }
+    void catalogueSort()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        QFETCH(QVector<qint64>, mlsn);
+        T3MLSnapshot s;
+        const struct {
+            qint64 sn;
+            const char *name;
+            const char *price;
+            qint64 stock;
+            bool essential;
+        } rows[] = {{1, "B", "9.5", 40, false}, {2, "D", "9.5", 0, true}, {3, "A", "2", 30, false},
+                    {4, "C", "10", 5, false}};
+        for (const auto &r : rows) {
+            T3MLItem it = item(r.sn, "西药", QString::fromLatin1(r.name), r.price);
+            it.KCSL = r.stock;
+            it.YPSFJY = r.essential;
+            s.append(it);
+        }
+        QVector<int> order = {0, 1, 2, 3};
+        s.Sort(order, column, ascending);
+        QVector<qint64> got;
+        for (int i : order)
+            got << s.at(i).MLSN;
+        QCOMPARE(got, mlsn);
+    }
 };
 
 QTEST_MAIN(TestYiZhuModel)

@@ -3,6 +3,7 @@
 // order opens read-only.
 #include "app/UMainFrm.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
+#include "clinic/UJiWangZhenLiao.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UMessageBoxRecorder.h"
@@ -11,7 +12,12 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -175,6 +181,109 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("请先选择或登记一个病人"));
         QVERIFY(!orderWindow());
         bench->close();
+    }
+
+    // The search narrows by the checked sub-category boxes and keeps a header's order while
+    // the doctor goes on typing.
+    void subCategoryBoxesAndHeaderSort()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_3MLB (LBSN, LBMC) VALUES (5, '抗生素')");
+        dm->Execute("INSERT INTO G_3MLB (LBSN, LBMC) VALUES (6, '解热镇痛')");
+        dm->Execute("UPDATE G_3MMX SET LBSN = 5 WHERE MLSN = 11");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, JSM, KCSL, MRYL, LBSN) VALUES"
+                    " (14, '西药', '布洛芬片', '0.1g*20', '盒', 8, FALSE, 'BLFP', 5, 1, 6)");
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, -1, false);
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        const QList<QCheckBox *> lb = f->XiaoLeiBieBoxes();
+        QCOMPARE(lb.size(), 2);
+        QCOMPARE(lb.at(0)->text(), QStringLiteral("抗生素"));
+        f->SetKind("单药");
+        f->SearchCatalogue("");
+        QCOMPARE(f->FilteredCount(), 2);
+        auto shown = [f] {
+            QList<qint64> sn;
+            for (int r = 0; r < f->FilteredCount(); ++r)
+                sn << f->Snapshot().at(f->ResultItem(r)).MLSN;
+            return sn;
+        };
+        lb.at(1)->setChecked(true);
+        QVERIFY(f->IsCataloguePopupShown());
+        QCOMPARE(shown(), QList<qint64>({14}));
+        lb.at(0)->setChecked(true);
+        QCOMPARE(f->FilteredCount(), 2);
+        f->CornerButton_QuXiaoXiaoLeiShaiXuanClick();
+        QVERIFY(!lb.at(0)->isChecked() && !lb.at(1)->isChecked());
+        QCOMPARE(shown(), QList<qint64>({14, 11})); // name order: 布 before 阿 in code points
+        // 售价: up on the first click, down on the second, and it stays so while typing
+        QHeaderView *h = f->StringGrid_3MLJianSuo->horizontalHeader();
+        emit h->sectionClicked(7);
+        QCOMPARE(shown(), QList<qint64>({14, 11}));
+        emit h->sectionClicked(7);
+        QCOMPARE(shown(), QList<qint64>({11, 14}));
+        QTest::keyClicks(f->Edit_3MLJianSuo, QStringLiteral("L"));
+        QCOMPARE(shown(), QList<qint64>({11, 14}));
+        // Enter takes the row shown first
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(1));
+        QTest::keyClick(f->Edit_3MLJianSuo, Qt::Key_Return);
+        QCOMPARE(f->Model().Lines().size(), 1);
+        QCOMPARE(f->Model().Lines().first().MLSN, qint64(11));
+        w->close();
+    }
+
+    void commonItemsCallout()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_GERENDINGZHI_A2_B1 (LIUSHUISN, USERSN, GONGXIANG, SHIFOUZHONGYAO, YIZHUFENLEI,"
+                    " MINGCHENG, DALEI, YONGFA, R_GUID, R_LASTMODIFYTIME) VALUES (900, 999, TRUE, FALSE, '单药',"
+                    " '阿莫西林胶囊', '抗感染', '口服', 'g', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_GERENDINGZHI_A2_B2 (LIUSHUISN, MINGXIJILUSN, MLSN, MC, GG, DW, YONGLIANG,"
+                    " ZUNEIPAIXUHAO, R_GUID, R_LASTMODIFYTIME) VALUES (900, 901, 11, '阿莫西林胶囊', '0.25g*24',"
+                    " '盒', 2, 1, 'g', CURRENT_TIMESTAMP)");
+        // another doctor's private item is not offered
+        dm->Execute("INSERT INTO G_GERENDINGZHI_A2_B1 (LIUSHUISN, USERSN, GONGXIANG, SHIFOUZHONGYAO, MINGCHENG,"
+                    " R_GUID, R_LASTMODIFYTIME) VALUES (902, 999, FALSE, FALSE, '私有', 'g', CURRENT_TIMESTAMP)");
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, -1, false);
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        f->MenuItem_ChangYongYiZhuClick();
+        QVERIFY(f->CalloutRectangle_ChangYongYiZhu->isVisible());
+        QAbstractItemModel *m = f->StringGrid_ChangYongYiZhu->model();
+        QCOMPARE(m->rowCount(), 1);
+        const int col = m->columnCount() - 1; // NEIRONG
+        QCOMPARE(m->data(m->index(0, col)).toString(), QStringLiteral("阿莫西林胶囊[2盒]-- (口服)"));
+        emit f->StringGrid_ChangYongYiZhu->doubleClicked(m->index(0, col));
+        QCOMPARE(f->Model().Lines().size(), 1);
+        QCOMPARE(f->Model().Lines().first().MLSN, qint64(11));
+        f->MenuItem_ChangYongYiZhuClick();
+        QVERIFY(f->CalloutRectangle_ChangYongYiZhu->isHidden());
+        w->close();
+    }
+
+    void pastOrdersAndLogs()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, MENZHENSHIJIAN, SHUXIEZHESN, ZHUSHU, MENZHENZHENDUAN,"
+                    " SHIFOUZHONGYI, R_GUID, R_LASTMODIFYTIME) VALUES (50, 1, '2026-03-01 09:00', 1, '咳嗽三天',"
+                    " '上呼吸道感染', FALSE, 'g', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (60, 1, 1, '2026-03-01 09:10', 'g', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, FENLEI, YONGLIANG, PINDU, TIANSHU,"
+                    " FENZUDADANHAO, ZUNEIPAIXUHAO, DANJIA_K1, DANJIA_K2, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (60, 600, 11, '阿莫西林胶囊', '单药', 1, 1, 1, 5, 1, 15.5, 15.5, 'g', CURRENT_TIMESTAMP)");
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, -1, false);
+        QTest::mouseClick(w->Button_JiWangZhenLiao, Qt::LeftButton);
+        TJiWangZhenLiaoPanel *p = w->Panel_JiWang;
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->Tabs_JiWang->tabText(1), QStringLiteral("查既往门诊日志"));
+        QCOMPARE(p->Grid_PastOrders->model()->rowCount(), 1);
+        QCOMPARE(p->Grid_PastOrderLines->model()->rowCount(), 1);
+        QCOMPARE(p->Grid_PastLogs->model()->rowCount(), 1);
+        QVERIFY(p->Memo_PastLog->toPlainText().contains(QStringLiteral("咳嗽三天")));
+        QVERIFY(p->Memo_PastLog->toPlainText().contains(QStringLiteral("上呼吸道感染")));
+        w->close();
     }
 
 private:
