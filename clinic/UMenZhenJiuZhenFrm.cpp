@@ -3,6 +3,7 @@
 
 #include "UBingRenKaPian.h"
 #include "UFrame_MenZhenRiZhi.h"
+#include "UFrame_YiZhu.h"
 #include "UShiPinCaiJiFrm.h"
 #include "core/UGloMessage.h"
 #include "core/USouSuoKuang.h"
@@ -195,7 +196,7 @@ void TMenZhenJiuZhenFrm::buildUi()
     TabControl1 = new QStackedWidget(right);
     auto *logsAndOrders = new QSplitter(Qt::Horizontal, TabControl1);
     Frame_MenZhenRiZhi = new TFrame_MenZhenRiZhi(logsAndOrders);
-    Frame_YiZhu = new TFrame_BingRen(logsAndOrders);
+    Frame_YiZhu = new TFrame_YiZhu(logsAndOrders);
     Frame_MenZhenRiZhi->setMinimumWidth(150);
     Frame_YiZhu->setMinimumWidth(150);
     logsAndOrders->addWidget(Frame_MenZhenRiZhi);

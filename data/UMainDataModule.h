@@ -427,8 +427,8 @@ public:
     // out; `shifouyuanjia` false prices every line at the catalogue's current sale price.
     bool MenZhenYiZhu_KeLong(const TmyUserSecurityData &usd, qint64 old_yizhujilusn, qint64 new_yizhujilusn,
                              qint64 bingrensn, bool shifouyuanjia);
-    // Archives and deletes an uncharged order; throws OperationError with the message to show
-    // when it cannot.
+    // Archives and deletes an uncharged order; the writer needs 10920, anyone else 10930.
+    // Throws OperationError with the message to show when it cannot.
     bool MenZhenYiZhu_ShanChu(const TmyUserSecurityData &usd, qint64 yizhujilusn, const QString &shanchubeizhuxinxi);
     bool MenZhenYiZhu_SheZhiDaiBanZhuangTai(const TmyUserSecurityData &usd, qint64 yizhujilusn);
     bool MenZhenYiZhu_GengXinJianChaHuaYan_BingShiZhaiYao(const TmyUserSecurityData &usd, qint64 yizhujilusn,
@@ -437,7 +437,8 @@ public:
     // transaction when one is open; errors are swallowed.
     void MenZhenYiZhu_GengXinKeLiPeiYaoXinXi(const TmyUserSecurityData &usd, qint64 yizhujilusn);
 
-    // The order writer's save: the whole order as MenZhenYiZhu_ZengJiaHuoFuGai, and with
+    // The order writer's save: the whole order as MenZhenYiZhu_ZengJiaHuoFuGai (a stored order
+    // of another doctor is refused), and with
     // `tuisongdaiban` the order is flagged and, unless one is there already, an item is pushed
     // into the doctor's own backlog with `zhaiyao` -- all in one transaction.
     bool MenZhenYiZhu_CunPan(const TmyUserSecurityData &usd, qint64 yizhujilusn, qint64 bingrensn,

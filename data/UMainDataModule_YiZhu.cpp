@@ -4,6 +4,8 @@
 #include "UMainDataModule.h"
 #include "UMainDataModule_ClinicalCommon.h"
 
+#include <optional>
+
 using namespace clinicalops;
 
 namespace {
@@ -25,6 +27,19 @@ const QString kChargedText = QStringLiteral("当前门诊医嘱已经收费，�
 
 constexpr int kRightTiaoJia = 10910;    // 医嘱书写时调整价格
 constexpr int kRightHuiYuanJia = 10911; // 医嘱书写时选择会员价
+constexpr int kRightShanChuBenRen = 10920; // 医嘱-删除本人书写
+constexpr int kRightShanChuTaRen = 10930;  // 医嘱-删除他人书写
+
+// The writer of a stored order (-1 when it names none); nothing when there is no such order.
+std::optional<qint64> storedWriter(TMyDataModule &dm, qint64 yizhujilusn)
+{
+    const fb::DataSet ds = dm.Query(
+        QStringLiteral("SELECT COALESCE(YIZHUZHESN, -1) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"),
+        {{QStringLiteral("N"), yizhujilusn}});
+    if (ds.rowCount() == 0)
+        return std::nullopt;
+    return ds.value(0, 0).toLongLong();
+}
 
 // What a line was stored with before this save: a price set earlier (perhaps by a colleague
 // holding the right) stays as it was without the right of the one saving now.
@@ -262,6 +277,12 @@ bool TMyDataModule::MenZhenYiZhu_ShanChu(const TmyUserSecurityData &usd, qint64 
     QString error;
     const bool ok = RunOperation(
         [&] {
+            // a colleague's order needs the right over other doctors' orders, whoever asks
+            if (const std::optional<qint64> writer = storedWriter(*this, yizhujilusn)) {
+                const int right = *writer == usd.UserSN ? kRightShanChuBenRen : kRightShanChuTaRen;
+                if (!usd.HasRight(right))
+                    throw OperationError(usd.NoPermitWarning(right));
+            }
             QString copy = kHeaderColumns;
             copy.replace(QStringLiteral("R_LASTMODIFYTIME"), QStringLiteral("FUN_NOW()"));
             Execute(QStringLiteral("INSERT INTO G_YIZHU_A1T2 (") + kHeaderColumns +
@@ -324,6 +345,10 @@ bool TMyDataModule::MenZhenYiZhu_CunPan(const TmyUserSecurityData &usd, qint64 y
     QString error;
     const bool ok = RunOperation(
         [&] {
+            // the writer's save never takes over a colleague's order
+            const std::optional<qint64> writer = storedWriter(*this, yizhujilusn);
+            if (writer && *writer != usd.UserSN)
+                throw OperationError(QStringLiteral("该医嘱是他人开具,你不能更改!"));
             if (!MenZhenYiZhu_ZengJiaHuoFuGai(usd, yizhujilusn, usd.UserSN, bingrensn, yizhushijian, yongyaoyizhu,
                                               linchuangzhenduan, icdbianma, yongyaoleixing, tuisongdaiban, shujubiao))
                 throw OperationError(LastErrorText().isEmpty() ? QStringLiteral("Error Message") : LastErrorText());

@@ -61,6 +61,7 @@ private slots:
         doctor.UserDeptSN = 3;
         // the lines below carry executed prices other than their list prices
         doctor.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
+        doctor.AppendRightItem(10920, {10920, QStringLiteral("医嘱-删除本人书写"), true});
         colleague.UserSN = 11;
         colleague.UserDeptSN = 4;
         colleague.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
@@ -231,6 +232,7 @@ private slots:
         dm->Execute("INSERT INTO G_DAIBAN_A1 (DANJUHAO, LEIXING, GUANLIANDANJUHAO, FASONGZHESN, JIESHOUZHESN)"
                     " VALUES (500, '门诊医嘱', 50, 10, 11)");
         const QString guid = dm->Query("SELECT R_GUID FROM G_YIZHU_A1").value(0, 0).toString();
+        colleague.AppendRightItem(10930, {10930, QStringLiteral("医嘱-删除他人书写"), true});
         QVERIFY(dm->MenZhenYiZhu_ShanChu(colleague, 50, " 开错了 "));
         QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2"), 0);
@@ -258,6 +260,51 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1T2"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2T2"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2"), 1);
+    }
+
+    void deleteChecksTheWritersRight_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("own order with 10920") << true << 10920 << true;
+        QTest::newRow("own order with only 10930") << true << 10930 << false;
+        QTest::newRow("colleague's order with 10930") << false << 10930 << true;
+        QTest::newRow("colleague's order with only 10920") << false << 10920 << false;
+    }
+    void deleteChecksTheWritersRight()
+    {
+        QFETCH(bool, own);
+        QFETCH(int, right);
+        QFETCH(bool, deleted);
+        QVERIFY(save(50, lines({"4|单药|1|3|5|15.5|0|1|口服"})));
+        TmyUserSecurityData u;
+        u.UserSN = own ? doctor.UserSN : colleague.UserSN;
+        u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        u.AppendRightItem(right, {right, QString::number(right), true});
+        QString refusal;
+        try {
+            QVERIFY(dm->MenZhenYiZhu_ShanChu(u, 50, QString()));
+        } catch (const OperationError &e) {
+            refusal = e.text();
+        }
+        QCOMPARE(refusal.isEmpty(), deleted);
+        if (!deleted)
+            QCOMPARE(refusal, u.NoPermitWarning(own ? 10920 : 10930));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1"), deleted ? 0 : 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1T2"), deleted ? 1 : 0);
+    }
+
+    void writerSaveRefusesAColleaguesOrder()
+    {
+        const TYiZhuMingXiList l = lines({"4|单药|1|1|1|9.99|0|1|"});
+        QVERIFY(dm->MenZhenYiZhu_CunPan(doctor, 904, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "感冒", "",
+                                        "普通处方", false, "", l));
+        QVERIFY(!dm->MenZhenYiZhu_CunPan(colleague, 904, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "改了",
+                                         "", "普通处方", false, "", {}));
+        QCOMPARE(dm->LastErrorText(), QStringLiteral("该医嘱是他人开具,你不能更改!"));
+        QCOMPARE(count("SELECT YIZHUZHESN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 904"), 10);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 904"), 1);
     }
 
     void pushToBacklog_data()
@@ -346,9 +393,9 @@ private slots:
             QCOMPARE(ds.value(0, 0).toBool(), tejia);
             const bool changed = !tejia && k2 != "9.99";
             QCOMPARE(ds.isNull(0, 1), !changed);
-            // a colleague without the right may save the order again with the price kept
+            // the writer, having lost the right, may save the order again with the price kept
             TmyUserSecurityData c;
-            c.UserSN = colleague.UserSN;
+            c.UserSN = doctor.UserSN;
             c.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
             QVERIFY(dm->MenZhenYiZhu_CunPan(c, 902, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "", "",
                                             "普通处方", false, "", l));

@@ -1,0 +1,68 @@
+#pragma once
+// The workbench's order list: every outpatient order of the patient in hand with the lines of
+// the selected one, and the place where orders are started, cloned, viewed, changed, pushed to
+// the backlog, deleted, printed and kept as a proven recipe or a favourite. It reloads when a
+// writing window saves an order of its patient.
+
+#include "UFrame_BingRen.h"
+#include "UYiZhuLieBiaoGuiZe.h"
+
+class QFrame;
+class QMenu;
+class QPushButton;
+class QTableView;
+class TCheckColumnModel;
+
+class TFrame_YiZhu : public TFrame_BingRen {
+    Q_OBJECT
+public:
+    explicit TFrame_YiZhu(QWidget *parent = nullptr);
+    ~TFrame_YiZhu() override;
+
+    void AttachToData(TmyUserSecurityData &usd, const TPatientData &pd) override;
+
+    // The commands of the two menus, on the current order.
+    void ShuaXin(qint64 selectSn = -1);
+    void XinKai();
+    void KeLong(bool yuanJia);
+    void ChaKan();
+    void TuiSongDaiBan();
+    void XiuGai();
+    void ShanChu();
+    void DaYinJiShouFei(bool show);
+    void ShouCangYanFang();
+    void ShouCangZhengDan();
+    void DaYinChuFang();
+
+    QTableView *Grid() const { return StringGrid_YZ; }
+    QTableView *LinesGrid() const { return StringGrid_YZMX; }
+    QFrame *DaYinJiShouFeiFrame() const { return Frame_YiZhuDaYinJiShouFei1; }
+    QMenu *GuanHuMenu() const { return PopupMenu_GuanHu; }
+    QMenu *KaiYiZhuMenu() const { return PopupMenu_KaiYiZhu; }
+    int RowCount() const;
+    int LineCount() const;
+    bool SelectOrder(qint64 sn);
+    qint64 CurrentOrder() const;
+
+private:
+    bool currentRow(TYiZhuLieBiaoHang &row) const;
+    bool allowed(TYiZhuMingLing mingling, const TYiZhuLieBiaoHang *row) const;
+    bool readFreshState(TYiZhuLieBiaoHang &row) const;
+    void showLines();
+    QMenu *buildGuanHuMenu();
+    QFrame *buildDaYinJiShouFei();
+    void configureGrid(QTableView *grid, const QList<QPair<QString, QString>> &shown);
+    bool askNameAndCategory(const QString &caption, const QStringList &prompts, const QString &emptyText,
+                            QString &name, QString &category) const;
+
+    TCheckColumnModel *m_model = nullptr;
+    TCheckColumnModel *m_lines = nullptr;
+    QTableView *StringGrid_YZ = nullptr;
+    QTableView *StringGrid_YZMX = nullptr;
+    QPushButton *Button_KaiYiZhu = nullptr;
+    QPushButton *Button_YiZhuGuanLi = nullptr;
+    QFrame *Frame_YiZhuDaYinJiShouFei1 = nullptr;
+    QMenu *PopupMenu_GuanHu = nullptr;
+    QMenu *PopupMenu_KaiYiZhu = nullptr;
+    int m_ShuXinLieBiao_Listener = 0;
+};

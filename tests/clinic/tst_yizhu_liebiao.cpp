@@ -1,0 +1,424 @@
+// The workbench's order list as a doctor meets it: the command rules, the list following the
+// patient, pushing, changing, deleting, cloning, viewing, and keeping an order as a proven
+// recipe or a favourite.
+#include "clinic/UFrame_YiZhu.h"
+#include "clinic/UYiZhuLieBiaoGuiZe.h"
+#include "clinic/UFrame_YiZhuShuXie.h"
+#include "clinic/UYiZhuShuXieFrm.h"
+#include "core/UGloMessage.h"
+#include "core/UMessageBoxRecorder.h"
+#include "core/UmyUserSecurityData.h"
+#include "tests/support/AdminSignIn.h"
+#include "tests/support/AppFixture.h"
+
+#include <QFrame>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+_YiZhuMingXiRec line(qint64 id, qint64 mlsn, const QString &fenlei)
+{
+    _YiZhuMingXiRec l;
+    l.MINGXIJILUSN = id;
+    l.MLSN = mlsn;
+    l.MC = mlsn == 1 ? QStringLiteral("当归") : QStringLiteral("阿莫西林");
+    l.FENLEI = fenlei;
+    l.YONGLIANG = 10;
+    l.PINDU = 1;
+    l.TIANSHU = 3;
+    l.DANJIA_K1 = mlsn == 1 ? Decimal::of("0.6") : Decimal::of("15.5");
+    l.DANJIA_K2 = l.DANJIA_K1;
+    l.ZUNEIPAIXUHAO = id;
+    l.FENZUDADANHAO = 1;
+    l.CAOYAOPAOZHI = mlsn == 1 ? QStringLiteral("先煎") : QString();
+    return l;
+}
+
+} // namespace
+
+class TestYiZhuLieBiao : public QObject, protected testsupport::AppFixture {
+    Q_OBJECT
+    TmyUserSecurityData doctor;
+    TmyUserSecurityData colleague;
+    TPatientData patient;
+
+    qint64 scalar(const QString &sql, const fb::Params &p = {})
+    {
+        const fb::DataSet ds = dm->Query(sql, p);
+        return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
+    }
+    static void grant(TmyUserSecurityData &u, std::initializer_list<int> rights)
+    {
+        for (int r : rights)
+            u.AppendRightItem(r, {r, QString::number(r), true});
+    }
+    void writeOrder(qint64 sn, qint64 writer, const TYiZhuMingXiList &lines, int minutes = 0)
+    {
+        QVERIFY2(dm->MenZhenYiZhu_ZengJiaHuoFuGai(doctor, sn, writer, 1,
+                                                  QDateTime(QDate(2026, 3, 2), QTime(9, minutes)), "饭后",
+                                                  " 感冒 ", "J00", "普通处方", false, lines),
+                 qPrintable(dm->LastErrorText()));
+    }
+    static void cleanupWindows()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TYiZhuShuXieFrm *>(w))
+                windows.append(w);
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+    }
+    static QList<TYiZhuShuXieFrm *> writers()
+    {
+        QList<TYiZhuShuXieFrm *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TYiZhuShuXieFrm *>(w))
+                out << f;
+        return out;
+    }
+
+private slots:
+    void initTestCase() { testsupport::startProgramAsAdministrator(); }
+    void init()
+    {
+        openApp();
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (1, '张三', '男', '1980-05-01')");
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (2, '李四', '女', '1990-05-01')");
+        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (10, '李医生', 1, FUN_GENUUID_D(), FUN_NOW())");
+        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (11, '王医生', 1, FUN_GENUUID_D(), FUN_NOW())");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
+                    " (1, '草药', '当归', '片', 'g', 0.6, FALSE)");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
+                    " (4, '西药', '阿莫西林', '0.25g*24', '盒', 15.5, FALSE)");
+        doctor = TmyUserSecurityData();
+        doctor.UserSN = 10;
+        doctor.UserName = QStringLiteral("李医生");
+        doctor.UserDeptSN = 1;
+        grant(doctor, {10900, 10920});
+        colleague = TmyUserSecurityData();
+        colleague.UserSN = 11;
+        colleague.UserDeptSN = 1;
+        grant(colleague, {10900, 10920});
+        patient = TPatientData();
+        patient.aac001 = TValue(qint64(1));
+        patient.aac003 = TValue(QStringLiteral("张三"));
+        patient.xb = TValue(QStringLiteral("男"));
+    }
+    void cleanup()
+    {
+        cleanupWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeApp();
+    }
+
+    // ---- the command rules
+
+    void commandRules_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("right"); // the one right held besides none (0)
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("charged");
+        QTest::addColumn<bool>("backlog");
+        QTest::addColumn<QString>("refusal"); // "" = allowed; "right N" = the no-permission text
+        const int xinKai = int(TYiZhuMingLing::XinKai), keLong = int(TYiZhuMingLing::KeLong),
+                  xiuGai = int(TYiZhuMingLing::XiuGai), tuiSong = int(TYiZhuMingLing::TuiSong),
+                  shanChu = int(TYiZhuMingLing::ShanChu);
+        QTest::newRow("new with 10900") << xinKai << 10900 << true << false << false << "";
+        QTest::newRow("new without 10900") << xinKai << 0 << true << false << false << "right 10900";
+        QTest::newRow("clone without 10900") << keLong << 10920 << true << false << false << "right 10900";
+        QTest::newRow("clone of a charged colleague's order") << keLong << 10900 << false << true << false << "";
+        QTest::newRow("change own uncharged") << xiuGai << 10900 << true << false << true << "";
+        QTest::newRow("change without 10900") << xiuGai << 0 << true << false << false << "right 10900";
+        QTest::newRow("change charged") << xiuGai << 10900 << true << true << false << "该医嘱已收费,不能更改!";
+        QTest::newRow("change colleague's")
+            << xiuGai << 10900 << false << false << false << "该医嘱是他人开具,你不能更改!\r\n\r\n医嘱者: 王医生";
+        QTest::newRow("push own") << tuiSong << 0 << true << false << false << "";
+        QTest::newRow("push charged") << tuiSong << 0 << true << true << false << "该医嘱已收费,不能推送待办!";
+        QTest::newRow("push colleague's")
+            << tuiSong << 0 << false << false << false << "禁止将他人写的门诊医嘱推送到待办!\r\n\r\n医嘱者: 王医生";
+        QTest::newRow("push again")
+            << tuiSong << 0 << true << false << true << "该门诊医嘱已推送待办,请不要重复推送!";
+        QTest::newRow("delete own with 10920") << shanChu << 10920 << true << false << false << "";
+        QTest::newRow("delete own with only 10930") << shanChu << 10930 << true << false << false << "right 10920";
+        QTest::newRow("delete colleague's with 10930") << shanChu << 10930 << false << false << false << "";
+        QTest::newRow("delete colleague's with only 10920")
+            << shanChu << 10920 << false << false << false << "right 10930";
+    }
+    void commandRules()
+    {
+        QFETCH(int, command);
+        QFETCH(int, right);
+        QFETCH(bool, own);
+        QFETCH(bool, charged);
+        QFETCH(bool, backlog);
+        QFETCH(QString, refusal);
+        TmyUserSecurityData u;
+        u.UserSN = 10;
+        if (right)
+            grant(u, {right});
+        TYiZhuLieBiaoHang row;
+        row.sn = 5;
+        row.yiZhuZheSN = own ? 10 : 11;
+        row.yiZhuZhe = own ? QStringLiteral("李医生") : QStringLiteral("王医生");
+        row.shouFei = charged;
+        row.daiBan = backlog;
+        const TYiZhuPanDing p = TYiZhuLieBiaoGuiZe(u).PanDing(TYiZhuMingLing(command), true, &row);
+        if (refusal.startsWith(QStringLiteral("right ")))
+            refusal = u.NoPermitWarning(refusal.mid(6).toInt());
+        QCOMPARE(p.yunXu, refusal.isEmpty());
+        QCOMPARE(p.juJue, refusal);
+    }
+
+    void nothingToActOnIsSilent()
+    {
+        TmyUserSecurityData u;
+        const TYiZhuLieBiaoGuiZe g(u);
+        TYiZhuLieBiaoHang row;
+        for (const TYiZhuPanDing &p : {g.PanDing(TYiZhuMingLing::XinKai, false, nullptr),
+                                       g.PanDing(TYiZhuMingLing::KeLong, true, nullptr),
+                                       g.PanDing(TYiZhuMingLing::ShanChu, true, nullptr)}) {
+            QVERIFY(!p.yunXu);
+            QVERIFY(p.juJue.isEmpty());
+        }
+        row.yiZhuZhe = QStringLiteral("李医生");
+        row.yiZhuShiJian = QStringLiteral("2026-03-02 09:00");
+        row.zhenDuan = QStringLiteral("感冒");
+        QCOMPARE(TYiZhuLieBiaoGuiZe::TuiSongWenTi(row),
+                 QStringLiteral("确认将该医嘱推送待办吗?\r\n\r\n医嘱者: 李医生   医嘱时间: 2026-03-02 09:00"));
+        QCOMPARE(TYiZhuLieBiaoGuiZe::ShanChuWenTi(row),
+                 QStringLiteral("确认删除该门诊医嘱吗?\r\n\r\n医嘱时间: 2026-03-02 09:00\r\n\r\n临床诊断: 感冒"));
+    }
+
+    // ---- the frame
+
+    void listFollowsThePatientAndItsMessages()
+    {
+        writeOrder(50, 10, {line(1000, 4, "单药"), line(1001, 1, "草药")}, 0);
+        writeOrder(51, 11, {}, 30);
+        TFrame_YiZhu list;
+        list.AttachToData(doctor, patient);
+        QCOMPARE(list.RowCount(), 2);
+        QCOMPARE(list.CurrentOrder(), 51); // newest first
+        QCOMPARE(list.LineCount(), 0);
+        QVERIFY(list.SelectOrder(50));
+        QCOMPARE(list.LineCount(), 2);
+        const QAbstractItemModel *m = list.Grid()->model();
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("待办"));
+        QCOMPARE(m->headerData(4, Qt::Horizontal).toString(), QStringLiteral("医嘱者"));
+        QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("李医生"));
+        QCOMPARE(m->index(1, 3).data().toString(), QStringLiteral("2026-03-02 09:00"));
+        // lines sorted by kind: 单药 before 草药
+        QCOMPARE(list.LinesGrid()->model()->index(0, 2).data().toString(), QStringLiteral("阿莫西林"));
+
+        // a save for another patient leaves the list alone; one for this patient reloads it
+        writeOrder(52, 10, {}, 45);
+        TUserWM_MenZhenJiuZhen_ShuaXinYiZhu_Message::FaSongXiaoXi(nullptr, 2, 52);
+        QCOMPARE(list.RowCount(), 2);
+        TUserWM_MenZhenJiuZhen_ShuaXinYiZhu_Message::FaSongXiaoXi(nullptr, 1, 52);
+        QCOMPARE(list.RowCount(), 3);
+        QCOMPARE(list.CurrentOrder(), 52);
+
+        // no patient: an empty list
+        list.AttachToData(doctor, TPatientData());
+        QCOMPARE(list.RowCount(), 0);
+        QCOMPARE(list.LineCount(), 0);
+    }
+
+    void pushOnceAndNeverAColleaguesOrder()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1000, 4, "单药")});
+        writeOrder(51, 11, {}, 30);
+        TFrame_YiZhu list;
+        list.AttachToData(doctor, patient);
+        QVERIFY(list.SelectOrder(51));
+        list.TuiSongDaiBan();
+        QCOMPARE(boxes.lastText(), QStringLiteral("禁止将他人写的门诊医嘱推送到待办!\r\n\r\n医嘱者: 王医生"));
+
+        QVERIFY(list.SelectOrder(50));
+        boxes.queueConfirm(TzqkFunPack::mrNo);
+        list.TuiSongDaiBan();
+        QCOMPARE(boxes.lastText(), QStringLiteral("确认将该医嘱推送待办吗?\r\n\r\n医嘱者: 李医生   医嘱时间: 2026-03-02 09:00"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE SHIFOUDAIBAN"), 0);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        list.TuiSongDaiBan();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE SHIFOUDAIBAN AND YIZHUJILUSN = 50"), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 50 AND LEIXING = '门诊医嘱'"), 1);
+        QCOMPARE(list.CurrentOrder(), 50);
+        list.TuiSongDaiBan();
+        QCOMPARE(boxes.lastText(), QStringLiteral("该门诊医嘱已推送待办,请不要重复推送!"));
+
+        // charged meanwhile at the cashier: read again before pushing
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHIFOUDAIBAN = FALSE, SHOUFEIBIAOZHI = TRUE WHERE YIZHUJILUSN = 50");
+        list.TuiSongDaiBan();
+        QCOMPARE(boxes.lastText(), QStringLiteral("该医嘱已收费,不能推送待办!"));
+    }
+
+    void changeOpensTheWriterOnlyOnOwnUnchargedOrders()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1000, 4, "单药")});
+        writeOrder(51, 11, {}, 30);
+        TFrame_YiZhu list;
+        list.AttachToData(doctor, patient);
+        QVERIFY(list.SelectOrder(51));
+        list.XiuGai();
+        QCOMPARE(boxes.lastText(), QStringLiteral("该医嘱是他人开具,你不能更改!\r\n\r\n医嘱者: 王医生"));
+        QVERIFY(writers().isEmpty());
+
+        QVERIFY(list.SelectOrder(50));
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE WHERE YIZHUJILUSN = 50");
+        list.XiuGai();
+        QCOMPARE(boxes.lastText(), QStringLiteral("该医嘱已收费,不能更改!"));
+        QVERIFY(writers().isEmpty());
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = FALSE WHERE YIZHUJILUSN = 50");
+        list.XiuGai();
+        QCOMPARE(writers().size(), 1);
+        QVERIFY(!writers().first()->Frame_YiZhuShuXie1->IsBrowseMode());
+
+        // viewing an order without lines opens it read-only
+        cleanupWindows();
+        QVERIFY(list.SelectOrder(51));
+        list.ChaKan();
+        QCOMPARE(writers().size(), 1);
+        QVERIFY(writers().first()->Frame_YiZhuShuXie1->IsBrowseMode());
+        QCOMPARE(writers().first()->Frame_YiZhuShuXie1->Model().Lines().size(), 0);
+    }
+
+    void deleteNeedsTheRightForWhoseOrderItIs()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1000, 4, "单药")});
+        writeOrder(51, 11, {}, 30);
+        TFrame_YiZhu list;
+        list.AttachToData(doctor, patient);
+        QVERIFY(list.SelectOrder(51));
+        list.ShanChu();
+        QCOMPARE(boxes.lastText(), doctor.NoPermitWarning(10930));
+        QVERIFY(boxes.inputs.isEmpty());
+
+        QVERIFY(list.SelectOrder(50));
+        boxes.queueInput(TzqkFunPack::mrCancel);
+        list.ShanChu();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YIZHU_A1"), 2);
+        QCOMPARE(boxes.inputs.last().prompt, QStringLiteral("输入删除备注信息(可选)"));
+
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE WHERE YIZHUJILUSN = 50");
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(QStringLiteral("x")));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        list.ShanChu();
+        QCOMPARE(boxes.lastText(), QStringLiteral("当前门诊医嘱已经收费，不能删除。如果需要删除，请先退费后再删除!"));
+        QCOMPARE(boxes.lastKind(), TMessageBoxKind::Error);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YIZHU_A1"), 2);
+
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = FALSE WHERE YIZHUJILUSN = 50");
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(QStringLiteral("  开错了 ")));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        list.ShanChu();
+        QCOMPARE(boxes.boxes.at(boxes.count() - 1).text,
+                 QStringLiteral("确认删除该门诊医嘱吗?\r\n\r\n医嘱时间: 2026-03-02 09:00\r\n\r\n临床诊断: 感冒"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YIZHU_A1T2 WHERE CHEXIAOBEIZHUXINXI = '开错了'"), 1);
+        QCOMPARE(list.RowCount(), 1);
+    }
+
+    void cloneCopiesUnderANewNumberAndOpensIt()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 11, {line(1000, 4, "单药"), line(1001, 1, "草药")});
+        dm->Execute("UPDATE G_3MMX SET DJ_SJ = 20 WHERE MLSN = 4");
+        TFrame_YiZhu list;
+        list.AttachToData(doctor, patient);
+        list.KeLong(false);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(list.RowCount(), 2);
+        const qint64 sn = list.CurrentOrder();
+        QVERIFY(sn != 50);
+        QCOMPARE(scalar("SELECT YIZHUZHESN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N", {{"N", sn}}), 10);
+        QCOMPARE(dm->Query("SELECT DANJIA_K2 FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N AND MLSN = 4", {{"N", sn}})
+                     .tvalue(0, "DANJIA_K2")
+                     .asDecimal(),
+                 Decimal::of("20"));
+        QCOMPARE(writers().size(), 1);
+        QVERIFY(!writers().first()->Frame_YiZhuShuXie1->IsBrowseMode());
+
+        TmyUserSecurityData nurse;
+        nurse.UserSN = 12;
+        list.AttachToData(nurse, patient);
+        list.KeLong(true);
+        QCOMPARE(boxes.lastText(), nurse.NoPermitWarning(10900));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YIZHU_A1"), 2);
+    }
+
+    void keepAsRecipeOrFavourite()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1000, 4, "单药"), line(1001, 1, "草药")});
+        writeOrder(51, 10, {line(1002, 4, "单药")}, 30);
+        TFrame_YiZhu list;
+        list.AttachToData(doctor, patient);
+
+        // no name: refused, nothing made
+        QVERIFY(list.SelectOrder(50));
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {QStringLiteral("  "), QStringLiteral("补益")});
+        list.ShouCangYanFang();
+        QCOMPARE(boxes.queries.last().caption, QStringLiteral("输入验方名称和自动分类"));
+        QCOMPARE(boxes.lastText(), QStringLiteral("必须输入验方的名称"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_GERENDINGZHI_A2_B1"), 0);
+
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {QStringLiteral(" 当归方 "), QStringLiteral("补益")});
+        list.ShouCangYanFang();
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_GERENDINGZHI_A2_B1 WHERE MINGCHENG = '当归方' AND DALEI = '补益'"
+                        " AND USERSN = 10"),
+                 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_GERENDINGZHI_A2_B2"), 1);
+
+        // an order without herbs leaves no empty recipe behind
+        QVERIFY(list.SelectOrder(51));
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {QStringLiteral("空方"), QString()});
+        list.ShouCangYanFang();
+        QCOMPARE(boxes.lastText(), QStringLiteral("你选择的医嘱处方不包含草药方剂，无法复制为验方方剂!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_GERENDINGZHI_A2_B1"), 1);
+
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {QString(), QString()});
+        list.ShouCangZhengDan();
+        QCOMPARE(boxes.lastText(), QStringLiteral("必须输入收藏的整单医嘱名称"));
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {QStringLiteral("感冒西药"), QStringLiteral("呼吸")});
+        list.ShouCangZhengDan();
+        QCOMPARE(boxes.queries.last().caption, QStringLiteral("输入收藏的整单医嘱名称和大类分类"));
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_GERENDINGZHI_A4_B1 WHERE MINGCHENG = '感冒西药' AND DALEI = '呼吸'"), 1);
+    }
+
+    void printPanelAndTheWorkbench()
+    {
+        writeOrder(50, 10, {line(1000, 4, "单药")});
+        TFrame_YiZhu list;
+        list.AttachToData(doctor, patient);
+        QVERIFY(!list.DaYinJiShouFeiFrame()->isVisibleTo(&list));
+        list.DaYinJiShouFei(true);
+        QVERIFY(list.DaYinJiShouFeiFrame()->isVisibleTo(&list));
+        auto *shouFei = list.DaYinJiShouFeiFrame()->findChild<QPushButton *>(QStringLiteral("Button_ShouFei"));
+        QVERIFY(shouFei && !shouFei->isEnabled());
+        QVERIFY(!shouFei->toolTip().isEmpty());
+        // moving to another order hides it again
+        list.ShuaXin();
+        QVERIFY(!list.DaYinJiShouFeiFrame()->isVisibleTo(&list));
+        // the AI questions wait for the assistant
+        bool aiDisabled = false;
+        for (QAction *a : list.GuanHuMenu()->actions())
+            if (a->text() == QStringLiteral("人工智能(AI)助手"))
+                aiDisabled = !a->isEnabled();
+        QVERIFY(aiDisabled);
+    }
+};
+
+QTEST_MAIN(TestYiZhuLieBiao)
+#include "tst_yizhu_liebiao.moc"
