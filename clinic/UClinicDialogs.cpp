@@ -3,6 +3,9 @@
 #include "UF3MLXuanZeDlg.h"
 #include "UGongHuoShangXuanZeDlg.h"
 #include "UKeShiXuanZeDlg.h"
+#include "UShouCangZhengDanYiZhuXuanZeDlg.h"
+#include "UYanFangXuanZeDlg.h"
+#include "UYiZhuXuanZeDlg.h"
 
 #include "clinic/UBingRenXuanZeDlg.h"
 #include "clinic/UTuPianChaKanFrm.h"
@@ -28,5 +31,8 @@ void InstallClinicDialogs()
     launchers.caoZuoYuan = chooser<TCaoZuoYuanXuanZeDlg>();
     launchers.keShi = chooser<TKeShiXuanZeDlg>();
     launchers.bingRen = chooser<TBingRenXuanZeDlg>();
+    launchers.yanFang = chooser<TYanFangXuanZeDlg>();
+    launchers.zhengDanYiZhu = chooser<TShouCangZhengDanYiZhuXuanZeDlg>();
+    launchers.yiZhu = &RunYiZhuXuanZeDlg;
     InstallTuPianChaKanFrm();
 }

@@ -96,3 +96,116 @@ TXuanZeChaXun TKeShiXuanZeChaXun::List() const
         q.sql += QStringLiteral(" WHERE ISLOCKED IS NOT TRUE");
     return q;
 }
+
+namespace {
+// " AND (c1 LIKE .. OR c2 LIKE ..)": each column against the cleaned text, or, for a column
+// written "UPPER(...)" or listed in `upperColumns`, against the upper-cased text.
+void addAnyOfSearch(TXuanZeChaXun &q, const QStringList &columns, const QString &typed,
+                    const QStringList &upperColumns = {})
+{
+    const QString t = F::CleanSearchText(typed);
+    if (t.isEmpty())
+        return;
+    QStringList parts;
+    for (const QString &c : columns) {
+        const bool upper = c.startsWith(QStringLiteral("UPPER(")) || upperColumns.contains(c);
+        parts << F::LikeCondition(c, upper ? QStringLiteral("T_UP") : QStringLiteral("T"));
+    }
+    q.sql += QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    q.params.insert(QStringLiteral("T"), F::LikeContainsPattern(t));
+    q.params.insert(QStringLiteral("T_UP"), F::LikeContainsPattern(t.toUpper()));
+}
+
+const QString kOrderLineColumns = QStringLiteral(
+    "A.YIZHUJILUSN, A.MINGXIJILUSN, A.MLSN, A.MC, A.GG, A.DW, A.FENLEI, A.YONGLIANG, A.PINDU, A.TIANSHU,"
+    " A.LINCHUANGYONGLIANG, A.YONGFA, A.DANJIA_K2, A.FENZUDADANHAO, A.ZUNEIPAIXUHAO, A.SHIFOUZIBEI,"
+    " A.CAOYAOPAOZHI, A.SHIFOUZHENGDAN, A.ZHENGDANLEIXINGSN, COALESCE(M.ISLOCKED, FALSE) AS ISLOCKED");
+} // namespace
+
+TXuanZeChaXun TYanFangXuanZeChaXun::List(const QString &typed) const
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral(
+        "SELECT B.USERNAME, A.MINGCHENG, A.SHIYONGZHENDUAN, A.DALEI, A.ZHONGLEI, A.XIAOLEI, A.YONGFA, A.LIUSHUISN,"
+        " A.USERSN, A.GONGXIANG, A.BZXX, A.ZHUYISHIXIANG"
+        " FROM G_GERENDINGZHI_A2_B1 A LEFT JOIN G_AE01_A1 B ON B.USERSN = A.USERSN"
+        " WHERE A.SHIFOUZHONGYAO AND (A.USERSN = :U OR A.GONGXIANG)");
+    q.params.insert(QStringLiteral("U"), userSN);
+    addAnyOfSearch(q,
+                   {QStringLiteral("A.MINGCHENG"), QStringLiteral("UPPER(A.JSM)"), QStringLiteral("A.DALEI"),
+                    QStringLiteral("A.ZHONGLEI"), QStringLiteral("A.XIAOLEI"), QStringLiteral("A.BZXX"),
+                    QStringLiteral("A.SHIYONGZHENDUAN")},
+                   typed);
+    q.sql += QStringLiteral(" ORDER BY A.DALEI, A.ZHONGLEI, A.XIAOLEI, A.MINGCHENG, A.LIUSHUISN");
+    return q;
+}
+
+TXuanZeChaXun TYanFangXuanZeChaXun::Lines(qint64 liushuisn)
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral(
+        "SELECT COALESCE(M.ISLOCKED, FALSE) AS ISLOCKED, A.MC, A.YONGLIANG, A.DW, A.CAOYAOPAOZHI, A.GG,"
+        " A.LIUSHUISN, A.MINGXIJILUSN, A.MLSN"
+        " FROM G_GERENDINGZHI_A2_B2 A LEFT JOIN G_3MMX M ON M.MLSN = A.MLSN"
+        " WHERE A.LIUSHUISN = :N ORDER BY A.ZUNEIPAIXUHAO, A.MINGXIJILUSN");
+    q.params.insert(QStringLiteral("N"), liushuisn);
+    return q;
+}
+
+TXuanZeChaXun TYiZhuXuanZeChaXun::List(const QString &typed) const
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral(
+        "SELECT P.AAC003, P.XB, CAST(NULL AS VARCHAR(20)) AS NIANLING, U.USERNAME, A.YIZHUSHIJIAN, A.BINGRENSN,"
+        " A.LINCHUANGZHENDUAN, A.SHOUFEIBIAOZHI, A.YONGYAOLEIXING, A.YIZHUJILUSN, A.YIZHUZHESN, A.YONGYAOYIZHU,"
+        " A.SHIFOUDAIBAN, P.JSM, P.CSRQ, P.LXDZ_TXDZ, P.CARD_HYK, P.LXDH"
+        " FROM G_YIZHU_A1 A JOIN G_JCXXB P ON P.AAC001 = A.BINGRENSN"
+        " LEFT JOIN G_AE01_A1 U ON U.USERSN = A.YIZHUZHESN"
+        " WHERE NOT A.SHIFOUDAIBAN AND P.ISLOCKED IS NOT TRUE");
+    if (bingRenSN > 0) {
+        q.sql += QStringLiteral(" AND A.BINGRENSN = :BR");
+        q.params.insert(QStringLiteral("BR"), bingRenSN);
+    }
+    if (zhiXianShiWeiShouFei)
+        q.sql += QStringLiteral(" AND NOT A.SHOUFEIBIAOZHI");
+    addAnyOfSearch(q, {QStringLiteral("P.AAC003"), QStringLiteral("UPPER(P.JSM)")}, typed);
+    // the cap keeps the newest orders, never an arbitrary subset
+    q.sql += QStringLiteral(" ORDER BY A.YIZHUSHIJIAN DESC, A.YIZHUJILUSN DESC FETCH FIRST %1 ROWS ONLY").arg(kMaxRows);
+    return q;
+}
+
+TXuanZeChaXun TYiZhuXuanZeChaXun::Lines(qint64 yizhujilusn)
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral("SELECT ") + kOrderLineColumns +
+            QStringLiteral(" FROM G_YIZHU_A2 A LEFT JOIN G_3MMX M ON M.MLSN = A.MLSN WHERE A.YIZHUJILUSN = :N"
+                           " ORDER BY A.FENLEI, A.FENZUDADANHAO, A.ZUNEIPAIXUHAO");
+    q.params.insert(QStringLiteral("N"), yizhujilusn);
+    return q;
+}
+
+TXuanZeChaXun TShouCangZhengDanXuanZeChaXun::List(const QString &typed) const
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral(
+        "SELECT B.USERNAME, A.DALEI, A.MINGCHENG, A.YIZHUJILUSN, A.USERSN, A.GONGXIANG, A.BZXX"
+        " FROM G_GERENDINGZHI_A4_B1 A LEFT JOIN G_AE01_A1 B ON B.USERSN = A.USERSN"
+        " WHERE (A.USERSN = :U OR A.GONGXIANG)");
+    q.params.insert(QStringLiteral("U"), userSN);
+    addAnyOfSearch(q,
+                   {QStringLiteral("A.MINGCHENG"), QStringLiteral("UPPER(A.JSM)"), QStringLiteral("A.DALEI"),
+                    QStringLiteral("A.ZHONGLEI"), QStringLiteral("A.XIAOLEI")},
+                   typed, {QStringLiteral("A.DALEI"), QStringLiteral("A.ZHONGLEI"), QStringLiteral("A.XIAOLEI")});
+    q.sql += QStringLiteral(" ORDER BY A.DALEI, A.MINGCHENG, A.YIZHUJILUSN");
+    return q;
+}
+
+TXuanZeChaXun TShouCangZhengDanXuanZeChaXun::Lines(qint64 yizhujilusn)
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral("SELECT ") + kOrderLineColumns +
+            QStringLiteral(" FROM G_GERENDINGZHI_A4_B2 A LEFT JOIN G_3MMX M ON M.MLSN = A.MLSN WHERE A.YIZHUJILUSN = :N"
+                           " ORDER BY A.FENLEI, A.FENZUDADANHAO, A.ZUNEIPAIXUHAO");
+    q.params.insert(QStringLiteral("N"), yizhujilusn);
+    return q;
+}

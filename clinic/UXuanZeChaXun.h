@@ -51,3 +51,33 @@ public:
     bool includeClosed = false; // also closed departments
     TXuanZeChaXun List() const;
 };
+
+// Proven recipes a doctor may reuse (TYanFangXuanZeDlg): his own and the shared ones, with
+// their owner's name, in category order.
+class TYanFangXuanZeChaXun {
+public:
+    qint64 userSN = -1;
+    TXuanZeChaXun List(const QString &typed = QString()) const;
+    // The herbs of a recipe with their catalogue's withdrawn flag, in their order.
+    static TXuanZeChaXun Lines(qint64 liushuisn);
+};
+
+// Past outpatient orders (TYiZhuXuanZeDlg), never those parked in the backlog nor those of a
+// sealed patient archive; the newest 200.
+class TYiZhuXuanZeChaXun {
+public:
+    static constexpr int kMaxRows = 200;
+    qint64 bingRenSN = -1;         // > 0: that patient only
+    bool zhiXianShiWeiShouFei = false; // uncharged orders only
+    TXuanZeChaXun List(const QString &typed = QString()) const;
+    // The lines of an order with their catalogue's withdrawn flag, by kind, group and place.
+    static TXuanZeChaXun Lines(qint64 yizhujilusn);
+};
+
+// Favourite whole orders (TShouCangZhengDanYiZhuXuanZeDlg): own and shared, with the owner.
+class TShouCangZhengDanXuanZeChaXun {
+public:
+    qint64 userSN = -1;
+    TXuanZeChaXun List(const QString &typed = QString()) const;
+    static TXuanZeChaXun Lines(qint64 yizhujilusn);
+};

@@ -6,6 +6,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
+#include "data/UCheckColumnModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QTableView>
 #include <QApplication>
 #include <QStyledItemDelegate>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,6 +135,18 @@ TSouSuoKuang *TXuanZeDlg::AddSearchBox(bool withScanMode, TSouSuoKuang::Trigger 
     return m_search;
 }
 
+void TXuanZeDlg::SetSidePanel(QWidget *panel)
+{
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    const int at = m_layout->indexOf(m_grid);
+    m_layout->removeWidget(m_grid);
+    split->addWidget(m_grid);
+    split->addWidget(panel);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    m_layout->insertWidget(at, split, 1);
+}
+
 void TXuanZeDlg::SetColumns(const QList<QPair<QString, QString>> &columns)
 {
     m_columns = columns;
@@ -207,4 +221,94 @@ void TXuanZeDlg::keyPressEvent(QKeyEvent *e)
     default:
         GLO_ChuangKou_DuiHuaKuang::keyPressEvent(e);
     }
+}
+
+TXuanZeMingXiDlg::TXuanZeMingXiDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkParam &ps)
+    : TXuanZeDlg(AOwner, usd, ps)
+{
+    resize(1150, 600);
+    auto *panel = new QWidget(this);
+    m_side = new QVBoxLayout(panel);
+    m_side->setContentsMargins(0, 0, 0, 0);
+    Label_XiaJiaXiangMu = new QLabel(panel);
+    Label_XiaJiaXiangMu->setObjectName(QStringLiteral("Label_XiaJiaXiangMu"));
+    Label_XiaJiaXiangMu->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_lines = new TCheckColumnModel(this);
+    m_linesGrid = new QTableView(panel);
+    m_linesGrid->setObjectName(QStringLiteral("Grid_MingXi"));
+    m_linesGrid->setModel(m_lines);
+    m_linesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_linesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_linesGrid->setFocusPolicy(Qt::NoFocus);
+    m_linesGrid->verticalHeader()->hide();
+    TGridColumns::KeepFitted(m_linesGrid);
+    m_side->addWidget(Label_XiaJiaXiangMu);
+    m_side->addWidget(m_linesGrid, 1);
+    SetSidePanel(panel);
+    connect(Grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TXuanZeMingXiDlg::showCurrent);
+    connect(Model(), &QAbstractItemModel::modelReset, this, &TXuanZeMingXiDlg::showCurrent);
+}
+
+const fb::DataSet &TXuanZeMingXiDlg::Lines() const
+{
+    return m_lines->dataSet();
+}
+
+void TXuanZeMingXiDlg::Start(const QList<QPair<QString, QString>> &lineColumns)
+{
+    m_lineColumns = lineColumns;
+    TSouSuoKuang *box = AddSearchBox(false, TSouSuoKuang::Trigger::TextChange);
+    box->setToolTip(TSouSuoKuang::KeyHint);
+    connect(box, &TSouSuoKuang::Search, this, &TXuanZeMingXiDlg::reload);
+    reload(QString());
+}
+
+void TXuanZeMingXiDlg::reload(const QString &typed)
+{
+    try {
+        const TXuanZeChaXun q = ListQuery(typed);
+        fb::DataSet rows = MyDataModule()->Query(q.sql, q.params);
+        PrepareRows(rows);
+        ShowRows(std::move(rows));
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+}
+
+void TXuanZeMingXiDlg::showCurrent()
+{
+    const int row = Grid()->currentIndex().row();
+    const fb::DataSet &rows = Rows();
+    Label_XiaJiaXiangMu->clear();
+    if (row < 0 || row >= rows.rowCount()) {
+        m_lines->setDataSet(fb::DataSet());
+        ShowDetails(rows, -1);
+        return;
+    }
+    try {
+        const TXuanZeChaXun q = LinesQuery(rows, row);
+        m_lines->setDataSet(MyDataModule()->Query(q.sql, q.params));
+    } catch (const std::exception &e) {
+        m_lines->setDataSet(fb::DataSet());
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+    const fb::DataSet &lines = m_lines->dataSet();
+    int withdrawn = 0;
+    for (int i = 0; i < lines.rowCount(); ++i)
+        withdrawn += lines.value(i, QStringLiteral("ISLOCKED")).toBool() ? 1 : 0;
+    if (withdrawn > 0)
+        Label_XiaJiaXiangMu->setText(QStringLiteral("本单有 %1 个项目已经下架").arg(withdrawn));
+    for (int c = 0; c < lines.fieldCount(); ++c)
+        m_linesGrid->setColumnHidden(c, true);
+    QHeaderView *h = m_linesGrid->horizontalHeader();
+    int visual = 0;
+    for (const auto &c : m_lineColumns) {
+        const int col = lines.fieldIndex(c.first);
+        if (col < 0)
+            continue;
+        m_lines->setHeader(c.first, c.second);
+        m_linesGrid->setColumnHidden(col, false);
+        h->moveSection(h->visualIndex(col), visual++);
+    }
+    ShowDetails(rows, row);
 }

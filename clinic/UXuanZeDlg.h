@@ -54,6 +54,8 @@ protected:
     TSouSuoKuang *AddSearchBox(bool withScanMode, TSouSuoKuang::Trigger trigger = TSouSuoKuang::Trigger::Typing);
     // The columns shown, in this order, as (field, caption); the other fields stay hidden.
     void SetColumns(const QList<QPair<QString, QString>> &columns);
+    // Puts `panel` beside the grid (choosers that show the lines of the current row).
+    void SetSidePanel(QWidget *panel);
     // Runs the query and shows its rows with the first one current. On failure the person is
     // told why, the list stays as it was and the result is false.
     bool ShowQuery(const TXuanZeChaXun &q);
@@ -79,4 +81,40 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_exit = nullptr;
     QList<QPair<QString, QString>> m_columns;
+};
+
+class TCheckColumnModel;
+
+// A chooser of stored prescriptions: beside the list, the lines of the current row and the
+// count of its lines whose catalogue item is withdrawn ("本单有 %d 个项目已经下架").
+class TXuanZeMingXiDlg : public TXuanZeDlg {
+    Q_OBJECT
+public:
+    TXuanZeMingXiDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkParam &ps);
+
+    QTableView *LinesGrid() const { return m_linesGrid; }
+    QLabel *XiaJiaLabel() const { return Label_XiaJiaXiangMu; }
+    const fb::DataSet &Lines() const;
+
+protected:
+    // Call once the list's columns are set: the search box, the line columns and the first list.
+    void Start(const QList<QPair<QString, QString>> &lineColumns);
+    QVBoxLayout *SideLayout() const { return m_side; }
+    virtual TXuanZeChaXun ListQuery(const QString &typed) const = 0;
+    // The lines of rows[row]; each carries ISLOCKED.
+    virtual TXuanZeChaXun LinesQuery(const fb::DataSet &rows, int row) const = 0;
+    // Adds what the list shows but the database does not hold (e.g. an age at a date).
+    virtual void PrepareRows(fb::DataSet &rows) const { Q_UNUSED(rows) }
+    // Fills the detail fields beside the lines (row -1: none).
+    virtual void ShowDetails(const fb::DataSet &rows, int row) { Q_UNUSED(rows) Q_UNUSED(row) }
+
+private:
+    void reload(const QString &typed);
+    void showCurrent();
+
+    QVBoxLayout *m_side = nullptr;
+    QLabel *Label_XiaJiaXiangMu = nullptr;
+    QTableView *m_linesGrid = nullptr;
+    TCheckColumnModel *m_lines = nullptr;
+    QList<QPair<QString, QString>> m_lineColumns;
 };
