@@ -23,6 +23,8 @@
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 #include "stock/UF3MLGuanLiFrm.h"
+#include "stock/UGongHuoShangGuanLiFrm.h"
+#include "stock/UTeJiaPinMuGuanHuFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UWanNengChaXunFrm.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
@@ -115,6 +117,12 @@ void RegisterAllModuleWindows()
                          });
     RegisterModuleWindow(QStringLiteral("Action_YiZhuChaXunTongJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiZhuDanChaXunTongJiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_GongHuoShangGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TGongHuoShangGuanLiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_TeJiaPinMuGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TTeJiaPinMuGuanHuFrm(mw, usd);
     });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();

@@ -268,9 +268,17 @@ public:
                                         const QString &shengji_bm, const QString &yibao_list_type_value, const QString &yibao_list_type_label,
                                         const QString &jiwei_bm, const QString &beizhuxinxi);
     bool SanDaMulu_YiBaoFuMaXinXiCeXiao(const TmyUserSecurityData &usd, qint64 mlsn);
+    // A special price is above 0; 0 or less is refused like a start after the end.
     bool SanDaMulu_TeJiaZengJia(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN, qint64 mlsn,
                                 const QDateTime &kaishishijian, const QDateTime &jiezhishijian, const Decimal &yuanjia, const Decimal &tejia,
                                 const QString &beizhuxinxi);
+    // Suppliers. A new one by its name (unique, trimmed): the new id, or -1 with the reason in
+    // LastErrorText() (no name, a name already taken, also by a workstation adding it at the
+    // same moment).
+    qint64 GongHuoShang_ZengJia(const TmyUserSecurityData &usd, const QString &mingcheng, const QString &jsm);
+    // Changes every field but the name, guarded on the R_LASTMODIFYTIME the window read; a
+    // system-managed supplier or one changed meanwhile is refused.
+    bool GongHuoShang_XiuGai(const TmyUserSecurityData &usd, const _TGongHuoShangRec &rec, const QDateTime &duQuShiJian);
     // MINGXIJILUSN > 0 stops that special price; <= 0 moves every expired one to the history.
     bool SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
     // The special price in force at the server's time, or -1 (also when it cannot be read).

@@ -2,6 +2,7 @@
 // and the bulk search codes.
 #include "UMainDataModule.h"
 #include "UMainDataModule_StockCommon.h"
+#include "data/fb/FbError.h"
 
 namespace {
 using P = fb::Params;
@@ -252,7 +253,8 @@ bool TMyDataModule::SanDaMulu_TeJiaZengJia(const TmyUserSecurityData &usd, qint6
                                             const QDateTime &kaishishijian, const QDateTime &jiezhishijian,
                                             const Decimal &yuanjia, const Decimal &tejia, const QString &beizhuxinxi)
 {
-    if (!kaishishijian.isValid() || !jiezhishijian.isValid() || kaishishijian > jiezhishijian || tejia.isNegative())
+    // a special price is above 0: pricing takes any price it finds as the one to charge
+    if (!kaishishijian.isValid() || !jiezhishijian.isValid() || kaishishijian > jiezhishijian || tejia.sign() <= 0)
         return false;
     return RunOperation([&] {
         archiveSpecialPrices(*this, QStringLiteral("MLSN = :MLSN"), P{{"MLSN", mlsn}}, usd.UserSN);
@@ -295,7 +297,9 @@ Decimal TMyDataModule::SanDaMulu_TeJiaHuoQuJinE(qint64 mlsn)
 {
     TValue v;
     RunOperation([&] {
-        v = DBExecProc_LookupSingleton(QStringLiteral("SELECT TEJIA FROM G_3MMX_A4B1 WHERE MLSN = :MLSN "
+        // a price of 0 is no special price (registration refuses it; an older row of 0 is ignored),
+        // so order writing, charging and scanning all charge the sale price then
+        v = DBExecProc_LookupSingleton(QStringLiteral("SELECT TEJIA FROM G_3MMX_A4B1 WHERE MLSN = :MLSN AND TEJIA > 0 "
                                                       "AND FUN_NOW() BETWEEN KAISHISHIJIAN AND JIEZHISHIJIAN"),
                                        QStringLiteral("DECIMAL"), P{{"MLSN", mlsn}});
     });
@@ -328,4 +332,72 @@ void TMyDataModule::PiLiangDaoRu_ShengChengJianSuoMa(const TmyUserSecurityData &
                     P{{"AAC001", ds.value(r, 0)}, {"JSM", pinyinCode(ds.value(r, 1).toString().trimmed()).left(10)}});
         }
     }
+}
+
+qint64 TMyDataModule::GongHuoShang_ZengJia(const TmyUserSecurityData &usd, const QString &mingcheng, const QString &jsm)
+{
+    Q_UNUSED(usd);
+    const QString name = mingcheng.trimmed();
+    const QString taken = QStringLiteral("输入的供货商名字同已有的供货商信息重复,供货商名称必须唯一,不能重复!");
+    qint64 id = -1;
+    const bool ok = RunOperation([&] {
+        if (name.isEmpty())
+            throw OperationError(QStringLiteral("必须录入供货商名称"));
+        if (Query(QStringLiteral("SELECT COUNT(*) FROM G_GONGHUOSHANG WHERE MINGCHENG = :MC"), P{{"MC", name}})
+                .value(0, 0)
+                .toLongLong() > 0)
+            throw OperationError(taken);
+        try {
+            fb::Statement &ins = Command(QStringLiteral(
+                "INSERT INTO G_GONGHUOSHANG (MINGCHENG, JSM, ISLOCKED, SHIFOUXITONGGUANLI, R_GUID, R_LASTMODIFYTIME) "
+                "VALUES (:MC, :JSM, FALSE, FALSE, FUN_GENUUID_D(), FUN_NOW()) RETURNING GONGHUOSHANGSN"));
+            ins.setParams(P{{"MC", name}, {"JSM", jsm.trimmed().left(100)}});
+            ExpectRows(ins.execute(), 1);
+            id = ins.returned().value(0, 0).toLongLong();
+        } catch (const fb::Error &e) {
+            // another workstation added the same name between the count and the insert
+            if (e.gdsCode() == isc_unique_key_violation || e.gdsCode() == isc_no_dup)
+                throw OperationError(taken);
+            throw;
+        }
+    });
+    return ok ? id : -1;
+}
+
+bool TMyDataModule::GongHuoShang_XiuGai(const TmyUserSecurityData &usd, const _TGongHuoShangRec &r,
+                                        const QDateTime &duQuShiJian)
+{
+    Q_UNUSED(usd);
+    return RunOperation([&] {
+        const fb::DataSet now = Query(QStringLiteral("SELECT MINGCHENG, COALESCE(SHIFOUXITONGGUANLI, FALSE), "
+                                                     "R_LASTMODIFYTIME FROM G_GONGHUOSHANG WHERE GONGHUOSHANGSN = :ID "
+                                                     "WITH LOCK"),
+                                      P{{"ID", r.GONGHUOSHANGSN}});
+        if (now.isEmpty())
+            throw OperationError(QStringLiteral("这个供货商已不存在,请刷新列表!"));
+        if (now.value(0, 1).toBool())
+            throw OperationError(
+                QStringLiteral("<%1> 是系统内置管理项目,不允许修改!").arg(now.value(0, 0).toString().trimmed()));
+        if (now.value(0, 2).toDateTime() != duQuShiJian)
+            throw OperationError(QStringLiteral("这个供货商已被其他工作站修改,请刷新列表后重新修改!"));
+        ExpectRows(Execute(QStringLiteral(
+                               "UPDATE G_GONGHUOSHANG SET DIZHI = :DIZHI, DIANHUA = :DIANHUA, LIANXIREN = :LXR, "
+                               "LIANXIRENDIANHUA = :LXRDH, KAIHUYINHANG = :YH, KAIHUMINGCHENG = :HM, KAIHUZHANGHAO = :ZH, "
+                               "ISLOCKED = :ISLOCKED, CHUANZHENHAOMA = :CZ, DIANZIYOUJIAN = :YJ, BEIZHUXINXI = :BZ, "
+                               "JSM = :JSM, R_LASTMODIFYTIME = FUN_NOW() WHERE GONGHUOSHANGSN = :ID"),
+                           P{{"ID", r.GONGHUOSHANGSN},
+                             {"DIZHI", r.DIZHI.trimmed()},
+                             {"DIANHUA", r.DIANHUA.trimmed()},
+                             {"LXR", r.LIANXIREN.trimmed()},
+                             {"LXRDH", r.LIANXIRENDIANHUA.trimmed()},
+                             {"YH", r.KAIHUYINHANG.trimmed()},
+                             {"HM", r.KAIHUMINGCHENG.trimmed()},
+                             {"ZH", r.KAIHUZHANGHAO.trimmed()},
+                             {"ISLOCKED", r.ISLOCKED},
+                             {"CZ", r.CHUANZHENHAOMA.trimmed()},
+                             {"YJ", r.DIANZIYOUJIAN.trimmed()},
+                             {"BZ", r.BEIZHUXINXI.trimmed()},
+                             {"JSM", r.JSM.trimmed().toUpper()}}),
+                   1);
+    });
 }

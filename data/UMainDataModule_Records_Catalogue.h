@@ -41,3 +41,11 @@ struct _T3MLTiaoMaRec {
     QString TIAOXINGMA;
     int SHULIANG = 1;
 };
+
+// The editable fields of a supplier (its name never changes after it was created).
+struct _TGongHuoShangRec {
+    qint64 GONGHUOSHANGSN = -1;
+    QString DIZHI, DIANHUA, LIANXIREN, LIANXIRENDIANHUA, KAIHUYINHANG, KAIHUMINGCHENG, KAIHUZHANGHAO;
+    bool ISLOCKED = false;
+    QString CHUANZHENHAOMA, DIANZIYOUJIAN, BEIZHUXINXI, JSM;
+};

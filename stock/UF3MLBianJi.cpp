@@ -1,5 +1,7 @@
 #include "UF3MLBianJi.h"
 
+#include <QRegularExpression>
+
 namespace TF3MLBianJi {
 
 const QStringList &DaLeiBie()
@@ -21,6 +23,15 @@ const QStringList &YiBaoLeiBie()
     static const QStringList list{QStringLiteral("甲类"), QStringLiteral("乙类"), QStringLiteral("丙类"),
                                   QStringLiteral("丁类"), QStringLiteral("其他")};
     return list;
+}
+
+Decimal ShuRuJiaGe(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+(\\.[0-9]*)?$|^\\.[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch())
+        return Decimal::fromInt(-1);
+    return Decimal::parse(t.startsWith(QLatin1Char('.')) ? QLatin1Char('0') + t : t).value_or(Decimal::fromInt(-1));
 }
 
 JieGuo JiaoYan(const ShuRu &in)

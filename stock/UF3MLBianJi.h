@@ -4,6 +4,8 @@
 
 #include "data/UMainDataModule_Records_Catalogue.h"
 
+#include "core/Decimal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,9 @@ namespace TF3MLBianJi {
 const QStringList &DaLeiBie();
 bool ShiKuCunLeiBie(const QString &lb);
 const QStringList &YiBaoLeiBie();
+
+// A price typed in an entry field: digits and one point only; -1 when it is anything else.
+Decimal ShuRuJiaGe(const QString &text);
 
 // What a panel holds when "存盘" is pressed.
 struct ShuRu {

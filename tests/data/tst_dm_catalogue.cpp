@@ -207,7 +207,7 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("start equals end") << 0 << "9.9" << true;
-        QTest::newRow("price 0 is stored") << 3600 << "0" << true;
+        QTest::newRow("price 0 is refused") << 3600 << "0" << false;
         QTest::newRow("negative price") << 3600 << "-0.01" << false;
         QTest::newRow("start after end") << -1 << "9.9" << false;
     }
@@ -271,6 +271,13 @@ private slots:
         QCOMPARE(dm->SanDaMulu_TeJiaHuoQuJinE(current), Decimal::of("7.25"));
         QCOMPARE(dm->SanDaMulu_TeJiaHuoQuJinE(future), Decimal::fromInt(-1));
         QCOMPARE(dm->SanDaMulu_TeJiaHuoQuJinE(none), Decimal::fromInt(-1));
+        // a row of 0 written before registration refused it is no special price
+        const qint64 zero = newItem();
+        dm->Execute("INSERT INTO G_3MMX_A4B1 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, DENGJIRENSN, "
+                    "DENGJISHIJIAN, YUANJIA, TEJIA) VALUES (703, :M, DATEADD(-1 DAY TO FUN_NOW()), "
+                    "DATEADD(1 DAY TO FUN_NOW()), 1, FUN_NOW(), 5, 0)",
+                    {{"M", zero}});
+        QCOMPARE(dm->SanDaMulu_TeJiaHuoQuJinE(zero), Decimal::fromInt(-1));
     }
 
     void bulkSearchCodes_data()

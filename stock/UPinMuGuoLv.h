@@ -1,0 +1,31 @@
+#pragma once
+// The item filter of the query windows: a read-only field showing "(全部)" or the chosen item,
+// with "选择" opening the catalogue picker (withdrawn items excluded, every category offered).
+// A filter over stock refuses items outside the four stock categories.
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class TmyUserSecurityData;
+
+class TPinMuGuoLv : public QWidget {
+    Q_OBJECT
+public:
+    TPinMuGuoLv(QWidget *parent, const TmyUserSecurityData *usd, bool kuCunOnly);
+
+    QLineEdit *Edit = nullptr;
+    QPushButton *Button = nullptr;
+
+    qint64 MLSN() const { return m_mlsn; } // -1: "(全部)"
+    void QuanBu();
+    void XuanZe(); // "选择"
+
+signals:
+    void XuanDingPinMu(); // an item was chosen (not on "(全部)")
+
+private:
+    const TmyUserSecurityData *m_usd;
+    bool m_kuCunOnly;
+    qint64 m_mlsn = -1;
+};

@@ -1,0 +1,175 @@
+#include "UPinMuJianSuo.h"
+
+#include "core/UGridColumns.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+// Rows whose name or search code contains the text, in any case.
+class NameOrCodeFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setText(const QString &t)
+    {
+        m_text = t.trimmed().toUpper();
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &) const override
+    {
+        if (m_text.isEmpty())
+            return true;
+        const auto &ds = static_cast<const fb::DataSetModel *>(sourceModel())->dataSet();
+        return ds.value(row, QStringLiteral("MC")).toString().toUpper().contains(m_text) ||
+               ds.value(row, QStringLiteral("JSM")).toString().toUpper().contains(m_text);
+    }
+
+private:
+    QString m_text;
+};
+} // namespace
+
+TPinMuJianSuo::TPinMuJianSuo(QWidget *parent, Loader loader, const QVector<QPair<QString, QString>> &columns)
+    : QWidget(parent), m_loader(std::move(loader)), m_columns(columns)
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    Edit = new QLineEdit(this);
+    Edit->setPlaceholderText(QStringLiteral("输入拼音等智能检索"));
+    Edit->installEventFilter(this);
+    m_model = new TCheckColumnModel(this);
+    m_proxy = new NameOrCodeFilter(this);
+    m_proxy->setSourceModel(m_model);
+    List = new QTableView(this);
+    List->setModel(m_proxy);
+    List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    List->setSelectionMode(QAbstractItemView::SingleSelection);
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List->verticalHeader()->hide();
+    List->setMinimumHeight(180);
+    List->hide();
+    v->addWidget(Edit);
+    v->addWidget(List, 1);
+    // as tall as the field while the list is closed, the list's height more while it is open
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(List, &QTableView::doubleClicked, this, [this] { XuanDing(); });
+    connect(Edit, &QLineEdit::textEdited, this, &TPinMuJianSuo::ShaiXuan);
+}
+
+void TPinMuJianSuo::load()
+{
+    m_model->setDataSet(m_loader());
+    const fb::DataSet &ds = m_model->dataSet();
+    for (int c = 0; c < ds.fieldCount(); ++c)
+        List->setColumnHidden(c, true);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int c = ds.fieldIndex(m_columns[i].first);
+        if (c < 0)
+            continue;
+        m_model->setHeader(m_columns[i].first, m_columns[i].second);
+        List->setColumnHidden(c, false);
+        List->horizontalHeader()->moveSection(List->horizontalHeader()->visualIndex(c), i);
+    }
+    for (const char *f : {"DJ_JJ", "DJ_SJ"})
+        m_model->setDecimals(QLatin1String(f), 3);
+    TGridColumns::Fit(List, TGridColumns::DefaultMaxContentWidth);
+    m_loaded = true;
+    connect(List->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TPinMuJianSuo::DangQianBianHua);
+}
+
+int TPinMuJianSuo::HangShu() const
+{
+    return m_proxy->rowCount();
+}
+
+bool TPinMuJianSuo::YouDangQian() const
+{
+    return m_loaded && List->currentIndex().isValid();
+}
+
+QVariant TPinMuJianSuo::ZhiDuan(const QString &field) const
+{
+    if (!YouDangQian())
+        return {};
+    const int row = m_proxy->mapToSource(List->currentIndex()).row();
+    return m_model->dataSet().value(row, field);
+}
+
+void TPinMuJianSuo::ShaiXuan(const QString &typed)
+{
+    if (!m_loaded)
+        load();
+    static_cast<NameOrCodeFilter *>(m_proxy)->setText(typed);
+    List->show();
+    if (HangShu() > 0)
+        List->setCurrentIndex(m_proxy->index(0, List->horizontalHeader()->logicalIndex(0)));
+    emit DangQianBianHua();
+}
+
+void TPinMuJianSuo::XuanDing()
+{
+    if (!m_loaded) {
+        ShaiXuan(Edit->text());
+        return;
+    }
+    if (!List->isVisible()) {
+        List->show();
+        return;
+    }
+    if (HangShu() == 0)
+        return;
+    List->hide();
+    emit XuanDingLe();
+}
+
+void TPinMuJianSuo::move(int step)
+{
+    if (!List->isVisible() || HangShu() == 0)
+        return;
+    const int row = qBound(0, List->currentIndex().row() + step, HangShu() - 1);
+    List->setCurrentIndex(m_proxy->index(row, List->currentIndex().column() < 0 ? 0 : List->currentIndex().column()));
+}
+
+bool TPinMuJianSuo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Edit)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            move(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+            return true; // acted on when released; the window's default button stays out of it
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->isAutoRepeat())
+            return false;
+        switch (ke->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            XuanDing();
+            return true;
+        case Qt::Key_Escape:
+            List->hide();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+            return true;
+        default:
+            return false; // the text change narrows the list (also for an input method's text)
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

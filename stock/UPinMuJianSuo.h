@@ -1,0 +1,50 @@
+#pragma once
+// The item search field of the entry windows (special prices, price change): on the first key
+// released it loads its copy of the catalogue (not withdrawn items) once, then every key
+// narrows the drop-down list to items whose name or search code contains the typed text, in
+// any case. Down and Up move in the list, Enter takes the current row (or opens the list when
+// it is closed), Esc closes it; a double-click takes a row.
+
+#include "data/UCheckColumnModel.h"
+
+#include <functional>
+
+class QLineEdit;
+class QSortFilterProxyModel;
+class QTableView;
+
+class TPinMuJianSuo : public QWidget {
+    Q_OBJECT
+public:
+    using Loader = std::function<fb::DataSet()>;
+    TPinMuJianSuo(QWidget *parent, Loader loader, const QVector<QPair<QString, QString>> &columns);
+
+    QLineEdit *Edit = nullptr;
+    QTableView *List = nullptr; // the drop-down list, shown under the field
+
+    bool YiJiaZai() const { return m_loaded; }
+    // Rows the list shows now.
+    int HangShu() const;
+    // A field of the current row; invalid when the copy is not loaded or the list is empty.
+    QVariant ZhiDuan(const QString &field) const;
+    bool YouDangQian() const;
+    // What a key released in the field does (also called by tests).
+    void ShaiXuan(const QString &typed);
+    void XuanDing(); // Enter
+
+signals:
+    void DangQianBianHua(); // the current row changed
+    void XuanDingLe();      // a row was taken
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void load();
+    void move(int step);
+    Loader m_loader;
+    QVector<QPair<QString, QString>> m_columns;
+    bool m_loaded = false;
+    TCheckColumnModel *m_model = nullptr;
+    QSortFilterProxyModel *m_proxy = nullptr;
+};
