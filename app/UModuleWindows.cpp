@@ -1,5 +1,7 @@
 #include "UModuleWindows.h"
 #include "clinic/UYiZhuShuXieFrm.h"
+#include "links/URenGongZhiNengHuiHuaFrm.h"
+#include "links/URenGongZhiNengJieKouSheZhi.h"
 #include "core/UzqkFunPack.h"
 #include "core/UmyUserSecurityData.h"
 #include "UBacklogProcessDlg.h"
@@ -53,6 +55,15 @@ TWindowFactory ModuleWindowFactory(const QString &actionName)
 void RegisterAllModuleWindows()
 {
     // each area adds its windows here as it is built
+    RegisterModuleWindow(QStringLiteral("Action_RenGongZhiNengSheZhi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TRenGongZhiNengJieKouSheZhi(mw, usd);
+    });
+    // the chat window keeps its one instance itself; the action only opens or raises it
+    RegisterModuleWindow(QStringLiteral("Action_DiaoYongRenGongZhiNengHuiHua"),
+                         [](QWidget *, TmyUserSecurityData &usd) -> QWidget * {
+                             TRenGongZhiNengHuiHuaFrm::FaSongXiaoXi(usd, QString(), QString());
+                             return nullptr;
+                         });
     RegisterModuleWindow(QStringLiteral("Action_YuanGongJiShouQuanGuanHu"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TUserManageFrm(mw, usd); });
     RegisterModuleWindow(QStringLiteral("Action_KeShiXinXiGuanHu"),

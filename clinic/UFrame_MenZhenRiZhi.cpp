@@ -1,4 +1,5 @@
 #include "UFrame_MenZhenRiZhi.h"
+#include "links/URenGongZhiNengHuiHuaFrm.h"
 #include "UMenZhenRiZhiNeiRong.h"
 #include "UMenZhenRiZhiShuXieFrm.h"
 #include "UMenZhenRiZhiShuXieGuiZe.h"
@@ -140,12 +141,28 @@ QMenu *TFrame_MenZhenRiZhi::buildGridMenu()
     m->addAction(QStringLiteral("删除日志(限未审签)"), this, &TFrame_MenZhenRiZhi::ShanChu);
     m->addSeparator();
     QMenu *ai = m->addMenu(QStringLiteral("人工智能(AI)助手"));
-    for (const QString &q : {QStringLiteral("征询这个病情如何"), QStringLiteral("征询这个病情考虑什么诊断"),
-                             QStringLiteral("征询这个疾病主流治疗方案病怎样的"),
-                             QStringLiteral("征询这个疾病养生保健注意什么")})
-        ai->addAction(q);
-    ai->setEnabled(false); // until the AI assistant is part of the program
+    ai->setObjectName(QStringLiteral("PopupMenu_AI"));
+    const QList<QPair<QString, QString>> questions{
+        {QStringLiteral("征询这个病情如何"), QStringLiteral("请问这个病情如何?")},
+        {QStringLiteral("征询这个病情考虑什么诊断"), QStringLiteral("请问这个病情考虑什么诊断?")},
+        {QStringLiteral("征询这个疾病主流治疗方案病怎样的"), QStringLiteral("请问这个疾病主流治疗方案病怎样的?")},
+        {QStringLiteral("征询这个疾病养生保健注意什么"), QStringLiteral("请问这个疾病养生保健注意什么?")}};
+    for (const auto &q : questions)
+        ai->addAction(q.first, this, [this, question = q.second] { AIWenTi(question); });
     return m;
+}
+
+void TFrame_MenZhenRiZhi::AIWenTi(const QString &question)
+{
+    const int row = Grid_MZRZ->currentIndex().row();
+    const fb::DataSet &ds = m_model->dataSet();
+    if (!m_pUSD || row < 0 || row >= ds.rowCount())
+        return;
+    auto v = [&](const char *f) { return ds.value(row, QString::fromLatin1(f)).toString(); };
+    // the chat window tells what happened; the result is not needed here
+    TRenGongZhiNengHuiHuaFrm::TiWen_MenZhenRiZhi(*m_pUSD, m_pd, ds.value(row, QStringLiteral("SHIFOUZHONGYI")).toBool(),
+                                                 question, v("ZHUSHU"), v("BINGSHI"), v("TIGEJIANCHA"),
+                                                 v("FUZHUJIANCHA"), v("BIANZHENGFENXI"), v("MENZHENZHENDUAN"));
 }
 
 void TFrame_MenZhenRiZhi::AttachToData(TmyUserSecurityData &usd, const TPatientData &pd)

@@ -52,6 +52,8 @@ public:
     void KeLong();
 
     QTableView *Grid() const { return Grid_MZRZ; }
+    // Asks the AI assistant `question` about the selected log (the items of the "AI" submenu).
+    void AIWenTi(const QString &question);
     QPlainTextEdit *Memo() const { return Memo_MZRZ_NeiRong; }
     int RowCount() const;
     bool SelectLog(qint64 sn);

@@ -1,4 +1,5 @@
 #include "UFrame_MenZhenRiZhi_ShuXie.h"
+#include "links/URenGongZhiNengHuiHuaFrm.h"
 
 #include "core/UzqkFunPack.h"
 #include "core/TValue.h"
@@ -127,13 +128,36 @@ void TFrame_MenZhenRiZhi_ShuXie::buildTitleBand(QVBoxLayout *col)
     line2->addWidget(new QLabel(QStringLiteral("Kg"), this));
     line2->addStretch(1);
     CornerButton_AI = new QToolButton(this);
+    CornerButton_AI->setObjectName(QStringLiteral("CornerButton_AI"));
     CornerButton_AI->setText(QStringLiteral("AI"));
-    CornerButton_AI->setEnabled(false); // until the AI assistant is part of the program
     CornerButton_AI->setToolTip(QStringLiteral("根据当前录入病历内容,自动同AI助手交互"));
+    CornerButton_AI->setPopupMode(QToolButton::InstantPopup);
+    auto *aiMenu = new QMenu(CornerButton_AI);
+    aiMenu->addAction(QStringLiteral("根据当前录入病历内容,自动同AI助手交互"))->setEnabled(false);
+    const QList<QPair<QString, QString>> questions{
+        {QStringLiteral("征询这个病情如何"), QStringLiteral("请问这个病情如何?")},
+        {QStringLiteral("征询这个病情考虑什么诊断"), QStringLiteral("请问这个病情考虑什么诊断?")},
+        {QStringLiteral("征询这个疾病主流治疗方案病怎样的"), QStringLiteral("请问这个疾病主流治疗方案病怎样的?")},
+        {QStringLiteral("征询这个疾病养生保健注意什么"), QStringLiteral("请问这个疾病养生保健注意什么?")}};
+    for (const auto &q : questions)
+        aiMenu->addAction(q.first, this, [this, question = q.second] { AIWenTi(question); });
+    CornerButton_AI->setMenu(aiMenu);
     line2->addWidget(CornerButton_AI);
     band->addLayout(line1, 0, 0);
     band->addLayout(line2, 1, 0);
     col->addLayout(band);
+}
+
+void TFrame_MenZhenRiZhi_ShuXie::AIWenTi(const QString &question)
+{
+    if (!m_pUSD)
+        return;
+    // the chat window tells what happened; the result is not needed here
+    TRenGongZhiNengHuiHuaFrm::TiWen_MenZhenRiZhi(
+        *m_pUSD, m_CurrentPatientData, m_zhongYi, question, Edit_ZhuSu->text(), Memo_XianBingShi->toPlainText(),
+        Memo_TiGeJianCha->toPlainText(), Memo_FuZhuJianCha->toPlainText(),
+        m_zhongYi && Memo_BianZhengFenXi ? Memo_BianZhengFenXi->toPlainText() : QString(),
+        Memo_MenZhenZhenDuan->toPlainText());
 }
 
 void TFrame_MenZhenRiZhi_ShuXie::buildTextRows(QVBoxLayout *col)

@@ -44,6 +44,8 @@ public:
 
     // Applies template n to the texts (a chosen item of the template menu).
     void ApplyMenZhenRiZhiMuBan(qint64 n);
+    // Asks the AI assistant `question` about the texts typed so far (the items of the "AI" menu).
+    void AIWenTi(const QString &question);
 
 private:
     struct WenBenHang;

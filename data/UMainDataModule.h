@@ -560,6 +560,13 @@ public:
     void WoDeCaiDan_ShanChuWuXiaoXiangMu(const TmyUserSecurityData &pusd, const QStringList &actionnamelist);
     // @@tv-calllog-menu-end
 
+    // @@ai-begin (the clinic-wide switch of the AI assistant)
+    // Whether the clinic has switched the AI assistant on; false when it cannot be read.
+    bool RenGongZhiNeng_ShiFouQiYong();
+    // Switches it on or off for every workstation; only an operator with right 13010.
+    bool RenGongZhiNeng_SheZhiQiYong(const TmyUserSecurityData &usd, bool qiyong);
+    // @@ai-end
+
     // @@stock-begin (stock issue, receipts, revocation, price changes, clearing, maintenance, trace codes)
     // Stock issue. `usd` is the signed-in operator. Runs as one operation, a
     // savepoint level when the caller has a transaction open (the charge-bill write).

@@ -33,6 +33,8 @@ CREATE TABLE G_AC01 (
   CHUFANGSHIYONGBIEMING            BOOLEAN DEFAULT FALSE,
   ZUYAOCHUFANG_XINPAIBAN           BOOLEAN DEFAULT FALSE,
   DAYIN_DANWEI_KUOHAO              VARCHAR(10),
+  -- the AI assistant sends questions out of the clinic only once switched on here
+  AI_QIYONG                        BOOLEAN DEFAULT FALSE NOT NULL,
   R_GUID                           VARCHAR(50) NOT NULL,
   R_LASTMODIFYTIME                 TIMESTAMP NOT NULL,
   CONSTRAINT PK_G_AC01 PRIMARY KEY (LIUSHUISN)
