@@ -27,6 +27,8 @@
 #include "stock/UF3MLGuanLiFrm.h"
 #include "stock/UGongHuoShangGuanLiFrm.h"
 #include "stock/UTeJiaPinMuGuanHuFrm.h"
+#include "stock/UWuPinJiaGeTiaoZhengChaXunFrm.h"
+#include "stock/UWuPinShouJiaTiaoZhengFrm.h"
 #include "tools/UShuJuKeShiHua.h"
 #include "tools/UWanNengChaXunFrm.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
@@ -134,6 +136,12 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_TeJiaPinMuGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TTeJiaPinMuGuanHuFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinShouJiaTiaoZheng"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinShouJiaTiaoZhengFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinJiaGeTiaoZhengChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinJiaGeTiaoZhengChaXunFrm(mw, usd);
     });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();

@@ -596,8 +596,12 @@ public:
                                           const QString &xiugaibeizhu);
     // Revokes one issue document: quantities back to their batches, document archived.
     bool WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi);
+    // A sale-price change document; each line's DJ2 becomes the item's sale price. With
+    // bJiaoYanYuanJia each line's DJ1 must still be the item's price (the price-change window:
+    // a price changed meanwhile at another workstation fails the whole document).
     bool WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd, qint64 djh, const QString &beizhuxinxi,
-                                      const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao);
+                                      const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao,
+                                      bool bJiaoYanYuanJia = false);
     // Deletes every stock row of the clinic and sets every stock count to 0. Refused without
     // right 10061 and while a document still waits for its stock (YaoCaiKuCun_WeiWanChengDanJu).
     bool YaoCaiKuCun_QingKong(const TmyUserSecurityData &usd);

@@ -251,7 +251,8 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
 }
 
 bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd, qint64 djh, const QString &beizhuxinxi,
-                                                 const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao)
+                                                 const QList<_PinMuShouJiaTiaoZhengRec> &shujubiao,
+                                                 bool bJiaoYanYuanJia)
 {
     if (shujubiao.isEmpty())
         return false;
@@ -277,8 +278,14 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd,
                      {"DJ1", dec(r.DJ1)},
                      {"DJ2", dec(r.DJ2)},
                      {"BZXX", r.BZXX.trimmed()}});
-            Execute(QStringLiteral("UPDATE G_3MMX SET R_LASTMODIFYTIME = FUN_NOW(), DJ_SJ = :DJ_SJ WHERE MLSN = :MLSN"),
-                    {{"DJ_SJ", dec(r.DJ2)}, {"MLSN", r.MLSN}});
+            if (bJiaoYanYuanJia)
+                ExpectRows(Execute(QStringLiteral("UPDATE G_3MMX SET R_LASTMODIFYTIME = FUN_NOW(), DJ_SJ = :DJ_SJ "
+                                                  "WHERE MLSN = :MLSN AND DJ_SJ = :DJ1"),
+                                   {{"DJ_SJ", dec(r.DJ2)}, {"MLSN", r.MLSN}, {"DJ1", dec(r.DJ1)}}),
+                           1, QStringLiteral("品目<%1>的售价已被其他工作站修改,请重新检索后再调价!").arg(r.MC.trimmed()));
+            else
+                Execute(QStringLiteral("UPDATE G_3MMX SET R_LASTMODIFYTIME = FUN_NOW(), DJ_SJ = :DJ_SJ WHERE MLSN = :MLSN"),
+                        {{"DJ_SJ", dec(r.DJ2)}, {"MLSN", r.MLSN}});
         }
     });
 }
