@@ -26,6 +26,10 @@
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 #include "stock/UF3MLGuanLiFrm.h"
 #include "stock/UGongHuoShangGuanLiFrm.h"
+#include "stock/UKuCunChaXunFrm.h"
+#include "stock/UKuCunDiLiangTiXingFrm.h"
+#include "stock/UKuCunYouXiaoQiDaoQiTiXingFrm.h"
+#include "stock/UPinMuJinHuoJiHuaFrm.h"
 #include "stock/UTeJiaPinMuGuanHuFrm.h"
 #include "stock/UWuPinJiaGeTiaoZhengChaXunFrm.h"
 #include "stock/UWuPinShouJiaTiaoZhengFrm.h"
@@ -142,6 +146,18 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_WuPinJiaGeTiaoZhengChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWuPinJiaGeTiaoZhengChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_DangQianKuCunChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TKuCunChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_KuCunYouXiaoQiDaoQiTiXing"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TKuCunYouXiaoQiDaoQiTiXingFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_KuCunDiLiangTiXing"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TKuCunDiLiangTiXingFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_PinMuJinHuoJiHua"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TPinMuJinHuoJiHuaFrm(mw, usd);
     });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();

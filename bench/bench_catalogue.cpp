@@ -2,13 +2,16 @@
 // TF3MLGuanLiChaXun (range x name, search code, barcode, first 300 by name) over a catalogue of
 // generated items with barcodes. The figure to watch is the median per keystroke (target: under
 // 30 ms at 20,000 items) and its ratio to a plain count of the same rows.
-//   bench_catalogue [--items=N] [--iterations=N] [google benchmark flags]
+// Also the stock windows over generated batches: the stock query per batch and per item, the
+// expiry alert, each against a plain count of the batches with stock.
+//   bench_catalogue [--items=N] [--batches=N] [--iterations=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
 #include "stock/UF3MLGuanLiChaXun.h"
+#include "stock/UKuCunChaXun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,7 @@
 namespace {
 
 int g_items = 20000;
+int g_batches = 20000;
 int g_iterations = 11;
 std::unique_ptr<TMyDataModule> g_dm;
 
@@ -57,6 +61,26 @@ void generate(fb::Connection &c)
             code->setParams({{"MLSN", qint64(i)}, {"CODE", QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0'))}});
             code->execute();
         }
+    }
+    // receipts of 20 batches each, most with stock left, expiry dates over two years
+    auto head = c.prepare(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, "
+                                         "RUKUDANLEIXING) VALUES (:D, 1, CURRENT_TIMESTAMP, 1, '普通进货入库')"));
+    auto line = c.prepare(QStringLiteral(
+        "INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, SJ, "
+        "YOUXIAORIQI) VALUES (:ID, :D, :MLSN, 'x', '盒', 100, :LEFT, 1.234, 2.5, :YX)"));
+    const QDate today = QDate::currentDate();
+    for (int b = 1; b <= g_batches; ++b) {
+        const qint64 doc = (b - 1) / 20 + 1;
+        if ((b - 1) % 20 == 0) {
+            head->setParams({{"D", doc}});
+            head->execute();
+        }
+        line->setParams({{"ID", qint64(b)},
+                         {"D", doc},
+                         {"MLSN", qint64(rng.bounded(g_items) + 1)},
+                         {"LEFT", rng.bounded(10) == 0 ? 0 : rng.bounded(1, 100)},
+                         {"YX", today.addDays(rng.bounded(-60, 700))}});
+        line->execute();
     }
     c.commit();
 }
@@ -91,6 +115,32 @@ void typing(benchmark::State &state, QString typed, TF3MLGuanLiChaXun::FanWei fa
     state.counters["ratio_vs_count"] = plain > 0 ? median / plain : 0;
 }
 
+// One stock window's read of all its rows, against a count of the batches with stock.
+void stockRead(benchmark::State &state, int which)
+{
+    std::vector<double> ms;
+    int rows = 0;
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const fb::DataSet ds = which == 0   ? TKuCunChaXun::MingXi(*g_dm, {})
+                               : which == 1 ? TKuCunChaXun::ZongLiang(*g_dm, {})
+                                            : TKuCunChaXun::DaoQi(*g_dm, today, 30, -1);
+        const Decimal total = TKuCunChaXun::HeJi(ds, QStringLiteral("SHENGYUSHULIANG"));
+        benchmark::DoNotOptimize(total);
+        rows = ds.rowCount();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    QElapsedTimer t;
+    t.start();
+    g_dm->Query(QStringLiteral("SELECT COUNT(*) FROM G_KC_R2 WHERE SHENGYUSHULIANG > 0"));
+    const double plain = t.nsecsElapsed() / 1e6;
+    state.counters["rows"] = rows;
+    state.counters["median_ms"] = medianOf(ms);
+    state.counters["ratio_vs_count"] = plain > 0 ? medianOf(ms) / plain : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,6 +150,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--items=", 8) == 0)
             g_items = std::max(10, std::atoi(argv[i] + 8));
+        else if (std::strncmp(argv[i], "--batches=", 10) == 0)
+            g_batches = std::max(20, std::atoi(argv[i] + 10));
         else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
             g_iterations = std::max(1, std::atoi(argv[i] + 13));
         else
@@ -142,6 +194,9 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((QByteArray("keystrokes/") + s.name).constData(), typing, s.text, s.fanwei)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(g_iterations);
+    const char *reads[] = {"stock_query/per_batch", "stock_query/per_item", "expiry_alert/30_days"};
+    for (int i = 0; i < 3; ++i)
+        benchmark::RegisterBenchmark(reads[i], stockRead, i)->Unit(benchmark::kMillisecond)->Iterations(g_iterations);
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
