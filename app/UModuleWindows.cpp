@@ -21,6 +21,8 @@
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
+#include "registers/UXiaoDuMieJunDengJi.h"
+#include "registers/UYiLiaoYongPinHuiSunDengJiFrm.h"
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
@@ -125,6 +127,13 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm(mw, usd);
                          });
+    RegisterModuleWindow(QStringLiteral("Action_YiLiaoYongPinHuiSunDengJi"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiLiaoYongPinHuiSunDengJiFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_XiaoDuMieJunDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TXiaoDuMieJunDengJi(mw, usd);
+    });
     RegisterModuleWindow(QStringLiteral("Action_SanDaMuLuGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TF3MLGuanLiFrm(mw, usd);
     });

@@ -69,7 +69,11 @@ void T3MLSnapshot::Load(const fb::DataSet &ds)
 
 QVector<int> T3MLSnapshot::Filter(const QString &kind, const QSet<qint64> &lbsn, const QString &typed) const
 {
-    const QStringList cats = TYiZhuShuXieModel::CategoriesOfKind(kind);
+    return FilterCategories(TYiZhuShuXieModel::CategoriesOfKind(kind), lbsn, typed);
+}
+
+QVector<int> T3MLSnapshot::FilterCategories(const QStringList &cats, const QSet<qint64> &lbsn, const QString &typed) const
+{
     const QString t = typed.trimmed().toUpper();
     QVector<int> out;
     for (int i = 0; i < m_items.size(); ++i) {

@@ -83,6 +83,8 @@ public:
     // Indices of the items offered for the checked kind, within the checked sub-categories
     // (none checked: all) whose name or search code contains the trimmed text, any case.
     QVector<int> Filter(const QString &kind, const QSet<qint64> &lbsn, const QString &text) const;
+    // The same over a list of big categories (LB_3MDLB) instead of an order kind.
+    QVector<int> FilterCategories(const QStringList &cats, const QSet<qint64> &lbsn, const QString &text) const;
     // Orders filtered indices by a column of the result grid (大类, 目录ID, 项目名称, 剂型, 规格,
     // 单位, 进价, 售价, 库存量, 生产单位地址, 医保, 基药, 处方药: 0..12). Equal values keep the
     // snapshot's own order (name, then specification), whichever way the column runs.
