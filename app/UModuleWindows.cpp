@@ -21,7 +21,9 @@
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
+#include "registers/UChangDiWenShiDuJainCe.h"
 #include "registers/UXiaoDuMieJunDengJi.h"
+#include "registers/UYiXueZhengMingWenShuGuanLiFrm.h"
 #include "registers/UYiLiaoYongPinHuiSunDengJiFrm.h"
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
@@ -130,6 +132,14 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YiLiaoYongPinHuiSunDengJi"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiLiaoYongPinHuiSunDengJiFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_ChangDiWenShiDuJianCeDengJi"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TChangDiWenShiDuJainCe(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiXueZhengMingWenShuGuanLi"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiXueZhengMingWenShuGuanLiFrm(mw, usd);
                          });
     RegisterModuleWindow(QStringLiteral("Action_XiaoDuMieJunDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TXiaoDuMieJunDengJi(mw, usd);

@@ -1,4 +1,7 @@
 #pragma once
+#include "core/Decimal.h"
+
+#include <optional>
 // Records exchanged with the register writes of the data module (public-health registers).
 
 #include <QDate>
@@ -51,23 +54,23 @@ struct _YiXueWenShuRec {
     QString BEIZHUXINXI;
 };
 
-// One temperature and humidity check of a room. A negative reading was not taken (the two
-// first morning readings are always stored).
+// One temperature and humidity check of a room. The morning pair is always stored; every other
+// reading may be missing (NULL). A temperature may be below zero.
 struct _ChangDiWenDuShiDuJianCe {
     qint64 MINGXIJILUHAO = -1;
     QDateTime JIANCESHIJIAN;
     qint64 CAOZUOYUANSN = -1;
     QString CHANGDI;
     QString WENSHIDUBIAOBIANHAO;
-    double SHANGWU_WENDU_1 = 0;
-    double SHANGWU_SHIDU_1 = 0;
+    Decimal SHANGWU_WENDU_1;
+    Decimal SHANGWU_SHIDU_1;
     QString SHANGWU_CHULICUOSHI;
-    double SHANGWU_WENDU_2 = -1;
-    double SHANGWU_SHIDU_2 = -1;
-    double XIAWU_WENDU_1 = -1;
-    double XIAWU_SHIDU_1 = -1;
+    std::optional<Decimal> SHANGWU_WENDU_2;
+    std::optional<Decimal> SHANGWU_SHIDU_2;
+    std::optional<Decimal> XIAWU_WENDU_1;
+    std::optional<Decimal> XIAWU_SHIDU_1;
     QString XIAWU_CHULICUOSHI;
-    double XIAWU_WENDU_2 = -1;
-    double XIAWU_SHIDU_2 = -1;
+    std::optional<Decimal> XIAWU_WENDU_2;
+    std::optional<Decimal> XIAWU_SHIDU_2;
     QString BZXX;
 };

@@ -8,7 +8,7 @@ using namespace clinicalops;
 
 namespace {
 // A negative reading was not taken.
-QVariant readingOrNull(double v) { return v < 0 ? QVariant() : QVariant(v); }
+QVariant readingOrNull(const std::optional<Decimal> &v) { return v ? QVariant::fromValue(*v) : QVariant(); }
 } // namespace
 
 bool TMyDataModule::XiaoDuMieJun_ZengJia(const TmyUserSecurityData &, const QList<_XiaoDuMieJunRec> &shujubiao)
@@ -109,11 +109,12 @@ qint64 TMyDataModule::YiXueWenShu_ZengJia(const TmyUserSecurityData &, const _Yi
     return ok ? sn : -1;
 }
 
-bool TMyDataModule::YiXueWenShu_ShanChu(const TmyUserSecurityData &, qint64 wenshujiluhao)
+bool TMyDataModule::YiXueWenShu_ShanChu(const TmyUserSecurityData &usd, qint64 wenshujiluhao)
 {
     return RunOperation([&] {
-        ExpectRows(Execute(QStringLiteral("DELETE FROM G_YXZMWS WHERE WENSHUJILUHAO = :SN"),
-                           {{QStringLiteral("SN"), wenshujiluhao}}),
+        // only the writer cancels a certificate, whatever window asks
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_YXZMWS WHERE WENSHUJILUHAO = :SN AND SHUXIEZHESN = :U"),
+                           {{QStringLiteral("SN"), wenshujiluhao}, {QStringLiteral("U"), usd.UserSN}}),
                    1);
     });
 }
@@ -136,8 +137,8 @@ bool TMyDataModule::WenShiDuJianCe_ZengJia(const TmyUserSecurityData &, const _C
                             {QStringLiteral("CZY"), r.CAOZUOYUANSN},
                             {QStringLiteral("CD"), r.CHANGDI.trimmed()},
                             {QStringLiteral("BH"), r.WENSHIDUBIAOBIANHAO.trimmed()},
-                            {QStringLiteral("SW1"), r.SHANGWU_WENDU_1},
-                            {QStringLiteral("SS1"), r.SHANGWU_SHIDU_1},
+                            {QStringLiteral("SW1"), QVariant::fromValue(r.SHANGWU_WENDU_1)},
+                            {QStringLiteral("SS1"), QVariant::fromValue(r.SHANGWU_SHIDU_1)},
                             {QStringLiteral("SCS"), r.SHANGWU_CHULICUOSHI.trimmed()},
                             {QStringLiteral("SW2"), readingOrNull(r.SHANGWU_WENDU_2)},
                             {QStringLiteral("SS2"), readingOrNull(r.SHANGWU_SHIDU_2)},

@@ -98,6 +98,9 @@ private slots:
         QCOMPARE(r.value(0, 1).toString(), QStringLiteral("  休息三天 ")); // untrimmed
         QVERIFY(r.value(0, 2).toDateTime().isValid());
         QCOMPARE(dm->YiXueWenShu_ZengJia(usd, w), sn + 1);
+        usd.UserSN = 11; // another doctor: refused by the operation itself
+        QVERIFY(!dm->YiXueWenShu_ShanChu(usd, sn));
+        usd.UserSN = 10;
         QVERIFY(dm->YiXueWenShu_ShanChu(usd, sn));
         QVERIFY(!dm->YiXueWenShu_ShanChu(usd, sn));
     }
@@ -109,19 +112,18 @@ private slots:
         c.JIANCESHIJIAN = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
         c.CAOZUOYUANSN = 10;
         c.CHANGDI = QStringLiteral(" 药房 ");
-        c.SHANGWU_WENDU_1 = 22.5;
-        c.SHANGWU_SHIDU_1 = 55;
-        c.SHANGWU_WENDU_2 = 21;
-        c.SHANGWU_SHIDU_2 = 0; // zero is a reading
-        c.XIAWU_WENDU_1 = -1;
-        c.XIAWU_SHIDU_1 = -1;
+        c.SHANGWU_WENDU_1 = Decimal::of("22.5");
+        c.SHANGWU_SHIDU_1 = Decimal::of("55");
+        c.SHANGWU_WENDU_2 = Decimal::of("-1.5"); // a cold room reads below zero
+        c.SHANGWU_SHIDU_2 = Decimal::of("0");    // zero is a reading
+        c.XIAWU_WENDU_1 = std::nullopt;
         QVERIFY(dm->WenShiDuJianCe_ZengJia(usd, c));
         const fb::DataSet r = dm->Query("SELECT SHANGWU_WENDU_1, SHANGWU_SHIDU_1, SHANGWU_WENDU_2, SHANGWU_SHIDU_2,"
                                         " XIAWU_WENDU_1, XIAWU_SHIDU_1, XIAWU_WENDU_2, CHANGDI, SHIFOUCHEXIAO,"
                                         " CHEXIAOZHESN, DENGJISHIJIAN FROM G_KC_KFJC");
         QCOMPARE(r.value(0, "SHANGWU_WENDU_1").value<Decimal>(), Decimal::of("22.5"));
         QCOMPARE(r.value(0, "SHANGWU_SHIDU_1").value<Decimal>(), Decimal::of("55"));
-        QCOMPARE(r.value(0, "SHANGWU_WENDU_2").value<Decimal>(), Decimal::of("21"));
+        QCOMPARE(r.value(0, "SHANGWU_WENDU_2").value<Decimal>(), Decimal::of("-1.5"));
         QCOMPARE(r.value(0, "SHANGWU_SHIDU_2").value<Decimal>(), Decimal::of("0"));
         QVERIFY(r.isNull(0, r.fieldIndex("XIAWU_WENDU_1")));
         QVERIFY(r.isNull(0, r.fieldIndex("XIAWU_SHIDU_1")));

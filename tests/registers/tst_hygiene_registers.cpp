@@ -2,11 +2,15 @@
 // then each window from its action against a fresh database (batch stored, a failed store keeps
 // the batch, query of a period, one entry cancelled).
 #include "ChaXunFixture.h"
+#include "printing/UFRDataModule.h"
+#include "registers/UChangDiWenShiDuJainCe.h"
 #include "registers/UPiLiangDengJi.h"
+#include "registers/UYiXueZhengMingWenShuGuanLiFrm.h"
 #include "registers/UXiaoDuMieJunDengJi.h"
 #include "registers/UYiLiaoYongPinHuiSunDengJiFrm.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,6 +327,202 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
         QCOMPARE(w->Page.ShuJu().rowCount(), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_XDMJDJ WHERE XIAODUDUIXIANG = '手术器械'"), 0);
+        w->close();
+    }
+    // ---- room temperature and humidity
+
+    void readings_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("minusAllowed");
+        QTest::addColumn<QString>("value"); // empty: no reading
+        QTest::addColumn<bool>("wrong");
+        QTest::newRow("empty") << "" << true << "" << false;
+        QTest::newRow("whole") << "22" << true << "22" << false;
+        QTest::newRow("one decimal") << "22.5" << true << "22.5" << false;
+        QTest::newRow("two points") << "2.2.5" << true << "" << true;
+        QTest::newRow("minus temperature") << "-3.5" << true << "-3.5" << false;
+        QTest::newRow("minus humidity") << "-3" << false << "" << true;
+        QTest::newRow("point alone") << "." << false << "" << true;
+    }
+    void readings()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, minusAllowed);
+        QFETCH(QString, value);
+        QFETCH(bool, wrong);
+        bool err = false;
+        const std::optional<Decimal> d = TChangDiWenShiDuJainCe::DuShu(typed, minusAllowed, &err);
+        QCOMPARE(err, wrong);
+        QCOMPARE(d.has_value(), !value.isEmpty());
+        if (d)
+            QCOMPARE(*d, Decimal::of(value.toLatin1().constData()));
+    }
+
+    void roomCheckRefusals_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<QString>("humidity");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no place") << "" << "20" << "50" << "必须录入监测场地!";
+        QTest::newRow("no morning temperature") << "常温区" << "" << "50" << "必须录入上午监测温度值!";
+        QTest::newRow("no morning humidity") << "常温区" << "20" << "" << "必须录入上午监测湿度值!";
+        QTest::newRow("temperature not a number") << "常温区" << "2.0.1" << "50" << "上午监测温度值不是数字,请重新录入!";
+    }
+    void roomCheckRefusals()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, temp);
+        QFETCH(QString, humidity);
+        QFETCH(QString, text);
+        TMessageBoxRecorder boxes;
+        auto *w = open<TChangDiWenShiDuJainCe>("Action_ChangDiWenShiDuJianCeDengJi", 12060);
+        QVERIFY(w);
+        w->ComboBox_ChangDi->setEditText(place);
+        w->Edit_SW_WenDu1->setText(temp);
+        w->Edit_SW_ShiDu1->setText(humidity);
+        w->Edit_XW_WenDu1->setText("18"); // an afternoon reading never stands in for the morning
+        QTest::mouseClick(w->Button_NaRuDengJi, Qt::LeftButton);
+        QCOMPARE(boxes.lastBalloon(), text);
+        QCOMPARE(boxes.count(), 0); // refused before the question
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_KC_KFJC"), 0);
+        w->close();
+    }
+
+    void roomCheckStoreQueryCancel()
+    {
+        TMessageBoxRecorder boxes;
+        auto *w = open<TChangDiWenShiDuJainCe>("Action_ChangDiWenShiDuJianCeDengJi", 12060);
+        QVERIFY(w);
+        QCOMPARE(w->ComboBox_ChangDi->currentText(), QStringLiteral("常温区"));
+        w->ComboBox_ChangDi->setEditText(QStringLiteral("冷藏区"));
+        w->Edit_BiaoBianHao->setText(QStringLiteral("T-01"));
+        w->Edit_SW_WenDu1->setText("-2.5");
+        w->Edit_SW_ShiDu1->setText("60");
+        w->Edit_SW_WenDu2->setText("1..2"); // an optional reading that is no number is no reading
+        w->Edit_XW_ShiDu1->setText("55");
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_NaRuDengJi, Qt::LeftButton);
+        QVERIFY(boxes.boxes.first().text.startsWith(QStringLiteral("确认录入该温湿度监测信息吗?")));
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        const fb::DataSet r = dm->Query("SELECT SHANGWU_WENDU_1, SHANGWU_SHIDU_1, SHANGWU_WENDU_2, XIAWU_WENDU_1,"
+                                        " XIAWU_SHIDU_1, JIANCESHIJIAN, WENSHIDUBIAOBIANHAO FROM G_KC_KFJC");
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.value(0, "SHANGWU_WENDU_1").value<Decimal>(), Decimal::of("-2.5"));
+        QCOMPARE(r.value(0, "SHANGWU_SHIDU_1").value<Decimal>(), Decimal::of("60"));
+        QVERIFY(r.isNull(0, r.fieldIndex("SHANGWU_WENDU_2")));
+        QVERIFY(r.isNull(0, r.fieldIndex("XIAWU_WENDU_1")));
+        QCOMPARE(r.value(0, "XIAWU_SHIDU_1").value<Decimal>(), Decimal::of("55"));
+        QCOMPARE(r.value(0, "JIANCESHIJIAN").toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        // place and readings are emptied; the meter number stays
+        QVERIFY(w->ComboBox_ChangDi->currentText().isEmpty() && w->Edit_SW_WenDu1->text().isEmpty());
+        QCOMPARE(w->Edit_BiaoBianHao->text(), QStringLiteral("T-01"));
+
+        w->Tabs->setCurrentIndex(1);
+        QCOMPARE(w->ComboBox_ShiFouCheXiao->currentText(), QStringLiteral("否"));
+        QTest::mouseClick(w->Page.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(w->Page.ShuJu().rowCount(), 1);
+        w->Page.Grid.view->selectRow(0);
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(QStringLiteral(" 录错 ")));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_RuKuDanGuanHu, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QCOMPARE(w->Page.ShuJu().rowCount(), 0); // the standing checks only
+        QCOMPARE(dm->Query("SELECT CHEXIAO_BZXX FROM G_KC_KFJC").value(0, 0).toString(), QStringLiteral("录错"));
+        for (const auto &[filter, rows] : {std::pair<const char *, int>{"是", 1}, {"(全部)", 1}, {"否", 0}}) {
+            w->ComboBox_ShiFouCheXiao->setCurrentText(QString::fromUtf8(filter));
+            QTest::mouseClick(w->Page.Button_ChaXun, Qt::LeftButton);
+            QCOMPARE(w->Page.ShuJu().rowCount(), rows);
+        }
+        // revoking again says so, asks nothing
+        w->ComboBox_ShiFouCheXiao->setCurrentText(QStringLiteral("是"));
+        QTest::mouseClick(w->Page.Button_ChaXun, Qt::LeftButton);
+        w->Page.Grid.view->selectRow(0);
+        const int inputs = int(boxes.inputs.size());
+        QTest::mouseClick(w->Button_RuKuDanGuanHu, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("这个温湿度监测登记已经撤销了,不能重复撤销!"));
+        QCOMPARE(int(boxes.inputs.size()), inputs);
+
+        // revoked at another workstation while shown here: said so, not reported a success
+        dm->Execute("INSERT INTO G_KC_KFJC (MINGXIJILUHAO, JIANCESHIJIAN, CHANGDI, SHANGWU_WENDU_1, SHANGWU_SHIDU_1,"
+                    " R_GUID, R_LASMODIFYTIME) VALUES (77, :T, '阴凉区', 15, 50, 'g', CURRENT_TIMESTAMP)",
+                    {{"T", at(0, 0)}});
+        w->ComboBox_ShiFouCheXiao->setCurrentText(QStringLiteral("否"));
+        QTest::mouseClick(w->Page.Button_ChaXun, Qt::LeftButton);
+        w->Page.Grid.view->selectRow(0);
+        dm->Execute("UPDATE G_KC_KFJC SET SHIFOUCHEXIAO = TRUE WHERE MINGXIJILUHAO = 77");
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(QString()));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_RuKuDanGuanHu, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("这个温湿度监测登记已经撤销了,不能重复撤销!"));
+        w->close();
+    }
+
+    // ---- medical certificates
+
+    void certificateWriteSavePrintQueryCancel()
+    {
+        TFRDataModule fr;
+        QList<report::PreparedReport> printed;
+        TfrxReport::SetOutputHook([&printed](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
+            printed << r;
+            return true;
+        });
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
+        patient(1, QStringLiteral("李四"), QDate(1990, 2, 3));
+        TMessageBoxRecorder boxes;
+        auto *w = open<TYiXueZhengMingWenShuGuanLiFrm>("Action_YiXueZhengMingWenShuGuanLi", 12030);
+        QVERIFY(w);
+        QCOMPARE(w->ComboEdit_WenShuBiaoTi->currentText(), QStringLiteral("病假证明书"));
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("必须选择一个开证明的病人"));
+        QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("当前还没有开医学文书存盘,无法打印"));
+        pickedPatient = 1;
+        QTest::mouseClick(w->Button_XuanBingRen, Qt::LeftButton);
+        QCOMPARE(w->Edit_XingMing->text(), QStringLiteral("李四"));
+        QCOMPARE(w->Edit_ChuShengRiQi->text(), QStringLiteral("19900203"));
+        QVERIFY(w->ComboEdit_WenShuBiaoTi->currentText().isEmpty()); // a new patient empties the title
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("必须输入文书标题"));
+        w->ComboEdit_WenShuBiaoTi->setEditText(QStringLiteral(" 病假证明书 "));
+        w->Memo_BingQing->setPlainText(QStringLiteral("急性上呼吸道感染  \n"));
+        w->Memo_ZhenDuanJiChuLi->setPlainText(QStringLiteral("建议休息三天"));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("存盘成功,你可以打印文书或者今后查询利用!"));
+        QVERIFY(w->WenShuJiLuHao() > 0);
+        QCOMPARE(dm->Query("SELECT BINGQING FROM G_YXZMWS").value(0, 0).toString(), QStringLiteral("急性上呼吸道感染"));
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(),
+                 QStringLiteral("当前文书已存盘，不能重复存盘.你可以打印文书，或者另选病人新开文书!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YXZMWS"), 1);
+        QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
+        QCOMPARE(printed.size(), 1);
+        const QString text = pdfText(printed.first(), QStringLiteral("/tmp/certificate"));
+        QVERIFY2(text.contains(QStringLiteral("李四")), qPrintable(text));
+
+        // the query of today; another doctor's certificate cannot be cancelled here
+        dm->Execute("INSERT INTO G_YXZMWS (WENSHUJILUHAO, BINGRENSN, SHUXIEZHESN, SHUXIESHIJIAN, WENSHUBIAOTI, R_GUID,"
+                    " R_LASTMODIFYTIME) VALUES (900, 1, 2, :T, '转诊证明书', 'g', CURRENT_TIMESTAMP)",
+                    {{"T", at(0, 0)}});
+        w->Tabs->setCurrentIndex(1);
+        QTest::mouseClick(w->Page.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(column(w->Page.ShuJu(), "WENSHUBIAOTI"), QStringList({"病假证明书", "转诊证明书"})); // newest first
+        w->Page.Grid.view->selectRow(1);
+        w->MenuItem_CheXiaoClick();
+        QCOMPARE(boxes.lastText(), QStringLiteral("这个文书是 < 王医生 > 出具，你不能撤销!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_YXZMWS"), 2);
+        w->MenuItem_ChongDaClick();
+        QCOMPARE(printed.size(), 2);
+        w->Page.Grid.view->selectRow(0);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        w->MenuItem_CheXiaoClick();
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QCOMPARE(column(w->Page.ShuJu(), "WENSHUBIAOTI"), QStringList({"转诊证明书"}));
+        TfrxReport::SetOutputHook({});
         w->close();
     }
 };
