@@ -20,6 +20,7 @@
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
+#include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
 #include "registers/UChangDiWenShiDuJainCe.h"
 #include "registers/UXiaoDuMieJunDengJi.h"
@@ -178,6 +179,10 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_PinMuJinHuoJiHua"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TPinMuJinHuoJiHuaFrm(mw, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_GuaHaoJieZhenTongJiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TGuaHaoJieZhenTongJiChaXunFrm(mw, usd);
+                         });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();

@@ -1,0 +1,45 @@
+#pragma once
+// "挂号接诊统计查询": the registration tickets doctors received in a period: one by one with
+// their fee, and counted per receiving doctor with the fee total and a pie chart. Tickets are
+// taken by reception time; refunded ones never count. It only reads.
+
+#include "UChaXunChuangKouJiLei.h"
+
+class QComboBox;
+class QTabWidget;
+
+struct TJieZhenTiaoJian {
+    QDate from, to;
+    qint64 bingren = -1; // patient
+    qint64 yisheng = -1; // receiving doctor
+};
+
+class TGuaHaoJieZhenTongJi {
+public:
+    static QString MingXiWenBen();
+    static QString TongJiWenBen();
+    static void GouZaoMingXi(TChaXunYuJu &q, const TJieZhenTiaoJian &t);
+    // The received tickets, newest ticket first, with the queue label BH built by the database.
+    static fb::DataSet MingXi(TMyDataModule &dm, const TJieZhenTiaoJian &t);
+    // Per receiving doctor: JIEZHENRENCI and GUAHAOFEIZONGJINE, by doctor id.
+    static fb::DataSet TongJi(TMyDataModule &dm, const QDate &from, const QDate &to);
+    static QString MingXiZongJi(const fb::DataSet &ds);
+    static QString TongJiZongJi(const fb::DataSet &ds);
+};
+
+class TGuaHaoJieZhenTongJiChaXunFrm : public TChaXunChuangKou {
+    Q_OBJECT
+public:
+    TGuaHaoJieZhenTongJiChaXunFrm(QWidget *Owner, TmyUserSecurityData &usd);
+
+    void Button_ChaXunClick();        // "执行查询" (details)
+    void Button_TongJiClick();        // "执行统计" (per doctor)
+    void Button_ShuJuKeShiHuaClick(); // "数据可视化"
+
+    QTabWidget *Tabs = nullptr;
+    TChaXunYe MingXiYe;
+    TChaXunYe TongJiYe;
+    TXuanZeBianJi *Edit_BingRen = nullptr;
+    QComboBox *ComboBox_YiShengXinXi = nullptr;
+    QPushButton *Button_ShuJuKeShiHua = nullptr;
+};
