@@ -26,6 +26,9 @@
 #include "registers/UXiaoDuMieJunDengJi.h"
 #include "registers/UYiXueZhengMingWenShuGuanLiFrm.h"
 #include "registers/UYiLiaoYongPinHuiSunDengJiFrm.h"
+#include "registers/UYiCheXiaoMenZhenDengJiRiZhiChaXun.h"
+#include "registers/UYiCheXiaoShouFeiDanJuChaXunFrm.h"
+#include "registers/UYiCheXiaoYiZhuDanChaXun.h"
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
@@ -182,6 +185,18 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoJieZhenTongJiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TGuaHaoJieZhenTongJiChaXunFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiCheXiaoShouFeiDanJuChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiCheXiaoShouFeiDanJuChaXunFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiCheXiaoMenZhenRiZhiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiCheXiaoMenZhenDengJiRiZhiChaXun(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiCheXiaoYiZhuDanChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiCheXiaoYiZhuDanChaXunFrm(mw, usd);
                          });
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
