@@ -19,6 +19,7 @@
 #include "clinic/UMenZhenJiuZhenFrm.h"
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
+#include "clinic/UYanFangHeQiTaYiZhuFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
@@ -106,6 +107,9 @@ void RegisterAllModuleWindows()
     });
     RegisterPatientWorkbench([](QWidget *mw, TmyUserSecurityData &usd, qint64 patient) -> QWidget * {
         return new TMenZhenJiuZhenFrm(mw, usd, patient);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YanFangHeChangYongYao"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYanFangHeQiTaYiZhuFrm(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_MenZhenSuiFangYuYue"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TMenZhenSuiFangYuYueFrm(mw, usd);
