@@ -7,6 +7,7 @@
 #include "data/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
 #include "printing/UFrame_PRN.h"
+#include "printing/UYiZhuDanDaYinFrm.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -173,6 +174,22 @@ QFrame *TFrame_YiZhu::buildDaYinJiShouFei()
     chuFang->setObjectName(QStringLiteral("Button_DaYinChuFang"));
     connect(chuFang, &QPushButton::clicked, this, &TFrame_YiZhu::DaYinChuFang);
     row->addWidget(chuFang);
+    const struct {
+        const char *name;
+        const char *text;
+        int right;
+        TYiZhuDanLeiXing kind;
+    } sheets[] = {{"Button_DaYinShuYeDan", "打印输液单", kRightShuYeDan, TYiZhuDanLeiXing::ShuYe},
+                  {"Button_DaYinZhiLiaoDan", "打印治疗单", kRightZhiLiaoDan, TYiZhuDanLeiXing::ZhiLiao},
+                  {"Button_DaYinJianChaDan", "打印检查申请单", kRightJianChaDan, TYiZhuDanLeiXing::JianChaJianYan}};
+    for (const auto &sheet : sheets) {
+        auto *b = new QPushButton(QString::fromUtf8(sheet.text), f);
+        b->setObjectName(QString::fromLatin1(sheet.name));
+        const int right = sheet.right;
+        const TYiZhuDanLeiXing kind = sheet.kind;
+        connect(b, &QPushButton::clicked, this, [this, right, kind] { DaYinYiZhuDan(kind, right); });
+        row->addWidget(b);
+    }
     auto *shouFei = new QPushButton(QStringLiteral("收费"), f);
     shouFei->setObjectName(QStringLiteral("Button_ShouFei"));
     shouFei->setEnabled(false);
@@ -428,6 +445,28 @@ void TFrame_YiZhu::DaYinChuFang()
     prn->hide();
     prn->DaYinShuJu(m_pUSD, r.sn,
                     {TValue(int(eDaYinNeiRong_XiYaoChengYao | eDaYinNeiRong_ZhongYao | eDaYinNeiRong_ZhenLiao))});
+}
+
+void TFrame_YiZhu::DaYinYiZhuDan(TYiZhuDanLeiXing kind, int right)
+{
+    TYiZhuLieBiaoHang r;
+    if (!currentRow(r) || !m_pUSD)
+        return;
+    if (!m_pUSD->HasRight(right)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(right));
+        return;
+    }
+    switch (kind) {
+    case TYiZhuDanLeiXing::ShuYe:
+        execModalDialog<TShuYeDanDaYinFrm>({}, this, *m_pUSD, m_pd, r.sn, false);
+        break;
+    case TYiZhuDanLeiXing::ZhiLiao:
+        execModalDialog<TZhiLiaoDanDaYinFrm>({}, this, *m_pUSD, m_pd, r.sn, false);
+        break;
+    case TYiZhuDanLeiXing::JianChaJianYan:
+        execModalDialog<TJianChaJianYanShenQingDanDaYinFrm>({}, this, *m_pUSD, m_pd, r.sn, false);
+        break;
+    }
 }
 
 bool TFrame_YiZhu::askNameAndCategory(const QString &caption, const QStringList &prompts, const QString &emptyText,

@@ -7,6 +7,8 @@
 #include "UFrame_BingRen.h"
 #include "UYiZhuLieBiaoGuiZe.h"
 
+enum class TYiZhuDanLeiXing;
+
 class QFrame;
 class QMenu;
 class QPushButton;
@@ -16,6 +18,10 @@ class TCheckColumnModel;
 class TFrame_YiZhu : public TFrame_BingRen {
     Q_OBJECT
 public:
+    static constexpr int kRightShuYeDan = 10931;   // 医嘱-输液单打印
+    static constexpr int kRightZhiLiaoDan = 10933; // 医嘱-治疗单打印
+    static constexpr int kRightJianChaDan = 10935; // 医嘱-检查检验单打印
+
     explicit TFrame_YiZhu(QWidget *parent = nullptr);
     ~TFrame_YiZhu() override;
 
@@ -33,6 +39,8 @@ public:
     void ShouCangYanFang();
     void ShouCangZhengDan();
     void DaYinChuFang();
+    // Opens the sheet dialog of `kind` on the current order, under its print right.
+    void DaYinYiZhuDan(TYiZhuDanLeiXing kind, int right);
 
     QTableView *Grid() const { return StringGrid_YZ; }
     QTableView *LinesGrid() const { return StringGrid_YZMX; }

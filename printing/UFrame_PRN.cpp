@@ -6,6 +6,10 @@
 #include "UFrame_PRN_MenZhenRiZhi.h"
 #include "UFrame_PRN_MenZhenRiZhiDengJiBiao.h"
 #include "UFrame_PRN_YiZhu.h"
+#include "UFrame_PRN_JianChaJianYanDan.h"
+#include "UFrame_PRN_JianYaoKa.h"
+#include "UFrame_PRN_ShuYeDan.h"
+#include "UFrame_PRN_YiZhuZhiLiaoDan.h"
 #include "UFrame_PRN_PanDianDan.h"
 #include "UFrame_PRN_PinMuTiaoJiaBiao.h"
 #include "UFrame_PRN_RUKUDAN.h"
@@ -93,6 +97,10 @@ void RegisterAllPrintFrames()
     zhuCe<TFrame_PRN_TuPianDaYin>(QStringLiteral("通用图片打印"));
     zhuCe<TFrame_PRN_MenZhenRiZhiDengJiBiao>(QStringLiteral("门诊日志登记表"));
     zhuCe<TFrame_PRN_YiZhu>(QStringLiteral("处方单"));
+    zhuCe<TFrame_PRN_ShuYeDan>(QStringLiteral("输液单"));
+    zhuCe<TFrame_PRN_YiZhuZhiLiaoDan>(QStringLiteral("治疗单"));
+    zhuCe<TFrame_PRN_JianChaJianYanDan>(QStringLiteral("检查检验申请单"));
+    zhuCe<TFrame_PRN_JianYaoKa>(QStringLiteral("中药煎药卡"));
     zhuCe<TFrame_PRN_RUKUDAN>(QStringLiteral("进货入库单"));
     zhuCe<TFrame_PRN_ChuKuDan>(QStringLiteral("出库单"));
     zhuCe<TFrame_PRN_PinMuTiaoJiaBiao>(QStringLiteral("药材调价单"));
@@ -239,6 +247,26 @@ QVector<QPair<QString, fb::FieldType>> TFrame_PRN::YiZhuTouZiDuan()
 QStringList TFrame_PRN::YiZhuTouBieMing()
 {
     return BieMingLieBiao(yiZhuTou());
+}
+
+QVector<QPair<QString, fb::FieldType>> TFrame_PRN::YiZhuTouZiDuan(const QStringList &without)
+{
+    QVector<QPair<QString, fb::FieldType>> out;
+    for (const auto &f : YiZhuTouZiDuan())
+        if (!without.contains(f.first))
+            out << f;
+    return out;
+}
+
+QStringList TFrame_PRN::YiZhuTouBieMing(const QStringList &without, const QHash<QString, QString> &captions)
+{
+    QStringList out;
+    for (const QString &a : YiZhuTouBieMing()) {
+        const QString name = a.section(QLatin1Char('='), 0, 0);
+        if (!without.contains(name))
+            out << (captions.contains(name) ? name + QLatin1Char('=') + captions.value(name) : a);
+    }
+    return out;
 }
 
 bool TFrame_PRN::TianYiZhuTou(qint64 yizhujilusn)

@@ -83,6 +83,10 @@ protected:
     // fills those present in FR_MT_A row 0. False when there is no such order.
     static QVector<QPair<QString, fb::FieldType>> YiZhuTouZiDuan();
     static QStringList YiZhuTouBieMing();
+    // The same without the fields named in `without`; `captions` gives some fields another
+    // caption (field name -> caption).
+    static QVector<QPair<QString, fb::FieldType>> YiZhuTouZiDuan(const QStringList &without);
+    static QStringList YiZhuTouBieMing(const QStringList &without, const QHash<QString, QString> &captions = {});
     bool TianYiZhuTou(qint64 yizhujilusn);
 
     // Steps shared by every print once the tables are filled: template, printer, preview or
