@@ -98,6 +98,7 @@ TXuanZeDlg::TXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkPara
     m_layout->addWidget(m_listCaption);
     m_layout->addWidget(m_grid, 1);
     m_layout->addLayout(buttons);
+    m_listArea = m_grid;
     m_grid->setFocus();
 }
 
@@ -129,7 +130,7 @@ TSouSuoKuang *TXuanZeDlg::AddSearchBox(bool withScanMode, TSouSuoKuang::Trigger 
         return m_search;
     m_search = new TSouSuoKuang(this, withScanMode, trigger);
     m_search->SetGrid(m_grid);
-    m_layout->insertWidget(m_layout->indexOf(m_grid), m_search);
+    m_layout->insertWidget(m_layout->indexOf(m_listArea), m_search);
     setTabOrder(m_search, m_grid);
     m_search->setFocus();
     return m_search;
@@ -138,13 +139,14 @@ TSouSuoKuang *TXuanZeDlg::AddSearchBox(bool withScanMode, TSouSuoKuang::Trigger 
 void TXuanZeDlg::SetSidePanel(QWidget *panel)
 {
     auto *split = new QSplitter(Qt::Horizontal, this);
-    const int at = m_layout->indexOf(m_grid);
+    const int at = m_layout->indexOf(m_listArea);
     m_layout->removeWidget(m_grid);
     split->addWidget(m_grid);
     split->addWidget(panel);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     m_layout->insertWidget(at, split, 1);
+    m_listArea = split;
 }
 
 void TXuanZeDlg::SetColumns(const QList<QPair<QString, QString>> &columns)

@@ -77,6 +77,7 @@ private:
     QLabel *m_listCaption = nullptr;
     TSouSuoKuang *m_search = nullptr;
     QTableView *m_grid = nullptr;
+    QWidget *m_listArea = nullptr; // the grid, or the splitter holding it and a side panel
     fb::DataSetModel *m_model = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_exit = nullptr;

@@ -12,6 +12,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -93,6 +94,9 @@ private slots:
         TzqkParam ps;
         TYanFangXuanZeDlg dlg(nullptr, &doctor, ps);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("经验方选择"));
+        // the search box sits above the list and its lines, where the eye starts
+        dlg.layout()->activate();
+        QVERIFY(dlg.SearchBox()->geometry().bottom() < dlg.Grid()->mapTo(&dlg, QPoint(0, 0)).y());
         QList<qint64> listed = ids(dlg.Rows(), "LIUSHUISN");
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, (QList<qint64>{1, 2}));
