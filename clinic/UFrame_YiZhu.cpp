@@ -6,8 +6,10 @@
 #include "core/UzqkFunPack.h"
 #include "data/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
+#include "links/URenGongZhiNengHuiHuaFrm.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/UYiZhuDanDaYinFrm.h"
+#include "printing/UFrame_PRN_YiZhu.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -154,11 +156,35 @@ QMenu *TFrame_YiZhu::buildGuanHuMenu()
     m->addAction(QStringLiteral("将当前处方医嘱整单收藏为我医嘱"), this, &TFrame_YiZhu::ShouCangZhengDan);
     m->addSeparator();
     QMenu *ai = m->addMenu(QStringLiteral("人工智能(AI)助手"));
-    for (const QString &q : {QStringLiteral("征询这副中药的配伍禁忌"), QStringLiteral("征询这副处方用药期间注意事项"),
-                             QStringLiteral("征询这副处方用药不良反应")})
-        ai->addAction(q);
-    ai->setEnabled(false); // until the AI assistant is part of the program
+    ai->setObjectName(QStringLiteral("PopupMenu_AI"));
+    const TChuFangDaYinNeiRong yaoPin = TChuFangDaYinNeiRong(eDaYinNeiRong_XiYaoChengYao) | eDaYinNeiRong_ZhongYao;
+    const QList<std::tuple<QString, TChuFangDaYinNeiRong, QString>> questions{
+        {QStringLiteral("征询这副中药的配伍禁忌"), TChuFangDaYinNeiRong(eDaYinNeiRong_ZhongYao),
+         QStringLiteral("请问这副中药配伍需要注意什么配伍禁忌?")},
+        {QStringLiteral("征询这副处方用药期间注意事项"), yaoPin, QStringLiteral("请问这副处方用药期间病人需注意什么?")},
+        {QStringLiteral("征询这副处方用药不良反应"), yaoPin, QStringLiteral("请问这副处方用药期间注意什么不良反应?")}};
+    for (const auto &[item, sections, question] : questions)
+        ai->addAction(item, this, [this, s = sections, q = question] { AIWenTi(s, q); });
     return m;
+}
+
+void TFrame_YiZhu::AIWenTi(TChuFangDaYinNeiRong sections, const QString &question)
+{
+    TYiZhuLieBiaoHang r;
+    if (!m_pUSD || !currentRow(r))
+        return;
+    QString text;
+    try {
+        Decimal amount;
+        text = TFrame_PRN_YiZhu::HuoQuYiZhuChuFangYaoPinNeiRong(m_pUSD, r.sn, false, sections, amount);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    if (text.trimmed().isEmpty()) // nothing of the kind asked about in this order
+        return;
+    // the chat window tells what happened; the result is not needed here
+    TRenGongZhiNengHuiHuaFrm::TiWen_YiZhu(*m_pUSD, m_pd, question, r.zhenDuan, text);
 }
 
 // The print-and-charge panel of the selected order, shown on demand above the lists.

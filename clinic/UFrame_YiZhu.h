@@ -5,6 +5,7 @@
 // writing window saves an order of its patient.
 
 #include "UFrame_BingRen.h"
+#include "core/UGlobalDefine.h"
 #include "UYiZhuLieBiaoGuiZe.h"
 
 enum class TYiZhuDanLeiXing;
@@ -41,6 +42,9 @@ public:
     void DaYinChuFang();
     // Opens the sheet dialog of `kind` on the current order, under its print right.
     void DaYinYiZhuDan(TYiZhuDanLeiXing kind, int right);
+    // Asks the AI assistant `question` about the given sections of the current order's
+    // prescription (the items of the "AI" submenu); an order without such lines asks nothing.
+    void AIWenTi(TChuFangDaYinNeiRong sections, const QString &question);
 
     QTableView *Grid() const { return StringGrid_YZ; }
     QTableView *LinesGrid() const { return StringGrid_YZMX; }

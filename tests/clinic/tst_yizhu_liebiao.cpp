@@ -411,12 +411,13 @@ private slots:
         // moving to another order hides it again
         list.ShuaXin();
         QVERIFY(!list.DaYinJiShouFeiFrame()->isVisibleTo(&list));
-        // the AI questions wait for the assistant
-        bool aiDisabled = false;
+        // the AI questions are offered (what they send is tested with the assistant)
+        QMenu *ai = nullptr;
         for (QAction *a : list.GuanHuMenu()->actions())
-            if (a->text() == QStringLiteral("人工智能(AI)助手"))
-                aiDisabled = !a->isEnabled();
-        QVERIFY(aiDisabled);
+            if (a->text() == QStringLiteral("人工智能(AI)助手") && a->isEnabled())
+                ai = a->menu();
+        QVERIFY(ai);
+        QCOMPARE(ai->actions().size(), 3);
     }
 };
 

@@ -2,6 +2,7 @@
 // database and the fake AI service.
 #include "app/UModuleWindows.h"
 #include "clinic/UFrame_MenZhenRiZhi.h"
+#include "clinic/UFrame_YiZhu.h"
 #include "clinic/UFrame_MenZhenRiZhi_ShuXie.h"
 #include "clinic/UMenZhenRiZhiShuXieGuiZe.h"
 #include "core/UMessageBoxRecorder.h"
@@ -358,6 +359,48 @@ private slots:
         const QString q = m_ai->journal().first().question();
         QVERIFY2(q.contains(QStringLiteral("\r\n***咳嗽\r\n")), qPrintable(q));
         QVERIFY(q.contains(QStringLiteral("\r\n风热犯肺\r\n咳嗽\r\n请问这个疾病养生保健注意什么?")));
+        QVERIFY(!q.contains(QStringLiteral("王小明")));
+    }
+
+    void orderListAsksAboutThePrescription()
+    {
+        switchOn(true);
+        useGeneralProvider(QStringLiteral("/chat"));
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (7, '王小明', '男', '1980-05-01')");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
+                    " (4, '西药', '阿莫西林', '0.25g*24', '盒', 15.5, FALSE)");
+        m_usd.AppendRightItem(10900, {10900, QStringLiteral("医嘱书写"), true});
+        _YiZhuMingXiRec l;
+        l.MINGXIJILUSN = 1;
+        l.MLSN = 4;
+        l.MC = QStringLiteral("阿莫西林");
+        l.FENLEI = QStringLiteral("单药");
+        l.YONGLIANG = 10;
+        l.PINDU = 1;
+        l.TIANSHU = 3;
+        l.DANJIA_K1 = Decimal::of("15.5");
+        l.DANJIA_K2 = l.DANJIA_K1;
+        l.ZUNEIPAIXUHAO = 1;
+        l.FENZUDADANHAO = 1;
+        QVERIFY2(dm->MenZhenYiZhu_ZengJiaHuoFuGai(m_usd, 50, 1, 7, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "饭后",
+                                                  " 王小明 感冒 ", "J00", "普通处方", false, {l}),
+                 qPrintable(dm->LastErrorText()));
+        TFrame_YiZhu list;
+        list.AttachToData(m_usd, patient());
+        QVERIFY(list.SelectOrder(50));
+        auto *ai = list.findChild<QMenu *>(QStringLiteral("PopupMenu_AI"));
+        QVERIFY(ai && ai->isEnabled());
+        QCOMPARE(ai->actions().size(), 3);
+        ai->actions().first()->trigger(); // herbs only: this order has none, nothing is asked
+        QVERIFY(TRenGongZhiNeng_FuZhuQi::DengDaiXianChengJieShu(10000));
+        QCOMPARE(m_ai->journal().size(), 0);
+        ai->actions().last()->trigger();
+        QVERIFY(TRenGongZhiNeng_FuZhuQi::DengDaiXianChengJieShu(10000));
+        QCOMPARE(m_ai->journal().size(), 1);
+        const QString q = m_ai->journal().first().question();
+        QVERIFY2(q.contains(QStringLiteral("\r\n*** 感冒\r\n")), qPrintable(q));
+        QVERIFY(q.contains(QStringLiteral("阿莫西林")));
+        QVERIFY(q.endsWith(QStringLiteral("\r\n请问这副处方用药期间注意什么不良反应?")));
         QVERIFY(!q.contains(QStringLiteral("王小明")));
     }
 
