@@ -221,8 +221,9 @@ void TMainFrm::LoginMessageListenerProc()
 void TMainFrm::afterSignIn()
 {
     TMyDataModule *dm = MyDataModule();
-    // the department upload to the insurance platform names the signed-in operator
-    THuNanYB::SheZhiDengLuYongHu(m_pUSD.UserName, m_pUSD.XiTongGuiZeCanShuRec.GLO_JIGOUDIANHUA);
+    // the department upload and the e-voucher request name the signed-in operator
+    THuNanYB::SheZhiDengLuYongHu(m_pUSD.UserName, m_pUSD.XiTongGuiZeCanShuRec.GLO_JIGOUDIANHUA,
+                                 QString::number(m_pUSD.UserSN));
     const QString title = QString::fromUtf8(kApplicationTitle);
     Text3D_JiGouMingCheng->setText(
         dm->DBExecProc_LookupSingleton(QStringLiteral("SELECT JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN "

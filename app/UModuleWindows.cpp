@@ -20,6 +20,8 @@
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
+#include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
+#include "insurance/UYiBaoQianDaoQianTuiFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
@@ -123,6 +125,13 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_HuiYuanXinXiGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new THuiYuanXinXiGuanHuFrm(mw, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoQianDaoQianTui"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYiBaoQianDaoQianTuiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);
+                         });
     // a new universal query window on every use
     RegisterModuleWindow(QStringLiteral("Action_WanNengChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWanNengChaXunFrm(mw, usd);

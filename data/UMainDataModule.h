@@ -557,6 +557,11 @@ public:
     // Insurance call log and own menu rows; none of them reports failure.
     void YBJK_JiLuRiZhi(const QString &INFNO, const QString &MSGID, const QString &RUCAN, const QString &CHUCAN);
     void WoDeCaiDan_ChongXinBaoCun(const TmyUserSecurityData &pusd, const QList<_WoDeCaiDanRec> &actionlist);
+    // The clinic's insurance sign-in of the day, shared by all workstations through the
+    // configuration row: stored after a sign-in (a null time stays NULL), cleared after a
+    // sign-out. False with LastErrorText() on a database error.
+    bool YBJK_BaoCunQianDaoXinXi(const QString &sign_no, const QDateTime &sign_time);
+    bool YBJK_QingChuQianDaoXinXi();
     void WoDeCaiDan_ShanChuWuXiaoXiangMu(const TmyUserSecurityData &pusd, const QStringList &actionnamelist);
     // @@tv-calllog-menu-end
 

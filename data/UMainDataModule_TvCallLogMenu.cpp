@@ -137,6 +137,23 @@ void TMyDataModule::YBJK_JiLuRiZhi(const QString &INFNO, const QString &MSGID, c
     });
 }
 
+bool TMyDataModule::YBJK_BaoCunQianDaoXinXi(const QString &sign_no, const QDateTime &sign_time)
+{
+    return RunOperation([&] {
+        Execute(QStringLiteral("UPDATE G_AC01_A2 SET YBJK_LAST_SIGN_NO = :YBJK_LAST_SIGN_NO, "
+                               "YBJK_LAST_SIGN_TIME = :YBJK_LAST_SIGN_TIME"),
+                P{{"YBJK_LAST_SIGN_NO", sign_no},
+                  {"YBJK_LAST_SIGN_TIME", sign_time.isValid() ? QVariant(sign_time) : QVariant()}});
+    });
+}
+
+bool TMyDataModule::YBJK_QingChuQianDaoXinXi()
+{
+    return RunOperation([&] {
+        Execute(QStringLiteral("UPDATE G_AC01_A2 SET YBJK_LAST_SIGN_NO = NULL, YBJK_LAST_SIGN_TIME = NULL"));
+    });
+}
+
 // ---- own menu ----
 
 void TMyDataModule::WoDeCaiDan_ChongXinBaoCun(const TmyUserSecurityData &pusd, const QList<_WoDeCaiDanRec> &actionlist)

@@ -2,6 +2,7 @@
 
 #include "UGlobal_CnSM234.h"
 #include "UYBJK_HttpsPost.h"
+#include "UYBJK_JieXi.h"
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
 
@@ -17,6 +18,7 @@ int g_timeoutMs = THuNanYB::DefaultTimeoutMs;
 TYiBaoDengDaiTiShi *g_notice = nullptr;
 bool g_callRunning = false;
 QString g_userName;
+QString g_userId;
 QString g_jiGouDianHua;
 QString g_lastSignError;
 
@@ -24,24 +26,6 @@ QString g_lastSignError;
 QString g_uscc;
 QString g_fixmedinsType;
 QString g_hospLv;
-
-QString str(const TYbJson &parent, const char *name)
-{
-    return HuoQuJieDian(&parent, QString::fromLatin1(name)).textForm();
-}
-
-
-const TYbJson &objectOf(const TYbJson &parent, const char *name)
-{
-    const TYbJson &v = HuoQuJieDian(&parent, QString::fromLatin1(name));
-    if (!v.isObject())
-        throw TYbJsonError(QStringLiteral("节点 %1 不是JSON对象").arg(QString::fromLatin1(name)));
-    return v;
-}
-
-
-
-
 
 // The integer of infcode: a JSON number or a string holding an integer.
 int integerOf(const TYbJson &v, const QString &name)
@@ -72,10 +56,16 @@ void THuNanYB::SheZhiDengDaiTiShi(TYiBaoDengDaiTiShi *notice)
     g_notice = notice;
 }
 
-void THuNanYB::SheZhiDengLuYongHu(const QString &userName, const QString &jiGouDianHua)
+void THuNanYB::SheZhiDengLuYongHu(const QString &userName, const QString &jiGouDianHua, const QString &userId)
 {
     g_userName = userName;
     g_jiGouDianHua = jiGouDianHua;
+    g_userId = userId;
+}
+
+QString THuNanYB::DengLuYongHuBianHao()
+{
+    return g_userId;
 }
 
 QString THuNanYB::DengLuYongHuMing()
@@ -227,17 +217,6 @@ bool THuNanYB::HuoQuDingDianJiGouXinXi(QString &uscc, QString &fixmedins_type, Q
     return true;
 }
 
-bool THuNanYB::JieKou_ShiFouXuYaoQianDao()
-{
-    return false;
-}
-
-bool THuNanYB::JieKou_QianDao(QString &errormsg)
-{
-    errormsg = QStringLiteral("医保签到功能尚未启用");
-    return false;
-}
-
 // ---- transport
 
 QString THuNanYB::JieKouDiZhi(const QString &base, const QString &infno)
@@ -287,17 +266,19 @@ int THuNanYB::Call_InterfaceService(const QString &json_str_jysr, QString &json_
 {
     json_str_jysc.clear();
     errormsg.clear();
-    if (JieKou_ShiFouXuYaoQianDao() && !JieKou_QianDao(errormsg))
+    QString request = json_str_jysr;
+    if (!QianDaoHouFaSong(request, errormsg))
         return -1;
-    return FaSongJiaoYi(json_str_jysr, json_str_jysc, errormsg) ? 0 : -1;
+    return FaSongJiaoYi(request, json_str_jysc, errormsg) ? 0 : -1;
 }
 
 int THuNanYB::Call_InterfaceService9102(const QString &json_str_jysr, QByteArray &ms, QString &errormsg)
 {
     errormsg.clear();
-    if (JieKou_ShiFouXuYaoQianDao() && !JieKou_QianDao(errormsg))
+    QString request = json_str_jysr;
+    if (!QianDaoHouFaSong(request, errormsg))
         return -1;
-    return XiaZaiWenJianLiu(json_str_jysr, ms, errormsg) ? 0 : -1;
+    return XiaZaiWenJianLiu(request, ms, errormsg) ? 0 : -1;
 }
 
 bool THuNanYB::FaSongJiaoYi(const QString &request, QString &answer, QString &errormsg)
@@ -399,7 +380,7 @@ bool THuNanYB::post(const QString &request, bool file, QByteArray &body, QString
         errormsg = ChuanShuCuoWuQianZhui() + failure;
         body.clear();
     }
-    MyDataModule()->YBJK_JiLuRiZhi(infno, msgid, request,
+    MyDataModule()->YBJK_JiLuRiZhi(infno, msgid, RiZhiWenBen(request),
                                    failure.isEmpty() ? (file ? QStringLiteral("OK") : QString::fromUtf8(body)) : errormsg);
     return failure.isEmpty();
 }
@@ -428,19 +409,26 @@ TYbJson THuNanYB::GouZaoBaoWenTou(const QString &infno, const QString &msgid, co
     h.add(QStringLiteral("fixmedins_code"), c.YBJK_JIGOUBIANMA);
     h.add(QStringLiteral("fixmedins_name"), c.YBJK_DINGDIANJIGOUMINGCHENG);
     h.add(QStringLiteral("sign_no"), DangQian_sign_no());
-    if (c.YBJK_SM2_VALID) {
-        // signed while signtype still says SM3; an empty signature stops the call before sending
-        QString signature;
-        g_lastSignError.clear();
-        if (!SM2_QianMing(c.YBJK_SM2_USERID, BaoWenTouQianMingWenBen(h, false).toUtf8(), c.YBJK_SM2_PRIVATEKEY_HEX,
-                          c.YBJK_SM2_PUBLICKEY_HEX, signature, &g_lastSignError))
-            signature.clear();
-        for (auto &m : h.members())
-            if (m.first == QLatin1String("cainfo"))
-                m.second = TYbJson::string(signature);
-        *h.find(QStringLiteral("signtype")) = TYbJson::string(QStringLiteral("SM2"));
-    }
+    QianMingBaoWenTou(h);
     return h;
+}
+
+void THuNanYB::QianMingBaoWenTou(TYbJson &h)
+{
+    const _Rec_JieKouPeiZhi &c = PeiZhi();
+    if (!c.YBJK_SM2_VALID)
+        return;
+    // signed while signtype says SM3 and cainfo is empty (the request's "input" is not
+    // signed); an empty signature stops the call before sending
+    h.set(QStringLiteral("cainfo"), TYbJson::string(QString()));
+    h.set(QStringLiteral("signtype"), TYbJson::string(QStringLiteral("SM3")));
+    QString signature;
+    g_lastSignError.clear();
+    if (!SM2_QianMing(c.YBJK_SM2_USERID, BaoWenTouQianMingWenBen(h, false).toUtf8(), c.YBJK_SM2_PRIVATEKEY_HEX,
+                      c.YBJK_SM2_PUBLICKEY_HEX, signature, &g_lastSignError))
+        signature.clear();
+    h.set(QStringLiteral("cainfo"), TYbJson::string(signature));
+    h.set(QStringLiteral("signtype"), TYbJson::string(QStringLiteral("SM2")));
 }
 
 QString THuNanYB::JieXiShiBaiWenBen(const QString &infno, const QString &why, const QString &answer)
@@ -461,10 +449,10 @@ std::optional<TYbJson> THuNanYB::JieXiBaoWenTou(const QString &infno, const QStr
             throw TYbJsonError(QStringLiteral("医保接口返回的JSON不是对象"));
         _Rec_Output_Head h;
         h.infcode = integerOf(HuoQuJieDian(&*json, QStringLiteral("infcode")), QStringLiteral("infcode"));
-        h.inf_refmsgid = str(*json, "inf_refmsgid");
-        h.refmsg_time = _StrToDateTime_1(str(*json, "refmsg_time"));
-        h.respond_time = _StrToDateTime_1(str(*json, "respond_time"));
-        h.err_msg = str(*json, "err_msg");
+        h.inf_refmsgid = ybjk_jiexi::text(*json, "inf_refmsgid");
+        h.refmsg_time = _StrToDateTime_1(ybjk_jiexi::text(*json, "refmsg_time"));
+        h.respond_time = _StrToDateTime_1(ybjk_jiexi::text(*json, "respond_time"));
+        h.err_msg = ybjk_jiexi::text(*json, "err_msg");
         head = h;
         return json;
     } catch (const TYbJsonError &e) {
@@ -513,11 +501,11 @@ bool THuNanYB::JSON_9101_Output(const QString &json_string, _Rec_Output_Head &_r
                                 _Rec_9101Out &_rec9101out, QString &errormsg)
 {
     return JieXiShuChu(QStringLiteral("9101"), json_string, _rec_out_head, errormsg, [&](const TYbJson &a) {
-        const TYbJson &out = objectOf(a, "output");
+        const TYbJson &out = ybjk_jiexi::objectOf(a, "output");
         _Rec_9101Out r;
-        r.file_qury_no = str(out, "file_qury_no");
-        r.filename = str(out, "filename");
-        r.dld_endtime = str(out, "dld_endtime");
+        r.file_qury_no = ybjk_jiexi::text(out, "file_qury_no");
+        r.filename = ybjk_jiexi::text(out, "filename");
+        r.dld_endtime = ybjk_jiexi::text(out, "dld_endtime");
         _rec9101out = r;
     });
 }

@@ -33,8 +33,10 @@ public:
     static int ChaoShiHaoMiao();
     static void SheZhiDengDaiTiShi(TYiBaoDengDaiTiShi *notice);
     // The operator whose name (and the clinic's phone) the department upload sends.
-    static void SheZhiDengLuYongHu(const QString &userName, const QString &jiGouDianHua);
+    static void SheZhiDengLuYongHu(const QString &userName, const QString &jiGouDianHua,
+                                   const QString &userId = QString());
     static QString DengLuYongHuMing();
+    static QString DengLuYongHuBianHao(); // the signed-in operator's number as text
     static QString DengLuJiGouDianHua();
     // Empties the institution cache (tests).
     static void QingKongDingDianJiGouHuanCun();
@@ -60,9 +62,26 @@ public:
     int HuoQu3301MaxItemCount() override { return 90; }
     bool HuoQuDingDianJiGouXinXi(QString &uscc, QString &fixmedins_type, QString &hosp_lv) override;
 
-    // The daily sign-in. Until the sign-in transactions are built, no sign-in is ever due.
+    // ---- the daily sign-in
+    // True when no sign-in of today is stored (today from the database server in network
+    // mode, the workstation clock otherwise); refreshes the process's sign-in number and time
+    // from the configuration row. A database error propagates.
     bool JieKou_ShiFouXuYaoQianDao() override;
+    // 9001, sent directly (no sign-in check recurses); stores the number and time for the
+    // clinic. A sign-in is sent even when one exists for today.
     bool JieKou_QianDao(QString &errormsg) override;
+    // 9002 with the current number; clears the stored sign-in.
+    bool JieKou_QianTui(QString &errormsg) override;
+    void JieKou_HuoQuQianDaoXinXi(QString &sign_no, QDateTime &sign_time) override;
+    QString JSON_9001_InputMakeString(const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_9001_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QDateTime &sign_time,
+                          QString &sign_no, QString &errormsg);
+    QString JSON_9002_InputMakeString(const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_9002_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QDateTime &sign_time,
+                          QString &errormsg);
+    // The workstation clock the single-machine check takes "today" from (tests set another).
+    static void SheZhiBenJiShiZhong(std::function<QDateTime()> clock);
+    static QDateTime BenJiShiJian();
 
     // ---- transport
     // 0: the platform answered (json_str_jysc holds the answer); -1: no answer, errormsg says why.
@@ -131,7 +150,62 @@ public:
                                       const QString &inf_time);
     bool JSON_3403_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
 
+    // ---- card reading (the vendor libraries are loaded once per process and kept)
+    // Loads the card reader from `dll_name` (a relative path means the program's folder) and
+    // runs its Init; true at once when it is loaded already. A failed Init unloads it again.
+    bool DLL_ChuShiHua(const QString &chushihuadizhi, const QString &shiyongdiqu, const QString &dll_name,
+                       QString &errormsg);
+    bool DLL_DuShenFenZheng(_Rec_DuKaXinXi &_rec_PersonInfo, QString &errormsg);
+    bool DLL_DuSheBaoKa(_Rec_DuKaXinXi &_rec_PersonInfo, QString &errormsg);
+    bool DLL_DuYiBaoDianZiPingZheng(_Rec_DuKaXinXi &_rec_PersonInfo, QString &errormsg);
+    bool DLL_XiuGaiYiBaoMiMa(const QString &jigoubianhao, const QString &shenfenzhenghao, const QString &xingming,
+                             const QString &quhuadaima, QString &erweima, QString &errormsg);
+    bool DLL_JiaoYanYiBaoMiMa(const QString &jigoubianhao, const QString &shenfenzhenghao,
+                              const QString &quhuadaima, QString &erweima, QString &errormsg);
+    // Shows the card-read dialog; true with the person's identification when it closed with
+    // OK, false when cancelled (the dialog has shown its own messages).
+    bool JieKou_DuKaJianQuan(const QDateTime &current_dt, _Rec_DuKaXinXi *_rec_gerenxinxi,
+                             QString &errormsg) override;
+    // Forgets both vendor libraries (tests).
+    static void XieZaiDongTaiKu();
+    // The request text as the call log keeps it: an e-voucher token (the document of type
+    // "01") is masked, it works as a credential.
+    static QString RiZhiWenBen(const QString &request);
+
+    // ---- person enquiries
+    QString JSON_1101_InputMakeString(const _Rec_1101In &_rec1101in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_1101_OutputToRec(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                               _Rec_1101Out_baseinfo &_rec_baseinfo,
+                               QList<_Rec_1101Out_insuinfo_listitem> &_rec_insuinfo_list, QString &errormsg);
+    QString JSON_2001_InputMakeString(const _Rec_2001_In &_rec2001in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_2001_OutputToRec(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                               QList<_Rec_2001_Out_item> &_rec_list, QString &errormsg);
+    QString JSON_5205_InputMakeString(const QDateTime &begntime, const QDateTime &endtime, const QString &psn_no,
+                                      const QString &msgid, const QString &inf_time);
+    bool JSON_5205_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<_Rec_5205_Out_item> &_list, QString &errormsg);
+    QString JSON_5206_InputMakeString(const QString &psn_no, const QString &cum_ym, const QString &msgid,
+                                      const QString &inf_time);
+    bool JSON_5206_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<_Rec5206Out_item> &_list, QString &errormsg);
+    QString JSON_5301_InputMakeString(const QString &psn_no, const QString &msgid, const QString &insuplc_admdvs,
+                                      const QString &inf_time);
+    bool JSON_5301_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<_Rec_5301_Out_item> &_list, QString &errormsg);
+    QString JSON_5302_InputMakeString(const QString &psn_no, const QString &biz_appy_type, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_5302_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<_Rec5302_Out_item> &_list, QString &errormsg);
+
 protected:
+    // Signs in when due and puts the current sign-in number into the request's head (signed
+    // again when head signing is on): a request built before the check must not go out with
+    // a stale or empty number. False with the reason when the sign-in failed.
+    bool QianDaoHouFaSong(QString &request, QString &errormsg);
+    // Signs the head with SM2 when head signing is on.
+    void QianMingBaoWenTou(TYbJson &head);
     // One POST. `raw` receives the bytes for the file download; `answer` the text otherwise.
     bool FaSongJiaoYi(const QString &request, QString &answer, QString &errormsg);
     bool XiaZaiWenJianLiu(const QString &request, QByteArray &ms, QString &errormsg);
@@ -142,4 +216,15 @@ protected:
 
 private:
     bool post(const QString &request, bool file, QByteArray &body, QString &errormsg);
+};
+
+// The national e-voucher library: decodes the QR code a person shows on the phone.
+class TYiBao_GuoJiaDongTaiKu : public GLO_Object_JiLei {
+public:
+    // Asks the library to read and decode an e-voucher for the institution `orgId` through the
+    // service at `zhongtai_url`, naming the signed-in operator.
+    static bool DLL_JieMaDianZiPingZheng(const QString &zhongtai_url, const QString &orgId, _Rec_DZPZ_JieMa &_rec,
+                                         QString &errormsg);
+    // The request text given to the library.
+    static QString QingQiuWenBen(const QString &orgId, const QString &operatorId, const QString &operatorName);
 };

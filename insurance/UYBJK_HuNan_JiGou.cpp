@@ -2,50 +2,11 @@
 // (5101) and practitioners (5102) as the platform has them, and the upload (3401A) and
 // revocation (3403) of a department.
 #include "UYBJK_HuNan.h"
+#include "UYBJK_JieXi.h"
 
 #include "data/UMainDataModule.h"
 
-namespace {
-
-QString text(const TYbJson &o, const char *name)
-{
-    return HuoQuJieDian(&o, QString::fromLatin1(name)).textForm();
-}
-
-const TYbJson &listOf(const TYbJson &answer, const char *name)
-{
-    const TYbJson &out = HuoQuJieDian(&answer, QStringLiteral("output"));
-    if (!out.isObject())
-        throw TYbJsonError(QStringLiteral("节点 output 不是JSON对象"));
-    const TYbJson &list = HuoQuJieDian(&out, QString::fromLatin1(name));
-    if (!list.isArray())
-        throw TYbJsonError(QStringLiteral("节点 %1 不是JSON数组").arg(QString::fromLatin1(name)));
-    return list;
-}
-
-const TYbJson &item(const TYbJson &e)
-{
-    if (!e.isObject())
-        throw TYbJsonError(QStringLiteral("数组元素不是JSON对象"));
-    return e;
-}
-
-QDateTime dateTime(const TYbJson &o, const char *name)
-{
-    return TYiBaoJiXianBan::_StrToDateTime_2(text(o, name));
-}
-
-QDateTime nullableDateTime(const TYbJson &o, const char *name)
-{
-    return TYiBaoJiXianBan::_GetNullableDateTimeNodeVal(text(o, name), QDateTime());
-}
-
-int nullableInt(const TYbJson &o, const char *name)
-{
-    return TYiBaoJiXianBan::_GetNullableIntegerNodeVal(text(o, name), 0);
-}
-
-} // namespace
+using namespace ybjk_jiexi;
 
 QString THuNanYB::JSON_1201_InputMakeString(const QString &fixmedins_type, const QString &fixmedins_name,
                                             const QString &fixmedins_code, const QString &msgid,

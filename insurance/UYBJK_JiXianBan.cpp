@@ -9,9 +9,12 @@
 namespace {
 
 _Rec_JieKouPeiZhi g_peiZhi;
-QMap<QString, _Rec_ZiDianBiao> g_ziDian;
+QHash<QString, _Rec_ZiDianBiao> g_ziDian;
+bool g_ziDianExists = false;
 QString g_signNo;
 QDateTime g_signTime;
+QDateTime g_signDbTime;
+QDateTime g_signRespondTime;
 
 // Digits at [pos, pos + len) as a number; throws on anything else.
 int digitsAt(const QString &s, int pos, int len)
@@ -60,9 +63,51 @@ _Rec_JieKouPeiZhi &TYiBaoJiXianBan::PeiZhi()
     return g_peiZhi;
 }
 
-QMap<QString, _Rec_ZiDianBiao> &TYiBaoJiXianBan::ZiDianHuanCun()
+QHash<QString, _Rec_ZiDianBiao> &TYiBaoJiXianBan::ZiDianHuanCun()
 {
+    g_ziDianExists = true;
     return g_ziDian;
+}
+
+void TYiBaoJiXianBan::QingKongYiBaoZiDian()
+{
+    g_ziDian.clear();
+    g_ziDianExists = false;
+}
+
+void TYiBaoJiXianBan::JiaZaiYiBaoZiDian(bool bForce)
+{
+    if (g_ziDianExists && !bForce)
+        return;
+    // ordered by the key so that "the first of two duplicate rows" is the one stored first
+    const fb::DataSet ds = MyDataModule()->Query(QStringLiteral(
+        "SELECT F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG FROM G_BA01_B1901 ORDER BY MINGXIJILUSN"));
+    QHash<QString, _Rec_ZiDianBiao> cache;
+    cache.reserve(ds.rowCount());
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        _Rec_ZiDianBiao e;
+        e.f_type = ds.value(r, 0).toString();
+        e.f_value = ds.value(r, 1).toString();
+        e.f_lable = ds.value(r, 2).toString();
+        e.f_sort = ds.value(r, 3).toInt();
+        e.f_vali_flag = ds.value(r, 4).toString();
+        const QString key = e.f_type.toUpper() + u'|' + e.f_value;
+        if (!cache.contains(key))
+            cache.insert(key, e);
+    }
+    g_ziDian.swap(cache);
+    g_ziDianExists = true;
+}
+
+QString TYiBaoJiXianBan::HuoQuYiBaoZiDianBiaoQian(const QString &ext_key)
+{
+    JiaZaiYiBaoZiDian(false);
+    QString key = ext_key;
+    const qsizetype bar = ext_key.indexOf(u'|');
+    if (bar >= 0 && ext_key.indexOf(u'|', bar + 1) < 0)
+        key = ext_key.left(bar).toUpper() + ext_key.mid(bar);
+    const auto it = g_ziDian.constFind(key);
+    return it == g_ziDian.constEnd() ? key : it->f_lable;
 }
 
 QString &TYiBaoJiXianBan::DangQian_sign_no()
@@ -73,6 +118,16 @@ QString &TYiBaoJiXianBan::DangQian_sign_no()
 QDateTime &TYiBaoJiXianBan::DangQian_sign_time()
 {
     return g_signTime;
+}
+
+QDateTime &TYiBaoJiXianBan::QianDao_ShuJuKuShiJian()
+{
+    return g_signDbTime;
+}
+
+QDateTime &TYiBaoJiXianBan::QianDao_respond_time()
+{
+    return g_signRespondTime;
 }
 
 void TYiBaoJiXianBan::abstractCall(const char *name)
@@ -289,6 +344,7 @@ void TYiBaoJiXianBan::DuiZongZhang(const QDateTime &, const QDateTime &, const Q
 
 QList<_Rec_ZiDianBiao> TYiBaoJiXianBan::HuoQuYiBaoZiDianLieBiao(const QString &f_type, bool bOnlyValid)
 {
+    JiaZaiYiBaoZiDian(false);
     QList<_Rec_ZiDianBiao> list;
     const QString type = f_type.toUpper();
     for (const _Rec_ZiDianBiao &e : std::as_const(g_ziDian))

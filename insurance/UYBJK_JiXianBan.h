@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <stdexcept>
@@ -141,11 +142,21 @@ public:
                               int &fixmedins_setl_cnt, QString &stmt_rslt, QString &stmt_rslt_dscr,
                               QString &errormsg);
 
-    // ---- dictionary cache (filled by the dictionary load)
-    // Key: type in upper case + "|" + value.
-    static QMap<QString, _Rec_ZiDianBiao> &ZiDianHuanCun();
+    // ---- dictionary cache
+    // The platform's code lists from G_BA01_B1901, one process-wide hash keyed by the type in
+    // upper case + "|" + the value as stored. Loads when it does not exist yet, or again when
+    // bForce; the first row of a key wins. A database error propagates.
+    static void JiaZaiYiBaoZiDian(bool bForce);
+    // The label of "type|value" (the type in any case); the normalised key itself when the
+    // dictionary lacks it, so gaps show on screen. A key that is not exactly two parts is
+    // looked up unchanged. A hash lookup: cheap enough for every grid cell.
+    static QString HuoQuYiBaoZiDianBiaoQian(const QString &ext_key);
     // Entries of one type (stored type equal to `f_type` in upper case), by f_sort.
     static QList<_Rec_ZiDianBiao> HuoQuYiBaoZiDianLieBiao(const QString &f_type, bool bOnlyValid);
+    // The cache itself; using it counts as loaded (tests fill it by hand).
+    static QHash<QString, _Rec_ZiDianBiao> &ZiDianHuanCun();
+    // Drops the cache: the next use loads it from the table.
+    static void QingKongYiBaoZiDian();
 
     // ---- text forms and readers of the wire
     static QString _DateTimeToStr_1(const QDateTime &dt); // yyyy-MM-dd HH:mm:ss; null = 1899-12-30 00:00:00
@@ -169,9 +180,14 @@ public:
     // name, "name=content" joined by "&" (empty contents left out unless bIncludeNullNode).
     static QString BaoWenTouQianMingWenBen(const TYbJson &json_header, bool bIncludeNullNode);
 
-    // The sign-in number of the process, sent in every head.
+    // The sign-in number of the process, sent in every head, and its time; both follow the
+    // configuration row at every sign-in check.
     static QString &DangQian_sign_no();
     static QDateTime &DangQian_sign_time();
+    // Set only by a sign-in made in this process: the database server's time read right after
+    // it and the platform's respond_time of its answer (the settlement window compares them).
+    static QDateTime &QianDao_ShuJuKuShiJian();
+    static QDateTime &QianDao_respond_time();
 
 protected:
     [[noreturn]] static void abstractCall(const char *name);

@@ -18,6 +18,26 @@ CREATE TABLE G_BA01_JIEKOUDIAOYONGRIZHI (
 );
 CREATE DESCENDING INDEX IX_G_BA01_JKDYRZ_SJ ON G_BA01_JIEKOUDIAOYONGRIZHI (DIAOYONGSHIJIAN);
 
+-- The platform's dictionaries (transaction 1901): one row per code of a type.
+-- F_TYPE is stored in upper case; windows show F_LABEL in place of the code.
+CREATE TABLE G_BA01_B1901 (
+  MINGXIJILUSN       BIGINT NOT NULL,
+  F_TYPE             VARCHAR(50),
+  F_LABEL            VARCHAR(300),
+  F_VALUE            VARCHAR(50),
+  F_PARENT_VALUE     VARCHAR(50),
+  F_SORT             INTEGER,
+  F_VALI_FLAG        VARCHAR(50),
+  F_CREATE_USER      VARCHAR(50),
+  F_CREATE_DATE      DATE,
+  F_VERSION          INTEGER,
+  TEMP_FLAG          INTEGER,
+  R_GUID             VARCHAR(50) NOT NULL,
+  R_LASTMODIFYTIME   TIMESTAMP NOT NULL,
+  CONSTRAINT PK_G_BA01_B1901 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_BA01_B1901_TYPE ON G_BA01_B1901 (F_TYPE, F_VALUE);
+
 -- Medical types the clinic may settle (kept by the interface setup dialog).
 CREATE TABLE G_BA02_USED_MED_TYPE (
   F_VALUE            VARCHAR(50) NOT NULL,

@@ -441,8 +441,7 @@ private slots:
     {
         gw->expectInsuplcAdmdvs("5101", "430105");
         gw->expectInsuplcAdmdvs("5102", "430105");
-        TYiBaoJiXianBan::DangQian_sign_no() = QStringLiteral("S-1");
-        gw->expectSignNo("S-1");
+        gw->presetSignIn(*dm, QStringLiteral("S-1"));
         gw->setHandler("5101", [](const FakeYiBaoGateway::Call &) {
             FakeYiBaoGateway::Answer a;
             TYbJson d = TYbJson::object();

@@ -48,6 +48,7 @@ FakeYiBaoGateway::FakeYiBaoGateway(const QString &ak, const QString &sk, const Q
     m_tls = std::make_unique<TestTls>(san, QStringLiteral("gateway"));
     m_server = std::make_unique<QSslServer>();
     m_server->setSslConfiguration(m_tls->serverConfiguration());
+    installDefaultHandlers();
     connect(m_server.get(), &QSslServer::pendingConnectionAvailable, this, &FakeYiBaoGateway::onConnection);
     m_server->listen(QHostAddress(host), 0);
 }
@@ -79,8 +80,21 @@ void FakeYiBaoGateway::close()
     m_server->close();
 }
 
-void FakeYiBaoGateway::configure(TMyDataModule &dm, TIniCfgDataModule &ini) const
+void FakeYiBaoGateway::presetSignIn(TMyDataModule &dm, const QString &signNo, const QDateTime &signTime)
 {
+    if (signNo.isEmpty())
+        dm.FDConnection_MainFireBird().execute(
+            QStringLiteral("UPDATE G_AC01_A2 SET YBJK_LAST_SIGN_NO = NULL, YBJK_LAST_SIGN_TIME = NULL"));
+    else
+        dm.FDConnection_MainFireBird().execute(
+            QStringLiteral("UPDATE G_AC01_A2 SET YBJK_LAST_SIGN_NO = :N, YBJK_LAST_SIGN_TIME = :T"),
+            {{"N", signNo}, {"T", signTime.isValid() ? signTime : QDateTime::currentDateTime()}});
+    m_currentSignNo = signNo;
+}
+
+void FakeYiBaoGateway::configure(TMyDataModule &dm, TIniCfgDataModule &ini)
+{
+    presetSignIn(dm, QStringLiteral("SN-PRESET-") + QString::number(port()));
     dm.FDConnection_MainFireBird().execute(
         QStringLiteral("UPDATE G_AC01_A2 SET YBJK_JIGOUBIANMA = :C, YBJK_JIEKOUDIZHI = :U, "
                        "YBJK_DINGDIANJIGOUMINGCHENG = :N, YBJK_JIUYIDIYIBAOQUHUA = :A, "
@@ -257,6 +271,13 @@ void FakeYiBaoGateway::check(Call &call)
                      .arg(m_expectedArea.value(call.infno), call.head("insuplc_admdvs")));
     if (m_expectSignNo && call.head("sign_no") != m_signNo)
         v.append(QStringLiteral("sign_no 应为 %1，实为 %2").arg(m_signNo, call.head("sign_no")));
+    // the platform takes business only under the day's sign-in (9001 itself carries the old one)
+    if (!m_expectSignNo && call.infno != QLatin1String("9001")) {
+        if (m_currentSignNo.isEmpty())
+            v.append(QStringLiteral("未签到就发送了交易 %1").arg(call.infno));
+        else if (call.head("sign_no") != m_currentSignNo)
+            v.append(QStringLiteral("sign_no 应为 %1，实为 %2").arg(m_currentSignNo, call.head("sign_no")));
+    }
 }
 
 void FakeYiBaoGateway::send(QSslSocket *s, int status, const QByteArray &reason, const QByteArray &body,
@@ -339,6 +360,13 @@ void FakeYiBaoGateway::serve(QSslSocket *s, Call call)
         a.infcode = -1;
         a.err_msg = QStringLiteral("模拟的医保平台错误");
     }
+    if (a.infcode == 0 && call.infno == QLatin1String("9001")) {
+        const TYbJson *out = a.output.find(QStringLiteral("signinoutb"));
+        const TYbJson *no = out ? out->find(QStringLiteral("sign_no")) : nullptr;
+        if (no)
+            m_currentSignNo = no->textForm();
+    } else if (a.infcode == 0 && call.infno == QLatin1String("9002"))
+        m_currentSignNo.clear();
     QByteArray body;
     QByteArray type = "application/json;charset=UTF-8";
     int status = 200;
@@ -355,7 +383,9 @@ void FakeYiBaoGateway::serve(QSslSocket *s, Call call)
         ans.add(QStringLiteral("refmsg_time"), now.toString("yyyyMMddHHmmsszzz"));
         ans.add(QStringLiteral("respond_time"), now.toString("yyyyMMddHHmmsszzz"));
         ans.add(QStringLiteral("err_msg"), a.err_msg);
-        ans.add(QStringLiteral("output"), a.output);
+        // a refusal with nothing to say carries no output, as the platform's do
+        if (a.infcode == 0 || a.output.size() > 0)
+            ans.add(QStringLiteral("output"), a.output);
         if (faulty && (fault == Fault::RemoveMember || fault == Fault::NullMember || fault == Fault::NullText
                        || fault == Fault::Mistype))
             alterMember(ans, fault, rule->member);
@@ -391,6 +421,147 @@ void FakeYiBaoGateway::serve(QSslSocket *s, Call call)
         return;
     }
     send(s, status, reason, body, type, extra);
+}
+
+namespace {
+
+TYbJson dataOf(const FakeYiBaoGateway::Call &c)
+{
+    const TYbJson *in = c.input();
+    const TYbJson *data = in ? in->find(QStringLiteral("data")) : nullptr;
+    return data ? *data : TYbJson::object();
+}
+
+QString member(const TYbJson &o, const char *name)
+{
+    const TYbJson *v = o.find(QString::fromLatin1(name));
+    return v ? v->textForm() : QString();
+}
+
+TYbJson listOf(const TYbJson &item)
+{
+    TYbJson list = TYbJson::array();
+    list.append(item);
+    return list;
+}
+
+} // namespace
+
+void FakeYiBaoGateway::installDefaultHandlers()
+{
+    setHandler("9001", [this](const Call &) {
+        Answer a;
+        TYbJson out = TYbJson::object();
+        out.add("sign_time", m_signTimeText.isEmpty()
+                                 ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                 : m_signTimeText);
+        out.add("sign_no", QStringLiteral("SN%1-%2").arg(port()).arg(++m_signCount));
+        a.output.add("signinoutb", out);
+        return a;
+    });
+    setHandler("9002", [this](const Call &c) {
+        Answer a;
+        const TYbJson *in = c.input();
+        const TYbJson *out = in ? in->find(QStringLiteral("signOut")) : nullptr;
+        if (!out || member(*out, "sign_no") != m_currentSignNo || m_currentSignNo.isEmpty()) {
+            a.infcode = -1;
+            a.err_msg = QStringLiteral("签退的签到编号不是当前签到编号");
+            return a;
+        }
+        TYbJson o = TYbJson::object();
+        o.add("sign_time", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        a.output.add("signoutoutb", o);
+        return a;
+    });
+    setHandler("1101", [this](const Call &c) {
+        Answer a;
+        const TYbJson d = dataOf(c);
+        const QString name = member(d, "psn_name");
+        if (name == QString::fromUtf8(UnknownName) || member(d, "mdtrt_cert_no").isEmpty()) {
+            a.infcode = -1;
+            a.err_msg = QStringLiteral("未查询到人员参保信息");
+            return a;
+        }
+        const Person &p = m_person;
+        TYbJson base = TYbJson::object();
+        base.add("psn_no", p.psn_no)
+            .add("psn_cert_type", "01")
+            .add("certno", member(d, "certno"))
+            .add("psn_name", name.isEmpty() ? QStringLiteral("张三") : name)
+            .add("gend", p.gend)
+            .add("naty", "01")
+            .add("brdy", "1980-05-06")
+            .add("age", TYbJson::numberText(p.age))
+            .add("exp_content", "");
+        TYbJson insu = TYbJson::array();
+        for (const QStringList &e : p.enrolments) {
+            TYbJson i = TYbJson::object();
+            i.add("balc", TYbJson::numberText(e.value(3)))
+                .add("insutype", "310")
+                .add("psn_type", "11")
+                .add("psn_insu_stas", e.value(0))
+                .add("psn_insu_date", "2015-01-01")
+                .add("cvlserv_flag", "0")
+                .add("paus_insu_date", TYbJson::null())
+                .add("insuplc_admdvs", e.value(1))
+                .add("emp_name", e.value(2));
+            insu.append(i);
+        }
+        a.output.add("baseinfo", base);
+        a.output.add("insuinfo", insu);
+        return a;
+    });
+    setHandler("2001", [](const Call &c) {
+        Answer a;
+        TYbJson i = TYbJson::object();
+        i.add("psn_no", member(dataOf(c), "psn_no"))
+            .add("trt_chk_type", "01")
+            .add("fund_pay_type", "310100")
+            .add("trt_enjymnt_flag", "1")
+            .add("begndate", "2026-01-01 00:00:00")
+            .add("enddate", TYbJson::null())
+            .add("trt_chk_rslt", QStringLiteral("正常享受"))
+            .add("exp_content", "");
+        a.output.add("trtinfo", listOf(i));
+        return a;
+    });
+    setHandler("5205", [](const Call &c) {
+        Answer a;
+        TYbJson i = TYbJson::object();
+        i.add("feedetl_sn", "F001").add("rx_drord_no", "RX1").add("fixmedins_code", "H43010500001")
+            .add("fixmedins_name", QStringLiteral("青禾中医门诊部")).add("psn_no", member(dataOf(c), "psn_no"))
+            .add("med_type", "14").add("fee_ocur_time", "2026-11-02 10:20:30").add("cnt", TYbJson::numberText("2"))
+            .add("pric", TYbJson::numberText("12.5"));
+        for (const char *m : {"chrgitm_lv", "hilist_code", "hilist_name", "list_type", "med_list_codg",
+                              "medins_list_codg", "medins_list_name", "med_chrgitm_type", "prodname", "spec",
+                              "dosform_name", "lmt_used_flag", "hosp_prep_flag", "hosp_appr_flag", "tcmdrug_used_way",
+                              "prodplac_type", "bas_medn_flag", "hi_nego_drug_flag", "chld_medc_flag", "etip_flag",
+                              "etip_hosp_code", "dscg_tkdrug_flag", "list_sp_item_flag", "matn_fee_flag"})
+            i.add(QString::fromLatin1(m), QString::fromLatin1(m).toUpper());
+        a.output.add("feedetail", listOf(i));
+        return a;
+    });
+    setHandler("5206", [](const Call &c) {
+        Answer a;
+        TYbJson i = TYbJson::object();
+        i.add("insutype", "310").add("year", "2026").add("cum_ym", member(dataOf(c), "cum_ym"))
+            .add("cum_type_code", "F0000").add("cum", TYbJson::numberText("1234.56"));
+        a.output.add("cuminfo", listOf(i));
+        return a;
+    });
+    setHandler("5301", [](const Call &) {
+        Answer a;
+        TYbJson i = TYbJson::object();
+        i.add("opsp_dise_code", "M03900").add("opsp_dise_name", QStringLiteral("高血压"))
+            .add("begndate", "2025-01-01").add("enddate", TYbJson::null());
+        a.output.add("feedetail", listOf(i));
+        return a;
+    });
+    setHandler("5302", [](const Call &) {
+        Answer a;
+        a.output.add("psnfixmedin", TYbJson::null());
+        return a;
+    });
 }
 
 } // namespace testsupport

@@ -28,11 +28,18 @@
 //   gw.addFault("1201", 2, FakeYiBaoGateway::Fault::Http500); // the 2nd 1201 gets HTTP 500
 // One handler per transaction (later transactions add theirs); `setScenario` answers every
 // transaction without a handler. A transaction with neither answers infcode -1.
+//
+// Sign-in: the fake answers 9001 with a new number and 9002 by forgetting it; every other
+// request must carry the number the fake gave last (or the one `configure` left as today's
+// sign-in), else the call is journalled with a violation. Person messages (1101, 2001, 5205,
+// 5206, 5301, 5302) answer one insured person by default (`DefaultPerson`); a test's own
+// handler replaces a default one.
 // File downloads (9102) answer `Answer::file` as raw bytes when `isFile` is set.
 
 #include "insurance/UYBJK_Json.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -110,8 +117,28 @@ public:
     void close();
 
     // Writes the gateway settings the program reads: the configuration row (address,
-    // institution, area, operator) and the local settings 50010-50012 and 50017.
-    void configure(TMyDataModule &dm, TIniCfgDataModule &ini) const;
+    // institution, area, operator) and the local settings 50010-50012 and 50017, and a sign-in
+    // of today (`presetSignIn`), so that a transaction goes out without a 9001 first.
+    void configure(TMyDataModule &dm, TIniCfgDataModule &ini);
+    // Stores `signNo` with `signTime` (now by default) as the clinic's sign-in and takes it as
+    // the number requests must carry. An empty number clears the row and the fake's number.
+    void presetSignIn(TMyDataModule &dm, const QString &signNo, const QDateTime &signTime = QDateTime());
+    QString currentSignNo() const { return m_currentSignNo; }
+    // The sign_time text the next 9001 answers carry (empty: now as "yyyy-MM-dd HH:mm:ss").
+    void setSignTimeText(const QString &text) { m_signTimeText = text; }
+
+    // The person the default handlers answer about.
+    struct Person {
+        QString psn_no = QStringLiteral("43010000000000012345");
+        QString gend = QStringLiteral("1");
+        QString age = QStringLiteral("46.5");
+        // enrolments as (psn_insu_stas, insuplc_admdvs, emp_name, balc), in answer order
+        QList<QStringList> enrolments = {{"2", "430199", QStringLiteral("旧单位"), "10.00"},
+                                         {"1", "430102", QStringLiteral("长沙市芙蓉区卫生院"), "1523.75"}};
+    };
+    Person &defaultPerson() { return m_person; }
+    // The name the 1101 handler does not know (the no-card dialog's untouched prompt).
+    static constexpr const char *UnknownName = "人员姓名";
 
     void setHandler(const QString &infno, Handler h) { m_handlers[infno] = std::move(h); }
     void setScenario(Handler h) { m_scenario = std::move(h); }
@@ -150,7 +177,12 @@ private:
     QString m_ak, m_sk, m_host;
     std::unique_ptr<QSslServer> m_server;
     std::unique_ptr<TestTls> m_tls;
+    void installDefaultHandlers();
     QHash<QString, Handler> m_handlers;
+    QString m_currentSignNo;
+    QString m_signTimeText;
+    int m_signCount = 0;
+    Person m_person;
     Handler m_scenario;
     QList<FaultRule> m_faults;
     QString m_redirectUrl;
