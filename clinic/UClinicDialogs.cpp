@@ -2,6 +2,9 @@
 #include "UCaoZuoYuanXuanZeDlg.h"
 #include "UF3MLXuanZeDlg.h"
 #include "UGongHuoShangXuanZeDlg.h"
+#include "UICDBianMaXuanZeDlg.h"
+#include "UMenZhenRiZhiMuBanXuanZeDlg.h"
+#include "UMenZhenRiZhiXuanZeDlg.h"
 #include "UKeShiXuanZeDlg.h"
 #include "UShouCangZhengDanYiZhuXuanZeDlg.h"
 #include "UYanFangXuanZeDlg.h"
@@ -34,5 +37,11 @@ void InstallClinicDialogs()
     launchers.yanFang = chooser<TYanFangXuanZeDlg>();
     launchers.zhengDanYiZhu = chooser<TShouCangZhengDanYiZhuXuanZeDlg>();
     launchers.yiZhu = &RunYiZhuXuanZeDlg;
+    launchers.icdBianMa = chooser<TICDBianMaXuanZeDlg>();
+    launchers.menZhenRiZhi = chooser<TMenZhenRiZhiXuanZeDlg>();
+    launchers.menZhenRiZhiMuBan = [](QWidget *owner, const TmyUserSecurityData *usd, bool shifouzhongyi,
+                                     TzqkParam &ps) {
+        return execModalDialog<TMenZhenRiZhiMuBanXuanZeDlg>({}, owner, usd, shifouzhongyi, ps);
+    };
     InstallTuPianChaKanFrm();
 }

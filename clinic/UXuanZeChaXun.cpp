@@ -209,3 +209,80 @@ TXuanZeChaXun TShouCangZhengDanXuanZeChaXun::Lines(qint64 yizhujilusn)
     q.params.insert(QStringLiteral("N"), yizhujilusn);
     return q;
 }
+
+namespace {
+QString fetchFirst(int rows)
+{
+    return QStringLiteral(" FETCH FIRST %1 ROWS ONLY").arg(rows);
+}
+} // namespace
+
+TXuanZeChaXun TMenZhenRiZhiMuBanXuanZeChaXun::List(const QString &typed) const
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral(
+        "SELECT A.LIUSHUISN, A.USERSN, A.GONGXIANG, A.SHIFOUZHONGYI, A.DALEI, A.ZHONGLEI, A.XIAOLEI, A.ZHUSHU, "
+        "A.BINGSHI, A.TIGEJIANCHA, A.FUZHUJIANCHA, A.BIANZHENGFENXI, A.MENZHENZHENDUAN, A.MENZHENCHULI, "
+        "A.MENZHENYIZHU, A.MINGCHENG, B.USERNAME, "
+        "CASE WHEN A.SHIFOUZHONGYI THEN '中医' ELSE '西医' END AS ZHONGXI "
+        "FROM G_GERENDINGZHI_A3 A LEFT JOIN G_AE01_A1 B ON B.USERSN = A.USERSN "
+        "WHERE (A.USERSN = :SQLUSERSN OR A.GONGXIANG) AND A.SHIFOUZHONGYI = :ZY");
+    q.params.insert(QStringLiteral("SQLUSERSN"), userSn);
+    q.params.insert(QStringLiteral("ZY"), zhongYi);
+    const QStringList categories{QStringLiteral("A.DALEI"), QStringLiteral("A.ZHONGLEI"), QStringLiteral("A.XIAOLEI")};
+    addAnyOfSearch(q, QStringList{QStringLiteral("A.MINGCHENG")} + categories, typed, categories);
+    q.sql += fetchFirst(Cap);
+    return q;
+}
+
+TXuanZeChaXun TMenZhenRiZhiXuanZeChaXun::List(const QString &typed) const
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral(
+        "SELECT B.AAC001, B.AAC003, B.XB, B.CSRQ, A.MENZHENJILUSN, A.SHUXIEZHESN, A.MENZHENSHIJIAN, A.ZHUSHU, "
+        "A.MENZHENZHENDUAN, A.SHIFOUZHONGYI, A.BINGSHI, C.USERNAME, "
+        "CASE WHEN A.SHIFOUZHONGYI THEN '中' ELSE '西' END AS ZHONGXI "
+        "FROM G_MR_A1 A INNER JOIN G_JCXXB B ON A.BINGRENSN = B.AAC001 "
+        "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.SHUXIEZHESN "
+        "WHERE A.SHIFOUDAIBAN IS NOT TRUE AND B.ISLOCKED IS NOT TRUE");
+    if (bingRenSn > 0) {
+        q.sql += QStringLiteral(" AND A.BINGRENSN = :BINGRENSN");
+        q.params.insert(QStringLiteral("BINGRENSN"), bingRenSn);
+    }
+    if (shuXieZheSn > 0) {
+        q.sql += QStringLiteral(" AND A.SHUXIEZHESN = :SHUXIEZHESN");
+        q.params.insert(QStringLiteral("SHUXIEZHESN"), shuXieZheSn);
+    }
+    addAnyOfSearch(q,
+                   {QStringLiteral("B.AAC003"), QStringLiteral("UPPER(B.JSM)"), QStringLiteral("A.ZHUSHU"),
+                    QStringLiteral("A.MENZHENZHENDUAN")},
+                   typed, {QStringLiteral("A.ZHUSHU"), QStringLiteral("A.MENZHENZHENDUAN")});
+    q.sql += fetchFirst(Cap);
+    return q;
+}
+
+namespace {
+TXuanZeChaXun icdBase()
+{
+    TXuanZeChaXun q;
+    q.sql = QStringLiteral("SELECT ICD10BIANMA, MINGCHENG, PINYIN, MINGXIJILUSN, YBJKBM, SHIFOUXITONGGUANLI "
+                           "FROM G_AC04_A1 WHERE TRUE");
+    return q;
+}
+} // namespace
+
+TXuanZeChaXun TICDBianMaXuanZeChaXun::First() const
+{
+    TXuanZeChaXun q = icdBase();
+    q.sql += fetchFirst(FirstCap);
+    return q;
+}
+
+TXuanZeChaXun TICDBianMaXuanZeChaXun::List(const QString &typed) const
+{
+    TXuanZeChaXun q = icdBase();
+    addAnyOfSearch(q, {QStringLiteral("MINGCHENG"), QStringLiteral("PINYIN"), QStringLiteral("ICD10BIANMA")}, typed,
+                   {QStringLiteral("PINYIN"), QStringLiteral("ICD10BIANMA")});
+    q.sql += QStringLiteral(" ORDER BY MINGCHENG") + fetchFirst(SearchCap);
+    return q;
+}

@@ -81,3 +81,38 @@ public:
     TXuanZeChaXun List(const QString &typed = QString()) const;
     static TXuanZeChaXun Lines(qint64 yizhujilusn);
 };
+
+// Log templates (TMenZhenRiZhiMuBanXuanZeDlg): the user's own and the shared ones of one kind
+// (Western or Chinese), with the owner's name and the kind as text (ZHONGXI).
+class TMenZhenRiZhiMuBanXuanZeChaXun {
+public:
+    qint64 userSn = -1;
+    bool zhongYi = false;
+    static constexpr int Cap = 300;
+    // Name contains the text, or a category contains it upper-cased.
+    TXuanZeChaXun List(const QString &typed = QString()) const;
+};
+
+// Outpatient logs with their patient (TMenZhenRiZhiXuanZeDlg); backlog logs and sealed
+// patients are never listed.
+class TMenZhenRiZhiXuanZeChaXun {
+public:
+    qint64 bingRenSn = -1;   // > 0: only this patient's logs
+    qint64 shuXieZheSn = -1; // > 0: only this writer's logs
+    static constexpr int Cap = 300;
+    // Patient name contains the text, or search code, chief complaint or diagnosis contains it
+    // upper-cased.
+    TXuanZeChaXun List(const QString &typed = QString()) const;
+};
+
+// ICD-10 codes (TICDBianMaXuanZeDlg).
+class TICDBianMaXuanZeChaXun {
+public:
+    static constexpr int FirstCap = 200;
+    static constexpr int SearchCap = 500;
+    // The first list: some codes, unsorted.
+    TXuanZeChaXun First() const;
+    // A search (also of an empty text): name contains the text, or pinyin or code contains it
+    // upper-cased; sorted by name.
+    TXuanZeChaXun List(const QString &typed) const;
+};

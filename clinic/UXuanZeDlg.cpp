@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,9 @@ TXuanZeDlg::TXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkPara
         if (index.isValid())
             QueDing();
     });
+
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { CurrentRowChanged(current.isValid() ? current.row() : -1); });
 
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_exit = new QPushButton(QStringLiteral("退出"), this);
@@ -196,6 +200,18 @@ void TXuanZeDlg::ShowRows(fb::DataSet rows)
             ++firstShown;
         m_grid->setCurrentIndex(m_model->index(0, firstShown));
     }
+    // a reset of the model moves the current row without telling
+    CurrentRowChanged(m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1);
+}
+
+void TXuanZeDlg::AddBesideGrid(QWidget *w)
+{
+    const int at = m_layout->indexOf(m_grid);
+    m_layout->removeWidget(m_grid);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_grid, 3);
+    row->addWidget(w, 2);
+    m_layout->insertLayout(at, row, 1);
 }
 
 void TXuanZeDlg::QueDing()

@@ -60,6 +60,10 @@ protected:
     // told why, the list stays as it was and the result is false.
     bool ShowQuery(const TXuanZeChaXun &q);
     void ShowRows(fb::DataSet rows);
+    // Puts `w` to the right of the grid (a preview of the current row).
+    void AddBesideGrid(QWidget *w);
+    // The current row changed (-1: none, also after a list without rows was shown).
+    virtual void CurrentRowChanged(int row) { Q_UNUSED(row); }
 
     // Writes the chosen row into the caller's block.
     virtual void WriteChoice(const fb::DataSet &rows, int row) = 0;
