@@ -17,6 +17,7 @@
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
+#include "clinic/UMenZhenRiZhiMuBanGuanHu.h"
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
@@ -113,6 +114,11 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YanFangHeChangYongYao"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYanFangHeQiTaYiZhuFrm(mw, usd);
     });
+    // one window, shared with the log writers' "管理我的门诊日志模板"
+    RegisterModuleWindow(QStringLiteral("Action_WoDeMenZhenRiZhiMuBanGuanHu"),
+                         [](QWidget *, TmyUserSecurityData &usd) -> QWidget * {
+                             return TMenZhenRiZhiMuBanGuanHu::Open(&usd, false);
+                         });
     RegisterModuleWindow(QStringLiteral("Action_MenZhenSuiFangYuYue"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TMenZhenSuiFangYuYueFrm(mw, usd);
     });

@@ -1,4 +1,5 @@
 #include "UFrame_MenZhenRiZhi_ShuXie.h"
+#include "UMenZhenRiZhiMuBanGuanHu.h"
 #include "links/URenGongZhiNengHuiHuaFrm.h"
 
 #include "core/UzqkFunPack.h"
@@ -26,7 +27,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::function<void(const TmyUserSecurityData *, bool)> TFrame_MenZhenRiZhi_ShuXie::s_muBanGuanHu;
 
 namespace {
 
@@ -449,8 +449,7 @@ void TFrame_MenZhenRiZhi_ShuXie::Button_MuBanClick()
         return;
     PopupMenu_MuBan->clear();
     QAction *manage = PopupMenu_MuBan->addAction(QStringLiteral("管理我的门诊日志模板"));
-    manage->setEnabled(bool(s_muBanGuanHu));
-    connect(manage, &QAction::triggered, this, [this] { s_muBanGuanHu(m_pUSD, m_zhongYi); });
+    connect(manage, &QAction::triggered, this, [this] { TMenZhenRiZhiMuBanGuanHu::Open(m_pUSD, m_zhongYi); });
     PopupMenu_MuBan->addAction(QStringLiteral("将当前门诊日志内容收藏为模板"), this,
                                &TFrame_MenZhenRiZhi_ShuXie::MenuItem_ShouCangMoBanClick);
     QAction *search = PopupMenu_MuBan->addAction(QStringLiteral("检索调用门诊日志模板"), this,

@@ -38,10 +38,6 @@ public:
     // The control of a field (for glowing a refused one and for tests).
     QWidget *KongJian(TRiZhiZiDuan ziduan) const;
 
-    // Opens the template management window (installed by that window; the item stays
-    // disabled while none is installed).
-    static std::function<void(const TmyUserSecurityData *, bool zhongYi)> s_muBanGuanHu;
-
     // Applies template n to the texts (a chosen item of the template menu).
     void ApplyMenZhenRiZhiMuBan(qint64 n);
     // Asks the AI assistant `question` about the texts typed so far (the items of the "AI" menu).

@@ -16,17 +16,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-namespace {
-
-QWidget *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (dynamic_cast<GLO_ChuangKou_ZhuChuangKou *>(w))
-            return w;
-    return nullptr;
-}
-
-} // namespace
 
 TMenZhenRiZhiShuXieFrm::TMenZhenRiZhiShuXieFrm(QWidget *Owner, const TmyUserSecurityData *usd,
                                                const TPatientData &pd, qint64 menzhenjilusn, bool IsZhongYi)
@@ -95,7 +84,7 @@ TMenZhenRiZhiShuXieFrm::~TMenZhenRiZhiShuXieFrm()
 TMenZhenRiZhiShuXieFrm *TMenZhenRiZhiShuXieFrm::Open(const TmyUserSecurityData *usd, const TPatientData &pd,
                                                      qint64 menzhenjilusn, bool IsZhongYi)
 {
-    auto *w = new TMenZhenRiZhiShuXieFrm(mainWindow(), usd, pd, menzhenjilusn, IsZhongYi);
+    auto *w = new TMenZhenRiZhiShuXieFrm(ZhuChuangKou(), usd, pd, menzhenjilusn, IsZhongYi);
     w->show();
     return w;
 }

@@ -305,7 +305,7 @@ bool TMenZhenRiZhiShuXieGuiZe::TaoYongMuBan(qint64 n, TMenZhenRiZhiBiaoDan &f)
 }
 
 bool TMenZhenRiZhiShuXieGuiZe::ShouCangMuBan(const TMenZhenRiZhiBiaoDan &f, const QString &mingcheng,
-                                             const QString &dalei, QString &errormsg)
+                                             const QString &dalei, QString &errormsg, qint64 *liushuisn)
 {
     errormsg.clear();
     if (mingcheng.trimmed().isEmpty()) {
@@ -336,5 +336,7 @@ bool TMenZhenRiZhiShuXieGuiZe::ShouCangMuBan(const TMenZhenRiZhiBiaoDan &f, cons
         errormsg = QStringLiteral("操作失败!");
         return false;
     }
+    if (liushuisn)
+        *liushuisn = t.LIUSHUISN;
     return true;
 }

@@ -79,9 +79,9 @@ public:
     // code stay); false when there is no such template.
     bool TaoYongMuBan(qint64 n, TMenZhenRiZhiBiaoDan &f);
     // Saves the form's texts as a new private template of the user named `mingcheng` in class
-    // `dalei`; an empty name is refused with its text.
+    // `dalei`; an empty name is refused with its text. `liushuisn` gets the new number.
     bool ShouCangMuBan(const TMenZhenRiZhiBiaoDan &f, const QString &mingcheng, const QString &dalei,
-                       QString &errormsg);
+                       QString &errormsg, qint64 *liushuisn = nullptr);
 
     // Checks and writes the log of the patient. A new log (sn < 1) draws its number into sn at
     // once, so a retried save reuses it. Returns the number, or -1 with the reason and the

@@ -1,5 +1,6 @@
 #include "UGlo_ChuangKouJiLei.h"
 
+#include <QApplication>
 #include <QEvent>
 
 GLO_ChuangKou_JiLei::~GLO_ChuangKou_JiLei() = default;
@@ -79,4 +80,12 @@ void bringWindowToFront(QWidget *w)
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+QWidget *ZhuChuangKou()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (windowKindOf(w) == WindowKind::MainWindow)
+            return w;
+    return nullptr;
 }

@@ -93,6 +93,9 @@ public:
 
 // Brings an existing window back: restores it when minimised, shows, raises and activates it.
 void bringWindowToFront(QWidget *w);
+// The program's main window, the parent of module windows opened from other windows; null when
+// there is none (a test that opens a window on its own).
+QWidget *ZhuChuangKou();
 
 // Opening pattern of single-instance module windows: the window class keeps one static
 // SingleInstanceWindow<W>; open() creates the window only when none is open, otherwise shows
