@@ -12,6 +12,7 @@
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "printing/UFrame_PRN.h"
 #include "clinic/UBingRenDangAnFengCunGuanLiFrm.h"
+#include "clinic/UBingLiNeiRongYuSheFrm.h"
 #include "clinic/UClinicDialogs.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
@@ -113,6 +114,10 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_YanFangHeChangYongYao"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYanFangHeQiTaYiZhuFrm(mw, usd);
+    });
+    // the presets of every subject, starting on the address texts
+    RegisterModuleWindow(QStringLiteral("Action_GeRenDingZhi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TBingLiNeiRongYuSheFrm(mw, &usd, QStringLiteral("人员地址"));
     });
     // one window, shared with the log writers' "管理我的门诊日志模板"
     RegisterModuleWindow(QStringLiteral("Action_WoDeMenZhenRiZhiMuBanGuanHu"),

@@ -10,6 +10,7 @@
 #include "UYanFangXuanZeDlg.h"
 #include "UYiZhuXuanZeDlg.h"
 
+#include "clinic/UBingLiNeiRongYuSheFrm.h"
 #include "clinic/UBingRenXuanZeDlg.h"
 #include "clinic/UTuPianChaKanFrm.h"
 #include "data/UMainDataModule.h"
@@ -42,6 +43,9 @@ void InstallClinicDialogs()
     launchers.menZhenRiZhiMuBan = [](QWidget *owner, const TmyUserSecurityData *usd, bool shifouzhongyi,
                                      TzqkParam &ps) {
         return execModalDialog<TMenZhenRiZhiMuBanXuanZeDlg>({}, owner, usd, shifouzhongyi, ps);
+    };
+    launchers.bingLiNeiRongYuShe = [](QWidget *owner, const TmyUserSecurityData *usd, const QString &kemu) {
+        return execModalDialog<TBingLiNeiRongYuSheFrm>({}, owner, usd, kemu);
     };
     InstallTuPianChaKanFrm();
 }

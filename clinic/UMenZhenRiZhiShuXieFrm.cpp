@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-
 TMenZhenRiZhiShuXieFrm::TMenZhenRiZhiShuXieFrm(QWidget *Owner, const TmyUserSecurityData *usd,
                                                const TPatientData &pd, qint64 menzhenjilusn, bool IsZhongYi)
     : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_ShiFouZhongYi(IsZhongYi), m_CurrentPatientData(pd),

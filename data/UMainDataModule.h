@@ -410,6 +410,19 @@ public:
     bool MenZhenRiZhiMuBan_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
     // @@logs-end
 
+    // @@presets-begin (the users' record-content presets, G_GERENDINGZHI_A1)
+    // A new private preset of subject `dingzhikemu` with the placeholder text
+    // "输入内容供以后快捷选择使用": its number, or -1.
+    qint64 BingLiNeiRongYuShe_ZengJia(const TmyUserSecurityData &usd, const QString &dingzhikemu);
+    // Rewrites the shared flag, the categories and the text of one of the user's own presets;
+    // false for another user's preset or one deleted meanwhile.
+    bool BingLiNeiRongYuShe_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, bool gongxiang,
+                                   const QString &dalei, const QString &zhonglei, const QString &xiaolei,
+                                   const QString &neirong);
+    // Deletes one of the user's own presets; false for another user's.
+    bool BingLiNeiRongYuShe_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
+    // @@presets-end
+
     // @@followups-begin (follow-up appointments)
     // Books a follow-up: the new number (SEQ_KB02), or -1.
     qint64 MenZhenSuiFang_YuYueDengJi(const TmyUserSecurityData &usd, qint64 bingrensn, qint64 usersn_k1,
