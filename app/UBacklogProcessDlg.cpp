@@ -63,6 +63,25 @@ QString TBacklogQuery::YiZhuBuKeChuLi(qint64 danjuhao, qint64 yizhujilusn, qint6
     return QString();
 }
 
+QString TBacklogQuery::RiZhiBuKeChuLi(qint64 danjuhao, qint64 menzhenjilusn, qint64 &bingrensn)
+{
+    const fb::DataSet ds = m_dm.Query(
+        QStringLiteral("SELECT COALESCE(R.SHENQIANZHESN, -1) AS SHENQIANZHESN, R.BINGRENSN,"
+                       " COALESCE(B.ISLOCKED, FALSE) AS ISLOCKED"
+                       " FROM G_DAIBAN_A1 D JOIN G_MR_A1 R ON R.MENZHENJILUSN = D.GUANLIANDANJUHAO"
+                       " LEFT JOIN G_JCXXB B ON B.AAC001 = R.BINGRENSN"
+                       " WHERE D.DANJUHAO = :DJH AND R.MENZHENJILUSN = :N"),
+        {{"DJH", danjuhao}, {"N", menzhenjilusn}});
+    if (ds.isEmpty())
+        return kFailed;
+    if (ds.value(0, 0).toLongLong() > 0)
+        return QStringLiteral("该门诊日志已经审签,不能修改");
+    if (ds.value(0, 2).toBool())
+        return kFailed;
+    bingrensn = ds.value(0, 1).toLongLong();
+    return QString();
+}
+
 TBacklogProcessDlg::TBacklogProcessDlg(QWidget *Owner, TmyUserSecurityData &usd)
     : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_query(*MyDataModule())
 {
@@ -219,7 +238,12 @@ void TBacklogProcessDlg::Button_ReplyClick()
         qint64 bingrensn = -1;
         QString refusal;
         try {
-            refusal = leixing == QStringLiteral("门诊医嘱") ? m_query.YiZhuBuKeChuLi(djh, linked, bingrensn) : kFailed;
+            if (leixing == QStringLiteral("门诊医嘱"))
+                refusal = m_query.YiZhuBuKeChuLi(djh, linked, bingrensn);
+            else if (leixing == QStringLiteral("西医门诊日志") || leixing == QStringLiteral("中医门诊日志"))
+                refusal = m_query.RiZhiBuKeChuLi(djh, linked, bingrensn);
+            else
+                refusal = kFailed;
         } catch (const std::exception &e) {
             refusal = TMyDataModule::UserErrorText(e);
         }

@@ -1,9 +1,9 @@
 #pragma once
 // "待办事项处理": the backlog items addressed to the signed-in operator (outpatient logs and
 // orders parked to be finished later), filtered by type, with their details, and deleted with
-// their unfinished document. Reopening an item needs the log and order writing windows; until
-// the program has them, "处理待办" stays disabled so no item is marked handled that cannot be
-// opened.
+// their unfinished document. An item is reopened in its writing window, which the program
+// installs (DocumentOpener); for a type without one, "处理待办" stays disabled so no item is
+// marked handled that cannot be opened.
 
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"
@@ -26,6 +26,8 @@ public:
     // Why an order item cannot be taken up now (its order gone, charged, or its patient
     // sealed), or empty; `bingrensn` gets the order's patient.
     QString YiZhuBuKeChuLi(qint64 danjuhao, qint64 yizhujilusn, qint64 &bingrensn);
+    // The same for a log item: its log gone, signed, or its patient sealed.
+    QString RiZhiBuKeChuLi(qint64 danjuhao, qint64 menzhenjilusn, qint64 &bingrensn);
 
 private:
     TMyDataModule &m_dm;

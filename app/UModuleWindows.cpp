@@ -19,6 +19,7 @@
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
 #include "clinic/UMenZhenRiZhiMuBanGuanHu.h"
+#include "clinic/UMenZhenRiZhiShuXieFrm.h"
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
@@ -226,14 +227,16 @@ void RegisterAllModuleWindows()
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();
     InstallClinicDialogs();
-    // the backlog reopens an order in its writing window, editable
-    TBacklogProcessDlg::DocumentOpenerTypes() = {QStringLiteral("门诊医嘱")};
+    // the backlog reopens an order or a log in its writing window, editable
+    TBacklogProcessDlg::DocumentOpenerTypes() = {QStringLiteral("门诊医嘱"), QStringLiteral("西医门诊日志"),
+                                                 QStringLiteral("中医门诊日志")};
     TBacklogProcessDlg::DocumentOpener() = [](const QString &leixing, qint64 sn, qint64 bingrensn) {
-        if (leixing != QStringLiteral("门诊医嘱"))
-            return;
         try {
             const TPatientData pd = MyDataModule()->RenYuan_DuQuDangAn(bingrensn, UserSecurityData());
-            TYiZhuShuXieFrm::Open(MainFrm(), UserSecurityData(), pd, sn, false);
+            if (leixing == QStringLiteral("门诊医嘱"))
+                TYiZhuShuXieFrm::Open(MainFrm(), UserSecurityData(), pd, sn, false);
+            else if (leixing == QStringLiteral("西医门诊日志") || leixing == QStringLiteral("中医门诊日志"))
+                TMenZhenRiZhiShuXieFrm::Open(&UserSecurityData(), pd, sn, leixing == QStringLiteral("中医门诊日志"));
         } catch (const std::exception &e) {
             TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         }

@@ -3,7 +3,9 @@
 // an order item in the order window.
 #include "app/UBacklogProcessDlg.h"
 #include "app/UMainFrm.h"
+#include "clinic/UFrame_MenZhenRiZhi_ShuXie.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
+#include "clinic/UMenZhenRiZhiShuXieFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
@@ -73,7 +75,7 @@ private slots:
         QVERIFY(!w->Rectangle_ChuLiDaiBan->isHidden());
         QVERIFY(w->Label_Detail->text().contains(QStringLiteral("张三 复诊日志")));
         QCOMPARE(w->Memo_MingXi->toPlainText(), QStringLiteral("主诉:头痛三天"));
-        QVERIFY(!w->Button_Reply->isEnabled()); // the log writing window is not part of the program yet
+        QVERIFY(w->Button_Reply->isEnabled());
         w->StringGrid_BacklogCellDblClick();
         QVERIFY(w->Rectangle_ChuLiDaiBan->isHidden());
         QCOMPARE(boxes.count(), 0);
@@ -121,6 +123,61 @@ private slots:
         QVERIFY(!opened.first()->Frame_YiZhuShuXie1->IsBrowseMode());
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 7002"), 0);
         opened.first()->close();
+    }
+
+    void replyReopensTheLog_data()
+    {
+        QTest::addColumn<QString>("leixing");
+        QTest::addColumn<bool>("zhongyi");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Western log") << "西医门诊日志" << false << "open" << "";
+        QTest::newRow("Chinese log") << "中医门诊日志" << true << "open" << "";
+        QTest::newRow("signed meanwhile") << "西医门诊日志" << false << "signed" << "该门诊日志已经审签,不能修改";
+        QTest::newRow("patient sealed") << "西医门诊日志" << false << "sealed"
+                                        << "处理失败,可能关联的业务单据已被处理或锁定!";
+        QTest::newRow("log gone") << "西医门诊日志" << false << "gone" << "处理失败,可能关联的业务单据已被处理或锁定!";
+    }
+    void replyReopensTheLog()
+    {
+        QFETCH(QString, leixing);
+        QFETCH(bool, zhongyi);
+        QFETCH(QString, state);
+        QFETCH(QString, refusal);
+        TMessageBoxRecorder boxes;
+        dm->Execute("DELETE FROM G_DAIBAN_A1");
+        QVERIFY(dm->DaiBan_TuiSong(7101, 1, 1, leixing, QStringLiteral("王五 日志"), QString()));
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, ISLOCKED) VALUES (3, '王五', '男', :L)",
+                    {{"L", state == QLatin1String("sealed")}});
+        if (state != QLatin1String("gone"))
+            dm->Execute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHIFOUZHONGYI, SHIFOUDAIBAN, ZHUSHU,"
+                        " SHENQIANZHESN, R_GUID, R_LASTMODIFYTIME)"
+                        " VALUES (7101, 3, 1, :Z, TRUE, '腰痛', :S, 'g', CURRENT_TIMESTAMP)",
+                        {{"Z", zhongyi}, {"S", state == QLatin1String("signed") ? QVariant(qint64(1)) : QVariant()}});
+        QPointer<TBacklogProcessDlg> w = openWindow();
+        QTest::mouseClick(w->Button_Query, Qt::LeftButton);
+        QCOMPARE(w->m_list.model->rowCount(), 1);
+        w->m_list.view->selectRow(0);
+        w->StringGrid_BacklogCellDblClick();
+        QVERIFY(w->Button_Reply->isEnabled());
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_Reply, Qt::LeftButton);
+        const auto opened = main->findChildren<TMenZhenRiZhiShuXieFrm *>();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxes.lastText(), refusal);
+            QVERIFY(opened.isEmpty());
+            // the item stays to be dealt with
+            QCOMPARE(w->m_list.model->rowCount(), 1);
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first()->MenZhenJiLuSN(), 7101);
+        QCOMPARE(opened.first()->Frame()->ShiFouZhongYi(), zhongyi);
+        QCOMPARE(opened.first()->Frame()->BiaoDan().zhuSu, QStringLiteral("腰痛"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 7101"), 0);
+        QCOMPARE(w->m_list.model->rowCount(), 0);
+        delete opened.first();
     }
 };
 
