@@ -158,7 +158,7 @@ private:
     QButtonGroup *m_kinds = nullptr;
     QFrame *Popup_3ML = nullptr;
     T3MLResultModel *m_resultModel = nullptr;
-    int m_sortColumn = -1; // -1: the snapshot's own order (name, specification)
+    int m_sortColumn = -1; // -1: the snapshot's own order (name, then 规格)
     bool m_sortAscending = true;
     QList<QCheckBox *> m_xiaoLeiBie;
     QWidget *GridLayout_3MMX_ZIDING_LB = nullptr;

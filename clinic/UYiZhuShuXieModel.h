@@ -87,7 +87,7 @@ public:
     QVector<int> FilterCategories(const QStringList &cats, const QSet<qint64> &lbsn, const QString &text) const;
     // Orders filtered indices by a column of the result grid (大类, 目录ID, 项目名称, 剂型, 规格,
     // 单位, 进价, 售价, 库存量, 生产单位地址, 医保, 基药, 处方药: 0..12). Equal values keep the
-    // snapshot's own order (name, then specification), whichever way the column runs.
+    // snapshot's own order (name, then 规格), whichever way the column runs.
     void Sort(QVector<int> &rows, int column, bool ascending) const;
 
 private:

@@ -271,7 +271,7 @@ void TYiLiaoYongPinHuiSunDengJiFrm::refilter()
 {
     load();
     m_matches = m_3ml.FilterCategories(DaLei(), {}, Edit_3MLJianSuo->text());
-    // by category, then the catalogue's own order of name and specification
+    // by category, then the catalogue's own order of name and 规格
     m_3ml.Sort(m_matches, 0, true);
     m_model->reset();
     if (!m_matches.isEmpty())

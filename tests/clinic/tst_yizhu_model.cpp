@@ -347,7 +347,7 @@ private slots:
     }
 
     // A header click orders the results by that column; equal values keep the snapshot's own
-    // order (name, specification) both ways, so the doctor's list never jumps about.
+    // order (name, 规格) both ways, so the doctor's list never jumps about.
     void catalogueSort_data()
     {
         QTest::addColumn<int>("column");
