@@ -187,18 +187,52 @@ QString TYiBaoJiXianBan::MoHuXianShiZhengJianHao(const QString &certno)
     return s.left(6) + QString(n - 10, u'*') + s.right(4);
 }
 
-void TYiBaoJiXianBan::XiaZaiDengJi_ChuShiHua(const QString &, const QString &, const QString &)
+// The download registry: one row per download transaction in G_BA01_CONFIG. Database errors
+// reach the caller.
+void TYiBaoJiXianBan::XiaZaiDengJi_ChuShiHua(const QString &INFNO, const QString &INFONAME, const QString &VER_NAME)
 {
-    abstractCall("XiaZaiDengJi_ChuShiHua");
+    MyDataModule()->Execute(QStringLiteral("INSERT INTO G_BA01_CONFIG (INFNO, INFNAME, VER_NAME, LASTDOWNLOADTIME, "
+                                           "DLD_ENDTIME) VALUES (:INFNO, :INFNAME, :VER_NAME, FUN_NOW(), FUN_NOW())"),
+                            {{QStringLiteral("INFNO"), INFNO},
+                             {QStringLiteral("INFNAME"), INFONAME},
+                             {QStringLiteral("VER_NAME"), VER_NAME}});
 }
-void TYiBaoJiXianBan::XiaZaiDengJi_DuQu(const QString &, QString &, QDateTime &, QDateTime &)
+
+void TYiBaoJiXianBan::XiaZaiDengJi_DuQu(const QString &INFNO, QString &VER_NAME, QDateTime &LASTDOWNLOADTIME,
+                                         QDateTime &DLD_ENDTIME)
 {
-    abstractCall("XiaZaiDengJi_DuQu");
+    VER_NAME.clear();
+    const fb::DataSet ds = MyDataModule()->Query(
+        QStringLiteral("SELECT INFNO, INFNAME, VER_NAME, LASTDOWNLOADTIME, DLD_ENDTIME FROM G_BA01_CONFIG "
+                       "WHERE INFNO = :INFNO"),
+        {{QStringLiteral("INFNO"), INFNO}});
+    if (ds.rowCount() != 1)
+        return;
+    VER_NAME = ds.value(0, QStringLiteral("VER_NAME")).toString();
+    LASTDOWNLOADTIME = ds.value(0, QStringLiteral("LASTDOWNLOADTIME")).toDateTime();
+    DLD_ENDTIME = ds.value(0, QStringLiteral("DLD_ENDTIME")).toDateTime();
 }
-void TYiBaoJiXianBan::XiaZaiDengJi_GengXin(const QString &, const QString &, const QDateTime &, const QDateTime &)
+
+void TYiBaoJiXianBan::XiaZaiDengJi_GengXin(const QString &INFNO, const QString &VER_NAME,
+                                           const QDateTime &LASTDOWNLOADTIME, const QDateTime &DLD_ENDTIME)
 {
-    abstractCall("XiaZaiDengJi_GengXin");
+    MyDataModule()->Execute(QStringLiteral("UPDATE G_BA01_CONFIG SET VER_NAME = :VER_NAME, LASTDOWNLOADTIME = "
+                                           ":LASTDOWNLOADTIME, DLD_ENDTIME = :DLD_ENDTIME WHERE INFNO = :INFNO"),
+                            {{QStringLiteral("INFNO"), INFNO},
+                             {QStringLiteral("VER_NAME"), VER_NAME},
+                             {QStringLiteral("LASTDOWNLOADTIME"), LASTDOWNLOADTIME},
+                             {QStringLiteral("DLD_ENDTIME"), DLD_ENDTIME}});
 }
+
+bool TYiBaoJiXianBan::XiaZaiDengJi_CunZai(const QString &INFNO)
+{
+    return MyDataModule()
+               ->DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) AS SL FROM G_BA01_CONFIG WHERE INFNO = :INFNO"),
+                                            QStringLiteral("INTEGER"), {{QStringLiteral("INFNO"), INFNO}})
+               .asInteger()
+        > 0;
+}
+
 bool TYiBaoJiXianBan::ShouFeiDanShangChuanQianJiaoYan(int, QString &)
 {
     abstractCall("ShouFeiDanShangChuanQianJiaoYan");

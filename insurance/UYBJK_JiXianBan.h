@@ -105,6 +105,9 @@ public:
                                    QDateTime &DLD_ENDTIME);
     virtual void XiaZaiDengJi_GengXin(const QString &INFNO, const QString &VER_NAME, const QDateTime &LASTDOWNLOADTIME,
                                       const QDateTime &DLD_ENDTIME);
+    // Whether the registry has a row for the transaction (not virtual: callers test before
+    // creating one).
+    static bool XiaZaiDengJi_CunZai(const QString &INFNO);
     virtual bool ShouFeiDanShangChuanQianJiaoYan(int shoufeidanjuhao, QString &errormsg);
     virtual bool JieKou_ShiFouKeYong();
     virtual QString Create_msgid(bool bUserDBCurrentDateTime, const QDateTime &dt);
