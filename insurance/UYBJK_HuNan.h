@@ -126,6 +126,39 @@ public:
     QString JSON_9102_InputMakeString(const QString &file_qury_no, const QString &file_name, const QString &ver,
                                       const QString &msgid, const QString &inf_time);
 
+    // ---- catalogue downloads (1301 ... 1321) and the dictionary (1901)
+    // The request of a catalogue download asking for the rows newer than `ver`; the area is
+    // empty.
+    QString JSON_13xx_InputMakeString(const QString &infno, const QString &ver, const QString &msgid,
+                                      const QString &inf_time);
+    // Its answer: the file's query number, name, end date (midnight of its date; null when the
+    // text is shorter than a date) and row count (text in most, a JSON number in 1305, 1310,
+    // 1311 and 1313). False when it cannot be read; a refusal fills the head only.
+    bool JSON_13xx_Output(const QString &infno, const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QString &file_qury_no, QString &filename, QDateTime &dld_endtime, int &data_cnt,
+                          QString &errormsg);
+#define YBJK_MULU_XIAOXI(n)                                                                                       \
+    QString JSON_##n##_InputMakeString(const QString &ver, const QString &msgid, const QString &inf_time)         \
+    {                                                                                                             \
+        return JSON_13xx_InputMakeString(QStringLiteral(#n), ver, msgid, inf_time);                               \
+    }                                                                                                             \
+    bool JSON_##n##_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &file_qury_no,    \
+                           QString &filename, QDateTime &dld_endtime, int &data_cnt, QString &errormsg)           \
+    {                                                                                                             \
+        return JSON_13xx_Output(QStringLiteral(#n), json_string, _rec_out_head, file_qury_no, filename,           \
+                                dld_endtime, data_cnt, errormsg);                                                 \
+    }
+    YBJK_MULU_XIAOXI(1301) YBJK_MULU_XIAOXI(1302) YBJK_MULU_XIAOXI(1303) YBJK_MULU_XIAOXI(1305)
+    YBJK_MULU_XIAOXI(1306) YBJK_MULU_XIAOXI(1307) YBJK_MULU_XIAOXI(1308) YBJK_MULU_XIAOXI(1309)
+    YBJK_MULU_XIAOXI(1310) YBJK_MULU_XIAOXI(1311) YBJK_MULU_XIAOXI(1313) YBJK_MULU_XIAOXI(1314)
+    YBJK_MULU_XIAOXI(1315) YBJK_MULU_XIAOXI(1320) YBJK_MULU_XIAOXI(1321)
+#undef YBJK_MULU_XIAOXI
+    // `f_type` empty asks for every type; `f_date` is sent as "date".
+    QString JSON_1901_InputMakeString(const QString &f_type, const QString &f_date, const QString &msgid,
+                                      const QString &inf_time);
+    bool JSON_1901_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<_Rec_1901Out_listitem> &list, QString &errormsg);
+
     // ---- institution data
     QString JSON_1201_InputMakeString(const QString &fixmedins_type, const QString &fixmedins_name,
                                       const QString &fixmedins_code, const QString &msgid,

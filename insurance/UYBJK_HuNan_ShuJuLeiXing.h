@@ -73,6 +73,19 @@ struct _Rec_5102_Out_item {
     QString chg_rea;
 };
 
+// One dictionary entry of a 1901 answer.
+struct _Rec_1901Out_listitem {
+    QString f_type;
+    QString f_label;
+    QString f_value;
+    QString f_parent_value;
+    int f_sort = 0;
+    QString f_vali_flag;
+    QString f_create_user;
+    QDate f_create_date; // the answer's creation date is not read
+    int f_version = 0;
+};
+
 // One entry of the insurance dictionary cache.
 struct _Rec_ZiDianBiao {
     QString f_type;

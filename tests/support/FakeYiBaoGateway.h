@@ -148,6 +148,22 @@ public:
     void expectInsuplcAdmdvs(const QString &infno, const QString &value) { m_expectedArea[infno] = value; }
     void expectSignNo(const QString &signNo) { m_expectSignNo = true; m_signNo = signNo; }
 
+    // ---- catalogue downloads and the dictionary
+    // Serves catalogue `infno`: a 13xx request for version v answers a file query number whose
+    // 9102 download is a zip of the lines whose version (TAB field `versionPos`) is above v
+    // (`inclusive`: also equal), lowest versions first, about `batchSize` lines (a version is
+    // never split), CR LF ended; an empty text when nothing is newer.
+    void setCatalogue(const QString &infno, const QStringList &lines, int versionPos, int batchSize = 1000,
+                      bool inclusive = false);
+    // The versions each 13xx request asked for, in order.
+    QStringList versionsAsked(const QString &infno) const { return m_versionsAsked.value(infno); }
+    // Serves 1901 from entries (type, value, label, sort): one type, or all for an empty type.
+    void setDictionary(const QList<QStringList> &entries);
+    void refuseDictionaryType(const QString &type) { m_refusedTypes.insert(type); }
+    QStringList dictionaryTypesAsked() const { return m_dictionaryTypesAsked; }
+    // A zip archive holding `text` as its one entry.
+    static QByteArray zipText(const QByteArray &text, const QString &entry);
+
     const QList<Call> &journal() const { return m_journal; }
     QList<Call> callsOf(const QString &infno) const;
     QStringList violations() const;
@@ -194,6 +210,19 @@ private:
     QHash<QString, int> m_counts;
     QSet<QString> m_msgids;
     QHash<QSslSocket *, QByteArray> m_buffers;
+    struct Catalogue {
+        QStringList lines;
+        int versionPos = 1;
+        int batchSize = 1000;
+        bool inclusive = false;
+    };
+    QHash<QString, Catalogue> m_catalogues;
+    QHash<QString, QByteArray> m_files;
+    QHash<QString, QStringList> m_versionsAsked;
+    int m_fileCount = 0;
+    QList<QStringList> m_dictionary;
+    QSet<QString> m_refusedTypes;
+    QStringList m_dictionaryTypesAsked;
     int m_connections = 0;
     int m_handled = 0;
 };
