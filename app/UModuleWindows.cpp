@@ -24,6 +24,7 @@
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
+#include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
@@ -139,6 +140,9 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoQianDaoQianTui"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoQianDaoQianTuiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoMuLuXiaZaiGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYiBaoMuLuXiaZaiFrm(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
