@@ -13,6 +13,7 @@
 #include "UFrame_PRN_PanDianDan.h"
 #include "UFrame_PRN_PinMuTiaoJiaBiao.h"
 #include "UFrame_PRN_RUKUDAN.h"
+#include "UFrame_PRN_ShouFeiDan.h"
 #include "UFrame_PRN_TuPianDaYin.h"
 #include "UFrame_PRN_YaoPinYangHu.h"
 #include "UFrame_PRN_YiXueZhengMingWenShu.h"
@@ -106,6 +107,7 @@ void RegisterAllPrintFrames()
     zhuCe<TFrame_PRN_PinMuTiaoJiaBiao>(QStringLiteral("药材调价单"));
     zhuCe<TFrame_PRN_PanDianDan>(QStringLiteral("库存盘点表"));
     zhuCe<TFrame_PRN_YaoPinYangHu>(QStringLiteral("药品养护登记表"));
+    zhuCe<TFrame_PRN_ShouFeiDan>(QStringLiteral("门诊收费单"));
 }
 
 const QStringList &TFrame_PRN::KeYongDaYinJiLieBiao()
