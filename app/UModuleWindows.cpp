@@ -1,4 +1,5 @@
 #include "UModuleWindows.h"
+#include "billing/UJiDaFaPiaoTaoDaGeShiFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "links/URenGongZhiNengHuiHuaFrm.h"
 #include "links/URenGongZhiNengJieKouSheZhi.h"
@@ -100,6 +101,10 @@ void RegisterAllModuleWindows()
             if (TMainFrm::TerminateApplication())
                 TMainFrm::TerminateApplication()();
         });
+    });
+    // a setting of this workstation only, open to everyone who prints invoices here
+    RegisterModuleWindow(QStringLiteral("Action_JiDaFaPiaoTaoDaGeShi"), [](QWidget *mw, TmyUserSecurityData &) -> QWidget * {
+        return new TJiDaFaPiaoTaoDaGeShiFrm(mw);
     });
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {

@@ -271,7 +271,9 @@ private slots:
         // a registered patient without a birth date has no age either, also on the day
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (43, '李四', '男')");
         bill(5004, 43, "0", "1", {{1003, 1, "1", false, "乙类"}});
-        QVERIFY(frame()->DaYinShuJu(&usd, 5004, {}));
+        auto f2 = frame();
+        QVERIFY(f2->DaYinShuJu(&usd, 5004, {}));
+        QCOMPARE(f2->FR_MT_A.value(0, "BINGRENNIANLING").toString(), QString());
         QCOMPARE(printed.size(), 2);
     }
 
