@@ -31,8 +31,8 @@ constexpr int KeyDX9 = 21;
 constexpr int KeySoftwareDX = 22;
 constexpr int KeyServer = 200;
 constexpr int KeyDatabase = 203;
-// The console access code of the installation; without one the console never opens here.
-constexpr int KeyConsoleCode = 209;
+// The right an operator needs to open the back-office console.
+constexpr int ConsoleRight = 10084;
 constexpr int PortraitSize = 96;
 
 QPixmap portraitFor(const QVariant &picture, const QString &sex)
@@ -56,9 +56,9 @@ std::function<void(QWidget *)> &TLoginFrm::ServerSettingsDialog()
     return f;
 }
 
-std::function<void(QWidget *)> &TLoginFrm::DatabaseConsole()
+std::function<void(QWidget *, const TmyUserSecurityData &)> &TLoginFrm::DatabaseConsole()
 {
-    static std::function<void(QWidget *)> f;
+    static std::function<void(QWidget *, const TmyUserSecurityData &)> f;
     return f;
 }
 
@@ -316,27 +316,24 @@ void TLoginFrm::Button_LoginClick()
         TzqkFunPack::MessageBox_Error(QStringLiteral("请在上面先选择一个登录操作员账号,再输入密码，点击登录"));
         return;
     }
-    if (const int wait = SignInThrottle().SecondsToWait(usersn); wait > 0) {
+    QString stored;
+    int wait = 0;
+    const THeYan check = HeYanMiMa(usersn, m_Edit_Password->text().trimmed(), stored, wait);
+    if (check == THeYan::DengDai) {
         TzqkFunPack::BaloonPopup(this, m_Edit_Password, QStringLiteral("登录失败次数过多,请%1秒后再试").arg(wait),
                                  TPlacement::Right);
         RefreshSignInWait();
         return;
     }
-    const QString typed = m_Edit_Password->text().trimmed();
-    const fb::DataSet ds = dm->Query(QStringLiteral("SELECT USERPASSWORD FROM G_AE01_A1 "
-                                                    "WHERE USERSN = :USERSN AND NOT ISLOCKED AND ISOPERATORROLE"),
-                                     {{"USERSN", usersn}});
-    const QString stored = ds.rowCount() == 1 ? ds.value(0, 0).toString().trimmed() : QString();
-    if (ds.rowCount() != 1 || !TmyUserSecurityData::MiMa_HeYan(typed, stored)) {
+    if (check == THeYan::ShiBai) {
         TzqkFunPack::BaloonPopup(this, m_Edit_Password, QStringLiteral("登录失败,可能输入密码错误或账号登录权限被关闭!"),
                                  TPlacement::Right);
         TzqkFunPack::AppendGlowEffect(m_Edit_Password);
         m_Edit_Password->setFocus();
-        SignInThrottle().RecordFailure(usersn);
         RefreshSignInWait();
         return;
     }
-    SignInThrottle().RecordSuccess(usersn);
+    const QString typed = m_Edit_Password->text().trimmed();
 
     dm->CaoZuoYuan_TiQuXinXi(usersn, m_usd);
     // a password in the older reversible form, or hashed with fewer rounds than today's, is
@@ -397,18 +394,72 @@ bool TLoginFrm::eventFilter(QObject *watched, QEvent *event)
     return GLO_ChuangKou_DuiHuaKuang::eventFilter(watched, event);
 }
 
+TLoginFrm::THeYan TLoginFrm::HeYanMiMa(qint64 usersn, const QString &typed, QString &stored, int &wait)
+{
+    wait = SignInThrottle().SecondsToWait(usersn);
+    if (wait > 0)
+        return THeYan::DengDai;
+    const fb::DataSet ds = MyDataModule()->Query(QStringLiteral("SELECT USERPASSWORD FROM G_AE01_A1 "
+                                                                "WHERE USERSN = :USERSN AND NOT ISLOCKED AND ISOPERATORROLE"),
+                                                 {{"USERSN", usersn}});
+    stored = ds.rowCount() == 1 ? ds.value(0, 0).toString().trimmed() : QString();
+    if (ds.rowCount() != 1 || !TmyUserSecurityData::MiMa_HeYan(typed, stored)) {
+        SignInThrottle().RecordFailure(usersn);
+        return THeYan::ShiBai;
+    }
+    SignInThrottle().RecordSuccess(usersn);
+    return THeYan::TongGuo;
+}
+
 void TLoginFrm::openConsole()
 {
-    if (!IniCfgDataModule)
+    TMyDataModule *dm = MyDataModule();
+    if (!dm || !DatabaseConsole())
         return;
-    const QString code = IniCfgDataModule->ReadParamEntryString(KeyConsoleCode).asString();
     QStringList values;
-    if (TzqkFunPack::InputQuery_Multi(QStringLiteral("DBA"), {QStringLiteral("\x01") + QStringLiteral("DBA PWD")}, {QString()},
-                                      [&](int, const QStringList &v) { values = v; })
+    if (TzqkFunPack::InputQuery_Multi(QStringLiteral("DBA"), {QStringLiteral("操作员姓名"), QStringLiteral("\x01") + QStringLiteral("登录密码")},
+                                      {QString(), QString()}, [&](int, const QStringList &v) { values = v; })
         != TzqkFunPack::mrOk)
         return;
-    // no configured code: the console stays closed
-    if (code.isEmpty() || values.value(0).trimmed() != code || !DatabaseConsole())
+    const QString name = values.value(0).trimmed();
+    const QString typed = values.value(1).trimmed();
+    const QString refused = QStringLiteral("后台数据运维登录失败,可能输入的姓名或密码错误,或账号登录权限被关闭!");
+    qint64 usersn = -1;
+    try {
+        const fb::DataSet ops = dm->Query(QStringLiteral("SELECT USERSN FROM G_AE01_A1 WHERE USERNAME = :N "
+                                                         "AND NOT ISLOCKED AND ISOPERATORROLE ORDER BY USERSN"),
+                                          {{"N", name}});
+        for (int r = 0; r < ops.rowCount() && usersn < 0; ++r) {
+            QString stored;
+            int wait = 0;
+            const qint64 candidate = ops.value(r, 0).toLongLong();
+            const THeYan check = HeYanMiMa(candidate, typed, stored, wait);
+            if (check == THeYan::DengDai) {
+                TzqkFunPack::MessageBox_Error(QStringLiteral("登录失败次数过多,请%1秒后再试").arg(wait));
+                return;
+            }
+            if (check == THeYan::TongGuo)
+                usersn = candidate;
+        }
+        if (usersn < 0) {
+            TzqkFunPack::MessageBox_Error(refused);
+            return;
+        }
+        // the console right is checked for itself, whether or not rights are switched on
+        const bool granted = dm->DBExecProc_LookupSingleton(
+                                   QStringLiteral("SELECT COUNT(*) FROM G_AC03_A2 WHERE USERSN = :U AND QUANXIANSN = :Q "
+                                                  "AND SHIFOUSHOUQUAN"),
+                                   QStringLiteral("INTEGER"), {{"U", usersn}, {"Q", ConsoleRight}})
+                                 .asInteger() > 0;
+        if (!granted) {
+            TzqkFunPack::MessageBox_Error(QStringLiteral("操作员 <%1> 没有后台数据库运维控制台的权限,不能打开!").arg(name));
+            return;
+        }
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         return;
-    DatabaseConsole()(this);
+    }
+    TmyUserSecurityData console;
+    dm->CaoZuoYuan_TiQuXinXi(usersn, console);
+    DatabaseConsole()(this, console);
 }

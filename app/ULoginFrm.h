@@ -39,8 +39,18 @@ public:
 
     // Opens the server settings; set by the area that builds that dialog.
     static std::function<void(QWidget *)> &ServerSettingsDialog();
-    // Opens the back-office database console; set by the area that builds it.
-    static std::function<void(QWidget *)> &DatabaseConsole();
+    // Opens the back-office database console for the operator signed in at its entry; set by
+    // the area that builds it.
+    static std::function<void(QWidget *, const TmyUserSecurityData &)> &DatabaseConsole();
+
+    // The password check of every sign-in: the operator may sign in (not locked, operator role)
+    // and `typed` matches his stored password. Counts failures and successes with the sign-in
+    // throttle; while the operator must wait, `wait` is set and nothing is checked.
+    enum class THeYan { TongGuo, DengDai, ShiBai };
+    static THeYan HeYanMiMa(qint64 usersn, const QString &typed, QString &stored, int &wait);
+    // The console entry: asks an operator's name and password ("DBA"), checks them as a sign-in
+    // does and opens the console only for an operator holding its right. Refusals say why.
+    void openConsole();
 
     QListWidget *m_ListBox_User = nullptr;
     QLineEdit *m_Edit_Name = nullptr;
@@ -70,7 +80,6 @@ private:
     void storeRenderingPanel();
     void fillSystemInformation();
     void setChosen(bool chosen);
-    void openConsole();
     void openServerSettings();
 
     TmyUserSecurityData &m_usd;

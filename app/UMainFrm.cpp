@@ -60,8 +60,7 @@ int skinNumberOf(const QString &name)
 bool isOwnHandler(const QString &name)
 {
     static const QStringList own = {QStringLiteral("Action_ZhuXiaoDengLu"), QStringLiteral("Action_TuiChuRuanJian"),
-                                    QStringLiteral("Action_XiuGaiWoDeDengLuMiMa"), QStringLiteral("Action_JinQiBingRen"),
-                                    QStringLiteral("Action_LianXiZuoZhe")};
+                                    QStringLiteral("Action_XiuGaiWoDeDengLuMiMa"), QStringLiteral("Action_JinQiBingRen")};
     return own.contains(name) || skinNumberOf(name) >= 0;
 }
 
@@ -540,10 +539,7 @@ void TMainFrm::runAction(const TActionDef &def)
             StyleDataModule()->QieHuanPiFu(skinNumberOf(name));
         if (IniCfgDataModule)
             IniCfgDataModule->WriteParamEntryInteger(TStyleDataModule::SkinSettingKey, skinNumberOf(name));
-    } else if (name == QLatin1String("Action_LianXiZuoZhe"))
-        TzqkFunPack::MessageBox_Information(QString::fromUtf8(kApplicationTitle)
-                                            + QStringLiteral("\r\n门诊管理系统。使用中的问题请联系本机构的系统管理员。"));
-    else if (name != QLatin1String("Action_JinQiBingRen"))
+    } else if (name != QLatin1String("Action_JinQiBingRen"))
         openWindow(def);
 }
 

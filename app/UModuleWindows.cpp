@@ -27,7 +27,9 @@
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
+#include "registers/UBingRenJiChuXinXiChaXunFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
+#include "registers/UJiBingICDShouShuCaoZuoBianMaFrm.h"
 #include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
 #include "registers/UChangDiWenShiDuJainCe.h"
@@ -49,11 +51,17 @@
 #include "stock/UTeJiaPinMuGuanHuFrm.h"
 #include "stock/UWuPinJiaGeTiaoZhengChaXunFrm.h"
 #include "stock/UWuPinShouJiaTiaoZhengFrm.h"
+#include "tools/UHouTaiShuJuChaXunDaoChuFrm.h"
+#include "tools/UHouTaiShuJuGuanHuFrm.h"
+#include "tools/ULianXiZuoZhe.h"
 #include "tools/UShuJuKeShiHua.h"
+#include "tools/UWoDeGongZuoBiJiFrm.h"
+#include "tools/UXueXiYuanDiFrm.h"
 #include "tools/UWanNengChaXunFrm.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
 #include "UMainFrm.h"
 #include "ULoginFrm.h"
+#include "UMain3DFrame.h"
 #include "data/UMainDataModule.h"
 
 #include <QHash>
@@ -154,6 +162,33 @@ void RegisterAllModuleWindows()
                              return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);
                          });
     // a new universal query window on every use
+    RegisterModuleWindow(QStringLiteral("Action_JiBingICDShouShuCaoZuoBianMa"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TJiBingICDShouShuCaoZuoBianMaFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_BingRenDangAnChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TBingRenJiChuXinXiChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_JiaTingDangChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TJiaTingDangAnChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WoDeGongZuoBiJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWoDeGongZuoBiJiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_XueXiYuanDi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TXueXiYuanDiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_LianXiZuoZhe"), [](QWidget *mw, TmyUserSecurityData &) -> QWidget * {
+        return new TLianXiZuoZheFrm(mw, TFrame_Main3D::PlatformCan3D());
+    });
+    RegisterModuleWindow(QStringLiteral("Action_HouTaiShuJuChaXunDaoChu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new THouTaiShuJuChaXunDaoChuFrm(mw, usd);
+                         });
+    TLoginFrm::DatabaseConsole() = [](QWidget *owner, const TmyUserSecurityData &usd) {
+        THouTaiShuJuGuanHuFrm console(owner, usd);
+        console.exec();
+    };
     RegisterModuleWindow(QStringLiteral("Action_WanNengChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWanNengChaXunFrm(mw, usd);
     });

@@ -17,6 +17,7 @@ const QVector<TQuanXianMuLuXiang> &QuanXianMuLu()
         {10081, QStringLiteral("后台执行数据库SQL命令查询并导出")},
         {10082, QStringLiteral("万能查询")},
         {10083, QStringLiteral("中药自动化调剂系统数据传输")},
+        {10084, QStringLiteral("后台数据库运维控制台")},
         {10310, QStringLiteral("入库登记")},
         {10311, QStringLiteral("撤销进货入库单")},
         {10312, QStringLiteral("进货入库单纠错")},

@@ -10,7 +10,7 @@ struct TQuanXianMuLuXiang {
     QString QUANXIANMINGCHENG;
 };
 
-// In catalogue order (122 rights).
+// In catalogue order (123 rights).
 const QVector<TQuanXianMuLuXiang> &QuanXianMuLu();
 // The name of a right number, empty when the catalogue has no such number.
 QString QuanXianMingCheng(int quanxiansn);

@@ -366,6 +366,11 @@ public:
     bool GeRenBiJi_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &zhaiyao,
                           const QString &neirong);
     bool GeRenBiJi_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
+    // The audit line of a statement the back-office console runs that changes data or structure:
+    // the operator, the server time, the kind and the statement. Written and committed before
+    // the statement runs; false (with the reason in LastErrorText) when it cannot be written,
+    // and the statement must then not run.
+    bool HouTai_ShenJiJiLu(const TmyUserSecurityData &usd, const QString &leixing, const QString &yuju);
     // @@templates-end
 
     // @@tickets-begin (registration tickets)

@@ -231,3 +231,20 @@ bool TMyDataModule::GeRenBiJi_ShanChu(const TmyUserSecurityData &usd, qint64 liu
         Execute(QStringLiteral("DELETE FROM G_GERENDINGZHI_BIJI WHERE LIUSHUISN = :ID"), {{"ID", liushuisn}});
     });
 }
+
+// ---- back-office console audit ----
+
+bool TMyDataModule::HouTai_ShenJiJiLu(const TmyUserSecurityData &usd, const QString &leixing, const QString &yuju)
+{
+    return RunOperation([&] {
+        const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+        ExpectRows(Execute(QStringLiteral("INSERT INTO G_HOUTAI_SHENJI (LIUSHUISN, USERSN, USERNAME, ZHIXINGSHIJIAN, "
+                                          "LEIXING, YUJU) VALUES (:ID, :USERSN, :USERNAME, FUN_NOW(), :LEIXING, :YUJU)"),
+                           {{"ID", id},
+                            {"USERSN", usd.UserSN},
+                            {"USERNAME", usd.UserName},
+                            {"LEIXING", leixing},
+                            {"YUJU", yuju}}),
+                   1);
+    });
+}

@@ -404,6 +404,18 @@ std::unique_ptr<Statement> Connection::prepare(const QString &sql)
     return std::unique_ptr<Statement>(new Statement(this, sql));
 }
 
+std::unique_ptr<Statement> Connection::prepareAsWritten(const QString &sql)
+{
+    if (detail::gateActive()) {
+        std::unique_ptr<Statement> r;
+        runGated([&] { r = prepareAsWritten(sql); });
+        return r;
+    }
+    if (!m_attachment)
+        throw Error(QStringLiteral("数据库未连接"));
+    return std::unique_ptr<Statement>(new Statement(this, sql, false));
+}
+
 DataSet Connection::query(const QString &sql, const Params &params)
 {
     if (detail::gateActive()) {

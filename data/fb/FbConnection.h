@@ -87,6 +87,9 @@ public:
     // Statement without parameters (DDL, SET GENERATOR ...).
     void executeImmediate(const QString &sql);
     std::unique_ptr<Statement> prepare(const QString &sql);
+    // The text goes to the server exactly as written, ":NAME" included (procedure bodies of
+    // typed maintenance statements); only "?" markers take values, by position.
+    std::unique_ptr<Statement> prepareAsWritten(const QString &sql);
 
     // For statements: the transaction to run in; starts an automatic one when none is open.
     Firebird::ITransaction *beginWork(bool &automatic);
@@ -157,7 +160,7 @@ public:
 
 private:
     friend class Connection;
-    Statement(Connection *connection, const QString &sql);
+    Statement(Connection *connection, const QString &sql, bool namedParams = true);
     void release();
     struct Impl;
     std::unique_ptr<Impl> d;

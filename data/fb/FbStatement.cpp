@@ -620,9 +620,17 @@ struct Statement::Impl {
     }
 };
 
-Statement::Statement(Connection *connection, const QString &sql) : d(new Impl), m_connection(connection)
+Statement::Statement(Connection *connection, const QString &sql, bool namedParams)
+    : d(new Impl), m_connection(connection)
 {
-    ParsedSql parsed = parseNamedParams(sql);
+    ParsedSql parsed;
+    if (namedParams) {
+        parsed = parseNamedParams(sql);
+    } else {
+        parsed.sql = sql;
+        for (int i = 0; i < sql.count(QLatin1Char('?')); ++i)
+            parsed.names << QString(); // positions only; a count that differs falls back below
+    }
     d->names = parsed.names;
     bool automatic = false;
     ITransaction *tra = connection->beginWork(automatic);

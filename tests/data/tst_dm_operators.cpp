@@ -175,8 +175,8 @@ private slots:
         dm->UpdateSystemRights();
         fb::DataSet r = dm->Query("SELECT COUNT(*), SUM(CASE WHEN XIANSHISHUNXU = QUANXIANSN THEN 1 ELSE 0 END), "
                                   "SUM(CASE WHEN QUANXIANSN = 1 THEN 1 ELSE 0 END) FROM G_AC03_A1");
-        QCOMPARE(r.value(0, 0).toLongLong(), 122LL);
-        QCOMPARE(r.value(0, 1).toLongLong(), 122LL);
+        QCOMPARE(r.value(0, 0).toLongLong(), 123LL);
+        QCOMPARE(r.value(0, 1).toLongLong(), 123LL);
         QCOMPARE(r.value(0, 2).toLongLong(), 0LL);
 
         const qint64 sn = addOperator(QStringLiteral("新员工"));
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(dm->DBExecProc_LookupSingleton("SELECT COUNT(*) FROM G_AC03_A2 WHERE USERSN = :S", "INTEGER",
                                                 {{"S", sn}})
                      .asInteger(),
-                 122);
+                 123);
     }
 };
 
