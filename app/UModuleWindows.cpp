@@ -2,6 +2,7 @@
 #include "billing/UJiDaFaPiaoTaoDaGeShiFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "links/URenGongZhiNengHuiHuaFrm.h"
+#include "links/UZiDongHuaZhongYaoTiaoJiXitong.h"
 #include "links/URenGongZhiNengJieKouSheZhi.h"
 #include "core/UzqkFunPack.h"
 #include "core/UmyUserSecurityData.h"
@@ -94,6 +95,12 @@ void RegisterAllModuleWindows()
                              TRenGongZhiNengHuiHuaFrm::FaSongXiaoXi(usd, QString(), QString());
                              return nullptr;
                          });
+    // one instance from the main window (the shell keeps it); the charging window opens new ones
+    RegisterModuleWindow(QStringLiteral("Action_ZhongYaoZiDongHuaTiaoJiChuanShu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TZiDongHuaZhongYaoTiaoJiXiTong(mw, usd, 0);
+                         });
+    TZiDongHuaZhongYaoTiaoJiXiTong::InstallLauncher();
     RegisterModuleWindow(QStringLiteral("Action_YuanGongJiShouQuanGuanHu"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TUserManageFrm(mw, usd); });
     RegisterModuleWindow(QStringLiteral("Action_KeShiXinXiGuanHu"),

@@ -44,4 +44,7 @@ struct TDialogLaunchers {
         tuPianChaKan;
     // TBingLiNeiRongYuSheFrm, record-content preset editor of one subject
     std::function<int(QWidget *owner, const TmyUserSecurityData *usd, const QString &kemu)> bingLiNeiRongYuShe;
+    // TZiDongHuaZhongYaoTiaoJiXiTong, a new herbal dispensing-machine transfer window on an order
+    // (checks its own right; returns at once, the window stays open)
+    std::function<void(QWidget *owner, const TmyUserSecurityData *usd, qint64 yizhujilusn)> ziDongHuaZhongYaoTiaoJi;
 };

@@ -17,6 +17,14 @@ bool isHttps(const QUrl &u)
     return u.isValid() && u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && !u.host().isEmpty();
 }
 
+bool allowed(const TAIHttpQingQiu &q, const QUrl &u)
+{
+    if (isHttps(u))
+        return true;
+    return !q.httpsOnly && u.isValid() && u.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        && !u.host().isEmpty();
+}
+
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
@@ -66,8 +74,12 @@ QSslConfiguration AIHttpAnQuanPeiZhi(const QString &caFile, QSsl::SslProtocol pr
 TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
 {
     TAIHttpDaAn out;
-    if (!isHttps(q.url)) {
-        out.error = QStringLiteral("AI服务地址必须是有效的 https 地址，未发送任何内容: %1").arg(shownAddress(q.url));
+    const int connectMs = q.connectMs > 0 ? q.connectMs : TAIHttpShiXian::connectMs();
+    const int readMs = q.readMs > 0 ? q.readMs : TAIHttpShiXian::readMs();
+    if (!allowed(q, q.url)) {
+        out.error = q.httpsOnly
+            ? QStringLiteral("%1地址必须是有效的 https 地址，未发送任何内容: %2").arg(q.service, shownAddress(q.url))
+            : QStringLiteral("%1地址必须是有效的 http 或 https 地址，未发送任何内容: %2").arg(q.service, shownAddress(q.url));
         return out;
     }
     QNetworkAccessManager nam;
@@ -103,11 +115,11 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
         });
         QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
             connectTimer.stop();
-            readTimer.start(TAIHttpShiXian::readMs());
+            readTimer.start(readMs);
         });
         auto progress = [&] {
             if (readTimer.isActive())
-                readTimer.start(TAIHttpShiXian::readMs());
+                readTimer.start(readMs);
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progress);
         QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, progress);
@@ -117,7 +129,7 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
                 sslTexts.append(e.errorString());
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        connectTimer.start(TAIHttpShiXian::connectMs());
+        connectTimer.start(connectMs);
         if (q.cancel)
             cancelPoll.start(100);
         if (!reply->isFinished())
@@ -130,16 +142,16 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
         if (stop != Stop::None || status == 0) {
             switch (stop) {
             case Stop::ConnectTimeout:
-                out.error = QStringLiteral("连接AI服务超时(%1毫秒): %2").arg(TAIHttpShiXian::connectMs()).arg(shownAddress(url));
+                out.error = QStringLiteral("连接%1超时(%2毫秒): %3").arg(q.service).arg(connectMs).arg(shownAddress(url));
                 break;
             case Stop::ReadTimeout:
-                out.error = QStringLiteral("等待AI服务响应超时(%1毫秒): %2").arg(TAIHttpShiXian::readMs()).arg(shownAddress(url));
+                out.error = QStringLiteral("等待%1响应超时(%2毫秒): %3").arg(q.service).arg(readMs).arg(shownAddress(url));
                 break;
             case Stop::Cancelled: out.error = QStringLiteral("操作已取消"); break;
             case Stop::None:
                 out.error = sslTexts.isEmpty()
-                    ? QStringLiteral("连接AI服务失败: %1").arg(reply->errorString())
-                    : QStringLiteral("AI服务的证书未通过校验: %1").arg(sslTexts.join(QStringLiteral("; ")));
+                    ? QStringLiteral("连接%1失败: %2").arg(q.service, reply->errorString())
+                    : QStringLiteral("%1的证书未通过校验: %2").arg(q.service, sslTexts.join(QStringLiteral("; ")));
                 break;
             }
             delete reply.data();
@@ -149,12 +161,13 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
         if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.isEmpty()) {
             delete reply.data();
             if (hop >= kMaxRedirects) {
-                out.error = QStringLiteral("AI服务转向次数过多");
+                out.error = QStringLiteral("%1转向次数过多").arg(q.service);
                 return out;
             }
             const QUrl next = url.resolved(QUrl::fromEncoded(location));
-            if (!isHttps(next)) {
-                out.error = QStringLiteral("AI服务转向到非 https 地址，已拒绝: %1").arg(shownAddress(next));
+            // a redirect never lowers the protection the configured address had
+            if (isHttps(url) ? !isHttps(next) : !allowed(q, next)) {
+                out.error = QStringLiteral("%1转向到不允许的地址，已拒绝: %2").arg(q.service, shownAddress(next));
                 return out;
             }
             if (!sameOrigin(url, next))

@@ -1,10 +1,12 @@
 #pragma once
-// The one HTTPS exchange of the AI assistant: a POST (chat) or a GET (model list, balance) on
-// Qt Network, waiting in a local event loop of the calling thread, so it works the same on the
-// GUI thread (the settings dialog) and on a chat worker thread.
+// The one HTTP exchange of the AI assistant (and of the other outside services that speak plain
+// HTTP requests, such as the dispensing machine's): a POST or a GET on Qt Network, waiting in a
+// local event loop of the calling thread, so it works the same on the GUI thread (the settings
+// dialog) and on a chat worker thread.
 //
-// Rules kept here for every AI request:
-//   - only https addresses are contacted; anything else is refused before a byte is sent;
+// Rules kept here for every request:
+//   - only https addresses are contacted unless the request allows plain http (a service on the
+//     clinic's own network); anything else is refused before a byte is sent;
 //   - the server certificate is always verified (extra CAs come from the AI trust setting);
 //   - redirects are followed (at most five), but a redirect to another host, port or scheme
 //     drops the secret headers (the API key, the organisation), and a redirect to a non-https
@@ -29,6 +31,10 @@ struct TAIHttpQingQiu {
     QSslConfiguration tls;
     QList<QByteArray> secretHeaders;              // dropped when a redirect leaves the host
     const std::atomic_bool *cancel = nullptr;     // set from the GUI to give up waiting
+    QString service = QStringLiteral("AI服务");   // the service's name in failure texts
+    bool httpsOnly = true;                        // false: http addresses are contacted too
+    int connectMs = 0;                            // 0: TAIHttpShiXian::connectMs()
+    int readMs = 0;                               // 0: TAIHttpShiXian::readMs()
 };
 
 struct TAIHttpDaAn {

@@ -28,6 +28,9 @@ CLINIC_PACKAGES=(
   # the camera dialog: Qt Multimedia on its GStreamer back end (v4l2 cameras come with the good set)
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libespeak-ng-dev # the calling voice's text-to-speech (Mandarin pinyin voice)
+  # the herbal dispensing machine's database: Qt's ODBC driver, unixODBC, FreeTDS for SQL Server,
+  # and the SQLite ODBC driver its tests write through
+  libqt6sql6-odbc unixodbc tdsodbc libsqliteodbc
   poppler-utils # pdftotext and pdffonts: the PDF export tests read back the text and embedded fonts
 )
 

@@ -243,6 +243,30 @@ private slots:
         noViolations();
     }
 
+    // On a clinic network the server's clock decides what "today" is, whatever the workstation says.
+    void serverClockDecidesInNetworkMode()
+    {
+        testsupport::ServerDatabase sdb;
+        if (!sdb.isAvailable())
+            QSKIP("no loopback Firebird server in this run");
+        TMyDataModule net;
+        net.Connect(sdb.params());
+        QCOMPARE(net.mode(), TMyDataModule::ConnectMode::Network);
+        SetMyDataModule(&net);
+        gw->configure(net, *ini);
+        const QDateTime serverNow = net.DBExecProc_GetDBServerDateTime();
+        THuNanYB::SheZhiBenJiShiZhong([serverNow] { return serverNow.addDays(1); }); // a day ahead
+        gw->presetSignIn(net, "SN-TODAY", serverNow);
+        THuNanYB yb;
+        yb.JiaZaiJieKouPeiZhi();
+        const bool todayNeeded = yb.JieKou_ShiFouXuYaoQianDao();
+        gw->presetSignIn(net, "SN-OLD", serverNow.addDays(-1));
+        const bool yesterdayNeeded = yb.JieKou_ShiFouXuYaoQianDao();
+        SetMyDataModule(dm.get());
+        QVERIFY(!todayNeeded);
+        QVERIFY(yesterdayNeeded);
+    }
+
     void refusedSignInSendsNothingElse()
     {
         gw->presetSignIn(*dm, QString());

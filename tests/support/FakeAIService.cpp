@@ -51,14 +51,26 @@ FakeAIService::FakeAIService(const FakeAIService &sameCa, const QString &host)
     start(host);
 }
 
+FakeAIService::FakeAIService(PlainHttp, const QString &host)
+{
+    start(host);
+}
+
 FakeAIService::~FakeAIService() = default;
 
 void FakeAIService::start(const QString &host)
 {
     m_host = host;
-    m_server = std::make_unique<QSslServer>();
-    m_server->setSslConfiguration(m_tls->serverConfiguration());
-    connect(m_server.get(), &QSslServer::pendingConnectionAvailable, this, &FakeAIService::onConnection);
+    if (m_tls) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(m_tls->serverConfiguration());
+        // a TLS connection is offered once its handshake is done
+        connect(server.get(), &QSslServer::pendingConnectionAvailable, this, &FakeAIService::onConnection);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+        connect(m_server.get(), &QTcpServer::newConnection, this, &FakeAIService::onConnection);
+    }
     m_server->listen(QHostAddress(host), 0);
 }
 
@@ -69,12 +81,12 @@ quint16 FakeAIService::port() const
 
 QString FakeAIService::url(const QString &path) const
 {
-    return QStringLiteral("https://%1:%2%3").arg(m_host).arg(port()).arg(path);
+    return QStringLiteral("%1://%2:%3%4").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), m_host).arg(port()).arg(path);
 }
 
 QString FakeAIService::caFile() const
 {
-    return m_tls->caFile();
+    return m_tls ? m_tls->caFile() : QString();
 }
 
 void FakeAIService::trust(TIniCfgDataModule &ini) const
@@ -114,18 +126,18 @@ FakeAIService::Handler FakeAIService::echo()
 void FakeAIService::onConnection()
 {
     while (QTcpSocket *t = m_server->nextPendingConnection()) {
-        auto *s = qobject_cast<QSslSocket *>(t);
+        QTcpSocket *s = t;
         ++m_connections;
         s->setParent(this);
-        connect(s, &QSslSocket::readyRead, this, [this, s] { onData(s); });
-        connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         connect(s, &QObject::destroyed, this, [this, s] { m_buffers.remove(s); });
         if (s->bytesAvailable())
             onData(s);
     }
 }
 
-void FakeAIService::onData(QSslSocket *s)
+void FakeAIService::onData(QTcpSocket *s)
 {
     QByteArray &buf = m_buffers[s];
     buf += s->readAll();
@@ -165,7 +177,7 @@ void FakeAIService::onData(QSslSocket *s)
             a.body = "{\"error\":\"no such path\"}";
         }
         if (a.delayMs > 0) {
-            QPointer<QSslSocket> guard(s);
+            QPointer<QTcpSocket> guard(s);
             QTimer::singleShot(a.delayMs, this, [this, guard, a] {
                 if (guard)
                     respond(guard, a);
@@ -175,7 +187,7 @@ void FakeAIService::onData(QSslSocket *s)
     }
 }
 
-void FakeAIService::respond(QSslSocket *s, const Answer &a)
+void FakeAIService::respond(QTcpSocket *s, const Answer &a)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\nContent-Type: " + a.contentType
         + "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n";

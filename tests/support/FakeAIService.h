@@ -1,5 +1,6 @@
 #pragma once
-// A stand-in AI chat service on loopback HTTPS, for tests.
+// A stand-in AI chat service on loopback HTTPS, for tests (or, made with PlainHttp, any small
+// HTTP service on the clinic's network, such as the dispensing machine's).
 //
 // It answers by path (chat, model list, balance) with scripted answers: a status and reason,
 // a body, a delay, or a redirect. Without a script for a path it answers 404. Every request is
@@ -25,8 +26,8 @@
 #include <functional>
 #include <memory>
 
-class QSslServer;
-class QSslSocket;
+class QTcpServer;
+class QTcpSocket;
 class TIniCfgDataModule;
 
 namespace testsupport {
@@ -59,10 +60,13 @@ public:
     explicit FakeAIService(const QString &host = QStringLiteral("127.0.0.1"));
     // Listens on `host` with a certificate of the same CA as `sameCa` (another host, same trust).
     FakeAIService(const FakeAIService &sameCa, const QString &host);
+    // Listens on `host` speaking plain HTTP (no certificate; caFile and trust are not used).
+    struct PlainHttp {};
+    explicit FakeAIService(PlainHttp, const QString &host = QStringLiteral("127.0.0.1"));
     ~FakeAIService() override;
 
     quint16 port() const;
-    QString url(const QString &path) const; // https://host:port + path
+    QString url(const QString &path) const; // https://host:port + path (http:// when plain)
     QString caFile() const;
     void trust(TIniCfgDataModule &ini) const;
 
@@ -81,15 +85,15 @@ public:
 private:
     void start(const QString &host);
     void onConnection();
-    void onData(QSslSocket *s);
-    void respond(QSslSocket *s, const Answer &a);
+    void onData(QTcpSocket *s);
+    void respond(QTcpSocket *s, const Answer &a);
 
     QString m_host;
     std::unique_ptr<TestTls> m_tls;
-    std::unique_ptr<QSslServer> m_server;
+    std::unique_ptr<QTcpServer> m_server; // a QSslServer unless plain
     QHash<QString, Handler> m_handlers;
     QList<Request> m_journal;
-    QHash<QSslSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
     int m_connections = 0;
 };
 
