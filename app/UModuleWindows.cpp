@@ -1,6 +1,8 @@
 #include "UModuleWindows.h"
 #include "billing/UJiDaFaPiaoTaoDaGeShiFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
+#include "links/UAnZhuoLianJieQiaoChengXuFrm.h"
+#include "links/UAnZhuoTVZhanShiPingGuanHuFrm.h"
 #include "links/URenGongZhiNengHuiHuaFrm.h"
 #include "links/UZiDongHuaZhongYaoTiaoJiXitong.h"
 #include "links/URenGongZhiNengJieKouSheZhi.h"
@@ -122,6 +124,13 @@ void RegisterAllModuleWindows()
         return new TJiDaFaPiaoTaoDaGeShiFrm(mw);
     });
     RegisterModuleWindow(QStringLiteral("Action_DaYinMuBanGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * { return new TDaYinMuBanGuanLiFrm(mw, &usd); });
+    RegisterModuleWindow(QStringLiteral("Action_AnZhuoSheBeiLianJieQiao"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TAnZhuoLianJieQiaoChengXuFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_AnZhuoTVAPPZhanShiPingGuanHu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TAnZhuoTVZhanShiPingGuanHuFrm(mw, usd);
+                         });
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TGuaHaoDengJiGuanLiFrm(mw, usd);
     });

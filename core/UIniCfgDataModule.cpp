@@ -141,6 +141,7 @@ bool TIniCfgDataModule::IsProtectedEntry(int paramentry)
     case 631:
     case 651:
     case 671:
+    case 50883: // password of the device bridge's account
     case 50011: // secret key of the insurance gateway
     case 50018: // key of the insurance configuration row's secrets
         return true;

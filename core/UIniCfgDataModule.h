@@ -85,7 +85,8 @@ public:
     // Keys whose values are sealed: 205 database password (network mode), 207 password of the
     // embedded database's administrator (installation setting), 58 password of the dispensing
     // machine's database, 611/631/651/671 API keys of the AI providers, 50011 the insurance
-    // gateway's secret key, 50018 the key of the insurance configuration row's secrets.
+    // gateway's secret key, 50018 the key of the insurance configuration row's secrets, 50883
+    // the password of the device bridge's account.
     static bool IsProtectedEntry(int paramentry);
 
     // Call before QApplication is constructed: opens the settings file in `folder` (default:

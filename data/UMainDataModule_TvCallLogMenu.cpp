@@ -2,10 +2,13 @@
 // insurance interface's call log and the operators' own menu rows.
 #include "UMainDataModule.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 
 namespace {
 using P = fb::Params;
+
+const QString kNoSettingsRow = QStringLiteral("没有找到展示屏设置记录");
 
 QString withoutTrailingSpace(const QString &s)
 {
@@ -37,8 +40,9 @@ void TMyDataModule::TVZhanShiPingGuiZe_BaoCun(const TmyUserSecurityData &usd, co
                                               quint32 wenzi_yanse1, quint32 wenzi_yanse2, int zuokongbai, int youkongbai)
 {
     Q_UNUSED(usd);
+    // a database without the settings row writes nothing: that is a failure the window shows
     RunOperation([&] {
-        Execute(QStringLiteral(
+        ExpectAtLeastOneRow(Execute(QStringLiteral(
                     "UPDATE G_AM01 SET R_LASTMODIFYTIME = FUN_NOW(), AM01A2_1 = 523, AM01A2_2 = 523, "
                     "AM01A3_ZHANSHIPING_FANGSHI = :FANGSHI, AM01A3_ZHANSHIPING_JIAOHAO_1 = :JH1, "
                     "AM01A3_ZHANSHIPING_JIAOHAO_2 = :JH2, AM01A3_ZHANSHIPING_JIAOHAO_XM = :XM, "
@@ -65,14 +69,29 @@ void TMyDataModule::TVZhanShiPingGuiZe_BaoCun(const TmyUserSecurityData &usd, co
                   {"WZ_YS1", qint64(wenzi_yanse1)},
                   {"WZ_YS2", qint64(wenzi_yanse2)},
                   {"ZKB", zuokongbai},
-                  {"YKB", youkongbai}});
+                  {"YKB", youkongbai}}),
+                            kNoSettingsRow);
     });
 }
 
 void TMyDataModule::TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(const TmyUserSecurityData &usd, const QByteArray *ms)
 {
-    Q_UNUSED(usd);
-    BLOB_GengXinShuJu(QStringLiteral("UPDATE G_AM01 SET AM01A2_3 = :BLOB, R_LASTMODIFYTIME = FUN_NOW()"), ms);
+    // The package is kept with its SHA-256 (of the bytes stored, which the TV app downloads
+    // and checks before it inflates them), their size and who uploaded it.
+    const bool clear = !ms || ms->isEmpty();
+    const QVariant none;
+    RunOperation([&] {
+        ExpectAtLeastOneRow(
+            Execute(QStringLiteral("UPDATE G_AM01 SET AM01A2_3 = :PKG, AM01A2_3_SHA256 = :SHA, AM01A2_3_DAXIAO = :SIZE, "
+                                   "AM01A2_3_SHANGCHUANREN = :BY, R_LASTMODIFYTIME = FUN_NOW()"),
+                    P{{"PKG", clear ? none : QVariant(*ms)},
+                      {"SHA", clear ? none
+                                    : QVariant(QString::fromLatin1(
+                                          QCryptographicHash::hash(*ms, QCryptographicHash::Sha256).toHex()))},
+                      {"SIZE", clear ? none : QVariant(qint64(ms->size()))},
+                      {"BY", clear ? none : QVariant(usd.UserSN)}}),
+            kNoSettingsRow);
+    });
 }
 
 qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiTuPian(const TmyUserSecurityData &usd, const QByteArray &ms)

@@ -12,6 +12,11 @@ CREATE TABLE G_AM01 (
   AM01A2_1                         INTEGER,
   AM01A2_2                         INTEGER,
   AM01A2_3                         BLOB,
+  -- the upgrade package's SHA-256 (hex, of the package file as uploaded), its size in
+  -- bytes and who uploaded it; NULL while there is no package
+  AM01A2_3_SHA256                  VARCHAR(64),
+  AM01A2_3_DAXIAO                  BIGINT,
+  AM01A2_3_SHANGCHUANREN           BIGINT,
   AM01A3_ZHANSHIPING_FANGSHI       VARCHAR(20),
   AM01A3_ZHANSHIPING_JIAOHAO_1     VARCHAR(500),
   AM01A3_ZHANSHIPING_JIAOHAO_2     VARCHAR(500),

@@ -4,6 +4,7 @@
 #include "data/UMainDataModule.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 class TestDmTvCallLogMenu : public QObject {
@@ -57,6 +58,7 @@ private slots:
     {
         dm->TVZhanShiPingGuiZe_BaoCun(usd, "宣传文字", "请排队", "谢谢", "显示", 30, 0xFF112233u, 5, false, false, false,
                                       true, false, 40, 0xFF000000u, 0xFFFFFFFFu, 10, 12);
+        QVERIFY(dm->LastErrorText().isEmpty());
         exec("UPDATE G_AM01 SET AM01A2_1 = 1, AM01A2_2 = 2");
         dm->TVZhanShiPingGuiZe_BaoCun(usd, " 排队叫号 ", " 请稍候 ", "", " 模糊 ", 28, 0xFFFFFFFFu, 0, true, true, true,
                                       false, true, 48, 0x80FF0000u, 0xFF00FF00u, 0, 4);
@@ -81,10 +83,33 @@ private slots:
     {
         const QByteArray pkg(70000, 'z');
         dm->TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(usd, &pkg);
+        QVERIFY(dm->LastErrorText().isEmpty());
         QCOMPARE(one("SELECT AM01A2_3 FROM G_AM01").toByteArray(), pkg);
+        QCOMPARE(one("SELECT AM01A2_3_SHA256 FROM G_AM01").toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(pkg, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(one("SELECT AM01A2_3_DAXIAO FROM G_AM01").toLongLong(), qint64(70000));
+        QCOMPARE(one("SELECT AM01A2_3_SHANGCHUANREN FROM G_AM01").toLongLong(), qint64(7));
         const QByteArray empty;
         dm->TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(usd, &empty);
+        QVERIFY(dm->LastErrorText().isEmpty());
         QVERIFY(!one("SELECT AM01A2_3 FROM G_AM01").isValid());
+        QVERIFY(!one("SELECT AM01A2_3_SHA256 FROM G_AM01").isValid());
+        QVERIFY(!one("SELECT AM01A2_3_SHANGCHUANREN FROM G_AM01").isValid());
+    }
+
+    // Nothing written is a failure the window reports (through the operation's error text),
+    // never a success.
+    void writesWithoutTheSettingsRowFail()
+    {
+        exec("DELETE FROM G_AM01");
+        dm->TVZhanShiPingGuiZe_BaoCun(usd, "宣传文字", "", "", "显示", 16, 0, 0, false, false, false, false, false, 16, 0,
+                                      0, 0, 0);
+        QVERIFY(dm->LastErrorText().contains(QStringLiteral("没有找到展示屏设置记录")));
+        const QByteArray pkg(10, 'z');
+        dm->TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(usd, &pkg);
+        QVERIFY(!dm->LastErrorText().isEmpty());
+        dm->TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(usd, nullptr);
+        QVERIFY(!dm->LastErrorText().isEmpty());
     }
 
     void picturesAndTexts()
