@@ -54,6 +54,9 @@
 #include "stock/UTeJiaPinMuGuanHuFrm.h"
 #include "stock/UWuPinJiaGeTiaoZhengChaXunFrm.h"
 #include "stock/UWuPinShouJiaTiaoZhengFrm.h"
+#include "stock/UWuPinRuKuDengJiFrm.h"
+#include "stock/UWuPinRuKuMingXiChaXunFrm.h"
+#include "stock/UYaoCaiZhangBuFrm.h"
 #include "tools/UHouTaiShuJuChaXunDaoChuFrm.h"
 #include "tools/UHouTaiShuJuGuanHuFrm.h"
 #include "tools/ULianXiZuoZhe.h"
@@ -263,6 +266,27 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_KuCunDiLiangTiXing"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TKuCunDiLiangTiXingFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinRuKuDengJiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuMingXiChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinRuKuMingXiChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuMingXiJiuCuoChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinRuKuMingXiJiuCuoChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuHuiZongTongJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinRuKuHuiZongFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YaoCaiRuKuChuKuChunLiangChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYaoCaiRuKuChuKuZongHeChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YaoCaiRuKuChuKuMingXiChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYaoCaiRuKuChuKuMingXiChaXunFrm(mw, -1, QString(), QDate(), QDate(), usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_PinMuZhuiSuMaHenJiChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TPinMuZhuiSuMaHenJiChaXunFrm(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_PinMuJinHuoJiHua"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TPinMuJinHuoJiHuaFrm(mw, usd);

@@ -609,9 +609,12 @@ public:
     QString WuPinChuKu_KuCunBuZuJianShi(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict);
 
     // Receipt of a whole document; a purchase price that differs sets the catalogue's, a sale
-    // price that differs books a price change document as well.
+    // price that differs books a price change document as well. The batches' trace codes, when
+    // given, are stored in the same transaction (as ZhuiSuMa_RuKuFuGaiDengJi): a refused code
+    // fails the whole receipt.
     bool WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh, qint64 gonghuoshangsn, const QString &rukuleixing,
-                          const QDateTime &rukushijian, const QList<_PinMuRuKuMingXiRec> &shujubiao);
+                          const QDateTime &rukushijian, const QList<_PinMuRuKuMingXiRec> &shujubiao,
+                          const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao = {});
     // Corrects one batch (each non-empty value) or deletes it; every call leaves a log row.
     bool WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &usd, qint64 rukudanjuhao, qint64 mingxijilusn,
                                           bool bDeleted, const TValue &n_sl, const TValue &n_jj, const TValue &n_ph,
@@ -635,7 +638,8 @@ public:
                              const QList<_YaoPinYangHuMingXiRec> &shujubiao);
     bool YaoPinYangHu_ShanChuMingXi(const TmyUserSecurityData &usd, qint64 djh, qint64 mingxijiluhao);
     // Trace codes: set a batch's list, drop the lists of batches, record issued codes,
-    // release the codes of a revoked issue document.
+    // release the codes of a revoked issue document. A batch's list refuses a code that another
+    // batch still holds in stock (one code, one package).
     bool ZhuiSuMa_RuKuFuGaiDengJi(const TmyUserSecurityData &usd, bool shanchuyishiyong,
                                   const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao);
     bool ZhuiSuMa_CheXiaoRuKuDengJi(const TmyUserSecurityData &usd, const QList<qint64> &rukumingxi_shujubiao);

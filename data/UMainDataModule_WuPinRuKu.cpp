@@ -141,7 +141,8 @@ void WuPinRuKu_JiuZheng_ShanChuMingXi(TMyDataModule &dm, const Correction &c)
 
 bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh, qint64 gonghuoshangsn,
                                      const QString &rukuleixing, const QDateTime &rukushijian,
-                                     const QList<_PinMuRuKuMingXiRec> &shujubiao)
+                                     const QList<_PinMuRuKuMingXiRec> &shujubiao,
+                                     const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao)
 {
     if (shujubiao.isEmpty())
         return false;
@@ -199,6 +200,13 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
                 WuPinShouJiaTiaoZheng_DengJi(usd, tjdjh, QStringLiteral("物品入库同步调价"), {line});
             }
         }
+        // the codes belong to the receipt: stored with it or not at all
+        QList<_ZhuiSuMaRuKuMingXiRec> codes;
+        for (const _ZhuiSuMaRuKuMingXiRec &z : zhuisuma_shujubiao)
+            if (!z.ZHUISUMA_BASE64.trimmed().isEmpty())
+                codes << z;
+        if (!codes.isEmpty() && !ZhuiSuMa_RuKuFuGaiDengJi(usd, false, codes))
+            throw OperationError(LastErrorText().isEmpty() ? QStringLiteral("追溯码登记失败") : LastErrorText());
     });
 }
 

@@ -84,6 +84,16 @@ bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(const TmyUserSecurityData &usd, boo
             for (const QString &code : codes) {
                 if (kept.contains(code))
                     continue;
+                const fb::DataSet elsewhere = Query(
+                    QStringLiteral("SELECT FIRST 1 A.RUKU_MINGXIJILUSN, B.MC, B.CHANPINPIHAO FROM G_KC_R3 A "
+                                   "LEFT JOIN G_KC_R2 B ON B.MINGXIJILUSN = A.RUKU_MINGXIJILUSN WHERE A.ZHUISUMA = :ZSM "
+                                   "AND NOT A.SHIFOUSHIYONG AND A.RUKU_MINGXIJILUSN <> :RKSN"),
+                    {{"ZSM", code}, {"RKSN", rec.RUKU_MINGXIJILUSN}});
+                if (elsewhere.rowCount() > 0)
+                    throw OperationError(
+                        QStringLiteral("追溯码 %1 已在库存中: 品目 %2 批号 %3 (入库明细记录号 %4),一物一码不允许重复入库")
+                            .arg(code, elsewhere.value(0, 1).toString().trimmed(),
+                                 elsewhere.value(0, 2).toString().trimmed(), elsewhere.value(0, 0).toString()));
                 Execute(QStringLiteral("INSERT INTO G_KC_R3 (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, "
                                        "RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING) VALUES "
                                        "(NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), FUN_NOW(), :RKSN, :MLSN, :ZSM, "

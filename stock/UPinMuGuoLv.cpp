@@ -29,11 +29,19 @@ void TPinMuGuoLv::QuanBu()
     Edit->setText(QStringLiteral("(全部)"));
 }
 
+void TPinMuGuoLv::SheZhi(qint64 mlsn, const QString &mc)
+{
+    if (mlsn <= 0)
+        return QuanBu();
+    m_mlsn = mlsn;
+    Edit->setText(mc.trimmed());
+}
+
 void TPinMuGuoLv::XuanZe()
 {
     TzqkParam ps;
     ps.val1 = TValue(QStringLiteral("选择品目"));
-    ps.val2 = TValue(false); // withdrawn items are not offered
+    ps.val2 = TValue(m_tingYong); // withdrawn items only where asked for
     ps.val3 = TValue(QString());
     if (TMyDataModule::Show3MXXListBox(window(), m_usd, ps) != 1) {
         QuanBu();

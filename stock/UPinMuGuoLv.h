@@ -20,6 +20,10 @@ public:
     qint64 MLSN() const { return m_mlsn; } // -1: "(全部)"
     void QuanBu();
     void XuanZe(); // "选择"
+    // Sets the chosen item without the picker (a window opened for one item).
+    void SheZhi(qint64 mlsn, const QString &mc);
+    // The picker offers withdrawn items too (they may still hold stock).
+    void BaoHanTingYong(bool on) { m_tingYong = on; }
 
 signals:
     void XuanDingPinMu(); // an item was chosen (not on "(全部)")
@@ -28,4 +32,5 @@ private:
     const TmyUserSecurityData *m_usd;
     bool m_kuCunOnly;
     qint64 m_mlsn = -1;
+    bool m_tingYong = false;
 };

@@ -81,7 +81,7 @@ void TPinMuJianSuo::load()
     TGridColumns::Fit(List, TGridColumns::DefaultMaxContentWidth);
     m_loaded = true;
     connect(List->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TPinMuJianSuo::DangQianBianHua);
+            &TPinMuJianSuo::DangQianBianHua, Qt::UniqueConnection);
 }
 
 int TPinMuJianSuo::HangShu() const

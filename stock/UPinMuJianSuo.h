@@ -23,6 +23,8 @@ public:
     QTableView *List = nullptr; // the drop-down list, shown under the field
 
     bool YiJiaZai() const { return m_loaded; }
+    // The copy is read again on the next key (after the catalogue was changed).
+    void ChongXinJiaZai() { m_loaded = false; }
     // Rows the list shows now.
     int HangShu() const;
     // A field of the current row; invalid when the copy is not loaded or the list is empty.

@@ -1,0 +1,282 @@
+#include "UYaoCaiZhangBu.h"
+
+#include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule.h"
+#include "data/fb/FbConnection.h"
+
+namespace {
+QDateTime beginOf(const QDate &d) { return TzqkFunPack_Text::SkipDateTimeToBeginOfDay(QDateTime(d, QTime(0, 0))); }
+QDateTime endOf(const QDate &d) { return TzqkFunPack_Text::SkipDateTimeToEndOfDay(QDateTime(d, QTime(0, 0))); }
+
+// Rows MLSN, SL, price sum, price count, amount.
+TYaoCaiZhangBu::HeJiBiao heJi(const fb::DataSet &ds)
+{
+    TYaoCaiZhangBu::HeJiBiao t;
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        TYaoCaiZhangBu::HeJi h;
+        h.sl = ds.value(r, 1).toLongLong();
+        h.jiaGeHe = TValue::fromVariant(ds.value(r, 2)).asDecimal();
+        h.jiaGeShu = ds.value(r, 3).toLongLong();
+        h.jinE = TValue::fromVariant(ds.value(r, 4)).asDecimal();
+        t.insert(ds.value(r, 0).toLongLong(), h);
+    }
+    return t;
+}
+
+// Receipts (before D1 or within [D1, D2]) grouped by item; the bounds use the receipt-time index.
+const char *const kRuKu = "SELECT B.MLSN, SUM(B.RUKUSHULIANG), SUM(B.JJ), COUNT(B.JJ), SUM(B.RUKUSHULIANG * B.JJ) "
+                          "FROM G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO WHERE %1 GROUP BY B.MLSN";
+const char *const kChuKu = "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ), COUNT(B.SJ), SUM(B.SL * B.SJ) "
+                           "FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE %1 GROUP BY B.MLSN";
+} // namespace
+
+QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(const QList<PinMu> &items, const HeJiBiao &ruKuQianQi,
+                                                        const HeJiBiao &chuKuQianQi, const HeJiBiao &ruKuQiJian,
+                                                        const HeJiBiao &chuKuQiJian)
+{
+    QList<ZongHeHang> rows;
+    for (const PinMu &pm : items) {
+        const HeJi rq = ruKuQianQi.value(pm.MLSN), cq = chuKuQianQi.value(pm.MLSN);
+        const HeJi rj = ruKuQiJian.value(pm.MLSN), cj = chuKuQiJian.value(pm.MLSN);
+        const qint64 opening = rq.sl - cq.sl;
+        if (opening == 0 && rj.sl == 0 && cj.sl == 0 && rj.jiaGeShu == 0 && cj.jiaGeShu == 0)
+            continue;
+        ZongHeHang z;
+        z.pm = pm;
+        z.QICHU_SL = opening;
+        z.QICHU_JJ_AVG = rq.pingJun();
+        z.QICHU_JJ_JINE = (z.QICHU_JJ_AVG * Decimal::fromInt(opening)).rounded(2);
+        z.QIJIAN_R_SL = rj.sl;
+        z.QIJIAN_R_JJ_AVG = rj.pingJun();
+        z.QIJIAN_R_JINE = rj.jinE.rounded(2);
+        z.QIJIAN_C_SL = cj.sl;
+        z.QIJIAN_C_SJ_AVG = cj.pingJun();
+        z.QIJIAN_C_JINE = cj.jinE.rounded(2);
+        z.QIMO_SL = opening + rj.sl - cj.sl;
+        z.QIMO_JJ_AVG = rj.pingJun().isZero() ? z.QICHU_JJ_AVG : rj.pingJun();
+        z.QIMO_JJ_JINE = (z.QIMO_JJ_AVG * Decimal::fromInt(z.QIMO_SL)).rounded(2);
+        rows << z;
+    }
+    return rows;
+}
+
+QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(TMyDataModule &dm, const QDate &from, const QDate &to,
+                                                        const std::function<void(int)> &progress)
+{
+    auto step = [&](int p) {
+        if (progress)
+            progress(p);
+    };
+    const fb::Params d1{{"D1", beginOf(from)}};
+    const fb::Params d12{{"D1", beginOf(from)}, {"D2", endOf(to)}};
+    step(0);
+    const HeJiBiao rq = heJi(dm.Query(QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN < :D1")), d1));
+    step(20);
+    const HeJiBiao cq = heJi(dm.Query(QString::fromLatin1(kChuKu).arg(QLatin1String("A.HUAJIASHIJIAN < :D1")), d1));
+    step(40);
+    const HeJiBiao rj = heJi(dm.Query(
+        QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2")), d12));
+    step(60);
+    const HeJiBiao cj = heJi(dm.Query(
+        QString::fromLatin1(kChuKu).arg(QLatin1String("A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2")), d12));
+    step(80);
+    const fb::DataSet ds = dm.Query(QStringLiteral(
+        "SELECT MLSN, LB_3MDLB, MC, GG, DW, JX, JSM, YBLB, SCDWDZ, YBJKBM, YPSFJY, YPSFCFY FROM G_3MMX "
+        "ORDER BY LB_3MDLB, MC, MLSN"));
+    QList<PinMu> items;
+    items.reserve(ds.rowCount());
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        PinMu p;
+        auto t = [&](int c) { return ds.value(r, c).toString().trimmed(); };
+        p.MLSN = ds.value(r, 0).toLongLong();
+        p.LB_3MDLB = t(1);
+        p.MC = t(2);
+        p.GG = t(3);
+        p.DW = t(4);
+        p.JX = t(5);
+        p.JSM = t(6);
+        p.YBLB = t(7);
+        p.SCDWDZ = t(8);
+        p.YBJKBM = t(9);
+        p.YPSFJY = ds.value(r, 10).toBool();
+        p.YPSFCFY = ds.value(r, 11).toBool();
+        items << p;
+    }
+    QList<ZongHeHang> rows = ZongHe(items, rq, cq, rj, cj);
+    step(100);
+    return rows;
+}
+
+fb::DataSet TYaoCaiZhangBu::ZongHeShuJu(const QList<ZongHeHang> &rows)
+{
+    fb::DataSet ds;
+    auto field = [&](const char *name, fb::FieldType type, int scale = 0) {
+        fb::Field f;
+        f.name = QLatin1String(name);
+        f.type = type;
+        f.scale = scale;
+        ds.addField(f);
+    };
+    using T = fb::FieldType;
+    for (const char *s : {"MLSN"})
+        field(s, T::BigInt);
+    for (const char *s : {"LB_3MDLB", "MC", "GG", "DW", "JX", "JSM", "YBLB", "YPSFJY", "YPSFCFY", "SCDWDZ", "YBJKBM"})
+        field(s, T::String);
+    field("QICHU_SL", T::BigInt);
+    field("QICHU_JJ_AVG", T::Decimal, 3);
+    field("QICHU_JJ_JINE", T::Decimal, 2);
+    field("QIJIAN_R_SL", T::BigInt);
+    field("QIJIAN_R_JJ_AVG", T::Decimal, 3);
+    field("QIJIAN_R_JINE", T::Decimal, 2);
+    field("QIJIAN_C_SL", T::BigInt);
+    field("QIJIAN_C_SJ_AVG", T::Decimal, 3);
+    field("QIJIAN_C_JINE", T::Decimal, 2);
+    field("QIMO_SL", T::BigInt);
+    field("QIMO_JJ_AVG", T::Decimal, 3);
+    field("QIMO_JJ_JINE", T::Decimal, 2);
+    const QString yes = QStringLiteral("是"), no = QStringLiteral("否");
+    auto dec = [](const Decimal &d, int places) { return QVariant::fromValue(d.rounded(places)); };
+    for (const ZongHeHang &z : rows)
+        ds.appendRow({z.pm.MLSN, z.pm.LB_3MDLB, z.pm.MC, z.pm.GG, z.pm.DW, z.pm.JX, z.pm.JSM, z.pm.YBLB,
+                      z.pm.YPSFJY ? yes : no, z.pm.YPSFCFY ? yes : no, z.pm.SCDWDZ, z.pm.YBJKBM, z.QICHU_SL,
+                      dec(z.QICHU_JJ_AVG, 3), dec(z.QICHU_JJ_JINE, 2), z.QIJIAN_R_SL, dec(z.QIJIAN_R_JJ_AVG, 3),
+                      dec(z.QIJIAN_R_JINE, 2), z.QIJIAN_C_SL, dec(z.QIJIAN_C_SJ_AVG, 3), dec(z.QIJIAN_C_JINE, 2),
+                      z.QIMO_SL, dec(z.QIMO_JJ_AVG, 3), dec(z.QIMO_JJ_JINE, 2)});
+    return ds;
+}
+
+std::unique_ptr<fb::Statement> TYaoCaiZhangBu::MingXi(TMyDataModule &dm, qint64 mlsn, const QDate &from,
+                                                      const QDate &to)
+{
+    // receipts and issues of the item, newest first; fetched page by page as the grid scrolls
+    auto s = dm.FDConnection_MainFireBird().prepare(QStringLiteral(
+        "SELECT X.*, M.LB_3MDLB, M.YBLB, M.YPSFJY, M.YPSFCFY, M.JX, M.SCDWDZ FROM ("
+        "SELECT B.MLSN, B.MC, B.GG, B.DW, D.MINGCHENG AS GongHuoShang, CAST(NULL AS VARCHAR(50)) AS KeHuMingCheng, "
+        "A.RUKUSHIJIAN AS RiQi, C.USERNAME AS CaoZuoYuan, A.RUKUDANLEIXING AS LeiXing, "
+        "CAST(B.RUKUSHULIANG AS BIGINT) AS SL, CAST(B.JJ AS NUMERIC(18,4)) AS DJ, B.YOUXIAORIQI AS YouXiaoRiQi, "
+        "A.RUKUDANJUHAO AS DanJuHao FROM G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO "
+        "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN LEFT JOIN G_GONGHUOSHANG D ON D.GONGHUOSHANGSN = "
+        "A.GONGHUOSHANGSN WHERE B.MLSN = :MLSN AND A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2 "
+        "UNION ALL "
+        "SELECT B.MLSN, B.MC, B.GG, B.DW, G.MINGCHENG, A.XM, A.HUAJIASHIJIAN, C.USERNAME, A.CHUKUDANLEIXING, "
+        "CAST(-B.SL AS BIGINT), CAST(B.SJ AS NUMERIC(18,4)), R.YOUXIAORIQI, A.CHUKUDANJUHAO "
+        "FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO "
+        "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN LEFT JOIN G_KC_R2 R ON R.MINGXIJILUSN = "
+        "B.RUKU_MINGXIJILUSN LEFT JOIN G_KC_R1 F ON F.RUKUDANJUHAO = R.RUKUDANJUHAO LEFT JOIN G_GONGHUOSHANG G ON "
+        "G.GONGHUOSHANGSN = F.GONGHUOSHANGSN WHERE B.MLSN = :MLSN AND A.HUAJIASHIJIAN >= :D1 AND "
+        "A.HUAJIASHIJIAN <= :D2) X LEFT JOIN G_3MMX M ON M.MLSN = X.MLSN ORDER BY X.RiQi DESC, X.DanJuHao DESC"));
+    s->setParam(QStringLiteral("MLSN"), mlsn);
+    s->setParam(QStringLiteral("D1"), beginOf(from));
+    s->setParam(QStringLiteral("D2"), endOf(to));
+    return s;
+}
+
+QString TYaoCaiZhangBu::MingXiJieYu(TMyDataModule &dm, qint64 mlsn, const QDate &from, const QDate &to)
+{
+    const fb::DataSet unit = dm.Query(QStringLiteral("SELECT DW FROM G_3MMX WHERE MLSN = :MLSN"), {{"MLSN", mlsn}});
+    const QString dw = unit.isEmpty() ? QString() : unit.value(0, 0).toString().trimmed();
+    const fb::Params d1{{"D1", beginOf(from)}, {"MLSN", mlsn}};
+    const fb::Params d12{{"D1", beginOf(from)}, {"D2", endOf(to)}, {"MLSN", mlsn}};
+    auto one = [&](const char *sql, const QString &cond, const fb::Params &p) {
+        const HeJiBiao t =
+            heJi(dm.Query(QString::fromLatin1(sql).arg(cond + QStringLiteral(" AND B.MLSN = :MLSN")), p));
+        return t.value(mlsn);
+    };
+    const HeJi rq = one(kRuKu, QStringLiteral("A.RUKUSHIJIAN < :D1"), d1);
+    const HeJi cq = one(kChuKu, QStringLiteral("A.HUAJIASHIJIAN < :D1"), d1);
+    const HeJi rj = one(kRuKu, QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2"), d12);
+    const HeJi cj = one(kChuKu, QStringLiteral("A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2"), d12);
+    const qint64 opening = rq.sl - cq.sl;
+    auto money = [](const Decimal &d) { return QStringLiteral("%1").arg(d.toString(2), 8); };
+    return QStringLiteral("期初数量 %1 (%2);期间入库 %3(%2),小计%4元;期间出库%5(%2),小计%6元;期末余量%7(%2)")
+        .arg(opening)
+        .arg(dw)
+        .arg(rj.sl)
+        .arg(money(rj.jinE))
+        .arg(cj.sl)
+        .arg(money(cj.jinE))
+        .arg(opening + rj.sl - cj.sl);
+}
+
+fb::DataSet TYaoCaiZhangBu::RuKuHuiZong(TMyDataModule &dm, const HuiZongGuoLv &g)
+{
+    QString inner = QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2");
+    fb::Params p{{"D1", beginOf(g.from)}, {"D2", endOf(g.to)}};
+    if (g.mlsn > 0) {
+        inner += QStringLiteral(" AND B.MLSN = :MLSN");
+        p.insert(QStringLiteral("MLSN"), g.mlsn);
+    }
+    if (!g.leiXing.isEmpty()) {
+        inner += QStringLiteral(" AND A.RUKUDANLEIXING = :LX");
+        p.insert(QStringLiteral("LX"), g.leiXing);
+    }
+    if (g.gongHuoShang > 0) {
+        inner += QStringLiteral(" AND A.GONGHUOSHANGSN = :GHS");
+        p.insert(QStringLiteral("GHS"), g.gongHuoShang);
+    }
+    QString outer;
+    if (!g.daLeiBie.isEmpty()) {
+        outer = QStringLiteral(" WHERE C.LB_3MDLB = :LB");
+        p.insert(QStringLiteral("LB"), g.daLeiBie);
+    }
+    return dm.Query(
+        QStringLiteral("SELECT C.LB_3MDLB, IIF(C.YPSFJY, '是', '否') AS YPSFJY, C.YBLB, C.SCDWDZ, C.JX, X.* FROM ("
+                       "SELECT B.MLSN, MAX(B.MC) AS MC, MAX(B.GG) AS GG, MAX(B.DW) AS DW, "
+                       "SUM(B.RUKUSHULIANG) AS ZONGRUKUSHULIANG, MAX(B.JJ) AS JJ_MAX, MIN(B.JJ) AS JJ_MIN, "
+                       "CAST(SUM(B.RUKUSHULIANG * B.JJ) AS NUMERIC(18,2)) AS RUKUJINE FROM G_KC_R1 A "
+                       "JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO WHERE %1 GROUP BY B.MLSN) X "
+                       "LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN%2 ORDER BY C.LB_3MDLB, X.MC")
+            .arg(inner, outer),
+        p);
+}
+
+fb::DataSet TYaoCaiZhangBu::RuKuZhuiSuMa(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 mlsn,
+                                         const QString &code)
+{
+    QString sql = QStringLiteral(
+        "SELECT A.RUKUDANJUHAO, A.RUKUSHIJIAN, A.RUKUDANLEIXING, B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, B.DW, "
+        "F.ZHUISUMA, B.RUKUSHULIANG, IIF(F.SHIFOUSHIYONG, '是', '否') AS SHIFOUSHIYONG, B.CHANPINPIHAO, "
+        "C.USERNAME, D.MINGCHENG, E.SCDWDZ, E.JX, E.PZWH, E.YBJKBM FROM G_KC_R1 A "
+        "JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN "
+        "LEFT JOIN G_GONGHUOSHANG D ON D.GONGHUOSHANGSN = A.GONGHUOSHANGSN LEFT JOIN G_3MMX E ON E.MLSN = B.MLSN "
+        "LEFT JOIN G_KC_R3 F ON F.RUKU_MINGXIJILUSN = B.MINGXIJILUSN WHERE F.ZHUISUMA IS NOT NULL "
+        "AND A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2");
+    fb::Params p{{"D1", beginOf(from)}, {"D2", endOf(to)}};
+    if (mlsn > 0) {
+        sql += QStringLiteral(" AND B.MLSN = :MLSN");
+        p.insert(QStringLiteral("MLSN"), mlsn);
+    }
+    if (!code.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND F.ZHUISUMA = :ZSM");
+        p.insert(QStringLiteral("ZSM"), code.trimmed());
+    }
+    sql += QStringLiteral(" ORDER BY A.RUKUSHIJIAN DESC, B.MINGXIJILUSN DESC");
+    return dm.Query(sql, p);
+}
+
+fb::DataSet TYaoCaiZhangBu::ChuKuZhuiSuMa(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 mlsn,
+                                          const QString &code, const QString &customer)
+{
+    QString sql = QStringLiteral(
+        "SELECT A.CHUKUDANJUHAO, A.HUAJIASHIJIAN, A.CHUKUDANLEIXING, A.BINGRENSN, A.XM, A.XB, B.MINGXIJILUSN, "
+        "B.MLSN, B.MC, B.GG, B.DW, F.ZHUISUMA, IIF(F.SHIFOUCHAILING, '是', '否') AS SHIFOUCHAILING, B.SL, "
+        "C.USERNAME, E.SCDWDZ, E.JX, E.YBJKBM FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO "
+        "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN LEFT JOIN G_3MMX E ON E.MLSN = B.MLSN "
+        "LEFT JOIN G_KC_C3 F ON F.CHUKU_MINGXIJILUSN = B.MINGXIJILUSN WHERE F.SHIFOUCHUKUDAN "
+        "AND A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2");
+    fb::Params p{{"D1", beginOf(from)}, {"D2", endOf(to)}};
+    if (mlsn > 0) {
+        sql += QStringLiteral(" AND B.MLSN = :MLSN");
+        p.insert(QStringLiteral("MLSN"), mlsn);
+    }
+    if (!code.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND F.ZHUISUMA = :ZSM");
+        p.insert(QStringLiteral("ZSM"), code.trimmed());
+    }
+    if (!customer.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND A.XM = :XM");
+        p.insert(QStringLiteral("XM"), customer.trimmed());
+    }
+    sql += QStringLiteral(" ORDER BY A.HUAJIASHIJIAN DESC, B.MINGXIJILUSN DESC");
+    return dm.Query(sql, p);
+}
