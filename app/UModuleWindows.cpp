@@ -18,6 +18,9 @@
 #include "clinic/UBingRenDangAnFengCunGuanLiFrm.h"
 #include "clinic/UBingLiNeiRongYuSheFrm.h"
 #include "clinic/UClinicDialogs.h"
+#include "billing/UHuaJiaShouFeiFrm.h"
+#include "billing/UYiZhuShouFei.h"
+#include "clinic/UFrame_YiZhu.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
@@ -140,6 +143,15 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_GuaHaoDanGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TGuaHaoDanGuanHuFrm(mw, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_HuaJiaShouFei"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new THuaJiaShouFeiFrm(mw, usd);
+    });
+    // the order list charges through this launcher; the clinical side does not link charging
+    TFrame_YiZhu::ShouFeiLauncher() = [](QWidget *owner, const TmyUserSecurityData *usd,
+                                                       const TPatientData &pd, qint64 yizhujilusn, int mingling) {
+        if (usd)
+            YiZhuShouFei::Run(owner, *usd, pd, yizhujilusn, mingling);
+    };
     RegisterModuleWindow(QStringLiteral("Action_MenZhenJiuZhen"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TMenZhenJiuZhenFrm(mw, usd, -1);
     });

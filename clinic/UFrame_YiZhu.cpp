@@ -188,6 +188,12 @@ void TFrame_YiZhu::AIWenTi(TChuFangDaYinNeiRong sections, const QString &questio
 }
 
 // The print-and-charge panel of the selected order, shown on demand above the lists.
+TFrame_YiZhu::TShouFeiMingLing &TFrame_YiZhu::ShouFeiLauncher()
+{
+    static TShouFeiMingLing launcher;
+    return launcher;
+}
+
 QFrame *TFrame_YiZhu::buildDaYinJiShouFei()
 {
     auto *f = new QFrame(this);
@@ -216,11 +222,29 @@ QFrame *TFrame_YiZhu::buildDaYinJiShouFei()
         connect(b, &QPushButton::clicked, this, [this, right, kind] { DaYinYiZhuDan(kind, right); });
         row->addWidget(b);
     }
-    auto *shouFei = new QPushButton(QStringLiteral("收费"), f);
-    shouFei->setObjectName(QStringLiteral("Button_ShouFei"));
-    shouFei->setEnabled(false);
-    shouFei->setToolTip(QStringLiteral("门诊收费功能尚未开放,请到收费处收费"));
-    row->addWidget(shouFei);
+    // charging lives in its own area, reached through the launcher it installs
+    const struct {
+        const char *name;
+        const char *text;
+        int mingling;
+    } charging[] = {{"Button_ShouFeiChuKu", "一键收费(药材同步出库)", 0},
+                    {"Button_ShouFeiBuChuKu", "一键收费(药材  不  出库)", 1},
+                    {"Button_CheXiaoShouFei", "撤销收费(药材退库)", 2},
+                    {"Button_BuChuKu", "已收费单补出库", 3},
+                    {"Button_DaYinShouFeiDan", "打印收费单", 4}};
+    for (const auto &c : charging) {
+        auto *b = new QPushButton(QString::fromUtf8(c.text), f);
+        b->setObjectName(QString::fromLatin1(c.name));
+        b->setEnabled(bool(ShouFeiLauncher()));
+        const int mingling = c.mingling;
+        connect(b, &QPushButton::clicked, this, [this, mingling] {
+            const qint64 sn = CurrentOrder();
+            const auto &run = ShouFeiLauncher();
+            if (run && m_pUSD && sn > 0)
+                run(this, m_pUSD, m_pd, sn, mingling);
+        });
+        row->addWidget(b);
+    }
     row->addStretch(1);
     auto *close = new QPushButton(QStringLiteral("关闭"), f);
     connect(close, &QPushButton::clicked, this, [this] { DaYinJiShouFei(false); });

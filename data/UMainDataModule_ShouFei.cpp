@@ -3,7 +3,10 @@
 // amounts written into guarded statements are cents.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ShouFeiCommon.h"
+#include "UMainDataModule_ShouFeiCunPan.h"
 #include "UMainDataModule_StockCommon.h"
+
+#include <algorithm>
 
 using namespace shoufeiops;
 
@@ -126,6 +129,75 @@ bool TMyDataModule::ShouFeiDan_XieShouFeiDan(const _TShouFeiDanJuTempRec &djrec,
 
         refreshMemberPoints(*this, djrec.BINGRENSN);
     });
+}
+
+// ---- the cashier's save ----
+
+qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TShouFeiDanJuTempRec &djrec,
+                         TShouFeiDanJuMingXiList &mxlist, TWuPinChuKuDict &chuku, qint64 yizhujilusn, QString &error)
+{
+    // what the window priced is what is stored: the shares must add up to the lines
+    const ShouFeiHeJi heji = ShouFeiHeJi_HeJi(mxlist);
+    if (djrec.XJ_A1K2.rounded(2) + djrec.XJ_A2K2.rounded(2) != heji.K2) {
+        error = QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额");
+        return -1;
+    }
+    bool needsStock = false;
+    for (const _TWuPinChuKuTempRec &q : chuku)
+        needsStock = needsStock || stockops::stockClassIndex(q.LB_3MDLB) >= 0;
+    const bool issue = needsStock && djrec.YAOPINCAILIAOCHUKU == ShouFeiText::TongBuChuKu;
+    const QString chukuleixing =
+        yizhujilusn > 0 ? QStringLiteral("医嘱划价出库") : QStringLiteral("前台划价销售");
+
+    TWuPinChuKuDict requests;
+    qint64 djh = -1;
+    const bool ok = dm.RunOperation(
+        [&] {
+            requests = chuku;
+            qint64 deduction = -1;
+            if (djrec.FUKUAN_A2 == ShouFeiText::YuFuFeiDiKou) {
+                deduction = dm.YuFuKuanZhangHu_KouYuFuFei(djrec.BINGRENSN, usd.UserSN, djrec.XJ_A2K3,
+                                                       ShouFeiText::QianTaiShouFeiDiKou, QString(), false);
+                if (deduction < 1)
+                    throw OperationError(QStringLiteral(
+                        "你选择病人预付费用于抵扣个人缴费部分，但可能预付费余额不足、预付费账户被锁定、零金额扣款、"
+                        "或还没有开设预付费账户等情况无法用预付费账户抵扣!"));
+            }
+            if (yizhujilusn > 0)
+                TMyDataModule::ExpectRows(dm.Execute(QStringLiteral("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, SHOUFEIDANJUHAO = -1, "
+                                                  "R_LASTMODIFYTIME = FUN_NOW() WHERE (NOT SHIFOUDAIBAN) AND "
+                                                  "(NOT SHOUFEIBIAOZHI) AND YIZHUJILUSN = :YIZHUJILUSN"),
+                                   {{"YIZHUJILUSN", yizhujilusn}}),
+                           1, QStringLiteral("这个医嘱已被医生编辑,此时不能收费"));
+            qint64 ckdh = 0;
+            if (issue) {
+                if (!dm.WuPinChuKu_DengJi_1(usd, requests, chukuleixing, false, true, TValue(djrec.BINGRENSN),
+                                         TValue(djrec.XM.trimmed()), TValue(djrec.XB), TValue(usd.UserSN),
+                                         TValue(dm.DBExecProc_GetDBServerDateTime()), true)) {
+                    for (const _TWuPinChuKuTempRec &q : requests)
+                        if (!q.FH_IsEnough)
+                            throw OperationError(QStringLiteral("有项目库存不足,无法出库,存盘失败"));
+                    throw OperationError(dm.LastErrorText());
+                }
+                ckdh = requests.isEmpty() ? 0 : requests.first().FH_ChuKuDanJuHao;
+            }
+            const qint64 first = dm.DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_G_AE23_DANJUHAO"), 2);
+            djrec.SHOUFEIDANPICIHAO = first;
+            djrec.SHOUFEIDANJUHAO = djh = first + 1;
+            djrec.SHOUFEIYUANSN = usd.UserSN;
+            for (_TShouFeiDanJuMingXiTempRec &mx : mxlist)
+                mx.SHOUFEIDANJUHAO = djh;
+            if (!dm.ShouFeiDan_XieShouFeiDan(djrec, mxlist, ckdh, yizhujilusn, deduction))
+                throw OperationError(QStringLiteral("Write AE23_A1/A2 Error"));
+        },
+        &error);
+    if (ok)
+        return djh;
+    if (!requests.isEmpty() && std::any_of(requests.cbegin(), requests.cend(),
+                                           [](const _TWuPinChuKuTempRec &q) { return !q.FH_IsEnough; }))
+        chuku = requests;
+    djrec.SHOUFEIDANJUHAO = djrec.SHOUFEIDANPICIHAO = -1;
+    return -1;
 }
 
 // ---- revocation ----

@@ -297,7 +297,7 @@ private slots:
         QVERIFY(desk && desk->actions().contains(main.Action("Action_GuaHaoDengJi")));
 
         // an action whose window is not built yet stays visible, disabled and says why
-        QAction *later = main.Action("Action_HuaJiaShouFei");
+        QAction *later = main.Action("Action_ShouFeiDanJuChaXun");
         QVERIFY(later && !later->isEnabled());
         QCOMPARE(later->toolTip(), QStringLiteral("该功能尚未提供"));
 

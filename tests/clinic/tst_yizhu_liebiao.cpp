@@ -405,9 +405,10 @@ private slots:
         QVERIFY(!list.DaYinJiShouFeiFrame()->isVisibleTo(&list));
         list.DaYinJiShouFei(true);
         QVERIFY(list.DaYinJiShouFeiFrame()->isVisibleTo(&list));
-        auto *shouFei = list.DaYinJiShouFeiFrame()->findChild<QPushButton *>(QStringLiteral("Button_ShouFei"));
-        QVERIFY(shouFei && !shouFei->isEnabled());
-        QVERIFY(!shouFei->toolTip().isEmpty());
+        // the charging buttons work once charging has installed its launcher
+        auto *shouFei = list.DaYinJiShouFeiFrame()->findChild<QPushButton *>(QStringLiteral("Button_ShouFeiChuKu"));
+        QVERIFY(shouFei);
+        QCOMPARE(shouFei->isEnabled(), bool(TFrame_YiZhu::ShouFeiLauncher()));
         // moving to another order hides it again
         list.ShuaXin();
         QVERIFY(!list.DaYinJiShouFeiFrame()->isVisibleTo(&list));

@@ -1,0 +1,195 @@
+// The cashier's window as its user meets it: a counter bill priced from the catalogue and
+// saved with its stock issue, the refusals of the amounts and of a shortage (nothing saved,
+// the short line marked), and a bill taken whole from a doctor's order.
+#include "app/UMainFrm.h"
+#include "billing/UHuaJiaShouFeiFrm.h"
+#include "core/UMessageBoxRecorder.h"
+#include "tests/support/AdminSignIn.h"
+#include "tests/support/AppFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+class TestHuaJiaShouFeiWindow : public QObject, protected testsupport::AppFixture {
+    Q_OBJECT
+    std::unique_ptr<TMainFrm> main;
+
+    qint64 scalar(const QString &sql, const fb::Params &p = {})
+    {
+        const fb::DataSet ds = dm->Query(sql, p);
+        return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
+    }
+    void addItem(qint64 mlsn, const QString &name, const QString &lb, const char *price, qint64 stock)
+    {
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                    "VALUES (:M, :LB, :MC, :JSM, '10mg', '盒', :SJ, 1, 0, 1, FALSE)",
+                    {{"M", mlsn}, {"LB", lb}, {"MC", name}, {"JSM", name}, {"SJ", QVariant::fromValue(Decimal::of(price))}});
+        if (stock > 0) {
+            dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
+                        "SJ, YOUXIAORIQI) VALUES (:ID, 1, :M, :MC, '盒', :Q, :Q, 1, :SJ, '2030-01-01')",
+                        {{"ID", mlsn * 10}, {"M", mlsn}, {"MC", name}, {"Q", stock},
+                         {"SJ", QVariant::fromValue(Decimal::of(price))}});
+            dm->Execute("UPDATE G_3MMX SET KCSL = :Q WHERE MLSN = :M", {{"Q", stock}, {"M", mlsn}});
+        }
+    }
+    THuaJiaShouFeiFrm *openWindow()
+    {
+        main->Action("Action_HuaJiaShouFei")->trigger();
+        return qobject_cast<THuaJiaShouFeiFrm *>(main->OpenWindow("Action_HuaJiaShouFei"));
+    }
+    void addLine(THuaJiaShouFeiFrm *w, TMessageBoxRecorder &boxes, const QString &search, int quantity)
+    {
+        w->SouSuo(search);
+        QVERIFY2(w->StringGrid_3MLJianSuo->model()->rowCount() >= 1, qPrintable(boxes.texts().join("|")));
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(quantity));
+        QTest::keyClick(w->Edit_3MLJianSuo, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() { testsupport::startProgramAsAdministrator(); }
+    void init()
+    {
+        openApp();
+        UserSecurityData() = TmyUserSecurityData();
+        main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
+        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (11, '张三', '女')");
+        addItem(10, QStringLiteral("阿莫西林胶囊"), QStringLiteral("西药"), "1.333", 5);
+        addItem(20, QStringLiteral("换药"), QStringLiteral("诊疗"), "10", 0);
+    }
+    void cleanup()
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeApp();
+    }
+
+    void counterBillIsSavedWithItsIssue()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<THuaJiaShouFeiFrm> w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("划价收费"));
+        w->Edit_XM->setText(QStringLiteral("路人"));
+        addLine(w, boxes, QStringLiteral("阿莫"), 3);
+        addLine(w, boxes, QStringLiteral("换药"), 1);
+        QCOMPARE(w->Draft().size(), 2);
+        QCOMPARE(w->Edit_JinE_ZongJinE->text(), QStringLiteral("14.00")); // 3 x 1.333 = 3.999, then 10
+        QCOMPARE(w->Edit_JinE_GeRenShiFu->text(), QStringLiteral("14.00"));
+
+        // a paid amount above the payable is refused at its field and nothing is saved
+        w->Edit_JinE_GeRenShiFu->setText(QStringLiteral("20"));
+        QTest::mouseClick(w->Button_Save, Qt::LeftButton);
+        QCOMPARE(boxes.lastBalloon(), QStringLiteral("个人实际支付额应大于0,小于个人应付额,没有足额支付则产生欠费!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+
+        // 10.00 paid: the rest is arrears
+        w->Edit_JinE_GeRenShiFu->setText(QStringLiteral("10"));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_Save, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QVERIFY(boxes.texts().contains(QStringLiteral(
+            "存盘后不允许修改,确认要存盘吗?\r\n收费项目共 2 项\r\n合计共  14.00 元\r\n\r\n其中个人应支付  14.00 元\r\n"
+            "其中个人欠费   4.00 元\r\n\r\n本单药材是否出库: 同步出库")));
+        const qint64 djh = w->CurrentBillNumber();
+        QVERIFY(djh > 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = :H", {{"H", djh}}), 2);
+        QCOMPARE(scalar("SELECT BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H", {{"H", djh}}), -1);
+        QCOMPARE(scalar("SELECT YISHENGSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H", {{"H", djh}}), 1);
+        QCOMPARE(dm->Query("SELECT XJ_A2K2 - XJ_A2K3 AS Q FROM G_AE23_A1").tvalue(0, "Q").asDecimal(), Decimal::of("4.00"));
+        QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 2);
+        QCOMPARE(scalar("SELECT SHOUFEIDANJUHAO FROM G_KC_C1"), djh);
+
+        // the saved bill is frozen
+        boxes.clear();
+        w->SouSuo(QStringLiteral("换药"));
+        QTest::keyClick(w->Edit_3MLJianSuo, Qt::Key_Return);
+        QCOMPARE(boxes.lastText(), QStringLiteral("这个单据已存盘，不允许修改"));
+        QTest::mouseClick(w->Button_Save, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("这个单据已存盘了,不能重复存盘"));
+        w->close(); // a saved bill closes without asking
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+    }
+
+    void shortageSavesNothingAndMarksTheLine()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<THuaJiaShouFeiFrm> w = openWindow();
+        addLine(w, boxes, QStringLiteral("换药"), 1);
+        addLine(w, boxes, QStringLiteral("阿莫"), 7);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_Save, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("存盘失败,返回的错误信息:\r\n有项目库存不足,无法出库,存盘失败"));
+        QCOMPARE(w->CurrentBillNumber(), qint64(-1));
+        QCOMPARE(w->Draft().Lines()[1].RE_CHUKUSHIBAIYUANYIN, QStringLiteral("库存少 2 < 盒 >"));
+        QVERIFY(w->Draft().Lines()[0].RE_CHUKUSHIBAIYUANYIN.isEmpty());
+        QCOMPARE(w->StringGrid_MingXiNeiRong->model()->index(1, 10).data().toString(), QStringLiteral("库存少 2 < 盒 >"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+        QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 5);
+        // the cashier lowers the quantity and saves again
+        w->StringGrid_MingXiNeiRong->selectRow(1);
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(5));
+        w->TiaoZhengShuLiang();
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_Save, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 0);
+        // closing an unsaved bill asks first
+        w->JiDongShouFeiClick();
+        addLine(w, boxes, QStringLiteral("换药"), 1);
+        boxes.queueConfirm(TzqkFunPack::mrNo);
+        QVERIFY(!w->close());
+        QCOMPARE(boxes.lastText(), QStringLiteral("有资料尚未存盘,直接退出将丢失未存盘数据,确认退出吗?"));
+    }
+
+    void orderIsChargedWhole()
+    {
+        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, LINCHUANGZHENDUAN, ICDBIANMA, "
+                    "SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN, YIZHUSHIJIAN, R_GUID, R_LASTMODIFYTIME) VALUES (500, 11, 1, "
+                    "' 感冒 ', 'J00', FALSE, -1, FALSE, CURRENT_TIMESTAMP, 'g', CURRENT_TIMESTAMP)");
+        const char *line = "INSERT INTO G_YIZHU_A2 (MINGXIJILUSN, YIZHUJILUSN, MLSN, MC, GG, DW, FENLEI, YONGLIANG, PINDU, "
+                           "TIANSHU, ZUNEIPAIXUHAO, SHIFOUZIBEI, DANJIA_K1, DANJIA_K2, R_GUID, R_LASTMODIFYTIME) VALUES (:ID, 500, "
+                           ":M, 'x', '', '盒', :F, :YL, 1, :TS, :ID, FALSE, :P, :P, 'g', CURRENT_TIMESTAMP)";
+        dm->Execute(line, {{"ID", 1}, {"M", 10}, {"F", QStringLiteral("单药")}, {"YL", 1}, {"TS", 2},
+                           {"P", QVariant::fromValue(Decimal::of("1.2"))}}); // the order's own price stays
+        dm->Execute(line, {{"ID", 2}, {"M", 20}, {"F", QStringLiteral("诊疗")}, {"YL", 1}, {"TS", 1},
+                           {"P", QVariant::fromValue(Decimal::of("10"))}});
+        TMyDataModule::DialogLaunchers().yiZhu = [](QWidget *, const TmyUserSecurityData *, qint64, TzqkParam &ps, bool) {
+            ps.val1 = TValue(qint64(500));
+            ps.val2 = TValue(qint64(1));
+            ps.val3 = TValue(qint64(11));
+            return 1;
+        };
+        TMessageBoxRecorder boxes;
+        QPointer<THuaJiaShouFeiFrm> w = openWindow();
+        w->YiZhuShouFeiClick();
+        QVERIFY(w->IsOrderMode());
+        QCOMPARE(w->Draft().size(), 2);
+        QCOMPARE(w->Edit_XM->text(), QStringLiteral("张三"));
+        QCOMPARE(w->ComboBox_XB->currentText(), QStringLiteral("女"));
+        QCOMPARE(w->Edit_MenZhenZhenDuan->text(), QStringLiteral("感冒"));
+        QCOMPARE(w->Edit_JinE_ZongJinE->text(), QStringLiteral("12.40"));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_Save, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        const qint64 djh = w->CurrentBillNumber();
+        QCOMPARE(scalar("SELECT SHOUFEIDANJUHAO FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 500 AND SHOUFEIBIAOZHI"), djh);
+        QCOMPARE(dm->Query("SELECT SHOUFEIFANGSHI, ICDBIANMA FROM G_AE23_A1").value(0, 0).toString(),
+                 QStringLiteral("医嘱收费"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_KC_C1 WHERE CHUKUDANLEIXING = '医嘱划价出库'"), 1);
+        QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 3);
+        // an order line is never removed
+        w->JiDongShouFeiClick();
+        QVERIFY(!w->IsOrderMode());
+        QCOMPARE(w->Draft().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestHuaJiaShouFeiWindow)
+#include "tst_huajiashoufei_window.moc"
