@@ -1,7 +1,9 @@
 // The two busiest stock writes of the front desk, each through TMyDataModule and as the bare
 // SQL of the same statements, in the same run on the same machine:
-//  - a charge bill of 20 lines, each line drawn from 3 batches, written with its stock issue in
-//    one transaction (the issue, then the bill linked to it);
+//  - a charge bill of 50 lines, each line drawn from 3 batches, saved through the cashier's own
+//    save (ShouFeiCunPan over a ChargeDraft, as the counter window saves it) with its stock issue
+//    in one transaction, on a database that already holds 20,000 other batches and 200,000
+//    issue lines;
 //  - a stock receipt of 200 lines with 20 trace codes per line (the receipt, then the codes).
 // The bare side runs the same statement texts, prepared once, with the values worked out here
 // and no savepoints; it takes its keys the cheapest honest way, inside its one transaction: the
@@ -9,9 +11,11 @@
 // GEN_ID block where the ids are needed again). Both sides commit once per bill or receipt. The figures that matter are on the module's lines: cpu_ratio_vs_bare
 // (steady on a busy machine) and ratio_vs_bare (wall time, which includes the disk flushes of
 // every commit and jumps with the load).
-//   bench_charge_bill [--bills=N] [--receipts=N] [google benchmark flags]
+//   bench_charge_bill [--bills=N] [--receipts=N] [--batches=N] [--issuelines=N] [google benchmark flags]
 // Each benchmark works on a fresh copy of the clinic database: the test template when
 // CLINIC_TEST_TEMPLATE_DB names one, else a database made here from the scripts (a few seconds).
+#include "billing/ChargeDraft.h"
+#include "billing/UShouFeiCunPan.h"
 #include "core/Decimal.h"
 #include "core/TValue.h"
 #include "data/UMainDataModule.h"
@@ -36,6 +40,8 @@ namespace {
 
 int g_bills = 200;
 int g_receipts = 5;
+int g_batches = 20000;     // batches of other items already in stock
+int g_issueLines = 200000; // issue lines of earlier documents
 QString g_dir;
 QString g_template;
 bool g_failed = false; // a benchmark that could not do its work fails the run (and the smoke test)
@@ -51,7 +57,7 @@ const TmyUserSecurityData &deskOperator()
     return usd;
 }
 
-constexpr int kBillLines = 20;
+constexpr int kBillLines = 50;
 constexpr int kBatchesPerLine = 3;
 constexpr qint64 kPerBatch = 2; // each batch holds 2 before every bill, a line takes 6
 constexpr qint64 kLineQty = kBatchesPerLine * kPerBatch;
@@ -107,6 +113,47 @@ void addChargeFixture(fb::Connection &c)
     }
     item.reset();
     batch.reset();
+    c.commit();
+}
+
+// The clinic's history the bill is saved into: batches of other items and issue lines of
+// earlier documents (numbered far above what the runs draw), so indexes are of a busy size.
+constexpr qint64 kBackgroundItem = 100000;
+constexpr qint64 kBackgroundId = 900000000;
+
+void addBackground(fb::Connection &c)
+{
+    c.startTransaction();
+    auto item = c.prepare(kInsertItem);
+    auto batch = c.prepare(QStringLiteral(
+        "INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, SJ, "
+        "YOUXIAORIQI) VALUES (:ID, 1, :MLSN, :MC, '0.25g*24', '盒', 50, 50, 1.5, 2.5, :YX)"));
+    auto line = c.prepare(QStringLiteral(
+        "INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, SJ, JJ, RUKU_MINGXIJILUSN, YPSFJY, "
+        "YBLB, R_GUID, R_LASTMODIFYTIME) VALUES (:DJH, :ID, :MLSN, :MC, '0.25g*24', '盒', 1, 2.5, 1.5, :RK, FALSE, "
+        "'甲', FUN_GENUUID_D(), FUN_NOW())"));
+    const int items = std::max(1, g_batches / 4);
+    for (int i = 0; i < items; ++i) {
+        const qint64 m = kBackgroundItem + i;
+        item->setParams({{"MLSN", m}, {"LB", QStringLiteral("西药")}, {"MC", itemName(m)},
+                         {"GG", QStringLiteral("0.25g*24")}, {"DW", QStringLiteral("盒")}, {"KCSL", 200}});
+        item->execute();
+    }
+    for (int b = 0; b < g_batches; ++b) {
+        const qint64 m = kBackgroundItem + b % items;
+        batch->setParams({{"ID", kBackgroundId + b}, {"MLSN", m}, {"MC", itemName(m)}, {"YX", QDate(2028, 1 + b % 12, 1)}});
+        batch->execute();
+    }
+    for (int l = 0; l < g_issueLines; ++l) {
+        const qint64 b = l % std::max(1, g_batches);
+        const qint64 m = kBackgroundItem + b % items;
+        line->setParams({{"DJH", kBackgroundId + l / 100}, {"ID", kBackgroundId + l}, {"MLSN", m},
+                         {"MC", itemName(m)}, {"RK", kBackgroundId + b}});
+        line->execute();
+    }
+    item.reset();
+    batch.reset();
+    line.reset();
     c.commit();
 }
 
@@ -186,40 +233,56 @@ QString traceCode(qint64 batchId, int k)
 
 // ---- the module's side ----
 
-// The charge desk's save: the keys, the issue and the bill in one transaction (one commit).
-void moduleBill(TMyDataModule &dm)
+// What the cashier's window holds when "存盘" is pressed: the lines with the ids they took as
+// they were added, and the settled amounts (not timed).
+struct WindowBill {
+    ChargeDraft draft;
+    ChargeAmounts amounts;
+    TShouFeiCunPanShuRu in;
+};
+
+void prepareWindowBill(TMyDataModule &dm, WindowBill &w)
 {
-    TWuPinChuKuDict requests;
+    w.draft.Clear();
+    const qint64 first = dm.DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_KB02"), kBillLines);
     for (qint64 m = 1; m <= kBillLines; ++m) {
-        _TWuPinChuKuTempRec q;
-        q.MLSN = m;
-        q.MC = itemName(m);
-        q.GG = QStringLiteral("0.25g*24");
-        q.DW = QStringLiteral("盒");
-        q.SL = kLineQty;
-        q.SJ = Decimal::of("2.333");
-        q.LB_3MDLB = QStringLiteral("西药");
-        q.YBLB = QStringLiteral("甲");
-        requests.insert(m, q);
+        ChargeLine l;
+        l.MINGXIJILUSN = first + m - 1;
+        l.MLSN = m;
+        l.MC = itemName(m);
+        l.GG = QStringLiteral("0.25g*24");
+        l.DW = QStringLiteral("盒");
+        l.SL = kLineQty;
+        l.DJ_K1 = Decimal::of("2.5");
+        l.DJ_K2 = Decimal::of("2.333");
+        l.LB_3MDLB = QStringLiteral("西药");
+        l.YBLB = QStringLiteral("甲");
+        w.draft.AppendLine(l);
     }
+    const ShouFeiHeJi t = w.draft.Totals();
+    w.amounts.K1 = t.K1;
+    w.amounts.K2 = t.K2;
+    w.amounts.outside = Decimal::fromScaled(0, 2);
+    w.amounts.payable = w.amounts.paid = t.K2;
+    ChargeDraft::ShareListTotal(w.amounts);
+    w.in.BINGRENSN = kPatient;
+    w.in.XM = QStringLiteral("张三");
+    w.in.XB = QStringLiteral("男");
+    w.in.FUKUAN_A1 = QStringLiteral("无第三方支付");
+    w.in.FUKUAN_A2 = QStringLiteral("现金");
+    w.in.YISHENGSN = 2;
+    w.in.KESHISN = 3;
+    w.in.YAOPINCAILIAOCHUKU = QStringLiteral("同步出库");
+    w.in.SHOUFEIFANGSHI = QStringLiteral("机动收费");
+}
+
+// The cashier's save: prepayment and order checks, the issue, the keys and the bill in one
+// transaction (one commit).
+void moduleBill(const WindowBill &w)
+{
+    TWuPinChuKuDict shortages;
     QString error;
-    const bool ok = dm.RunOperation(
-        [&] {
-            const qint64 djh = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE23_DANJUHAO"));
-            const qint64 pici = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
-            const qint64 firstLine = dm.DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_KB02"), kBillLines);
-            TShouFeiDanJuMingXiList lines;
-            for (qint64 m = 1; m <= kBillLines; ++m)
-                lines << billLine(djh, firstLine + m - 1, m);
-            const _TShouFeiDanJuTempRec head = billHeader(djh, pici, lines);
-            if (!dm.WuPinChuKu_DengJi_1(deskOperator(), requests, QStringLiteral("前台划价销售"), false, true,
-                                        TValue(kPatient), TValue(head.XM), TValue(head.XB), TValue(), TValue(), true))
-                throw OperationError(QStringLiteral("出库失败"));
-            if (!dm.ShouFeiDan_XieShouFeiDan(head, lines, requests.first().FH_ChuKuDanJuHao, -1, -1))
-                throw OperationError(QStringLiteral("存盘失败"));
-        },
-        &error);
-    if (!ok)
+    if (ShouFeiCunPan(deskOperator(), w.draft, w.amounts, w.in, -1, shortages, error) < 1)
         throw std::runtime_error(error.toStdString());
 }
 
@@ -279,14 +342,14 @@ QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
 QString batchInList()
 {
     QStringList names;
-    for (int i = 0; i < 32; ++i) // the module pads its IN list to 32 names for 20 items
+    for (int i = 0; i < 64; ++i) // the module pads its IN list to 64 names for 50 items
         names << QStringLiteral(":K%1").arg(i);
     return names.join(QLatin1Char(','));
 }
 
 struct BareStatements {
     std::unique_ptr<fb::Statement> billKeys, receiptKeys, batches, decrement, issueLine, stockCount, issueHead, billHead, billLine,
-        linkIssue, memberStart;
+        linkIssue, memberStart, serverTime;
     std::unique_ptr<fb::Statement> receiptHead, receiptLine, moveStock, storedCodes, insertCode;
 
     explicit BareStatements(fb::Connection &c)
@@ -329,6 +392,7 @@ struct BareStatements {
             ":DJ_K2, :YPSFJY, :YBLB, FUN_GENUUID_D(), FUN_NOW())"));
         linkIssue = c.prepare(QStringLiteral("UPDATE G_KC_C1 SET SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO, "
                                              "R_LASTMODIFYTIME = FUN_NOW() WHERE CHUKUDANJUHAO = :CHUKUDANJUHAO"));
+        serverTime = c.prepare(QStringLiteral("EXECUTE PROCEDURE PROCE03"));
         memberStart = c.prepare(QStringLiteral("SELECT DANGQIANJIFENKAISHISHIJIAN FROM G_JCXXB_A3 WHERE AAC001 = "
                                                ":AAC001 AND HUIYUANZHUANGTAI = TRUE"));
 
@@ -364,7 +428,8 @@ void bareBill(fb::Connection &c, BareStatements &s)
         for (qint64 m = 1; m <= kBillLines; ++m)
             lines << billLine(djh, -1, m);
         const _TShouFeiDanJuTempRec h = billHeader(djh, pici, lines);
-        for (int i = 0; i < 32; ++i)
+        s.serverTime->execute(); // the dispatch time the issue records
+        for (int i = 0; i < 64; ++i)
             s.batches->setParam(i, i < kBillLines ? qint64(i + 1) : qint64(-1));
         const fb::DataSet rows = s.batches->executeQuery();
         int r = 0;
@@ -385,7 +450,7 @@ void bareBill(fb::Connection &c, BareStatements &s)
             bindAll(*s.stockCount, {line.SL, line.MLSN});
             s.stockCount->execute();
         }
-        bindAll(*s.issueHead, {issueNo, qint64(1), QStringLiteral("前台划价销售"), false, QVariant(), QVariant(),
+        bindAll(*s.issueHead, {issueNo, qint64(1), QStringLiteral("前台划价销售"), true, QDateTime::currentDateTime(), qint64(1),
                                kPatient, h.XM, h.XB, issuePici});
         s.issueHead->execute();
 
@@ -534,6 +599,7 @@ void chargeBill(benchmark::State &state, bool bare)
             fb::Connection c;
             c.open(paramsFor(path));
             addChargeFixture(c);
+            addBackground(c);
         }
         if (bare) {
             fb::Connection c;
@@ -543,13 +609,20 @@ void chargeBill(benchmark::State &state, bool bare)
         } else {
             TMyDataModule dm;
             dm.Connect(paramsFor(path));
-            ns = timeUnits(state, [&] { moduleBill(dm); }, [&] { refillBatches(dm.FDConnection_MainFireBird()); });
+            SetMyDataModule(&dm);
+            WindowBill w;
+            ns = timeUnits(state, [&] { moduleBill(w); }, [&] {
+                refillBatches(dm.FDConnection_MainFireBird());
+                prepareWindowBill(dm, w);
+            });
+            SetMyDataModule(nullptr);
         }
         fb::Connection c;
         c.open(paramsFor(path));
         const qint64 bills = state.iterations() + 1;
         checkRows(state, c, "SELECT COUNT(*) FROM G_AE23_A2", bills * kBillLines);
-        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2", bills * kBillLines * kBatchesPerLine);
+        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2 WHERE CHUKUDANJUHAO < 900000000",
+                  bills * kBillLines * kBatchesPerLine);
         checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
         report(state, "bill", bare, ns, "bill");
     } catch (const std::exception &e) {
@@ -598,6 +671,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--bills=", 8) == 0)
             g_bills = std::max(1, std::atoi(argv[i] + 8));
+        else if (std::strncmp(argv[i], "--batches=", 10) == 0)
+            g_batches = std::max(0, std::atoi(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--issuelines=", 13) == 0)
+            g_issueLines = std::max(0, std::atoi(argv[i] + 13));
         else if (std::strncmp(argv[i], "--receipts=", 11) == 0)
             g_receipts = std::max(1, std::atoi(argv[i] + 11));
         else
@@ -617,10 +694,10 @@ int main(int argc, char **argv)
         }
     }
     // bare first: the module's line divides by the bare figure measured just before it
-    benchmark::RegisterBenchmark("charge_bill_20x3/bare_sql", chargeBill, true)
+    benchmark::RegisterBenchmark("charge_bill_50x3/bare_sql", chargeBill, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
-    benchmark::RegisterBenchmark("charge_bill_20x3/data_module", chargeBill, false)
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module", chargeBill, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
     benchmark::RegisterBenchmark("receipt_200x20/bare_sql", receipt, true)
