@@ -660,6 +660,17 @@ public:
     // insurance settlement.
     bool ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
                                       const QString &beizhuxinxi, bool shifoujiaruchexiao);
+    // What a bill's cancellation or correction waits on, tested in this order: the right
+    // (10611 cancel, 10609 correct), for a doctor or department correction that the bill did not
+    // charge an order, the day limit GLO_TS_CHEXIAOSHOUFEIDAN counted against the server's clock,
+    // and for a cancellation that no insurance settlement of the bill still stands. Returns the
+    // refusal text to show, empty when the bill may be changed.
+    enum class TShouFeiDanWeiHu { CheXiao, JiuZheng, JiuZhengYiShengKeShi };
+    QString ShouFeiDan_WeiHuJuJueYuanYin(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                        TShouFeiDanWeiHu kind);
+    // A corrected charge time may not lie after the server's now nor further back than the day
+    // limit allows; the refusal text, empty when the time is accepted.
+    QString ShouFeiDan_JiuZhengShouFeiShiJianCuoWu(const TmyUserSecurityData &usd, const QDateTime &shoufeishijian);
     // Issues the goods of a bill saved "仅收费不出库" and marks it "同步出库"; shortages are listed
     // in errormsg and nothing changes.
     bool ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao, QString &errormsg);

@@ -5,6 +5,7 @@
 #include "UMainDataModule_ShouFeiCommon.h"
 #include "UMainDataModule_ShouFeiCunPan.h"
 #include "UMainDataModule_StockCommon.h"
+#include "core/UzqkFunPack_Text.h"
 
 #include <algorithm>
 
@@ -431,6 +432,71 @@ bool TMyDataModule::ShouFeiDan_JiuZhengDanJuXinXi(const TmyUserSecurityData &usd
                  {"SHOUFEIDANJUHAO", shoufeidanjuhao}});
         Execute(sql, params);
     });
+}
+
+// ---- preconditions of cancellation and correction ----
+
+QString TMyDataModule::ShouFeiDan_WeiHuJuJueYuanYin(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao,
+                                                    TShouFeiDanWeiHu kind)
+{
+    const bool cancel = kind == TShouFeiDanWeiHu::CheXiao;
+    const int right = cancel ? 10611 : 10609;
+    if (!usd.HasRight(right))
+        return usd.NoPermitWarning(right);
+
+    QString refusal;
+    const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
+    const bool ok = RunOperation([&] {
+            if (kind == TShouFeiDanWeiHu::JiuZhengYiShengKeShi
+                && intOf(Query(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                               bill)
+                             .value(0, 0))
+                       > 0) {
+                refusal = QStringLiteral("这个收费单是医嘱单收费，开单医生和开单科室必须同医嘱单一致,"
+                                         "这里不能修改开单医生和开单科室");
+                return;
+            }
+            const fb::DataSet head = Query(QStringLiteral("SELECT SHOUFEISHIJIAN, FUN_NOW() FROM G_AE23_A1 "
+                                                          "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                                           bill);
+            if (head.rowCount() != 1) {
+                refusal = QStringLiteral("收费单据不存在或已撤销");
+                return;
+            }
+            const int limit = usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN;
+            const int days =
+                TzqkFunPack_Text::MyContainDays(head.value(0, 0).toDateTime(), head.value(0, 1).toDateTime());
+            if (days > limit) {
+                refusal = (cancel ? QStringLiteral("收费单已经超过 %1 天,不允许撤销处理")
+                                  : QStringLiteral("收费单已经超过 %1 天,不允许纠错处理"))
+                              .arg(limit);
+                return;
+            }
+            if (cancel
+                && intOf(Query(QStringLiteral("SELECT COUNT(*) FROM G_BA02_A2207A WHERE NOT SHIFOUCHEXIAO "
+                                              "AND NOT CHONGZHENG_SHIFOUCHONGZHENG "
+                                              "AND SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                               bill)
+                             .value(0, 0))
+                       > 0)
+                refusal = QStringLiteral("该单据有医保结算，不能撤销该收费单。如果需要撤销，"
+                                         "必须先撤销对应的医保结算单,才能撤销该收费单");
+        });
+    return ok ? refusal : QStringLiteral("操作失败!");
+}
+
+QString TMyDataModule::ShouFeiDan_JiuZhengShouFeiShiJianCuoWu(const TmyUserSecurityData &usd,
+                                                              const QDateTime &shoufeishijian)
+{
+    if (!shoufeishijian.isValid())
+        return QStringLiteral("请输入有效的收费时间");
+    const QDateTime now = DBExecProc_GetDBServerDateTime();
+    if (shoufeishijian > now)
+        return QStringLiteral("纠错后的收费时间不能晚于当前时间");
+    const int limit = usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN;
+    if (TzqkFunPack_Text::MyContainDays(shoufeishijian, now) > limit)
+        return QStringLiteral("纠错后的收费时间已经超过 %1 天,不允许纠错处理").arg(limit);
+    return QString();
 }
 
 // ---- arrears ----

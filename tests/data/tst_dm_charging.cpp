@@ -299,6 +299,107 @@ private slots:
         verifyStock(*dm);
     }
 
+    // ---- what cancellation and correction wait on ----
+
+    void maintenancePreconditions_data()
+    {
+        using W = TMyDataModule::TShouFeiDanWeiHu;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("rights"); // granted; rights control is on
+        QTest::addColumn<int>("daysBack");      // charge time this many days before the server's now
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("orderBill");
+        QTest::addColumn<QString>("settlement"); // none, standing, revoked, reversed
+        QTest::addColumn<QString>("refusal");    // "right" for the refusal text of the missing right
+        const QString cancelLimit = QStringLiteral("收费单已经超过 1 天,不允许撤销处理");
+        const QString correctLimit = QStringLiteral("收费单已经超过 1 天,不允许纠错处理");
+        const QString insured = QStringLiteral("该单据有医保结算，不能撤销该收费单。如果需要撤销，"
+                                               "必须先撤销对应的医保结算单,才能撤销该收费单");
+        const QString ordered = QStringLiteral("这个收费单是医嘱单收费，开单医生和开单科室必须同医嘱单一致,"
+                                               "这里不能修改开单医生和开单科室");
+        const QList<int> all{10609, 10611};
+        const int c = int(W::CheXiao), j = int(W::JiuZheng), d = int(W::JiuZhengYiShengKeShi);
+        QTest::newRow("cancel on the charge day, limit 1") << c << all << 0 << 1 << false << "none" << "";
+        QTest::newRow("cancel the next day, limit 1") << c << all << 1 << 1 << false << "none" << cancelLimit;
+        QTest::newRow("cancel the next day, limit 2") << c << all << 1 << 2 << false << "none" << "";
+        QTest::newRow("correct the next day, limit 1") << j << all << 1 << 1 << false << "none" << correctLimit;
+        QTest::newRow("limit 0 allows nothing") << j << all << 0 << 0 << false << "none"
+                                                << QStringLiteral("收费单已经超过 0 天,不允许纠错处理");
+        QTest::newRow("cancel without its right") << c << QList<int>{10609} << 0 << 1 << false << "none" << "right";
+        QTest::newRow("correct without its right") << j << QList<int>{10611} << 0 << 1 << false << "none" << "right";
+        QTest::newRow("right is tested before the day limit")
+            << c << QList<int>{} << 5 << 1 << false << "none" << "right";
+        QTest::newRow("standing settlement") << c << all << 0 << 1 << false << "standing" << insured;
+        QTest::newRow("revoked settlement") << c << all << 0 << 1 << false << "revoked" << "";
+        QTest::newRow("reversed settlement") << c << all << 0 << 1 << false << "reversed" << "";
+        QTest::newRow("settlement does not hold a correction") << j << all << 0 << 1 << false << "standing" << "";
+        QTest::newRow("doctor of an order's bill, before the day limit")
+            << d << all << 3 << 1 << true << "none" << ordered;
+        QTest::newRow("doctor of a counter bill") << d << all << 0 << 1 << false << "none" << "";
+        QTest::newRow("charge time of an order's bill") << j << all << 0 << 1 << true << "none" << "";
+        QTest::newRow("cancel an order's bill") << c << all << 0 << 1 << true << "none" << "";
+    }
+    void maintenancePreconditions()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, rights);
+        QFETCH(int, daysBack);
+        QFETCH(int, limit);
+        QFETCH(bool, orderBill);
+        QFETCH(QString, settlement);
+        QFETCH(QString, refusal);
+
+        TmyUserSecurityData user = usd;
+        user.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        user.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = limit;
+        for (int r : rights)
+            user.AppendRightItem(r, {r, QStringLiteral("收费单管护"), true});
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(7001, 11, D("8"), D("8")), {}, -1, -1, -1));
+        dm->Execute("UPDATE G_AE23_A1 SET SHOUFEISHIJIAN = :T",
+                    {{"T", dm->DBExecProc_GetDBServerDateTime().addDays(-daysBack)}});
+        if (orderBill) {
+            addOrder(*dm, 500, 11);
+            dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, SHOUFEIDANJUHAO = 7001");
+        }
+        if (settlement != QLatin1String("none"))
+            dm->Execute("INSERT INTO G_BA02_A2207A (SETL_ID, SHOUFEIDANJUHAO, SHIFOUCHEXIAO, "
+                        "CHONGZHENG_SHIFOUCHONGZHENG, R_GUID, R_LASTMODIFYTIME) VALUES ('S1', 7001, :R, :C, 'g', FUN_NOW())",
+                        {{"R", settlement == QLatin1String("revoked")}, {"C", settlement == QLatin1String("reversed")}});
+
+        const auto w = TMyDataModule::TShouFeiDanWeiHu(kind);
+        const int right = w == TMyDataModule::TShouFeiDanWeiHu::CheXiao ? 10611 : 10609;
+        const QString expected = refusal == QLatin1String("right") ? user.NoPermitWarning(right) : refusal;
+        QCOMPARE(dm->ShouFeiDan_WeiHuJuJueYuanYin(user, 7001, w), expected);
+        // a bill another workstation has cancelled meanwhile
+        if (expected.isEmpty())
+            QCOMPARE(dm->ShouFeiDan_WeiHuJuJueYuanYin(user, 7999, w), QStringLiteral("收费单据不存在或已撤销"));
+    }
+
+    void correctedChargeTimeStaysWithinTheLimit_data()
+    {
+        QTest::addColumn<int>("secondsFromNow");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("now") << 0 << 1 << "";
+        QTest::newRow("an hour ahead") << 3600 << 5 << QStringLiteral("纠错后的收费时间不能晚于当前时间");
+        QTest::newRow("yesterday, limit 2") << -86400 << 2 << "";
+        QTest::newRow("yesterday, limit 1") << -86400 << 1
+                                            << QStringLiteral("纠错后的收费时间已经超过 1 天,不允许纠错处理");
+        QTest::newRow("a year back, limit 30") << -366 * 86400 << 30
+                                               << QStringLiteral("纠错后的收费时间已经超过 30 天,不允许纠错处理");
+    }
+    void correctedChargeTimeStaysWithinTheLimit()
+    {
+        QFETCH(int, secondsFromNow);
+        QFETCH(int, limit);
+        QFETCH(QString, refusal);
+        TmyUserSecurityData user = usd;
+        user.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = limit;
+        const QDateTime now = dm->DBExecProc_GetDBServerDateTime();
+        QCOMPARE(dm->ShouFeiDan_JiuZhengShouFeiShiJianCuoWu(user, now.addSecs(secondsFromNow)), refusal);
+        QCOMPARE(dm->ShouFeiDan_JiuZhengShouFeiShiJianCuoWu(user, QDateTime()), QStringLiteral("请输入有效的收费时间"));
+    }
+
     // ---- header correction ----
 
     void correctionLogsBeforeAndAfter()
