@@ -1,4 +1,6 @@
 #include "UHuaJiaShouFeiFrm.h"
+#include "UJiDaFaPiaoTaoDaGeShiFrm.h"
+#include "UTaoDaFaPiao.h"
 
 #include "UHuaJiaShouFeiChaXun.h"
 #include "UShouFeiCunPan.h"
@@ -352,10 +354,20 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
     QAction *design =
         PopupMenu_DaYin->addAction(QStringLiteral("设计我的打印格式模板"), this, &THuaJiaShouFeiFrm::SheJiDaYinMuBan);
     PopupMenu_DaYin->addSeparator();
-    // the invoice overprint and the herbal dispensing machine are not part of this program yet
-    for (const QString &t : {QStringLiteral("机打发票套打"), QStringLiteral("设置机打发票套打格式"),
-                             QStringLiteral("自动化中药调剂传输")})
-        PopupMenu_DaYin->addAction(t)->setEnabled(false);
+    PopupMenu_DaYin->addAction(QStringLiteral("机打发票套打"), this, [this] {
+        if (!m_draft.IsSaved()) {
+            TzqkFunPack::MessageBox_Error(QStringLiteral("单据未存盘不能打印!"));
+            return;
+        }
+        TaoDaFaPiao(m_pUSD, m_draft.BillNumber());
+    });
+    PopupMenu_DaYin->addAction(QStringLiteral("设置机打发票套打格式"), this, [this] { TJiDaFaPiaoTaoDaGeShiFrm::SheZhi(this); });
+    // the dispensing machine's window lives with the device links; it checks its own right
+    QAction *herbal = PopupMenu_DaYin->addAction(QStringLiteral("自动化中药调剂传输"), this, [this] {
+        if (const auto &open = TMyDataModule::DialogLaunchers().ziDongHuaZhongYaoTiaoJi)
+            open(this, &m_pUSD, m_draft.IsSaved() ? m_draft.Order() : 0);
+    });
+    herbal->setEnabled(bool(TMyDataModule::DialogLaunchers().ziDongHuaZhongYaoTiaoJi));
     // the charge bill prints once its print frame is in the program
     connect(PopupMenu_DaYin, &QMenu::aboutToShow, this, [this, print, design] {
         std::unique_ptr<TFrame_PRN> probe(TFrame_PRN::GouZaoDaYinDuiXiang(this, QStringLiteral("门诊收费单")));
