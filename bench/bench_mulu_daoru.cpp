@@ -1,9 +1,9 @@
 // The catalogue file import on a generated consumables catalogue (71 fields a line), zipped in
 // memory as the platform sends it: read from the zip entry as a stream into an empty table and
 // again over the full one (every line an update), with progress reported every 1000 lines,
-// against a bare prepared INSERT of the same rows in one transaction. The figure that matters
-// is lines per second of the import over the bare insert's (goal: at least half), and the peak
-// memory printed at the end.
+// against a bare prepared INSERT of the same rows (split from the same text held unzipped in
+// memory) in one transaction. The figure that matters is lines per second of the import over
+// the bare insert's (goal: at least half), and the memory printed at the end.
 //   bench_mulu_daoru [--lines=N] [--iterations=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
@@ -29,7 +29,7 @@ int g_lines = 200000;
 int g_iterations = 1;
 fb::ConnectParams g_params;
 QByteArray g_zip;
-QList<QStringList> g_rows; // the same lines split, for the bare insert
+QByteArray g_text;          // the same lines unzipped, for the bare insert
 double g_importPeakMb = 0;  // resident memory above what the import started with
 
 double residentMb()
@@ -64,9 +64,9 @@ void generate()
             else
                 f << QStringLiteral("值%1-%2").arg(p).arg(i % 997);
         }
-        g_rows << f;
         text += f.join(u'\t').toUtf8() + "\r\n";
     }
+    g_text = text.mid(3);
     QBuffer zb(&g_zip), tb(&text);
     zb.open(QIODevice::ReadWrite);
     tb.open(QIODevice::ReadOnly);
@@ -122,7 +122,10 @@ void bareInsert(benchmark::State &state)
         state.ResumeTiming();
         auto s = c.prepare(sql);
         c.startTransaction();
-        for (const QStringList &row : g_rows) {
+        for (const QByteArray &line : g_text.split('\n')) {
+            if (line.size() < 2)
+                continue;
+            const QStringList row = QString::fromUtf8(line.chopped(1)).split(u'\t');
             for (int p = 0; p < row.size(); ++p)
                 s->setParam(p, row[p]);
             s->execute();
@@ -172,7 +175,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    printf("peak memory of the process: %.1f MB (it holds the %d lines split for the bare insert); the import "
+    printf("peak memory of the process: %.1f MB (it holds the %d lines as text for the bare insert); the import "
            "itself grew it by at most %.1f MB; zipped file %.1f MB\n",
            double(ru.ru_maxrss) / 1024.0, g_lines, g_importPeakMb, double(g_zip.size()) / 1048576.0);
     return 0;
