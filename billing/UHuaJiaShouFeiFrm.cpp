@@ -1,6 +1,7 @@
 #include "UHuaJiaShouFeiFrm.h"
 #include "UJiDaFaPiaoTaoDaGeShiFrm.h"
 #include "UTaoDaFaPiao.h"
+#include "UTiaoMaSaoMiaoFrm.h"
 
 #include "UHuaJiaShouFeiChaXun.h"
 #include "UShouFeiCunPan.h"
@@ -160,8 +161,7 @@ void THuaJiaShouFeiFrm::buildUi()
     sl->addWidget(CheckBox_ZhiXianShiYouKuCun);
     // the barcode scan list belongs to a later part of the program
     Button_SaoMiao = new QPushButton(QStringLiteral("扫描"), search);
-    Button_SaoMiao->setEnabled(false);
-    Button_SaoMiao->setToolTip(QStringLiteral("商品条码扫描功能尚未开放"));
+    connect(Button_SaoMiao, &QPushButton::clicked, this, &THuaJiaShouFeiFrm::SaoMiaoTiaoMa);
     sl->addWidget(Button_SaoMiao);
     sl->addStretch(1);
     auto *order = new QWidget(Tabs);
@@ -548,6 +548,64 @@ void THuaJiaShouFeiFrm::TianJiaShouFeiXiangMu()
     StringGrid_MingXiNeiRong->selectRow(m_draft.size() - 1);
     Edit_3MLJianSuo->selectAll();
     Edit_3MLJianSuo->setFocus();
+}
+
+// The barcode scan list edits the whole line table: it gets the current lines and, on OK,
+// its returned list replaces them in its order, each line with a new id.
+void THuaJiaShouFeiFrm::SaoMiaoTiaoMa()
+{
+    if (refuseWhenSaved())
+        return;
+    TSaoMiaoJieGuoList list;
+    for (const ChargeLine &l : m_draft.Lines()) {
+        _TSaoMiaoJieGuoRec r;
+        r.MLSN = l.MLSN;
+        r.MC = l.MC.trimmed();
+        r.GG = l.GG.trimmed();
+        r.DW = l.DW.trimmed();
+        r.SL = l.SL;
+        r.JJ = l.JJ;
+        r.SJ_K1 = l.DJ_K1;
+        r.SJ_K2 = l.DJ_K2;
+        r.LB_3MDLB = l.LB_3MDLB.trimmed();
+        r.YPSFJY = l.YPSFJY;
+        r.YBLB = l.YBLB.trimmed();
+        r.LBMC = l.LBMC.trimmed();
+        r.SHIFOUTEJIA = l.SHIFOUTEJIA;
+        list.append(r);
+    }
+    if (!TTiaoMaSaoMiaoFrm::SaoMiao(this, m_pUSD, list))
+        return;
+    QVector<ChargeLine> lines;
+    try {
+        for (const _TSaoMiaoJieGuoRec &r : list) {
+            ChargeLine l;
+            l.MINGXIJILUSN = nextLineId();
+            l.MLSN = r.MLSN;
+            l.MC = r.MC;
+            l.GG = r.GG;
+            l.DW = r.DW;
+            l.SL = r.SL;
+            l.JJ = r.JJ;
+            l.DJ_K1 = r.SJ_K1;
+            l.DJ_K2 = r.SJ_K2;
+            l.XJ_K2 = Decimal::fromInt(r.SL) * r.SJ_K2;
+            l.SHIFOUTEJIA = r.SHIFOUTEJIA;
+            l.LB_3MDLB = r.LB_3MDLB;
+            l.LBMC = r.LBMC;
+            l.YPSFJY = r.YPSFJY;
+            l.YBLB = r.YBLB;
+            lines.append(l);
+        }
+    } catch (const std::exception &e) {
+        // no line id: the bill keeps the lines it had
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    m_draft.Clear();
+    for (const ChargeLine &l : lines)
+        m_draft.AppendLine(l);
+    linesChanged();
 }
 
 // ---------------------------------------------------------------- lines and prices

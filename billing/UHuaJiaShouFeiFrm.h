@@ -62,6 +62,7 @@ public:
     void JiDongShouFeiClick();   // "机动收费"
     void YiZhuShouFeiClick();    // "医嘱收费"
     void TianJiaShouFeiXiangMu(); // adds the current catalogue row
+    void SaoMiaoTiaoMa();         // the barcode scan list over the whole line table
     void TiChuXiangMu();         // "剔除项目"
     void TiaoZhengShuLiang();    // "机动收费-调整当前项目收费数量"
     void DanGeZheKou(int percent);

@@ -3,6 +3,7 @@
 // the short line marked), and a bill taken whole from a doctor's order.
 #include "app/UMainFrm.h"
 #include "billing/UHuaJiaShouFeiFrm.h"
+#include "billing/UTiaoMaSaoMiaoFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 class TestHuaJiaShouFeiWindow : public QObject, protected testsupport::AppFixture {
@@ -115,6 +117,37 @@ private slots:
         w->close(); // a saved bill closes without asking
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
+    }
+
+    // "扫描" hands the lines to the scan list; on OK its list replaces them, each with a new id.
+    void scanListReplacesTheLines()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (10, '6901', 2)");
+        QPointer<THuaJiaShouFeiFrm> w = openWindow();
+        QVERIFY(w);
+        addLine(w, boxes, QStringLiteral("阿莫"), 1);
+        QCOMPARE(w->Draft().size(), 1);
+        const qint64 oldId = w->Draft().Lines().first().MINGXIJILUSN;
+        bool sawDialog = false;
+        QTimer::singleShot(0, [&sawDialog] {
+            auto *dlg = qobject_cast<TTiaoMaSaoMiaoFrm *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            sawDialog = true;
+            dlg->Edit_TiaoMaLuRu->setText(QStringLiteral("6901"));
+            QTest::keyClick(dlg->Edit_TiaoMaLuRu, Qt::Key_Return);
+            dlg->Button_QueRen->click();
+        });
+        QTest::mouseClick(w->Button_SaoMiao, Qt::LeftButton);
+        QVERIFY(sawDialog);
+        QCOMPARE(w->Draft().size(), 1);
+        QCOMPARE(w->Draft().Lines().first().SL, 3); // one typed, two from the barcode
+        QVERIFY(w->Draft().Lines().first().MINGXIJILUSN != oldId);
+        QCOMPARE(w->Edit_JinE_ZongJinE->text(), QStringLiteral("4.00")); // 3 x 1.333
+        boxes.queueConfirm(TzqkFunPack::mrYes); // leave the unsaved bill
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void shortageSavesNothingAndMarksTheLine()
