@@ -13,6 +13,9 @@
 #include <QUrl>
 #include <optional>
 #include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <zlib.h>
 
 // ---------------------------------------------------------------- trace-code lists
@@ -174,21 +177,31 @@ bool TzqkFunPack_Text::DecompressionStream_ZLib(QIODevice *in_stream, QIODevice 
 
 namespace {
 
-// A libzip archive opened on a copy of bytes held in memory.
+// A libzip archive opened on a copy of bytes held in memory. libzip owns that copy (malloc'd,
+// freed by libzip): when an archive is written back into its buffer source, libzip replaces and
+// frees the source's first buffer, which therefore must never be memory libzip does not own
+// (a QByteArray's data is not the start of its allocation; freeing it corrupted the heap).
 struct MemZip {
-    QByteArray data;
     zip_source_t *src = nullptr;
     zip_t *za = nullptr;
 
     bool open(const QByteArray &bytes, int flags)
     {
-        data = bytes;
+        void *copy = nullptr;
+        if (!bytes.isEmpty()) {
+            copy = std::malloc(size_t(bytes.size()));
+            if (!copy)
+                return false;
+            std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        }
         zip_error_t err;
         zip_error_init(&err);
-        src = zip_source_buffer_create(data.isEmpty() ? nullptr : data.constData(), zip_uint64_t(data.size()), 0, &err);
+        src = zip_source_buffer_create(copy, zip_uint64_t(bytes.size()), copy ? 1 : 0, &err);
         if (src) {
             zip_source_keep(src);
             za = zip_open_from_source(src, flags, &err);
+        } else {
+            std::free(copy);
         }
         zip_error_fini(&err);
         return za != nullptr;
