@@ -230,8 +230,14 @@ void TZiDongHuaZhongYaoTiaoJiXiTong::loadOrder()
 {
     m_ChuFang = TZhongYaoTiaoJiChuFang();
     Grid_MingXi->setRowCount(0);
-    if (m_YiZhuJiLuSN > 0 && !ZhongYaoTiaoJi_DuQuChuFang(MyDataModule(), m_YiZhuJiLuSN, m_ChuFang))
+    try {
+        if (m_YiZhuJiLuSN > 0 && !ZhongYaoTiaoJi_DuQuChuFang(MyDataModule(), m_YiZhuJiLuSN, m_ChuFang))
+            m_ChuFang = TZhongYaoTiaoJiChuFang();
+    } catch (const std::exception &e) {
+        // a lost connection leaves the window open with nothing to send
         m_ChuFang = TZhongYaoTiaoJiChuFang();
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
     if (m_ChuFang.yiZhuJiLuSN <= 0) {
         Label_ChuFang->setText(QStringLiteral("尚未选择处方"));
         return;
