@@ -562,6 +562,7 @@ void FakeYiBaoGateway::installDefaultHandlers()
         a.output.add("psnfixmedin", TYbJson::null());
         return a;
     });
+    installEnquiryHandlers();
 }
 
 } // namespace testsupport

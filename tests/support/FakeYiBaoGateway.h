@@ -148,6 +148,14 @@ public:
     void expectInsuplcAdmdvs(const QString &infno, const QString &value) { m_expectedArea[infno] = value; }
     void expectSignNo(const QString &signNo) { m_expectSignNo = true; m_signNo = signNo; }
 
+    // ---- enquiries (FakeYiBaoGateway_RenYuan.cpp)
+    // 1201, 5101 and 5102 answer two elements by default. `setEnquiryElements` makes 2001,
+    // 5205, 5301, 5302, 1201, 5101 or 5102 answer `count` elements (0: an empty array). The
+    // elements differ in every member the windows show: the first 2001, 5301 and 5102 element
+    // has an end, the second none; 5205 and 5302 answer them out of time and rank order; the
+    // second 5302 element's memo is `memoLength` characters long.
+    void setEnquiryElements(const QString &infno, int count, int memoLength = 300);
+
     // ---- catalogue downloads and the dictionary
     // Serves catalogue `infno`: a 13xx request for version v answers a file query number whose
     // 9102 download is a zip of the lines whose version (TAB field `versionPos`) is above v
@@ -194,6 +202,7 @@ private:
     std::unique_ptr<QSslServer> m_server;
     std::unique_ptr<TestTls> m_tls;
     void installDefaultHandlers();
+    void installEnquiryHandlers();
     QHash<QString, Handler> m_handlers;
     QString m_currentSignNo;
     QString m_signTimeText;
