@@ -30,9 +30,14 @@
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
+#include "insurance/UYiBaoDingDianJiGouXinXiHuoQuFrm.h"
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
+#include "insurance/UYiBaoRenYuanDaiYuXiangShouJianChaFrm.h"
+#include "insurance/UYiBaoRenYuanDingDianXinXiChaXunFrm.h"
+#include "insurance/UYiBaoRenYuanManBingBeiAnChaXunFrm.h"
+#include "insurance/UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
 #include "registers/UBingRenJiChuXinXiChaXunFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UJiBingICDShouShuCaoZuoBianMaFrm.h"
@@ -191,6 +196,27 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);
+                         });
+    // the enquiries about one insured person and about the institution
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoDaiYuXiangShouJianCha"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoRenYuanDaiYuXiangShouJianChaFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoRenYuanManBingYongYaoChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoRenYuanManBingYongYaoChaXunFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoRenYuanManBingBeiAnChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoRenYuanManBingBeiAnChaXunFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoRenYuanDingDianXinXiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoRenYuanDingDianXinXiChaXunFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJiGouXinXiHuoQu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoDingDianJiGouXinXiHuoQuFrm(mw, usd);
                          });
     // a new universal query window on every use
     RegisterModuleWindow(QStringLiteral("Action_JiBingICDShouShuCaoZuoBianMa"),
