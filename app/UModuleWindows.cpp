@@ -19,6 +19,7 @@
 #include "clinic/UBingLiNeiRongYuSheFrm.h"
 #include "clinic/UClinicDialogs.h"
 #include "billing/UHuaJiaShouFeiFrm.h"
+#include "billing/UShouFeiDanSaoMaFaYaoFrm.h"
 #include "billing/UYiZhuShouFei.h"
 #include "clinic/UFrame_YiZhu.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
@@ -150,6 +151,10 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_HuaJiaShouFei"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new THuaJiaShouFeiFrm(mw, usd);
+    });
+    // the main window opens it without a bill; the pharmacist picks one
+    RegisterModuleWindow(QStringLiteral("Action_ShouFeiDanSaoMaChuKu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TShouFeiDanSaoMaFaYaoFrm(mw, -1, usd);
     });
     // the order list charges through this launcher; the clinical side does not link charging
     TFrame_YiZhu::ShouFeiLauncher() = [](QWidget *owner, const TmyUserSecurityData *usd,

@@ -294,6 +294,24 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
 
 // ---- extra issue of a bill charged without stock issue ----
 
+void shoufeiops::ShouFeiDan_ZhanYongDaiChuKu(TMyDataModule &dm, qint64 shoufeidanjuhao, const QString &refusal)
+{
+    qint64 rows = 0;
+    try {
+        rows = dm.Execute(QStringLiteral("UPDATE G_AE23_A1 SET YAOPINCAILIAOCHUKU = :TONGBU, "
+                                         "R_LASTMODIFYTIME = FUN_NOW() WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
+                                         "AND YAOPINCAILIAOCHUKU = :JINSHOUFEI"),
+                          {{"TONGBU", ShouFeiText::TongBuChuKu},
+                           {"JINSHOUFEI", ShouFeiText::JinShouFeiBuChuKu},
+                           {"SHOUFEIDANJUHAO", shoufeidanjuhao}});
+    } catch (const fb::Error &e) {
+        // another workstation switched (or still holds) the bill since this one read it
+        if (!e.isLockConflict())
+            throw;
+    }
+    TMyDataModule::ExpectRows(rows, 1, refusal);
+}
+
 bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint64 shoufeidanjuhao, QString &errormsg)
 {
     errormsg.clear();
@@ -308,16 +326,9 @@ bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint
         const TValue xm = head.tvalue(0, "XM");
         const TValue xb = head.tvalue(0, "XB");
 
-        // Claim the bill on its charged-only mode before any stock moves. The claim holds the
-        // bill's row, so an extra issue or a dispensing of the same bill at another workstation
-        // either finds it switched already or waits and then fails: its stock is issued once.
-        ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET YAOPINCAILIAOCHUKU = :TONGBU, "
-                                          "R_LASTMODIFYTIME = FUN_NOW() WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
-                                          "AND YAOPINCAILIAOCHUKU = :JINSHOUFEI"),
-                           {{"TONGBU", ShouFeiText::TongBuChuKu},
-                            {"JINSHOUFEI", ShouFeiText::JinShouFeiBuChuKu},
-                            {"SHOUFEIDANJUHAO", shoufeidanjuhao}}),
-                   1, QStringLiteral("该收费单据不是仅收费不出库的单据,不能补充出库"));
+        // the claim before any stock moves, shared with dispensing by scan
+        ShouFeiDan_ZhanYongDaiChuKu(*this, shoufeidanjuhao,
+                                    QStringLiteral("该收费单据不是仅收费不出库的单据,不能补充出库"));
 
         const fb::DataSet order = Query(
             QStringLiteral("SELECT FIRST 1 YIZHUJILUSN FROM G_YIZHU_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill);

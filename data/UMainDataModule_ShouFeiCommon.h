@@ -39,6 +39,13 @@ inline qint64 intOf(const QVariant &v, qint64 fallback = -1) { return v.isValid(
 // start, reading the now committed state. `body` must be safe to repeat.
 bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()> &body, int attempts = 3);
 
+// Claims a bill charged without stock issue ("仅收费不出库") for its one issue: switches it to
+// "同步出库" in the caller's transaction. The claim holds the bill's row, so a second issue of
+// the bill (an extra issue or a dispensing, at this or another workstation) finds it switched
+// already, or waits for the holder and then fails: its stock leaves the store once. Throws
+// OperationError(refusal) when the bill is not (or no longer) waiting for its issue.
+void ShouFeiDan_ZhanYongDaiChuKu(TMyDataModule &dm, qint64 shoufeidanjuhao, const QString &refusal);
+
 // Recomputes the deposit (XJ_K1) or deduction (XJ_K2) total of a patient's account from the
 // rows that are not void.
 void YuFuKuan_ChongSuanJiaoKuan(TMyDataModule &dm, qint64 bingrensn);

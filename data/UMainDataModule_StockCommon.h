@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <ibase.h>
@@ -40,6 +41,36 @@ inline QVariant tvText(const TValue &v) { return v.isEmpty() ? QVariant() : QVar
 inline QVariant tvDateTime(const TValue &v) { return v.isEmpty() ? QVariant() : QVariant(v.asDateTime()); }
 inline QVariant tvDate(const TValue &v) { return v.isEmpty() ? QVariant() : QVariant(v.asDateTime().date()); }
 inline QVariant tvDecimal(const TValue &v) { return v.isEmpty() ? QVariant() : dec(v.asDecimal()); }
+
+// IN lists are padded to a few fixed lengths (with -1, or a value that matches nothing), so the
+// prepared statements stay few.
+inline int paddedLength(int n)
+{
+    int len = 8;
+    while (len < n)
+        len *= 2;
+    return len;
+}
+
+inline QString inList(const QString &prefix, int len)
+{
+    QStringList names;
+    names.reserve(len);
+    for (int i = 0; i < len; ++i)
+        names << QStringLiteral(":%1%2").arg(prefix).arg(i);
+    return names.join(QLatin1Char(','));
+}
+
+template <typename T>
+void bindInList(fb::Params &p, const QString &prefix, const QList<T> &values, int len, const T &padding)
+{
+    for (int i = 0; i < len; ++i)
+        p.insert(prefix + QString::number(i), i < values.size() ? values.at(i) : padding);
+}
+inline void bindInList(fb::Params &p, const QString &prefix, const QList<qint64> &ids, int len)
+{
+    bindInList<qint64>(p, prefix, ids, len, qint64(-1));
+}
 
 // Thrown inside an operation to roll it back without it being a database error (check-only
 // runs, shortages); its text is what the caller reads as the reason.

@@ -24,30 +24,6 @@ const QString kNegativeText = QStringLiteral("出库数量不能小于0");
 
 QString shortText(qint64 missing, const QString &dw) { return kShortText.arg(missing).arg(dw); }
 
-// IN lists are padded with -1 to a few fixed lengths, so the prepared statements stay few.
-int paddedLength(int n)
-{
-    int len = 8;
-    while (len < n)
-        len *= 2;
-    return len;
-}
-
-QString inList(const QString &prefix, int len)
-{
-    QStringList names;
-    names.reserve(len);
-    for (int i = 0; i < len; ++i)
-        names << QStringLiteral(":%1%2").arg(prefix).arg(i);
-    return names.join(QLatin1Char(','));
-}
-
-void bindInList(fb::Params &p, const QString &prefix, const QList<qint64> &ids, int len)
-{
-    for (int i = 0; i < len; ++i)
-        p.insert(prefix + QString::number(i), i < ids.size() ? ids.at(i) : qint64(-1));
-}
-
 std::vector<BatchRow> readBatches(TMyDataModule &dm, const QString &sql, const QList<qint64> &ids)
 {
     const int len = paddedLength(ids.size());
