@@ -64,6 +64,8 @@
 #include "stock/UWuPinJiaGeTiaoZhengChaXunFrm.h"
 #include "stock/UWuPinShouJiaTiaoZhengFrm.h"
 #include "stock/UWuPinRuKuDengJiFrm.h"
+#include "stock/UYaoPinYangHuDengJiChaXunFrm.h"
+#include "stock/UYaoPinYangHuDengJiFrm.h"
 #include "stock/UWuPinRuKuMingXiChaXunFrm.h"
 #include "stock/UYaoCaiZhangBuFrm.h"
 #include "tools/UHouTaiShuJuChaXunDaoChuFrm.h"
@@ -313,6 +315,13 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWuPinRuKuDengJiFrm(mw, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_YaoPinYangHuDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYaoPinYangHuDengJiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YaoPinYangHuDengJiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYaoPinYangHuDengJiChaXunFrm(mw, usd);
+                         });
     RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuMingXiChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWuPinRuKuMingXiChaXunFrm(mw, usd);
     });

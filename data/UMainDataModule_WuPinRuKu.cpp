@@ -326,7 +326,7 @@ bool TMyDataModule::YaoCaiKuCun_QingKong(const TmyUserSecurityData &usd)
     static const char *const tables[] = {"G_KC_C3",    "G_KC_C2",   "G_KC_C2T2", "G_KC_C1",   "G_KC_C1T2",
                                          "G_KC_R3",    "G_KC_R2",   "G_KC_R2_A2", "G_KC_R1",  "G_KC_T2",
                                          "G_KC_T1",    "G_KC_P1",   "G_KC_P2",   "G_KC_P3",   "G_KCYH_A2",
-                                         "G_KCYH_A1",  "G_KC_KFJC"};
+                                         "G_KCYH_A1",  "G_KCYH_A2T2", "G_KCYH_A1T2", "G_KC_KFJC"};
     return RunOperation([&] {
         if (!usd.HasRight(kKuCunQingKong))
             throw OperationError(usd.NoPermitWarning(kKuCunQingKong));
@@ -371,15 +371,37 @@ bool TMyDataModule::YaoPinYangHu_DengJi(const TmyUserSecurityData &usd, qint64 d
 
 bool TMyDataModule::YaoPinYangHu_ShanChuMingXi(const TmyUserSecurityData &usd, qint64 djh, qint64 mingxijiluhao)
 {
-    Q_UNUSED(usd)
+    // the maintenance records are an inspection register: only their managers remove one, and
+    // a removed one is kept in the archive with who removed it
+    constexpr int kYangHuGuanHu = 10390;
     return RunOperation([&] {
+        if (!usd.HasRight(kYangHuGuanHu))
+            throw OperationError(usd.NoPermitWarning(kYangHuGuanHu));
+        const fb::Params key{{"SN", mingxijiluhao}, {"DJH", djh}};
+        fb::Params archive = key;
+        archive.insert(QStringLiteral("CZY"), usd.UserSN);
         // the line must belong to the document named, or the wrong header could go with it
-        ExpectRows(Execute(QStringLiteral("DELETE FROM G_KCYH_A2 WHERE MINGXIJILUHAO = :SN AND YANGHUDANJUHAO = :DJH"),
-                           {{"SN", mingxijiluhao}, {"DJH", djh}}),
+        ExpectRows(Execute(QStringLiteral(
+                               "INSERT INTO G_KCYH_A2T2 (MINGXIJILUHAO, YANGHUDANJUHAO, MLSN, MC, GG, DW, CUNFANGWEIZHI, "
+                               "WAIGUAN, BAOZHUANG, CHUCUNQINGKUANG, YANGHUJIELUN, WENDU, SHIDU, R_GUID, "
+                               "R_LASTMODIFYTIME, CHEXIAOSHIJIAN, CHEXIAOZHESN, CHEXIAOBEIZHUXINXI) SELECT MINGXIJILUHAO, "
+                               "YANGHUDANJUHAO, MLSN, MC, GG, DW, CUNFANGWEIZHI, WAIGUAN, BAOZHUANG, CHUCUNQINGKUANG, "
+                               "YANGHUJIELUN, WENDU, SHIDU, R_GUID, FUN_NOW(), FUN_NOW(), CAST(:CZY AS BIGINT), '' "
+                               "FROM G_KCYH_A2 WHERE MINGXIJILUHAO = :SN AND YANGHUDANJUHAO = :DJH"),
+                           archive),
                    1);
-        // the header goes with its last line
-        Execute(QStringLiteral("DELETE FROM G_KCYH_A1 A WHERE A.YANGHUDANJUHAO = :DJH AND NOT EXISTS "
-                               "(SELECT 1 FROM G_KCYH_A2 B WHERE B.YANGHUDANJUHAO = :DJH)"),
-                {{"DJH", djh}});
+        ExpectRows(Execute(QStringLiteral("DELETE FROM G_KCYH_A2 WHERE MINGXIJILUHAO = :SN AND YANGHUDANJUHAO = :DJH"),
+                           key),
+                   1);
+        // the header goes with its last line, into the archive as well
+        const QString last = QStringLiteral("YANGHUDANJUHAO = :DJH AND NOT EXISTS "
+                                            "(SELECT 1 FROM G_KCYH_A2 B WHERE B.YANGHUDANJUHAO = :DJH)");
+        Execute(QStringLiteral("INSERT INTO G_KCYH_A1T2 (YANGHUDANJUHAO, CAOZUOYUANSN, YANGHUSHIJIAN, R_GUID, "
+                               "R_LASTMODIFYTIME, CHEXIAOSHIJIAN, CHEXIAOZHESN, CHEXIAOBEIZHUXINXI) SELECT "
+                               "YANGHUDANJUHAO, CAOZUOYUANSN, YANGHUSHIJIAN, R_GUID, FUN_NOW(), FUN_NOW(), "
+                               "CAST(:CZY AS BIGINT), '' FROM G_KCYH_A1 WHERE ") +
+                    last,
+                {{"DJH", djh}, {"CZY", usd.UserSN}});
+        Execute(QStringLiteral("DELETE FROM G_KCYH_A1 WHERE ") + last, {{"DJH", djh}});
     });
 }

@@ -639,7 +639,7 @@ private slots:
         QVERIFY(dm->YaoCaiKuCun_QingKong(keeper));
         for (const char *t : {"G_KC_C3", "G_KC_C2", "G_KC_C2T2", "G_KC_C1", "G_KC_C1T2", "G_KC_R3", "G_KC_R2",
                               "G_KC_R2_A2", "G_KC_R1", "G_KC_T2", "G_KC_T1", "G_KC_P1", "G_KC_P2", "G_KC_P3",
-                              "G_KCYH_A2", "G_KCYH_A1", "G_KC_KFJC"})
+                              "G_KCYH_A2", "G_KCYH_A1", "G_KCYH_A2T2", "G_KCYH_A1T2", "G_KC_KFJC"})
             QVERIFY2(rows(QLatin1String(t)) == 0, t);
         QCOMPARE(kcsl(*dm, kItem), qint64(0));
         QCOMPARE(rows("G_3MMX"), 1);
@@ -658,12 +658,26 @@ private slots:
         QVERIFY(dm->YaoPinYangHu_DengJi(kUsd, 821, {other}));
         QVERIFY(!dm->YaoPinYangHu_DengJi(kUsd, 820, {l1})); // number taken
         QCOMPARE(dm->Query("SELECT MC FROM G_KCYH_A2 WHERE MINGXIJILUHAO = 7101").value(0, 0).toString(), "a");
-        QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7201)); // a line of another document
-        QVERIFY(dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7101));
+        // removal needs right 10390 (rights control is on for a bare operator record)
+        QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7101));
+        QVERIFY(dm->LastErrorText().contains(kUsd.NoPermitWarning(10390)));
+        TmyUserSecurityData keeper = kUsd;
+        keeper.AppendRightItem(10390, {10390, QStringLiteral("药品养护查询"), true});
+        QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(keeper, 820, 7201)); // a line of another document
+        QVERIFY2(dm->YaoPinYangHu_ShanChuMingXi(keeper, 820, 7101), qPrintable(dm->LastErrorText()));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KCYH_A1 WHERE YANGHUDANJUHAO = 820"), qint64(1));
-        QVERIFY(dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7102));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KCYH_A1T2"), qint64(0));
+        QVERIFY(dm->YaoPinYangHu_ShanChuMingXi(keeper, 820, 7102));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KCYH_A1 WHERE YANGHUDANJUHAO = 820"), qint64(0));
         QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KCYH_A1 WHERE YANGHUDANJUHAO = 821"), qint64(1));
+        // both lines and then their header are kept in the archive, with who removed them
+        QCOMPARE(count(*dm, QStringLiteral("SELECT COUNT(*) FROM G_KCYH_A2T2 WHERE YANGHUDANJUHAO = 820 AND MC = 'a' "
+                                           "AND WENDU = 20.5 AND CHEXIAOZHESN = %1 AND CHEXIAOSHIJIAN IS NOT NULL")
+                                .arg(kUsd.UserSN)),
+                 qint64(2));
+        QCOMPARE(count(*dm, QStringLiteral("SELECT COUNT(*) FROM G_KCYH_A1T2 WHERE YANGHUDANJUHAO = 820 "
+                                           "AND CHEXIAOZHESN = %1").arg(kUsd.UserSN)),
+                 qint64(1));
     }
 
     // ---- trace codes ----
