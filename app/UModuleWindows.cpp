@@ -63,6 +63,7 @@
 #include "stock/UTeJiaPinMuGuanHuFrm.h"
 #include "stock/UWuPinJiaGeTiaoZhengChaXunFrm.h"
 #include "stock/UWuPinShouJiaTiaoZhengFrm.h"
+#include "stock/UWuPinChuKuFrm.h"
 #include "stock/UWuPinRuKuDengJiFrm.h"
 #include "stock/UYaoPinYangHuDengJiChaXunFrm.h"
 #include "stock/UYaoPinYangHuDengJiFrm.h"
@@ -330,6 +331,10 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuHuiZongTongJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWuPinRuKuHuiZongFrm(mw, usd);
+    });
+    // goods issue by hand, the issue ledger with its cancellation, the summary, cancelled documents
+    RegisterModuleWindow(QStringLiteral("Action_WuPinChuKu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinChuKuFrm(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_YaoCaiRuKuChuKuChunLiangChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYaoCaiRuKuChuKuZongHeChaXunFrm(mw, usd);

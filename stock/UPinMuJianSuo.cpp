@@ -1,8 +1,12 @@
 #include "UPinMuJianSuo.h"
 
 #include "core/UGridColumns.h"
+#include "core/USouSuoKuang.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -10,28 +14,42 @@
 #include <QVBoxLayout>
 
 namespace {
-// Rows whose name or search code contains the text, in any case.
+// Rows whose name or search code contains the text, in any case; or, after a scan, the rows
+// of the items found.
 class NameOrCodeFilter : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setText(const QString &t)
     {
         m_text = t.trimmed().toUpper();
+        m_items.clear();
+        m_byItem = false;
+        invalidateFilter();
+    }
+    void setItems(const QList<qint64> &items)
+    {
+        m_text.clear();
+        m_items = QSet<qint64>(items.cbegin(), items.cend());
+        m_byItem = true;
         invalidateFilter();
     }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &) const override
     {
+        const auto &ds = static_cast<const fb::DataSetModel *>(sourceModel())->dataSet();
+        if (m_byItem)
+            return m_items.contains(ds.value(row, QStringLiteral("MLSN")).toLongLong());
         if (m_text.isEmpty())
             return true;
-        const auto &ds = static_cast<const fb::DataSetModel *>(sourceModel())->dataSet();
         return ds.value(row, QStringLiteral("MC")).toString().toUpper().contains(m_text) ||
                ds.value(row, QStringLiteral("JSM")).toString().toUpper().contains(m_text);
     }
 
 private:
     QString m_text;
+    QSet<qint64> m_items;
+    bool m_byItem = false;
 };
 } // namespace
 
@@ -54,12 +72,60 @@ TPinMuJianSuo::TPinMuJianSuo(QWidget *parent, Loader loader, const QVector<QPair
     List->verticalHeader()->hide();
     List->setMinimumHeight(180);
     List->hide();
-    v->addWidget(Edit);
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->addWidget(Edit, 1);
+    v->addLayout(m_row);
     v->addWidget(List, 1);
     // as tall as the field while the list is closed, the list's height more while it is open
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(List, &QTableView::doubleClicked, this, [this] { XuanDing(); });
-    connect(Edit, &QLineEdit::textEdited, this, &TPinMuJianSuo::ShaiXuan);
+    connect(Edit, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        if (!SaoMaMoShi())
+            ShaiXuan(typed);
+    });
+}
+
+void TPinMuJianSuo::SheSaoMa(TiaoMaChaZhao lookup)
+{
+    m_tiaoMa = std::move(lookup);
+    if (CheckBox_SaoMa)
+        return;
+    CheckBox_SaoMa = new QCheckBox(QStringLiteral("扫码"), this);
+    CheckBox_SaoMa->setFocusPolicy(Qt::NoFocus);
+    m_row->addWidget(CheckBox_SaoMa);
+    connect(CheckBox_SaoMa, &QCheckBox::toggled, this, &TPinMuJianSuo::saoMaQieHuan);
+}
+
+bool TPinMuJianSuo::SaoMaMoShi() const
+{
+    return CheckBox_SaoMa && CheckBox_SaoMa->isChecked();
+}
+
+void TPinMuJianSuo::saoMaQieHuan(bool on)
+{
+    Edit->setPlaceholderText(on ? TSouSuoKuang::ScanPrompt : TSouSuoKuang::SearchPrompt);
+    Edit->selectAll();
+    Edit->setFocus();
+}
+
+void TPinMuJianSuo::SaoMa(const QString &code)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty() || !m_tiaoMa)
+        return;
+    const QList<qint64> items = m_tiaoMa(c);
+    if (items.isEmpty())
+        return;
+    if (!m_loaded)
+        load();
+    static_cast<NameOrCodeFilter *>(m_proxy)->setItems(items);
+    List->show();
+    if (HangShu() > 0)
+        List->setCurrentIndex(m_proxy->index(0, List->horizontalHeader()->logicalIndex(0)));
+    emit DangQianBianHua();
+    if (HangShu() == 1)
+        XuanDing();
 }
 
 void TPinMuJianSuo::load()
@@ -76,7 +142,7 @@ void TPinMuJianSuo::load()
         List->setColumnHidden(c, false);
         List->horizontalHeader()->moveSection(List->horizontalHeader()->visualIndex(c), i);
     }
-    for (const char *f : {"DJ_JJ", "DJ_SJ"})
+    for (const char *f : {"DJ_JJ", "DJ_SJ", "RUKU_JJ"})
         m_model->setDecimals(QLatin1String(f), 3);
     TGridColumns::Fit(List, TGridColumns::DefaultMaxContentWidth);
     m_loaded = true;
@@ -119,7 +185,7 @@ void TPinMuJianSuo::XuanDing()
         ShaiXuan(Edit->text());
         return;
     }
-    if (!List->isVisible()) {
+    if (List->isHidden()) {
         List->show();
         return;
     }
@@ -131,7 +197,7 @@ void TPinMuJianSuo::XuanDing()
 
 void TPinMuJianSuo::move(int step)
 {
-    if (!List->isVisible() || HangShu() == 0)
+    if (List->isHidden() || HangShu() == 0)
         return;
     const int row = qBound(0, List->currentIndex().row() + step, HangShu() - 1);
     List->setCurrentIndex(m_proxy->index(row, List->currentIndex().column() < 0 ? 0 : List->currentIndex().column()));
@@ -156,7 +222,10 @@ bool TPinMuJianSuo::eventFilter(QObject *watched, QEvent *event)
         switch (ke->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            XuanDing();
+            if (SaoMaMoShi())
+                SaoMa(Edit->text());
+            else
+                XuanDing();
             return true;
         case Qt::Key_Escape:
             List->hide();
