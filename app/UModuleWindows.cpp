@@ -64,6 +64,7 @@
 #include "stock/UWuPinJiaGeTiaoZhengChaXunFrm.h"
 #include "stock/UWuPinShouJiaTiaoZhengFrm.h"
 #include "stock/UWuPinChuKuFrm.h"
+#include "stock/UWuPinChuKuHuiZongFrm.h"
 #include "stock/UWuPinRuKuDengJiFrm.h"
 #include "stock/UYaoPinYangHuDengJiChaXunFrm.h"
 #include "stock/UYaoPinYangHuDengJiFrm.h"
@@ -335,6 +336,15 @@ void RegisterAllModuleWindows()
     // goods issue by hand, the issue ledger with its cancellation, the summary, cancelled documents
     RegisterModuleWindow(QStringLiteral("Action_WuPinChuKu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWuPinChuKuFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinChuKuMingXiChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinChuKuMingXiChaXunFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_WuPinChuKuHuiZongTongJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TWuPinChuKuHuiZongFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YiCheXiaoChuKuDanJuChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYiCheXiaoChuKuDanJuChaXun(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_YaoCaiRuKuChuKuChunLiangChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYaoCaiRuKuChuKuZongHeChaXunFrm(mw, usd);

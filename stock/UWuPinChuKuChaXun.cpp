@@ -1,0 +1,155 @@
+#include "UWuPinChuKuChaXun.h"
+
+#include "UKuCunChaXun.h"
+#include "core/TValue.h"
+#include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule.h"
+
+namespace TWuPinChuKuChaXun {
+
+const QString CheXiaoChengGong = QStringLiteral("出库单撤销成功,使用库存量已对应恢复");
+const QString CheXiaoShiBai = QStringLiteral("出库单撤销失败,库存保持不变");
+
+namespace {
+fb::Params dateRange(const QDate &from, const QDate &to)
+{
+    return {{"SQLDt1", TzqkFunPack_Text::SkipDateTimeToBeginOfDay(QDateTime(from, QTime(0, 0)))},
+            {"SQLDt2", TzqkFunPack_Text::SkipDateTimeToEndOfDay(QDateTime(to, QTime(0, 0)))}};
+}
+
+void addCondition(QString &sql, fb::Params &p, const QString &condition, const char *name, const QVariant &value)
+{
+    sql += condition;
+    p.insert(QLatin1String(name), value);
+}
+
+// Item and type on the issue lines and headers (alias A, B).
+void lineConditions(QString &sql, fb::Params &p, const GuoLv &g)
+{
+    if (g.mlsn > 0)
+        addCondition(sql, p, QStringLiteral(" AND B.MLSN = :MLSN"), "MLSN", g.mlsn);
+    if (!g.leiXing.isEmpty())
+        addCondition(sql, p, QStringLiteral(" AND A.CHUKUDANLEIXING = :LX"), "LX", g.leiXing);
+}
+
+// The flag as stored on `alias` (a row whose flag is not set counts as "否").
+QString jiYaoCondition(JiYao j, const QString &alias)
+{
+    switch (j) {
+    case JiYao::Shi:
+        return QStringLiteral(" AND %1.YPSFJY IS TRUE").arg(alias);
+    case JiYao::Fou:
+        return QStringLiteral(" AND %1.YPSFJY IS NOT TRUE").arg(alias);
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+const QStringList &ChuKuLeiXing()
+{
+    static const QStringList types{QStringLiteral("前台划价销售"), QStringLiteral("医嘱划价出库"),
+                                   QStringLiteral("供货商退货"),   QStringLiteral("实物报损"),
+                                   QStringLiteral("调拨出库"),     QStringLiteral("实物盘亏补下账")};
+    return types;
+}
+
+fb::DataSet MingXi(TMyDataModule &dm, const GuoLv &g)
+{
+    QString sql = QStringLiteral(
+        "SELECT A.CHUKUDANJUHAO, A.HUAJIASHIJIAN, A.CHUKUDANLEIXING, A.XM, A.XB, D.LB_3MDLB, D.SCDWDZ, "
+        "B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, D.JX, B.DW, B.SL, B.SJ, CAST(B.SL * B.SJ AS NUMERIC(18,2)) AS XJ, "
+        "D.PZWH, E.SHENGCHANRIQI, E.YOUXIAORIQI, E.CHANPINPIHAO, D.YBJKBM, C.USERNAME, A.CHUKUPICIHAO, "
+        "A.CAOZUOYUANSN, A.BINGRENSN, B.JJ, B.YPSFJY FROM G_KC_C1 A "
+        "JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN "
+        "LEFT JOIN G_3MMX D ON D.MLSN = B.MLSN LEFT JOIN G_KC_R2 E ON E.MINGXIJILUSN = B.RUKU_MINGXIJILUSN "
+        "WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+    fb::Params p = dateRange(g.from, g.to);
+    lineConditions(sql, p, g);
+    if (!g.daLeiBie.isEmpty())
+        addCondition(sql, p, QStringLiteral(" AND D.LB_3MDLB = :LB"), "LB", g.daLeiBie);
+    sql += jiYaoCondition(g.jiYao, QStringLiteral("B"));
+    sql += QStringLiteral(" ORDER BY A.HUAJIASHIJIAN, A.CHUKUDANJUHAO, B.MINGXIJILUSN");
+    return dm.Query(sql, p);
+}
+
+fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g)
+{
+    QString sql = QStringLiteral(
+        "SELECT X.MLSN, X.MC, X.GG, X.DW, X.ZONGSHULIANG, X.MIN_SJ, X.MAX_SJ, X.CHUKUHEJIJINE, X.XIAOSHOULIRUN, "
+        "C.LB_3MDLB, C.YPSFJY, C.YBLB, C.SCDWDZ, C.JX FROM (SELECT B.MLSN, MAX(B.MC) AS MC, MAX(B.GG) AS GG, "
+        "MAX(B.DW) AS DW, SUM(B.SL) AS ZONGSHULIANG, MIN(B.SJ) AS MIN_SJ, MAX(B.SJ) AS MAX_SJ, "
+        "SUM(B.SL * B.SJ) AS CHUKUHEJIJINE, SUM((B.SJ - B.JJ) * B.SL) AS XIAOSHOULIRUN FROM G_KC_C1 A "
+        "JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+    fb::Params p = dateRange(g.from, g.to);
+    lineConditions(sql, p, g);
+    sql += QStringLiteral(" GROUP BY B.MLSN) X LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN WHERE TRUE");
+    if (!g.daLeiBie.isEmpty())
+        addCondition(sql, p, QStringLiteral(" AND C.LB_3MDLB = :LB"), "LB", g.daLeiBie);
+    sql += jiYaoCondition(g.jiYao, QStringLiteral("C"));
+    sql += QStringLiteral(" ORDER BY C.LB_3MDLB, X.MC, X.MLSN");
+    return dm.Query(sql, p);
+}
+
+QString HuiZongHeJi(const fb::DataSet &ds)
+{
+    using TKuCunChaXun::HeJi;
+    using TKuCunChaXun::JinE;
+    return QStringLiteral("共 %1 项 合计售价金额 %2 元,利润%3元")
+        .arg(ds.rowCount())
+        .arg(JinE(HeJi(ds, QStringLiteral("CHUKUHEJIJINE"))), JinE(HeJi(ds, QStringLiteral("XIAOSHOULIRUN"))));
+}
+
+fb::DataSet YiCheXiao(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 chexiaozhe)
+{
+    QString sql = QStringLiteral(
+        "SELECT E.USERNAME AS CHEXIAOZHEMINGCHENG, A.CHEXIAOSHIJIAN, A.CHUKUDANJUHAO, A.HUAJIASHIJIAN, "
+        "A.CHUKUDANLEIXING, A.XM, A.XB, D.LB_3MDLB, D.SCDWDZ, B.MLSN, B.MC, B.GG, D.JX, B.DW, B.SL, B.SJ, "
+        "CAST(B.SL * B.SJ AS NUMERIC(18,2)) AS XJ, C.USERNAME, A.CHEXIAOBEIZHUXINXI, A.CHEXIAOZHESN "
+        "FROM G_KC_C1T2 A JOIN G_KC_C2T2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO "
+        "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN LEFT JOIN G_3MMX D ON D.MLSN = B.MLSN "
+        "LEFT JOIN G_AE01_A1 E ON E.USERSN = A.CHEXIAOZHESN WHERE A.CHEXIAOSHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+    fb::Params p = dateRange(from, to);
+    if (chexiaozhe > 0)
+        addCondition(sql, p, QStringLiteral(" AND A.CHEXIAOZHESN = :CZ"), "CZ", chexiaozhe);
+    sql += QStringLiteral(" ORDER BY A.CHEXIAOSHIJIAN DESC, A.CHUKUDANJUHAO, B.MINGXIJILUSN");
+    return dm.Query(sql, p);
+}
+
+fb::DataSet CheXiaoZhe(TMyDataModule &dm)
+{
+    return dm.Query(QStringLiteral(
+        "SELECT A.USERSN, TRIM(A.USERNAME) || ' (' || CAST(A.USERSN AS VARCHAR(18)) || ')  [' || "
+        "COALESCE(TRIM(B.DEPTNAME), '') || ']' AS MC_A0 FROM G_AE01_A1 A LEFT JOIN G_AE02_A1 B ON B.DEPTSN = A.DEPTSN "
+        "WHERE A.ISLOCKED IS NOT TRUE ORDER BY B.DEPTNAME, A.USERNAME"));
+}
+
+ZhaiYao DanJuZhaiYao(TMyDataModule &dm, qint64 chukudanjuhao)
+{
+    const fb::DataSet ds = dm.Query(
+        QStringLiteral("SELECT COUNT(B.MINGXIJILUSN), MAX(A.HUAJIASHIJIAN), MAX(A.CHUKUDANLEIXING), "
+                       "SUM(B.SL * B.SJ) FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO "
+                       "WHERE A.CHUKUDANJUHAO = :DJH"),
+        {{"DJH", chukudanjuhao}});
+    ZhaiYao z;
+    if (ds.rowCount() != 1 || ds.value(0, 0).toLongLong() == 0)
+        return z;
+    z.found = true;
+    z.hangShu = int(ds.value(0, 0).toLongLong());
+    z.shiJian = ds.value(0, 1).toDateTime();
+    z.leiXing = ds.value(0, 2).toString().trimmed();
+    z.jinE = TValue::fromVariant(ds.value(0, 3)).asDecimal();
+    return z;
+}
+
+QString CheXiaoQueRen(qint64 chukudanjuhao, const ZhaiYao &z)
+{
+    return QStringLiteral("确认要撤销该出库单吗?\r\n\r\n出库单据号：%1\r\n\r\n出库日期:%2\r\n出库类型:%3\r\n"
+                          "该出库单包括 %4 个出库条目,合计金额 %5 元\r\n\r\n将一并撤销出库.")
+        .arg(chukudanjuhao)
+        .arg(z.shiJian.toString(QStringLiteral("yyyy-MM-dd")), z.leiXing)
+        .arg(z.hangShu)
+        .arg(TKuCunChaXun::JinE(z.jinE));
+}
+
+} // namespace TWuPinChuKuChaXun
