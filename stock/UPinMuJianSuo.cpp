@@ -2,6 +2,8 @@
 
 #include "core/UGridColumns.h"
 #include "core/USouSuoKuang.h"
+#include "core/UzqkFunPack.h"
+#include "data/UMainDataModule.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -114,7 +116,12 @@ void TPinMuJianSuo::SaoMa(const QString &code)
     const QString c = code.trimmed();
     if (c.isEmpty() || !m_tiaoMa)
         return;
-    const QList<qint64> items = m_tiaoMa(c);
+    QList<qint64> items;
+    try {
+        items = m_tiaoMa(c);
+    } catch (const std::exception &e) {
+        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
     if (items.isEmpty())
         return;
     if (!m_loaded)
@@ -130,7 +137,15 @@ void TPinMuJianSuo::SaoMa(const QString &code)
 
 void TPinMuJianSuo::load()
 {
-    m_model->setDataSet(m_loader());
+    // a failed read is shown and tried again at the next key, never thrown out of the window
+    fb::DataSet read;
+    try {
+        read = m_loader();
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    m_model->setDataSet(read);
     const fb::DataSet &ds = m_model->dataSet();
     for (int c = 0; c < ds.fieldCount(); ++c)
         List->setColumnHidden(c, true);

@@ -425,6 +425,31 @@ private slots:
         QCOMPARE(s->HangShu(), 1);
     }
 
+    // A batch list that cannot be read is reported at the search box and read again at the next
+    // key, never thrown out of the window.
+    void searchReadFailureIsShown()
+    {
+        TMessageBoxRecorder boxes;
+        bool fail = true;
+        TPinMuJianSuo s(nullptr, [&] {
+            if (fail)
+                throw std::runtime_error("connection lost");
+            return TWuPinChuKuDan::PiCiLieBiao(*dm);
+        }, {{"MC", "项目名称"}});
+        s.SheSaoMa([](const QString &) -> QList<qint64> { throw std::runtime_error("connection lost"); });
+        s.ShaiXuan(QStringLiteral("a"));
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(!s.YiJiaZai());
+        s.CheckBox_SaoMa->setChecked(true);
+        s.SaoMa(QStringLiteral("6901"));
+        QCOMPARE(boxes.count(), 2);
+        fail = false;
+        s.CheckBox_SaoMa->setChecked(false);
+        s.ShaiXuan(QStringLiteral("amxl"));
+        QVERIFY(s.YiJiaZai());
+        QCOMPARE(s.HangShu(), 2);
+    }
+
     // The codes are stored in the issue's transaction: one that cannot be stored fails the issue.
     void codesGoWithTheIssueOrNothingIs()
     {
