@@ -135,6 +135,17 @@ void TPinMuJianSuo::SaoMa(const QString &code)
         XuanDing();
 }
 
+QList<qint64> TPinMuJianSuo::TiaoMaPinMu(TMyDataModule &dm, const QString &code)
+{
+    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT DISTINCT P.MLSN FROM G_3MMX_A2 P JOIN G_3MMX A ON A.MLSN = "
+                                                   "P.MLSN WHERE A.ISLOCKED IS NOT TRUE AND P.TIAOXINGMA = :CODE"),
+                                    {{"CODE", code.trimmed()}});
+    QList<qint64> items;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        items << ds.value(r, 0).toLongLong();
+    return items;
+}
+
 void TPinMuJianSuo::load()
 {
     // a failed read is shown and tried again at the next key, never thrown out of the window

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QCheckBox;
+class TMyDataModule;
 class QHBoxLayout;
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -33,6 +34,8 @@ public:
     // Adds scan mode; `lookup` gives the items (MLSN) whose barcode is the code.
     using TiaoMaChaZhao = std::function<QList<qint64>(const QString &code)>;
     void SheSaoMa(TiaoMaChaZhao lookup);
+    // The lookup on the clinic database: the items not withdrawn that carry the barcode.
+    static QList<qint64> TiaoMaPinMu(TMyDataModule &dm, const QString &code);
     bool SaoMaMoShi() const;
 
     bool YiJiaZai() const { return m_loaded; }

@@ -294,13 +294,3 @@ fb::DataSet TWuPinChuKuDan::PiCiLieBiao(TMyDataModule &dm)
         "AND A.LB_3MDLB IN ('西药', '草药', '成药', '卫材') ORDER BY A.MLSN, M.CHANPINPIHAO"));
 }
 
-QList<qint64> TWuPinChuKuDan::TiaoMaPinMu(TMyDataModule &dm, const QString &code)
-{
-    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT DISTINCT P.MLSN FROM G_3MMX_A2 P JOIN G_3MMX A ON A.MLSN = "
-                                                   "P.MLSN WHERE A.ISLOCKED IS NOT TRUE AND P.TIAOXINGMA = :CODE"),
-                                    {{"CODE", code.trimmed()}});
-    QList<qint64> items;
-    for (int r = 0; r < ds.rowCount(); ++r)
-        items << ds.value(r, 0).toLongLong();
-    return items;
-}

@@ -91,8 +91,6 @@ public:
 
     // Receipt batches with stock of items not withdrawn, of the four stock classes.
     static fb::DataSet PiCiLieBiao(TMyDataModule &dm);
-    // The items (not withdrawn) whose barcode is `code`.
-    static QList<qint64> TiaoMaPinMu(TMyDataModule &dm, const QString &code);
 
 private:
     QList<Hang> m_hangs;

@@ -101,7 +101,7 @@ void TWuPinChuKuFrm::buildUi()
     Edit_3MLJianSuo = new TPinMuJianSuo(entry, [] { return TWuPinChuKuDan::PiCiLieBiao(*MyDataModule()); }, kPiCi);
     Edit_3MLJianSuo->Edit->setPlaceholderText(QStringLiteral("输入拼音等检索"));
     Edit_3MLJianSuo->SheSaoMa(
-        [](const QString &code) { return TWuPinChuKuDan::TiaoMaPinMu(*MyDataModule(), code); });
+        [](const QString &code) { return TPinMuJianSuo::TiaoMaPinMu(*MyDataModule(), code); });
     ev->addWidget(Edit_3MLJianSuo);
     auto *form = new QFormLayout;
     Edit_MC = readOnly(entry);

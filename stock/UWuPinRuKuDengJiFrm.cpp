@@ -120,6 +120,7 @@ void TWuPinRuKuDengJiFrm::buildUi()
     auto *search = new QHBoxLayout;
     JianSuo = new TPinMuJianSuo(entry, [] { return TWuPinRuKuDan::PinMu(*MyDataModule()); }, kPinMu);
     JianSuo->Edit->setPlaceholderText(QStringLiteral("输入拼音检索"));
+    JianSuo->SheSaoMa([](const QString &code) { return TPinMuJianSuo::TiaoMaPinMu(*MyDataModule(), code); });
     search->addWidget(JianSuo, 1);
     Button_MuLu = new QPushButton(QStringLiteral("目录管理"), entry);
     search->addWidget(Button_MuLu);

@@ -12,6 +12,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 
+#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -255,6 +256,59 @@ private slots:
 
     // A code another batch still holds in stock fails the whole receipt: no batch, no stock, no
     // code, and the document stays editable.
+    // Scan mode of the item search: a barcode of one item takes it at once; a barcode several
+    // items carry opens the list on them; a withdrawn item, an item of a category a receipt does
+    // not deal in, or an unknown barcode takes nothing; keys do not narrow the list meanwhile.
+    void scanMode_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<int>("rows");   // rows the list offers
+        QTest::addColumn<QString>("taken"); // name in the entry panel, empty: nothing taken
+        QTest::addColumn<bool>("listOpen");
+        QTest::newRow("one item") << "6901" << 1 << QStringLiteral("阿莫西林胶囊") << false;
+        QTest::newRow("spaces around") << "  6901 " << 1 << QStringLiteral("阿莫西林胶囊") << false;
+        QTest::newRow("two items") << "6902" << 2 << "" << true;
+        QTest::newRow("treatment item only") << "6903" << 0 << "" << true;
+        QTest::newRow("withdrawn item") << "6904" << -1 << "" << false;
+        QTest::newRow("unknown") << "0000" << -1 << "" << false;
+        QTest::newRow("empty") << "" << -1 << "" << false;
+    }
+    void scanMode()
+    {
+        QFETCH(QString, scanned);
+        QFETCH(int, rows);
+        QFETCH(QString, taken);
+        QFETCH(bool, listOpen);
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, ISLOCKED) VALUES (4, '西药', '停用片', 'TYP', '盒', TRUE)");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW) VALUES (5, '成药', '感冒冲剂', 'GMCJ', '袋')");
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (1, '6901', 1)");
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (2, '6902', 1)");
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (5, '6902', 2)");
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (3, '6903', 1)");
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (4, '6904', 1)");
+
+        TWuPinRuKuDengJiFrm w(nullptr, UserSecurityData());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        QVERIFY(w.JianSuo->CheckBox_SaoMa);
+        w.JianSuo->CheckBox_SaoMa->setChecked(true);
+        QCOMPARE(w.JianSuo->Edit->placeholderText(), QStringLiteral("扫码区{需回车}"));
+        QTest::keyClicks(w.JianSuo->Edit, scanned);
+        QVERIFY(!w.JianSuo->List->isVisible()); // keystrokes of a scan are no search
+        QTest::keyClick(w.JianSuo->Edit, Qt::Key_Return);
+        if (rows >= 0)
+            QCOMPARE(w.JianSuo->HangShu(), rows);
+        QCOMPARE(w.JianSuo->List->isVisible(), listOpen);
+        if (!listOpen) // while the list is open the panel follows its current row
+            QCOMPARE(w.Edit_MC->text(), taken);
+
+        w.JianSuo->CheckBox_SaoMa->setChecked(false);
+        QCOMPARE(w.JianSuo->Edit->placeholderText(), QStringLiteral("智能检索区"));
+        w.JianSuo->Edit->clear();
+        QTest::keyClicks(w.JianSuo->Edit, "yymq"); // searching again narrows by name
+        QCOMPARE(w.JianSuo->HangShu(), 1);
+    }
+
     void codeInStockFailsTheWholeReceipt()
     {
         dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, CHANPINPIHAO, RUKUSHULIANG, "
