@@ -68,6 +68,8 @@
 #include "stock/UWuPinRuKuDengJiFrm.h"
 #include "stock/UYaoPinYangHuDengJiChaXunFrm.h"
 #include "stock/UYaoPinYangHuDengJiFrm.h"
+#include "stock/UKuCunPanDianDengJiFrm.h"
+#include "stock/UKuCunPanDianChaXunFrm.h"
 #include "stock/UWuPinRuKuMingXiChaXunFrm.h"
 #include "stock/UYaoCaiZhangBuFrm.h"
 #include "tools/UHouTaiShuJuChaXunDaoChuFrm.h"
@@ -324,6 +326,12 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYaoPinYangHuDengJiChaXunFrm(mw, usd);
                          });
+    RegisterModuleWindow(QStringLiteral("Action_KuCunPanDianDengJi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TKuCunPanDianDengJiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_KuCunPanDianMingXiChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TKuCunPanDianChaXunFrm(mw, usd);
+    });
     RegisterModuleWindow(QStringLiteral("Action_WuPinRuKuMingXiChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TWuPinRuKuMingXiChaXunFrm(mw, usd);
     });
