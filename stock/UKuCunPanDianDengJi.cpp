@@ -4,6 +4,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 
+#include <QSet>
 #include <algorithm>
 
 using namespace kucunpandian;

@@ -13,7 +13,6 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -165,9 +164,8 @@ void TKuCunPanDianDengJiFrm::buildUi()
                                 kPiCi);
     JianSuo->Edit->setPlaceholderText(QStringLiteral("输入拼音检索"));
     JianSuo->Edit->setToolTip(QStringLiteral("检索盘点批次"));
-    CheckBox_SaoMa = new QCheckBox(QStringLiteral("扫码"), entry);
+    JianSuo->SheSaoMa([](const QString &code) { return TPinMuJianSuo::TiaoMaPinMu(*MyDataModule(), code); });
     search->addWidget(JianSuo, 1);
-    search->addWidget(CheckBox_SaoMa, 0, Qt::AlignTop);
     ev->addLayout(search);
     auto *ranges = new QGridLayout;
     RadioButton_YouYuLiang = new QRadioButton(QStringLiteral("只检索有账面余量的批次"), entry);
@@ -264,11 +262,6 @@ void TKuCunPanDianDengJiFrm::buildUi()
     connect(JianSuo, &TPinMuJianSuo::DangQianBianHua, this, &TKuCunPanDianDengJiFrm::showCurrentBatch);
     connect(JianSuo, &TPinMuJianSuo::XuanDingLe, this, &TKuCunPanDianDengJiFrm::TianChongPiCiZhuiSuMa);
     connect(group, &QButtonGroup::buttonClicked, this, [this] { JianSuo->ChongXinJiaZai(); });
-    connect(CheckBox_SaoMa, &QCheckBox::toggled, this, [this](bool on) {
-        JianSuo->Edit->setPlaceholderText(on ? QStringLiteral("扫码区{需回车}") : QStringLiteral("智能检索区"));
-        JianSuo->Edit->selectAll();
-        JianSuo->Edit->setFocus();
-    });
     // Enter moves on, the next field's text selected
     const QList<QWidget *> chain{Edit_SL_ShiJi, ComboEdit_YingKuiYuanYin->lineEdit(), Edit_BeiZhu, Button_NaRuDengJi};
     for (int k = 0; k + 1 < chain.size(); ++k)

@@ -6,7 +6,6 @@
 #include "UKuCunPanDianDengJi.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,7 +38,6 @@ public:
     std::function<bool(TZhuiSuMaCaiJiList &lst, const QString &initKey)> CaiJi;
 
     TPinMuJianSuo *JianSuo = nullptr;
-    QCheckBox *CheckBox_SaoMa = nullptr;
     QRadioButton *RadioButton_YouYuLiang = nullptr, *RadioButton_1Nian = nullptr, *RadioButton_3Nian = nullptr,
                  *RadioButton_5Nian = nullptr;
     QLineEdit *Edit_MC = nullptr, *Edit_GG = nullptr, *Edit_DW = nullptr, *Edit_SCDWDZ = nullptr,

@@ -15,6 +15,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -305,6 +306,40 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("有资料尚未存盘,直接退出将丢失未存盘数据,确认退出吗?"));
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QVERIFY(w.close());
+    }
+
+    // Scan mode: Enter looks the barcode up; one batch is taken at once, several open the list,
+    // a code no unlocked item carries does nothing.
+    void scanMode()
+    {
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (2, '6901234567890')");
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (1, '6909999999999')");
+        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (4, '6900000000004')");
+        TMessageBoxRecorder boxes;
+        TKuCunPanDianDengJiFrm w(nullptr, UserSecurityData());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.JianSuo->CheckBox_SaoMa->setChecked(true);
+        QCOMPARE(w.JianSuo->Edit->placeholderText(), QStringLiteral("扫码区{需回车}"));
+        for (const char *unknown : {"123", "6900000000004"}) {
+            w.JianSuo->Edit->setText(QLatin1String(unknown));
+            QTest::keyClick(w.JianSuo->Edit, Qt::Key_Return);
+            QVERIFY(w.Edit_MC->text().isEmpty());
+        }
+        w.JianSuo->Edit->setText(" 6901234567890 ");
+        QTest::keyClick(w.JianSuo->Edit, Qt::Key_Return);
+        QCOMPARE(w.Edit_MC->text(), QStringLiteral("医用棉签"));
+        QCOMPARE(w.Edit_SL_ZhangMian->text(), QStringLiteral("6"));
+        QVERIFY(!w.JianSuo->List->isVisible());
+        w.JianSuo->Edit->setText("6909999999999");
+        QTest::keyClick(w.JianSuo->Edit, Qt::Key_Return);
+        QCOMPARE(w.JianSuo->HangShu(), 2);
+        QVERIFY(w.JianSuo->List->isVisible());
+        w.JianSuo->CheckBox_SaoMa->setChecked(false);
+        QCOMPARE(w.JianSuo->Edit->placeholderText(), QStringLiteral("智能检索区"));
+        QTest::keyClick(w.JianSuo->Edit, Qt::Key_Return); // text mode: takes the current batch
+        QCOMPARE(w.Edit_MC->text(), QStringLiteral("阿莫西林胶囊"));
+        QCOMPARE(w.Edit_ZhuiSuMa_After->text(), QStringLiteral("2"));
     }
 
     // The query lists saved lines; cancelling a loss line gives its quantity back; the day
