@@ -10,6 +10,7 @@
 // and a second call cannot start meanwhile. The waiting notice is the program's (see
 // TYiBaoDengDaiTiShi).
 
+#include "UYBJK_HuNan_JieSuanLeiXing.h"
 #include "UYBJK_JiXianBan.h"
 
 #include <QByteArray>
@@ -231,6 +232,49 @@ public:
                                       const QString &insuplc_admdvs, const QString &inf_time);
     bool JSON_5302_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
                           QList<_Rec5302_Out_item> &_list, QString &errormsg);
+
+    // ---- outpatient settlement: registration to settlement, undoing and reversal
+    QString JSON_2201_InputMakeString(const _Rec_2201In &_rec2201in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_2201_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, _Rec_2201Out &_rec2201out,
+                          QString &errormsg);
+    QString JSON_2202_InputMakeString(const _Rec_2202In &_rec2202in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    QString JSON_2203_InputMakeString(const _Rec_2203In &_rec2203in, const QList<_Rec_2203In_diseinfo> &list,
+                                      const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_2203_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    QString JSON_2204_InputMakeString(const QList<_Rec_2204In_listitem> &list, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_2204_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    QString JSON_2205_InputMakeString(const _Rec_2205In &_rec2205in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    QString JSON_2206_InputMakeString(const _Rec_2206_In &_rec2206in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_2206_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, _Rec_2206_Out &_rec_2206,
+                          QList<_Rec_2206_Out_setldetail> &_list, QString &errormsg);
+    QString JSON_2207_InputMakeString(const _Rec_2207_In &_rec2207in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    // Unlike the Part's reader, a null act_pay_dedc reads as 0: an accepted settlement must
+    // never be taken for a lost answer (which would reverse it).
+    bool JSON_2207_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, _Rec_2207_Out &_rec_2207,
+                          QList<_Rec_2207_Out_setldetail> &_list, QString &errormsg);
+    QString JSON_2208_InputMakeString(const _Rec_2208_In &_rec2208in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_2208_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, _Rec_2208_Out &_rec_2208,
+                          QList<_Rec_2208_Out_setldetail> &_list, QString &errormsg);
+    QString JSON_2601_InputMakeString(const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time,
+                                      const QString &psn_no, const QString &omsgid, const QString &oinfno);
+    bool JSON_2601_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    // 2601 for the transaction sent under `omsgid`: 0 reversed, -1 not (errormsg says why).
+    // Writes nothing to the database.
+    int ChongZhengJiaoYi(const QString &insuplc_admdvs, const QString &psn_no, const QString &omsgid,
+                         const QString &oinfno, QString &errormsg) override;
+    // The amount sent in 2206 and 2207: cut to cents after adding half a cent, on the exact value.
+    static Decimal JinE_QuZhengDaoFen(const Decimal &x);
+    QString JSON_5204_InputMakeString(const QString &psn_no, const QString &setl_id, const QString &mdtrt_id,
+                                      const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_5204_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<_Rec5204Out_item> &_list_5204out, QString &errormsg);
 
 protected:
     // Signs in when due and puts the current sign-in number into the request's head (signed

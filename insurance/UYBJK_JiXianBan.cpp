@@ -233,11 +233,6 @@ bool TYiBaoJiXianBan::XiaZaiDengJi_CunZai(const QString &INFNO)
         > 0;
 }
 
-bool TYiBaoJiXianBan::ShouFeiDanShangChuanQianJiaoYan(int, QString &)
-{
-    abstractCall("ShouFeiDanShangChuanQianJiaoYan");
-}
-
 bool TYiBaoJiXianBan::JieKou_ShiFouKeYong()
 {
     return m_JieKouShiFouKeYong;

@@ -108,6 +108,12 @@ public:
     // Whether the registry has a row for the transaction (not virtual: callers test before
     // creating one).
     static bool XiaZaiDengJi_CunZai(const QString &INFNO);
+    // Whether the bill has a settlement whose outcome is unknown and that is not reversed yet
+    // (an unmarked pending-reversal row); such a bill is not settled again. A database error
+    // propagates.
+    static bool YouWeiChongZhengJieSuan(qint64 shoufeidanjuhao);
+    // The refusal for such a bill, naming the window where it is worked off.
+    static QString DaiChongZhengTiShi();
     virtual bool ShouFeiDanShangChuanQianJiaoYan(int shoufeidanjuhao, QString &errormsg);
     virtual bool JieKou_ShiFouKeYong();
     virtual QString Create_msgid(bool bUserDBCurrentDateTime, const QDateTime &dt);

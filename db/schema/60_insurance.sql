@@ -124,6 +124,141 @@ CREATE INDEX IX_G_BA02_A2207A_SFDJH ON G_BA02_A2207A (SHOUFEIDANJUHAO);
 CREATE DESCENDING INDEX IX_G_BA02_A2207A_SETLTIME ON G_BA02_A2207A (SETL_TIME);
 CREATE INDEX IX_G_BA02_A2207A_CXSETLID ON G_BA02_A2207A (CHEXIAO_SETL_ID);
 
+-- The fee lines uploaded for a settled bill, one row per charge-bill line.
+CREATE TABLE G_BA02_A2204 (
+  MINGXIJILUSN          BIGINT NOT NULL,
+  SHOUFEIDANJUHAO       BIGINT NOT NULL,
+  SETL_ID               VARCHAR(50),
+  MLSN                  BIGINT,
+  MC                    VARCHAR(100),
+  GG                    VARCHAR(50),
+  DW                    VARCHAR(50),
+  FEEDETL_SN            VARCHAR(50),
+  CHRG_BCHNO            VARCHAR(50),
+  MED_LIST_CODG         VARCHAR(200),
+  MEDINS_LIST_CODG      VARCHAR(50),
+  DET_ITEM_FEE_SUMAMT   NUMERIC(18,4),
+  CNT                   INTEGER,
+  PRIC                  NUMERIC(18,4),
+  HOSP_APPR_FLAG        VARCHAR(10),
+  EXP_CONTENT           VARCHAR(500),
+  R_GUID                VARCHAR(50),
+  R_LASTMODIFYTIME      TIMESTAMP,
+  CONSTRAINT PK_G_BA02_A2204 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_BA02_A2204_SETLID ON G_BA02_A2204 (SETL_ID);
+CREATE INDEX IX_G_BA02_A2204_SFDJH ON G_BA02_A2204 (SHOUFEIDANJUHAO);
+
+-- The platform's fee details of a settlement (5204), kept after settling.
+CREATE TABLE G_BA02_A5204 (
+  MINGXIJILUSN          BIGINT NOT NULL,
+  SHOUFEIDANJUHAO       BIGINT NOT NULL,
+  PSN_NO                VARCHAR(50),
+  MDTRT_ID              VARCHAR(50),
+  SETL_ID               VARCHAR(50),
+  FEEDETL_SN            VARCHAR(50),
+  RX_DRORD_NO           VARCHAR(50),
+  MED_TYPE              VARCHAR(20),
+  FEE_OCUR_TIME         TIMESTAMP,
+  CNT                   NUMERIC(18,4),
+  PRIC                  NUMERIC(18,6),
+  SIN_DOS_DSCR          VARCHAR(200),
+  USED_FRQU_DSCR        VARCHAR(200),
+  PRD_DAYS              NUMERIC(18,2),
+  MEDC_WAY_DSCR         VARCHAR(200),
+  DET_ITEM_FEE_SUMAMT   NUMERIC(18,4),
+  PRIC_UPLMT_AMT        NUMERIC(18,6),
+  SELFPAY_PROP          NUMERIC(18,4),
+  FULAMT_OWNPAY_AMT     NUMERIC(18,2),
+  OVERLMT_AMT           NUMERIC(18,2),
+  PRESELFPAY_AMT        NUMERIC(18,2),
+  INSCP_SCP_AMT         NUMERIC(18,2),
+  CHRGITM_LV            VARCHAR(20),
+  HILIST_CODE           VARCHAR(50),
+  HILIST_NAME           VARCHAR(200),
+  LIST_TYPE             VARCHAR(20),
+  MED_LIST_CODG         VARCHAR(200),
+  MEDINS_LIST_CODG      VARCHAR(50),
+  MEDINS_LIST_NAME      VARCHAR(200),
+  MED_CHRGITM_TYPE      VARCHAR(20),
+  PRODNAME              VARCHAR(200),
+  SPEC                  VARCHAR(200),
+  DOSFORM_NAME          VARCHAR(100),
+  BILG_DEPT_CODG        VARCHAR(50),
+  BILG_DEPT_NAME        VARCHAR(100),
+  BILG_DR_CODG          VARCHAR(50),
+  BILG_DR_NAME          VARCHAR(100),
+  ACORD_DEPT_CODG       VARCHAR(50),
+  ACORD_DEPT_NAME       VARCHAR(100),
+  ORDERS_DR_CODE        VARCHAR(50),
+  ORDERS_DR_NAME        VARCHAR(100),
+  LMT_USED_FLAG         VARCHAR(10),
+  HOSP_PREP_FLAG        VARCHAR(10),
+  HOSP_APPR_FLAG        VARCHAR(10),
+  TCMDRUG_USED_WAY      VARCHAR(10),
+  PRODPLAC_TYPE         VARCHAR(10),
+  BAS_MEDN_FLAG         VARCHAR(10),
+  HI_NEGO_DRUG_FLAG     VARCHAR(10),
+  CHLD_MEDC_FLAG        VARCHAR(10),
+  ETIP_FLAG             VARCHAR(10),
+  ETIP_HOSP_CODE        VARCHAR(50),
+  DSCG_TKDRUG_FLAG      VARCHAR(10),
+  LIST_SP_ITEM_FLAG     VARCHAR(10),
+  MATN_FEE_FLAG         VARCHAR(10),
+  DRT_REIM_FLAG         VARCHAR(10),
+  MEMO                  VARCHAR(500),
+  OPTER_ID              VARCHAR(50),
+  OPTER_NAME            VARCHAR(100),
+  OPT_TIME              TIMESTAMP,
+  R_GUID                VARCHAR(50),
+  R_LASTMODIFYTIME      TIMESTAMP,
+  CONSTRAINT PK_G_BA02_A5204 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_BA02_A5204_SETLID ON G_BA02_A5204 (SETL_ID);
+
+-- The settled person's year totals as the platform gave them when the bill was settled.
+CREATE TABLE G_BA02_A2207A_A1 (
+  SHOUFEIDANJUHAO       BIGINT NOT NULL,
+  SETL_ID               VARCHAR(50) NOT NULL,
+  CNT                   INTEGER,
+  MEDFEE_SUMAMT         NUMERIC(18,2),
+  ACT_PAY_DEDC          NUMERIC(18,2),
+  HIFP_PAY              NUMERIC(18,2),
+  ACCT_PAY              NUMERIC(18,2),
+  PSN_CASH_PAY          NUMERIC(18,2),
+  R_GUID                VARCHAR(50),
+  R_LASTMODIFYTIME      TIMESTAMP,
+  CONSTRAINT PK_G_BA02_A2207A_A1 PRIMARY KEY (SETL_ID)
+);
+
+-- Settlement requests (2207) whose outcome is not known yet: written before the request
+-- leaves, deleted once its answer is read, kept (and marked when reversed) when it was lost.
+CREATE TABLE G_BA02_A2207A_2601 (
+  MINGXIJILUSN                    BIGINT NOT NULL,
+  OMSGID                          VARCHAR(100) NOT NULL,
+  SHOUFEIDANJUHAO                 BIGINT NOT NULL,
+  JIESUANZHESN                    BIGINT,
+  R_GUID                          VARCHAR(50) NOT NULL,
+  R_LASTMODIFYTIME                TIMESTAMP NOT NULL,
+  BINGRENSN                       BIGINT,
+  XM                              VARCHAR(100),
+  XB                              VARCHAR(10),
+  PSN_NO                          VARCHAR(50),
+  MDTRT_ID                        VARCHAR(50),
+  INSUTYPE                        VARCHAR(20),
+  MED_TYPE                        VARCHAR(20),
+  MEDFEE_SUMAMT                   NUMERIC(18,2),
+  SETL_TIME                       TIMESTAMP,
+  CHONGZHENG_SHIFOUCHONGZHENG     BOOLEAN DEFAULT FALSE NOT NULL,
+  CHONGZHENG_CHONGZHENGSHIJIAN    TIMESTAMP,
+  CHONGZHENG_CHONGZHENGZHESN      BIGINT,
+  INSUPLC_ADMDVS                  VARCHAR(20),
+  CONSTRAINT PK_G_BA02_A2207A_2601 PRIMARY KEY (MINGXIJILUSN)
+);
+CREATE INDEX IX_G_BA02_A2207A_2601_OMSGID ON G_BA02_A2207A_2601 (OMSGID);
+CREATE INDEX IX_G_BA02_A2207A_2601_SFDJH ON G_BA02_A2207A_2601 (SHOUFEIDANJUHAO);
+CREATE INDEX IX_G_BA02_A2207A_2601_SETLTIME ON G_BA02_A2207A_2601 (SETL_TIME);
+
 -- How far each national catalogue download (and the dictionary, "1901") has got:
 -- one row per transaction number, shared by every workstation.
 CREATE TABLE G_BA01_CONFIG (
