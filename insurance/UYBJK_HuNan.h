@@ -13,6 +13,8 @@
 #include "UYBJK_HuNan_JieSuanLeiXing.h"
 #include "UYBJK_JiXianBan.h"
 
+#include "data/fb/DataSet.h"
+
 #include <QByteArray>
 #include <functional>
 
@@ -276,6 +278,56 @@ public:
     bool JSON_5204_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
                           QList<_Rec5204Out_item> &_list_5204out, QString &errormsg);
 
+    // ---- outpatient pre-settlement, settlement and its local recording
+    // The bill header (with its doctor, department and order) and its lines (with their code
+    // matching), as the sequence and the settlement window read them. Errors propagate.
+    static fb::DataSet MenZhen_DanJuChaXun(qint64 shoufeidanjuhao);
+    static fb::DataSet MenZhen_MingXiChaXun(qint64 shoufeidanjuhao);
+    // 2201, 2203, 2204, 2206 on the bill; a failure after the registration undoes it (2205,
+    // 2202). Fills the two queries, the open visit and the pre-settlement.
+    bool MenZhen_YuJieSuan(fb::DataSet &FDQuery_DanJu, fb::DataSet &FDQuery_MingXi, int shoufeidanjuhao,
+                           const QString &psn_no, const QString &insuplc_admdvs, const QString &mdtrt_cert_type,
+                           const QString &mdtrt_cert_no, const QString &xianzhong, const QString &yiliaoleibie,
+                           const QString &mantebingbianma, const QString &mantebingmingcheng,
+                           const QString &gerenjiesuanfangshi, const QString &gerenzhanghushiyongbiaozhi,
+                           const QString &yiyuanshenpibiaozhi, _Rec_2201Out &_rec2201out, _Rec_2206_Out &_rec2206out,
+                           QList<_Rec_2206_Out_setldetail> &_rec2206setldetail_list, QString &error_msg);
+    // 2205 then 2202 for the visit (nothing when it has no id); best effort, silent.
+    void MenZhen_CheXiaoZuiJinYuJieSuan(int shoufeidanjuhao, const QString &insuplc_admdvs,
+                                        const _Rec_2201Out &rec2201out);
+    // The settlement: refused while the bill has an unresolved earlier settlement; signs in
+    // when due, commits the pending row, sends 2207. A lost or unreadable answer is reversed at
+    // once (the row stays, marked when the reversal worked). An accepted one is recorded at
+    // once (settlement row, uploaded lines, the bill's split, the pending row deleted, in one
+    // transaction). True when the platform settled; `jilu_error` is then empty, or says the
+    // recording failed and the bill waits in the interrupted-settlement window.
+    bool MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_rec2207out,
+                         QList<_Rec_2207_Out_setldetail> &_rec2207setldetail_list, QString &msgid_2207,
+                         QString &error_msg, QString &jilu_error);
+    // The recording of an accepted settlement, all or nothing.
+    static bool MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a, const QString &msgid,
+                                    QString &error);
+    // After the recording: the platform's fee details (5204) and the person's year totals of
+    // the settled insurance type (5206), each all or nothing, silent on failure.
+    void MenZhen_JieSuanHouXu(const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a);
+    // The bill's split: the fund's list-price share of the bill's total `hj` in proportion of
+    // `ins` to the settled total, cut to cents; the patient's is the rest. A settled total of 0
+    // gives the fund nothing.
+    static void JieSuanFenZhang(const Decimal &hj, const Decimal &medfee_sumamt, const Decimal &ins,
+                                Decimal &xj_a1k1, Decimal &xj_a2k1);
+    // The visit-extension text sent with 2206 and 2207.
+    static QString JiuZhenKuoZhanXinXi();
+    // Pending-reversal rows; each in a transaction of its own, false (silently) on failure.
+    static bool MenZhen_ZengJiaDaiChongZheng(const QString &OMSGID, const QString &XM, const QString &XB,
+                                             const QString &PSN_NO, const QString &MDTRT_ID, const QString &INSUTYPE,
+                                             const QString &MED_TYPE, const QString &INSUPLC_ADMDVS,
+                                             qint64 SHOUFEIDANJUHAO, qint64 JIESUANZHESN, qint64 BINGRENSN,
+                                             const Decimal &MEDFEE_SUMAMT, const QDateTime &SETL_TIME);
+    static bool MenZhen_XiuGaiYiChongZheng(const QString &OMSGID, qint64 CHONGZHENGZESN);
+    static bool MenZhen_ShanChuYiChongZheng(const QString &OMSGID);
+    // Tests: runs between an accepted 2207 answer and its recording.
+    static void SheZhiJieSuanDaAnHouGouZi(std::function<void()> hook);
+
 protected:
     // Signs in when due and puts the current sign-in number into the request's head (signed
     // again when head signing is on): a request built before the check must not go out with
@@ -290,6 +342,10 @@ protected:
     // Runs `body` on the answer's "output" after the head: the common shape of every parser.
     bool JieXiShuChu(const QString &infno, const QString &json_string, _Rec_Output_Head &head, QString &errormsg,
                      const std::function<void(const TYbJson &answer)> &body);
+    // One settlement-chain request with a new message id of `t`: 0 answered, -1 not sent or
+    // not answered (errormsg says why).
+    int FaSongJieSuanXiaoXi(const std::function<QString(const QString &msgid)> &build, const QDateTime &t,
+                            QString &answer, QString &errormsg);
 
 private:
     bool post(const QString &request, bool file, QByteArray &body, QString &errormsg);

@@ -132,3 +132,19 @@ struct _Rec5204Out_item {
         opter_name;
     QDateTime opt_time;
 };
+
+// What a settlement (2207) is sent with and recorded with: the bill, the operator, the
+// pre-settled total and the choices of the pre-settlement.
+struct TMenZhenJieSuanCanShu {
+    qint64 shoufeidanjuhao = -1;
+    qint64 usersn = 0;
+    qint64 bingrensn = 0;
+    Decimal zje; // the pre-settled total, as the platform answered it
+    QString psn_no, insuplc_admdvs, mdtrt_cert_type, mdtrt_cert_no;
+    QString xianzhong, yiliaoleibie, mantebingbianma, mantebingmingcheng; // insutype, med_type, chronic disease
+    QString gerenjiesuanfangshi, gerenzhanghushiyongbiaozhi, yiyuanshenpibiaozhi; // psn_setlway, acct_used_flag, hosp_appr_flag
+    QString mdtrt_id, ipt_otp_no; // the visit opened by the pre-settlement
+    QString xm, xb;               // the bill's patient
+    QString exp_content;          // the visit-extension text
+    QString emp_name;             // the employer shown for the insurance type
+};

@@ -172,6 +172,30 @@ public:
     // A zip archive holding `text` as its one entry.
     static QByteArray zipText(const QByteArray &text, const QString &entry);
 
+    // ---- outpatient settlement (`enableSettlement` installs 2201-2208, 2601, 5204 and a 5206
+    // with totals of two insurance types). 2206 and 2207 are refused when their total is not
+    // the visit's uploaded lines summed and cut to cents.
+    struct Visit {
+        QString mdtrt_id, psn_no, ipt_otp_no;
+        bool open = true;     // until 2202
+        bool settled = false; // by a 2207
+        QList<TYbJson> lines; // the 2204 fee lines, cleared by 2205
+    };
+    struct Settlement {
+        QString setl_id, mdtrt_id, psn_no, msgid, insutype;
+        Decimal total;
+        bool reversed = false;  // by a 2601 naming the msgid of its 2207
+        bool cancelled = false; // by 2208
+    };
+    void enableSettlement();
+    // The shares of a total the fund and the personal account pay (0.6 and 0.1 by default).
+    void setSettlementShares(const Decimal &fund, const Decimal &acct);
+    const QList<Visit> &visits() const { return m_visits; }
+    const QList<Settlement> &settlements() const { return m_settlements; }
+    QStringList reversalsAsked() const { return m_reversalsAsked; }
+    int openVisits() const;          // registered, neither cancelled nor settled
+    int standingSettlements() const; // neither reversed nor cancelled
+
     const QList<Call> &journal() const { return m_journal; }
     QList<Call> callsOf(const QString &infno) const;
     QStringList violations() const;
@@ -232,6 +256,13 @@ private:
     QList<QStringList> m_dictionary;
     QSet<QString> m_refusedTypes;
     QStringList m_dictionaryTypesAsked;
+    Visit *visit(const QString &mdtrt_id);
+    TYbJson setlInfo(const Visit &v, const Decimal &total, const QString &insutype, const QString &setl_id) const;
+    QList<Visit> m_visits;
+    QList<Settlement> m_settlements;
+    QStringList m_reversalsAsked;
+    Decimal m_fundShare = Decimal::of("0.6");
+    Decimal m_acctShare = Decimal::of("0.1");
     int m_connections = 0;
     int m_handled = 0;
 };
