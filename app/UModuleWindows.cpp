@@ -20,6 +20,7 @@
 #include "clinic/UClinicDialogs.h"
 #include "billing/UHuaJiaShouFeiFrm.h"
 #include "billing/UShouFeiDanSaoMaFaYaoFrm.h"
+#include "billing/UMenZhenShouFeiDanXuanZeDlg.h"
 #include "billing/UYiZhuShouFei.h"
 #include "clinic/UFrame_YiZhu.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
@@ -33,6 +34,7 @@
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
 #include "insurance/UYiBaoDingDianJiGouXinXiHuoQuFrm.h"
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
+#include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
 #include "insurance/UYiBaoRenYuanDaiYuXiangShouJianChaFrm.h"
@@ -204,6 +206,24 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YiBaoMuLuXiaZaiGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoMuLuXiaZaiFrm(mw, usd);
     });
+    // the cashier's settlement: from the main window (the bill chosen inside) and from the
+    // charging window's insurance button
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoShuaKaJieSuan"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYiBaoMenZhenJieSuan(mw, usd, -1);
+    });
+    TYiBaoMenZhenJieSuan::ShouFeiDanXuanZeLauncher() = [](QWidget *owner, const TmyUserSecurityData *usd) {
+        return TMenZhenShouFeiDanXuanZeDlg::XuanZe(owner, usd);
+    };
+    THuaJiaShouFeiFrm::YiBaoJieSuanLauncher().jiaoYan = [](qint64 bill, QString &error) {
+        THuNanYB yb;
+        yb.JiaZaiJieKouPeiZhi();
+        return yb.ShouFeiDanShangChuanQianJiaoYan(int(bill), error);
+    };
+    THuaJiaShouFeiFrm::YiBaoJieSuanLauncher().jieSuan = [](QWidget *owner, const TmyUserSecurityData &usd, qint64 bill) {
+        TYiBaoMenZhenJieSuan dlg(owner, usd, bill);
+        dlg.ShowModal();
+        return dlg.m_bJieSuanChengGong;
+    };
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);

@@ -1072,11 +1072,60 @@ void THuaJiaShouFeiFrm::SheJiDaYinMuBan()
     prn->SheJiDaYinMuBan(&m_pUSD);
 }
 
+THuaJiaShouFeiFrm::TYiBaoJieSuan &THuaJiaShouFeiFrm::YiBaoJieSuanLauncher()
+{
+    static TYiBaoJieSuan launcher;
+    return launcher;
+}
+
 void THuaJiaShouFeiFrm::YiBaoShuaKa()
 {
-    // insurance settlement is not part of this program yet; saying so beats a silent button
-    TzqkFunPack::MessageBox_Information(
-        QStringLiteral("医保接口未启用,不能医保刷卡结算。请按自费收费存盘。"));
+    if (!hasRight(kRightYiBaoShuaKa, kRightYiBaoShuaKa) || m_draft.size() == 0)
+        return;
+    const TYiBaoJieSuan &yb = YiBaoJieSuanLauncher();
+    if (!yb.jiaoYan || !yb.jieSuan) {
+        TzqkFunPack::MessageBox_Information(QStringLiteral("医保接口未启用,不能医保刷卡结算。请按自费收费存盘。"));
+        return;
+    }
+    try {
+        if (ComboBox_YaoPinWeiCaiChuKu->currentText() == QLatin1String("仅收费不出库")) {
+            TWuPinChuKuDict requests = m_draft.IssueRequests();
+            const QString shortage = MyDataModule()->WuPinChuKu_KuCunBuZuJianShi(m_pUSD, requests);
+            if (shortage.toUpper() != QLatin1String("OK") &&
+                TzqkFunPack::MessageBox_Confirm(QStringLiteral("本收费单对应药品库存不足，是否继续医保刷卡操作！\r\n") +
+                                                shortage) != TzqkFunPack::mrYes)
+                return;
+        }
+        if (!m_draft.IsSaved()) {
+            Button_SaveClick();
+            if (!m_draft.IsSaved())
+                return;
+        }
+        const qint64 bill = m_draft.BillNumber();
+        QString error;
+        if (!yb.jiaoYan(bill, error)) {
+            QuXiaoCunPan(bill);
+            TzqkFunPack::MessageBox_Error(error);
+            return;
+        }
+        if (!yb.jieSuan(this, m_pUSD, bill) &&
+            TzqkFunPack::MessageBox_Confirm(QStringLiteral("医保结算失败,本次收费单取消存盘吗?")) == TzqkFunPack::mrYes)
+            QuXiaoCunPan(bill);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+}
+
+void THuaJiaShouFeiFrm::QuXiaoCunPan(qint64 bill)
+{
+    // the bill goes as if it had never been saved; the lines stay for another way of paying
+    if (!MyDataModule()->ShouFeiDan_CheXiaoShouFeiDan(m_pUSD, bill, QStringLiteral("医保刷卡结算未完成,取消存盘"),
+                                                      false)) {
+        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+        return;
+    }
+    m_draft.SetBillNumber(-1);
+    m_linesModel->reset();
 }
 
 void THuaJiaShouFeiFrm::closeEvent(QCloseEvent *e)

@@ -9,6 +9,7 @@
 #include "core/UGlo_ChuangKouJiLei.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +51,16 @@ public:
     static constexpr int kRightHuiYuanJia = 10614;
     static constexpr int kRightXianShiJinJia = 10617;
     static constexpr int kLocalZhiXianShiYouKuCun = 40;
+    static constexpr int kRightYiBaoShuaKa = 10525;
+
+    // The insurance settlement, installed at start-up (the insurance area sits beside this
+    // one): the check of a saved bill before upload, and the settlement window run modally on
+    // it (true when the bill was settled and recorded).
+    struct TYiBaoJieSuan {
+        std::function<bool(qint64 shoufeidanjuhao, QString &errormsg)> jiaoYan;
+        std::function<bool(QWidget *owner, const TmyUserSecurityData &usd, qint64 shoufeidanjuhao)> jieSuan;
+    };
+    static TYiBaoJieSuan &YiBaoJieSuanLauncher();
 
     THuaJiaShouFeiFrm(QWidget *Owner, TmyUserSecurityData &usd);
     ~THuaJiaShouFeiFrm() override;
@@ -78,6 +89,8 @@ public:
     void DaYinShouFeiDan();      // "使用格式模板打印"
     void SheJiDaYinMuBan();      // "设计我的打印格式模板"
     void YiBaoShuaKa();          // "医保刷卡"
+    // Undoes the save of a bill the insurance did not settle.
+    void QuXiaoCunPan(qint64 bill);
     void JiSuanHeJiJinE();
     void XianShiHuiYuanXinXi(qint64 aac001);
     // Filters the catalogue by the search text and opens the drop-down.
