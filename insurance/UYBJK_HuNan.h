@@ -277,6 +277,19 @@ public:
                                       const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
     bool JSON_5204_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
                           QList<_Rec5204Out_item> &_list_5204out, QString &errormsg);
+    QString JSON_5202_InputMakeString(const QString &mdtrt_id, const QString &psn_no, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_5202_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<_Rec_5202_Out_diseinfo_item> &_list, QString &errormsg);
+    // In the clinic's own area.
+    QString JSON_5203_InputMakeString(const QString &psn_no, const QString &setl_id, const QString &mdtrt_id,
+                                      const QString &msgid, const QString &inf_time);
+    bool JSON_5203_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          _Rec_5203_Out_setlinfo &_rec5203outsetlinfo, QString &errormsg);
+    // The provincial policy items; its answer has no common head.
+    QString JSON_100001_InputMakeString(const QString &psn_No, const QString &setl_Id, const QString &mdtrt_Id,
+                                        const QString &msgid, const QString &inf_time);
+    bool JSON_100001_Output(const QString &json_string, QList<_Rec_100001Out_item> &_list, QString &errormsg);
 
     // ---- outpatient pre-settlement, settlement and its local recording
     // The bill header (with its doctor, department and order) and its lines (with their code

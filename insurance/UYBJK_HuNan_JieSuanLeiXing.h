@@ -1,7 +1,7 @@
 #pragma once
 // Records of the outpatient settlement messages: registration (2201) to settlement (2207),
 // their undoing (2202, 2205, 2208), the reversal (2601) and the settlement's fee details
-// (5204). Field names are the platform's members; amounts are exact decimals, a null
+// (5204), and the settlement queries (5202, 5203, 100001). Field names are the platform's members; amounts are exact decimals, a null
 // QDateTime/QDate is "no date".
 
 #include "UYBJK_HuNan_ShuJuLeiXing.h"
@@ -131,6 +131,42 @@ struct _Rec5204Out_item {
         etip_hosp_code, dscg_tkdrug_flag, list_sp_item_flag, matn_fee_flag, drt_reim_flag, memo, opter_id,
         opter_name;
     QDateTime opt_time;
+};
+
+// One diagnosis of a visit as the platform holds it (5202).
+struct _Rec_5202_Out_diseinfo_item {
+    QString diag_info_id, mdtrt_id, psn_no, inout_diag_type, diag_type, maindiag_flag, diag_srt_no, diag_code,
+        diag_name, adm_cond, diag_dept, dise_dor_no, dise_dor_name;
+    QDateTime diag_time;
+    QString opter_id, opter_name;
+    QDateTime opt_time;
+};
+
+// One settlement as the platform holds it (5203).
+struct _Rec_5203_Out_setlinfo {
+    QString setl_id, mdtrt_id, psn_no, psn_name, psn_cert_type, certno, gend, naty;
+    QDate brdy;
+    Decimal age;
+    QString insutype, psn_type, cvlserv_flag, flxempe_flag, nwb_flag, insu_optins, emp_name, pay_loc;
+    QString fixmedins_code, fixmedins_name, hosp_lv, fixmedins_poolarea, lmtpric_hosp_lv, dedc_hosp_lv;
+    QDate begndate, enddate;
+    QDateTime setl_time;
+    QString mdtrt_cert_type, med_type, clr_type, clr_way, clr_optins;
+    Decimal medfee_sumamt, fulamt_ownpay_amt, overlmt_selfpay, preselfpay_amt, inscp_scp_amt, act_pay_dedc, hifp_pay,
+        pool_prop_selfpay, cvlserv_pay, hifes_pay, hifmi_pay, hifob_pay, maf_pay, oth_pay, fund_pay_sumamt, psn_pay,
+        acct_pay, cash_payamt, balc, acct_mulaid_pay;
+    QString medins_setl_id, refd_setl_flag, year, dise_codg, dise_name, invono, opter_id, opter_name;
+    QDateTime opt_time;
+};
+
+// One provincial policy item applied to a settlement (100001).
+struct _Rec_100001Out_item {
+    QString setlId, mdtrtId, psnNo, polItemCode, polItemName;
+    Decimal selfPayAmt;
+    QString selfPayProp;
+    Decimal fundPayAmt;
+    QString fundPayProp;
+    Decimal polItemPaySum;
 };
 
 // What a settlement (2207) is sent with and recorded with: the bill, the operator, the

@@ -1,4 +1,4 @@
-// The settlement messages (2201 to 2208, 2601, 5204): the request each builder makes from its
+// The settlement messages (2201 to 2208, 2601, 5202 to 5204, 100001): the request each builder makes from its
 // record, the amounts rounded to cents on exact decimals, and the answers whole or with one
 // member missing, null or of the wrong kind.
 #include "data/UMainDataModule.h"
@@ -541,6 +541,162 @@ private slots:
             QCOMPARE(list[0].fee_ocur_time, QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
             QCOMPARE(list[0].drt_reim_flag, QStringLiteral("drt_reim_flag"));
         }
+    }
+
+    void queryRequests()
+    {
+        THuNanYB yb;
+        yb.JiaZaiJieKouPeiZhi();
+        const QString own = TYiBaoJiXianBan::PeiZhi().YBJK_JIUYIDIYIBAOQUHUA;
+        const struct {
+            QString req, area, input;
+        } cases[] = {
+            {yb.JSON_5202_InputMakeString("MD1", "P1", "M1", "430102", kTime), "430102",
+             "{\"data\":{\"mdtrt_id\":\"MD1\",\"psn_no\":\"P1\"}}"},
+            {yb.JSON_5203_InputMakeString("P1", "S1", "MD1", "M2", kTime), own,
+             "{\"data\":{\"psn_no\":\"P1\",\"setl_id\":\"S1\",\"mdtrt_id\":\"MD1\"}}"},
+            {yb.JSON_100001_InputMakeString("P1", "S1", "MD1", "M3", kTime), own,
+             "{\"data\":{\"psn_No\":\"P1\",\"setl_Id\":\"S1\",\"mdtrt_Id\":\"MD1\"}}"}};
+        for (const auto &c : cases) {
+            const auto json = TYbJson::parse(c.req);
+            QVERIFY(json);
+            QCOMPARE(json->find("insuplc_admdvs")->textForm(), c.area);
+            QCOMPARE(json->find("input")->toJson(), c.input);
+        }
+    }
+
+    void answer5203_data()
+    {
+        QTest::addColumn<QString>("change"); // member=how
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("insu_optins");
+        QTest::newRow("both area keys: the later wins") << "insu_admdvs=430199" << true << "430199";
+        QTest::newRow("no area key") << "-insu_optins" << true << "";
+        QTest::newRow("total null") << "medfee_sumamt=null" << false << "";
+        QTest::newRow("mutual aid null") << "acct_mulaid_pay=null" << true << "430102";
+        QTest::newRow("short settlement time") << "setl_time=2026-12-17 09:00" << true << "430102";
+    }
+    void answer5203()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, ok);
+        QFETCH(QString, insu_optins);
+        TYbJson s = TYbJson::object();
+        const char *texts[] = {"setl_id", "mdtrt_id", "psn_no", "psn_name", "psn_cert_type", "certno", "gend", "naty"};
+        for (const char *m : texts)
+            s.add(m, "T");
+        s.add("brdy", "1980-05-06").add("age", TYbJson::numberText("46"));
+        for (const char *m : {"insutype", "psn_type", "cvlserv_flag", "flxempe_flag", "nwb_flag"})
+            s.add(m, "T");
+        s.add("insu_optins", "430102");
+        for (const char *m : {"emp_name", "pay_loc", "fixmedins_code", "fixmedins_name", "hosp_lv", "fixmedins_poolarea",
+                              "lmtpric_hosp_lv", "dedc_hosp_lv"})
+            s.add(m, "T");
+        s.add("begndate", "2026-12-17").add("enddate", "2026-12-17").add("setl_time", "2026-12-17 09:00:01");
+        for (const char *m : {"mdtrt_cert_type", "med_type", "clr_type", "clr_way", "clr_optins"})
+            s.add(m, "T");
+        for (const char *m : {"medfee_sumamt", "fulamt_ownpay_amt", "overlmt_selfpay", "preselfpay_amt", "inscp_scp_amt",
+                              "act_pay_dedc", "hifp_pay", "pool_prop_selfpay", "cvlserv_pay", "hifes_pay", "hifmi_pay",
+                              "hifob_pay", "maf_pay", "oth_pay", "fund_pay_sumamt", "psn_pay", "acct_pay", "cash_payamt",
+                              "balc", "acct_mulaid_pay"})
+            s.add(m, TYbJson::numberText("1.25"));
+        for (const char *m : {"medins_setl_id", "refd_setl_flag", "year", "dise_codg", "dise_name", "invono", "opter_id",
+                              "opter_name"})
+            s.add(m, "T");
+        s.add("opt_time", TYbJson::null());
+        if (change.startsWith('-')) {
+            s.remove(change.mid(1));
+        } else {
+            const QString member = change.section('=', 0, 0), value = change.section('=', 1);
+            s.set(member, value == "null" ? TYbJson::null() : TYbJson::string(value));
+        }
+        TYbJson a = head();
+        TYbJson out = TYbJson::object();
+        out.add("setlinfo", s);
+        a.add("output", out);
+        THuNanYB yb;
+        _Rec_Output_Head h;
+        _Rec_5203_Out_setlinfo r;
+        QString error;
+        QCOMPARE(yb.JSON_5203_Output(a.toJson(), h, r, error), ok);
+        if (!ok) {
+            QVERIFY(error.contains(QStringLiteral("5203")));
+            return;
+        }
+        QCOMPARE(r.insu_optins, insu_optins);
+        if (change.startsWith("acct_mulaid_pay"))
+            QCOMPARE(r.acct_mulaid_pay.toString(), QStringLiteral("0"));
+        if (change.startsWith("setl_time"))
+            QVERIFY(!r.setl_time.isValid());
+        else
+            QCOMPARE(r.medfee_sumamt.toString(), QStringLiteral("1.25"));
+    }
+
+    void answer100001_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty list") << "{\"code\":0,\"data\":[]}" << true << "";
+        QTest::newRow("one item")
+            << "{\"code\":0,\"data\":[{\"setlId\":\"S1\",\"mdtrtId\":\"MD1\",\"psnNo\":\"P1\",\"polItemCode\":\"C\","
+               "\"polItemName\":\"N\",\"selfPayAmt\":null,\"selfPayProp\":\"0.1\",\"fundPayAmt\":9.5,"
+               "\"fundPayProp\":\"0.9\",\"polItemPaySum\":\"10\"}]}"
+            << true << "";
+        QTest::newRow("refused") << "{\"code\":1,\"data\":[]}" << false
+                                 << QStringLiteral("[ 100001 ] 接口交易返回失败!");
+        QTest::newRow("an array") << "[]" << false << QStringLiteral("无法识别的JSON格式数据");
+        QTest::newRow("item without a member")
+            << "{\"code\":0,\"data\":[{\"setlId\":\"S1\"}]}" << false << QStringLiteral("【HIS】本地解析医保接口 100001");
+    }
+    void answer100001()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        THuNanYB yb;
+        QList<_Rec_100001Out_item> list;
+        QString e;
+        QCOMPARE(yb.JSON_100001_Output(answer, list, e), ok);
+        QVERIFY2(e.contains(error), qPrintable(e));
+        if (answer.contains("S1") && ok) {
+            QCOMPARE(list.size(), 1);
+            QCOMPARE(list[0].selfPayAmt.toString(), QStringLiteral("0"));
+            QCOMPARE(list[0].polItemPaySum.toString(), QStringLiteral("10"));
+        }
+    }
+
+    void answer5202()
+    {
+        TYbJson d = TYbJson::object();
+        for (const char *m : {"diag_info_id", "mdtrt_id", "psn_no", "inout_diag_type", "diag_type", "maindiag_flag",
+                              "diag_srt_no", "diag_code", "diag_name", "adm_cond", "diag_dept", "dise_dor_no",
+                              "dise_dor_name"})
+            d.add(m, QString::fromLatin1(m));
+        d.add("diag_time", "2026-12-17 09:00:00").add("opter_id", "O").add("opter_name", "N").add("opt_time", "");
+        TYbJson arr = TYbJson::array();
+        arr.append(d);
+        TYbJson out = TYbJson::object();
+        out.add("diseinfo", arr);
+        TYbJson a = head();
+        a.add("output", out);
+        THuNanYB yb;
+        _Rec_Output_Head h;
+        QList<_Rec_5202_Out_diseinfo_item> list;
+        QString error;
+        QVERIFY2(yb.JSON_5202_Output(a.toJson(), h, list, error), qPrintable(error));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].diag_code, QStringLiteral("diag_code"));
+        QVERIFY(!list[0].opt_time.isValid());
+        d.remove("dise_dor_name");
+        TYbJson arr2 = TYbJson::array();
+        arr2.append(d);
+        TYbJson out2 = TYbJson::object();
+        out2.add("diseinfo", arr2);
+        TYbJson b = head();
+        b.add("output", out2);
+        QVERIFY(!yb.JSON_5202_Output(b.toJson(), h, list, error));
+        QVERIFY(error.contains(QStringLiteral("5202")));
     }
 };
 
