@@ -34,6 +34,7 @@
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
 #include "insurance/UYiBaoDingDianJiGouXinXiHuoQuFrm.h"
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
+#include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
@@ -224,6 +225,10 @@ void RegisterAllModuleWindows()
         dlg.ShowModal();
         return dlg.m_bJieSuanChengGong;
     };
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJieSuanDanChongZheng"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoJieSuanDanChongZhengFrm(mw, usd);
+                         });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);

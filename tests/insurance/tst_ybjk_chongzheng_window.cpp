@@ -1,0 +1,163 @@
+// The interrupted-settlement window against the stand-in gateway: the list by reversal state,
+// oldest first; a reversal refused before any call when the row is reversed already; a
+// reversal the platform accepts marks the row and cancels the visit; one it refuses changes
+// nothing.
+#include "app/UMainFrm.h"
+#include "core/UMessageBoxRecorder.h"
+#include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
+#include "tests/support/AdminSignIn.h"
+#include "tests/support/AppFixture.h"
+#include "tests/support/FakeYiBaoGateway.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QtTest>
+
+using testsupport::FakeYiBaoGateway;
+
+class TestYbjkChongZhengWindow : public QObject, protected testsupport::AppFixture {
+    Q_OBJECT
+    std::unique_ptr<TMainFrm> main;
+    std::unique_ptr<FakeYiBaoGateway> gw;
+
+    void pending(int id, const char *omsgid, qint64 bill, const char *time, bool reversed)
+    {
+        dm->Execute("INSERT INTO G_BA02_A2207A_2601 (MINGXIJILUSN, OMSGID, SHOUFEIDANJUHAO, JIESUANZHESN, R_GUID, "
+                    "R_LASTMODIFYTIME, XM, PSN_NO, MDTRT_ID, INSUTYPE, MED_TYPE, MEDFEE_SUMAMT, SETL_TIME, "
+                    "CHONGZHENG_SHIFOUCHONGZHENG, INSUPLC_ADMDVS) VALUES (:ID, :M, :B, 1, 'g', CURRENT_TIMESTAMP, "
+                    "'张三', 'P1', :MD, '310', '11', 45.5, :T, :R, '430102')",
+                    {{"ID", id}, {"M", QString::fromLatin1(omsgid)}, {"B", bill},
+                     {"MD", QStringLiteral("MD%1").arg(id)}, {"T", QString::fromLatin1(time)}, {"R", reversed}});
+    }
+    TYiBaoJieSuanDanChongZhengFrm *openWindow()
+    {
+        main->Action("Action_YiBaoJieSuanDanChongZheng")->trigger();
+        auto *w = qobject_cast<TYiBaoJieSuanDanChongZhengFrm *>(main->OpenWindow("Action_YiBaoJieSuanDanChongZheng"));
+        if (w) {
+            w->DateEdit_Dt1->setDate(QDate(2026, 12, 1));
+            w->DateEdit_Dt2->setDate(QDate(2026, 12, 31));
+        }
+        return w;
+    }
+    QStringList listed(TYiBaoJieSuanDanChongZhengFrm *w, const char *col)
+    {
+        QStringList l;
+        for (int r = 0; r < w->m_grid.model->rowCount(); ++r)
+            l << w->m_grid.model->dataSet().value(r, QString::fromLatin1(col)).toString();
+        return l;
+    }
+
+private slots:
+    void initTestCase() { testsupport::startProgramAsAdministrator(); }
+    void init()
+    {
+        openApp();
+        UserSecurityData() = TmyUserSecurityData();
+        gw = std::make_unique<FakeYiBaoGateway>();
+        gw->configure(*dm, *ini);
+        gw->enableSettlement();
+        THuNanYB::SheZhiChaoShiHaoMiao(5000);
+        TYiBaoJiXianBan::QingKongYiBaoZiDian();
+        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                    "VALUES (1, 'INSUTYPE', '310', '职工基本医疗保险', 1, '1')");
+        pending(1, "OM-LATER", 78, "2026-12-17 10:00:00", false);
+        pending(2, "OM-DONE", 79, "2026-12-16 09:00:00", true);
+        pending(3, "OM-FIRST", 77, "2026-12-17 08:00:00", false);
+        pending(4, "OM-OUTSIDE", 80, "2026-11-30 23:59:59", false);
+        main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+    }
+    void cleanup()
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gw.reset();
+        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
+        closeApp();
+    }
+
+    void listsByReversalState_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("omsgids");
+        QTest::newRow("all, oldest first") << 0 << QStringList{"OM-DONE", "OM-FIRST", "OM-LATER"};
+        QTest::newRow("reversed") << 1 << QStringList{"OM-DONE"};
+        QTest::newRow("uncertain") << 2 << QStringList{"OM-FIRST", "OM-LATER"};
+    }
+    void listsByReversalState()
+    {
+        QFETCH(int, filter);
+        QFETCH(QStringList, omsgids);
+        TMessageBoxRecorder boxes;
+        auto *w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->m_grid.model->rowCount(), 0); // nothing until asked
+        w->ComboBox_ShiFouChongZheng->setCurrentIndex(filter);
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(listed(w, "OMSGID"), omsgids);
+        QCOMPARE(listed(w, "INSUTYPE").value(0), QStringLiteral("职工基本医疗保险"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void reversesTheChosenRow()
+    {
+        TMessageBoxRecorder boxes;
+        auto *w = openWindow();
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        w->m_grid.view->selectRow(0); // OM-DONE
+        QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("该单据已冲正,不能重复冲正!"));
+        QVERIFY(gw->journal().isEmpty());
+
+        w->m_grid.view->selectRow(1); // OM-FIRST
+        QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(gw->reversalsAsked(), QStringList{"OM-FIRST"});
+        QCOMPARE(gw->callsOf("2601").value(0).head("insuplc_admdvs"), QStringLiteral("430102"));
+        const fb::DataSet row = dm->Query("SELECT CHONGZHENG_SHIFOUCHONGZHENG, CHONGZHENG_CHONGZHENGZHESN, "
+                                          "CHONGZHENG_CHONGZHENGSHIJIAN FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'");
+        QVERIFY(row.value(0, 0).toBool());
+        QCOMPARE(row.value(0, 1).toLongLong(), UserSecurityData().UserSN);
+        QVERIFY(row.value(0, 2).toDateTime().isValid());
+        // the list shows it reversed, with the reversing operator
+        const int at = int(listed(w, "OMSGID").indexOf("OM-FIRST"));
+        QVERIFY(w->m_grid.model->dataSet().value(at, QStringLiteral("CHONGZHENG_SHIFOUCHONGZHENG")).toBool());
+        QCOMPARE(w->m_grid.model->dataSet().value(at, QStringLiteral("CHONGZHENGZHEXINGMING")).toString(),
+                 UserSecurityData().UserName);
+        // and the visit is cancelled: fee details, then the registration, both for the bill
+        QCOMPARE(gw->callsOf("2205").value(0).input()->find("data")->find("chrg_bchno")->textForm(),
+                 QStringLiteral("77"));
+        QCOMPARE(gw->callsOf("2202").value(0).input()->find("data")->find("ipt_otp_no")->textForm(),
+                 QStringLiteral("77"));
+        QVERIFY2(gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
+    }
+
+    void refusedReversalChangesNothing()
+    {
+        TMessageBoxRecorder boxes;
+        gw->setHandler("2601", [](const FakeYiBaoGateway::Call &) {
+            FakeYiBaoGateway::Answer a;
+            a.infcode = -1;
+            a.err_msg = QStringLiteral("原交易不存在");
+            return a;
+        });
+        auto *w = openWindow();
+        w->ComboBox_ShiFouChongZheng->setCurrentIndex(2);
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        w->m_grid.view->selectRow(0);
+        QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("医保端冲正失败!,返回错误信息是:\r\n【医保接口】调用2601冲正错误，"
+                                                  "接口返回的错误信息是:\r\n原交易不存在"));
+        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE NOT CHONGZHENG_SHIFOUCHONGZHENG")
+                     .value(0, 0)
+                     .toInt(),
+                 3);
+        QVERIFY(gw->callsOf("2205").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestYbjkChongZhengWindow)
+#include "tst_ybjk_chongzheng_window.moc"
