@@ -28,6 +28,17 @@ public:
     virtual void JieShu() = 0;
 };
 
+struct _Rec_1304In;
+struct _Rec_1312In;
+struct _Rec_1317In;
+struct _Rec_1318In;
+struct _Rec_1319In;
+struct _Rec_1304Out_listitem;
+struct _Rec_1312Out_listitem;
+struct _Rec_1317Out_item;
+struct _Rec_1318Out_listitem;
+struct _Rec_1319Out_listitem;
+
 class THuNanYB : public TYiBaoJiXianBan {
 public:
     // Read and connect time-out of one POST.
@@ -161,6 +172,44 @@ public:
                                       const QString &inf_time);
     bool JSON_1901_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
                           QList<_Rec_1901Out_listitem> &list, QString &errormsg);
+
+    // ---- online catalogue queries (1304, 1312, 1318, 1319), the institution's matchings as the
+    // platform keeps them (1317), matching upload (3301) and revocation (3302); records in
+    // UYBJK_HuNan_FuMa.h
+    QString JSON_1304_InputMakeString(const _Rec_1304In &_rec1304in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    QString JSON_1312_InputMakeString(const _Rec_1312In &_rec1312in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    QString JSON_1317_InputMakeString(const _Rec_1317In &_rec1317in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    QString JSON_1318_InputMakeString(const _Rec_1318In &_rec1318in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    QString JSON_1319_InputMakeString(const _Rec_1319In &_rec1319in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    // 1304, 1312, 1318 and 1319 do not read the head (infcode is set to 0): an answer without
+    // "output"."data" fails. A "data" of null leaves `_rec_list` untouched; otherwise the list is
+    // replaced by the rows. 1317 reads the head; a refusal fills only the head.
+    bool JSON_1304_OutputToRec(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                               QList<_Rec_1304Out_listitem> &_rec_list, QString &errormsg);
+    bool JSON_1312_OutputToRec(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                               QList<_Rec_1312Out_listitem> &_rec_list, QString &errormsg);
+    bool JSON_1317_OutputToRec(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                               QList<_Rec_1317Out_item> &_rec_list, QString &errormsg);
+    bool JSON_1318_OutputToRec(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                               QList<_Rec_1318Out_listitem> &_rec_list, QString &errormsg);
+    bool JSON_1319_OutputToRec(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                               QList<_Rec_1319Out_listitem> &_rec_list, QString &errormsg);
+    // Reads the pending matchings (not uploaded, item not withdrawn) from the clinic database:
+    // item `mlsn` alone when > 0, else page `page_no` of HuoQu3301MaxItemCount() in item order.
+    // `affect_mlsn_list` receives the items sent. `page_no` <= 0 gives an empty text. A database
+    // error propagates.
+    QString JSON_3301_InputMakeString(qint64 mlsn, int page_no, QList<qint64> &affect_mlsn_list,
+                                      const QString &msgid, const QString &begindate, const QString &enddate,
+                                      const QString &inf_time);
+    QString JSON_3302_InputMakeString(const QString &fixmedins_hilist_id, const QString &list_type,
+                                      const QString &med_list_codg, const QString &msgid, const QString &inf_time);
+    bool JSON_3301_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    bool JSON_3302_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
 
     // ---- institution data
     QString JSON_1201_InputMakeString(const QString &fixmedins_type, const QString &fixmedins_name,

@@ -42,6 +42,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QPair>
 #include <QSslCertificate>
@@ -195,6 +197,21 @@ public:
     QStringList reversalsAsked() const { return m_reversalsAsked; }
     int openVisits() const;          // registered, neither cancelled nor settled
     int standingSettlements() const; // neither reversed nor cancelled
+    // ---- the institution's code matchings (3301, 3302, 1317) and the online catalogue
+    // queries (1304, 1312, 1318, 1319)
+    // Keeps every matching a 3301 uploads (keyed by fixmedins_hilist_id, the last upload wins),
+    // forgets one on 3302, and answers 1317 from them page by page (page_num, page_size),
+    // filtered on the request's medins_list_codg, list_type, med_list_codg and vali_flag.
+    void keepMatchings();
+    // A 3301 that carries this item, or a 3302 of it, is refused whole (infcode -1).
+    void refuseMatching(const QString &hilistId) { m_refusedMatchings.insert(hilistId); }
+    // The matchings as uploaded ("data" elements of 3301, with "vali_flag" added), in item order.
+    QList<TYbJson> matchings() const;
+    // Puts a matching straight into the platform's record (a 1317 fixture).
+    void addMatching(const TYbJson &item);
+    // Answers `infno` (1304, 1312, 1318 or 1319) with the page of `rows` its page_num and
+    // page_size ask for; "data" is null when `rows` is empty.
+    void setQueryRows(const QString &infno, const QList<TYbJson> &rows);
 
     const QList<Call> &journal() const { return m_journal; }
     QList<Call> callsOf(const QString &infno) const;
@@ -263,6 +280,9 @@ private:
     QStringList m_reversalsAsked;
     Decimal m_fundShare = Decimal::of("0.6");
     Decimal m_acctShare = Decimal::of("0.1");
+    QMap<QString, TYbJson> m_matchings;
+    QSet<QString> m_refusedMatchings;
+    QHash<QString, QList<TYbJson>> m_queryRows;
     int m_connections = 0;
     int m_handled = 0;
 };
