@@ -36,6 +36,7 @@
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
+#include "insurance/UYiBaoMuLuFuMaFrm.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
 #include "insurance/UYiBaoRenYuanDaiYuXiangShouJianChaFrm.h"
@@ -229,6 +230,9 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieSuanDanChongZhengFrm(mw, usd);
                          });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoMuLuFuMaGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYiBaoMuLuFuMaFrm(mw, usd);
+    });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);

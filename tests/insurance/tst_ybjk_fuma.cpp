@@ -6,6 +6,7 @@
 #include "data/UMainDataModule.h"
 #include "insurance/UYBJK_HuNan.h"
 #include "insurance/UYBJK_HuNan_FuMa.h"
+#include "insurance/UYiBaoMuLuFuMa.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/TestDatabase.h"
 
@@ -420,6 +421,34 @@ private slots:
         QCOMPARE(e.find("begndate")->textForm(), QStringLiteral("2026-12-17"));
         QCOMPARE(e.find("enddate")->textForm(), QStringLiteral("2099-12-31"));
         QCOMPARE(e.find("prdr_name")->textForm(), QStringLiteral("某药厂"));
+    }
+
+    void categoryRules_data()
+    {
+        QTest::addColumn<QString>("dalei");
+        QTest::addColumn<QString>("listType");
+        QTest::addColumn<int>("refusal"); // 0 allowed, 1 the drug text, 2 the herb text
+        QTest::newRow("western drug as western drug") << QStringLiteral("西药") << "101" << 0;
+        QTest::newRow("western drug as herbal pieces") << QStringLiteral("西药") << "102" << 1;
+        QTest::newRow("patent drug as ethnic drug") << QStringLiteral(" 成药 ") << "104" << 0;
+        QTest::newRow("patent drug as service") << QStringLiteral("成药") << "201" << 1;
+        QTest::newRow("herb as granules") << QStringLiteral("草药") << "106" << 0;
+        QTest::newRow("herb as western drug") << QStringLiteral("草药") << "101" << 2;
+        QTest::newRow("consumable as anything") << QStringLiteral("卫材") << "101" << 0;
+        QTest::newRow("service as anything") << QStringLiteral("诊疗") << "999" << 0;
+    }
+    void categoryRules()
+    {
+        QFETCH(QString, dalei);
+        QFETCH(QString, listType);
+        QFETCH(int, refusal);
+        const QString text = TYiBaoMuLuFuMa::LeiBieJianCha(QStringLiteral("某品"), dalei, listType);
+        if (refusal == 0)
+            QVERIFY(text.isEmpty());
+        else
+            QCOMPARE(text, QStringLiteral("当前项目 [某品] 大类别是 [%1],其对照的医保目录类别只能是%2,不能对应其他的医保目录类别!")
+                               .arg(dalei.trimmed(), refusal == 1 ? QStringLiteral("西药中成药或自制剂或民族药")
+                                                                  : QStringLiteral("草药、颗粒或自制剂或民族药")));
     }
 
     // Upload, read back over pages and revoke through the stand-in gateway.

@@ -205,6 +205,7 @@ public:
     void keepMatchings();
     // A 3301 that carries this item, or a 3302 of it, is refused whole (infcode -1).
     void refuseMatching(const QString &hilistId) { m_refusedMatchings.insert(hilistId); }
+    void acceptMatching(const QString &hilistId) { m_refusedMatchings.remove(hilistId); }
     // The matchings as uploaded ("data" elements of 3301, with "vali_flag" added), in item order.
     QList<TYbJson> matchings() const;
     // Puts a matching straight into the platform's record (a 1317 fixture).
