@@ -44,6 +44,7 @@
 #include "insurance/UYiBaoRenYuanDingDianXinXiChaXunFrm.h"
 #include "insurance/UYiBaoRenYuanManBingBeiAnChaXunFrm.h"
 #include "insurance/UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
+#include "insurance/UYiBaoXuanZeDlg.h"
 #include "registers/UBingRenJiChuXinXiChaXunFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UJiBingICDShouShuCaoZuoBianMaFrm.h"
@@ -419,6 +420,7 @@ void RegisterAllModuleWindows()
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();
     InstallClinicDialogs();
+    InstallYiBaoXuanZeLaunchers();
     // the backlog reopens an order or a log in its writing window, editable
     TBacklogProcessDlg::DocumentOpenerTypes() = {QStringLiteral("门诊医嘱"), QStringLiteral("西医门诊日志"),
                                                  QStringLiteral("中医门诊日志")};

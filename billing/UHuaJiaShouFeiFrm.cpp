@@ -11,6 +11,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "printing/UFrame_PRN.h"
 
 #include <QCheckBox>
@@ -974,10 +975,10 @@ void THuaJiaShouFeiFrm::XuanZeRenYuan()
 
 void THuaJiaShouFeiFrm::XuanZeZhenDuan()
 {
-    TzqkParam ps;
-    if (TMyDataModule::ShowICDBianMaXuanZeFrm(&m_pUSD, ps) == TzqkFunPack::mrOk) {
-        Edit_MenZhenZhenDuan->setText(ps.val2.asString().trimmed());
-        m_icd = ps.val3.asString().trimmed();
+    QString name, code;
+    if (XuanZeYiBaoZhenDuan(this, &m_pUSD, name, code) == TzqkFunPack::mrOk) {
+        Edit_MenZhenZhenDuan->setText(name);
+        m_icd = code;
     } else {
         Edit_MenZhenZhenDuan->clear();
         m_icd.clear();

@@ -6,6 +6,7 @@
 #include "core/TValue.h"
 #include "core/UGlobalDefine.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/UMainDataModule_Launchers.h"
 
 #include <QComboBox>
@@ -508,10 +509,10 @@ void TFrame_MenZhenRiZhi_ShuXie::MenuItem_ShouCangMoBanClick()
 
 void TFrame_MenZhenRiZhi_ShuXie::CornerButton_ICDClick()
 {
-    TzqkParam ps;
-    if (TMyDataModule::ShowICDBianMaXuanZeFrm(m_pUSD, ps) == 1) {
-        Memo_MenZhenZhenDuan->setPlainText(ps.val2.asString());
-        m_icdBianMa = ps.val1.asString();
+    QString name, code;
+    if (XuanZeYiBaoZhenDuan(this, m_pUSD, name, code) == 1) {
+        Memo_MenZhenZhenDuan->setPlainText(name);
+        m_icdBianMa = code;
     } else {
         Memo_MenZhenZhenDuan->clear();
         m_icdBianMa.clear();

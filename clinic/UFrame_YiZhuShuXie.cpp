@@ -6,6 +6,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
 
 #include <QAbstractTableModel>
@@ -1314,10 +1315,10 @@ void TFrame_YiZhuShuXie::openDiagnosisMenu(QAbstractButton *at)
         Edit_LinChuangZhenDuan->setProperty("TagString", ds.value(0, 1).toString().trimmed());
     });
     menu.addAction(QStringLiteral("国际疾病统一编码选择"), this, [this] {
-        TzqkParam ps;
-        if (TMyDataModule::ShowICDBianMaXuanZeFrm(m_pUSD, ps) == 1) {
-            Edit_LinChuangZhenDuan->setText(ps.val2.asString().trimmed());
-            Edit_LinChuangZhenDuan->setProperty("TagString", ps.val3.asString().trimmed());
+        QString name, code;
+        if (XuanZeYiBaoZhenDuan(this, m_pUSD, name, code) == 1) {
+            Edit_LinChuangZhenDuan->setText(name);
+            Edit_LinChuangZhenDuan->setProperty("TagString", code);
         } else {
             Edit_LinChuangZhenDuan->clear();
             Edit_LinChuangZhenDuan->setProperty("TagString", QString());

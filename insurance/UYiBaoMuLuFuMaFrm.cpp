@@ -4,6 +4,7 @@
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
 #include "tools/UFrame_ShuJuDaoChuXuanZe.h"
 
@@ -194,8 +195,7 @@ QWidget *TYiBaoMuLuFuMaFrm::buildTab1()
     Edit_GuoJiaFuMa->setMaxLength(100);
     Edit_GuoJiaFuMa->setObjectName(QStringLiteral("Edit_GuoJiaFuMa"));
     Button1 = new QPushButton(QStringLiteral("选择医保目录"), page);
-    // the catalogue picker is opened by TYiBaoSanDaMuLuXuanZeDlg once it is installed
-    Button1->setEnabled(false);
+    Button1->setEnabled(bool(TYiBaoXuanZeLaunchers::instance().sanDaMuLu));
     connect(Button1, &QPushButton::clicked, this, &TYiBaoMuLuFuMaFrm::Button1Click);
     ComboBox_ListType = new QComboBox(page);
     ComboBox_ListType->setMinimumWidth(160);
@@ -479,6 +479,11 @@ void TYiBaoMuLuFuMaFrm::XuanDingPinMu()
 
 void TYiBaoMuLuFuMaFrm::Button1Click()
 {
+    TzqkParam ps;
+    if (TYiBaoXuanZeLaunchers::run(TYiBaoXuanZeLaunchers::instance().sanDaMuLu, this, &m_pUSD, ps) == 1)
+        Edit_GuoJiaFuMa->setText(ps.val1.asString());
+    else
+        Edit_GuoJiaFuMa->clear();
 }
 
 // ---------------------------------------------------------------- register, upload, revoke

@@ -7,6 +7,7 @@
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "tools/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QButtonGroup>
@@ -222,8 +223,9 @@ QWidget *TF3MLGuanLiFrm::buildDrugPanel()
     for (QCheckBox *c : {CheckBox_ISLOCKED, CheckBox_YPSFCFY, CheckBox_YPSFJY})
         flags->addWidget(c);
     Button_KeLong = new QPushButton(QStringLiteral("克隆医保目录"), MultiView_DrugItem);
-    // the downloaded national catalogue is not part of this database yet
-    Button_KeLong->setEnabled(false);
+    // the national catalogue picker belongs to the insurance area; without it there is no clone
+    Button_KeLong->setEnabled(bool(TYiBaoXuanZeLaunchers::instance().sanDaMuLu));
+    connect(Button_KeLong, &QPushButton::clicked, this, &TF3MLGuanLiFrm::Button_KeLongClick);
     flags->addWidget(Button_KeLong);
     form->addRow(flags);
     outer->addLayout(form);
@@ -366,6 +368,40 @@ void TF3MLGuanLiFrm::reloadManufacturers()
     for (int r = 0; r < ds.rowCount(); ++r)
         names << ds.value(r, 0).toString();
     static_cast<QStringListModel *>(Edit_SCDWDZ->completer()->model())->setStringList(names);
+}
+
+void TF3MLGuanLiFrm::Button_KeLongClick()
+{
+    if (m_mlsn > 0) {
+        const int row = rowOf(m_mlsn);
+        if (row >= 0 && refuseSystemItem(row))
+            return;
+    }
+    TzqkParam ps;
+    if (TYiBaoXuanZeLaunchers::run(TYiBaoXuanZeLaunchers::instance().sanDaMuLu, this, &m_pUSD, ps) != 1)
+        return;
+    fb::DataSet ds;
+    try {
+        ds = YiBaoMuLuKeLongXinXi(*MyDataModule(), ps.val1.asString());
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
+    }
+    if (ds.rowCount() == 0)
+        return;
+    auto text = [&](const char *f) { return ds.value(0, QString::fromLatin1(f)).toString().trimmed(); };
+    QString name = text("TONGYONGMING");
+    if (name.isEmpty() || name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        name = text("SHANGPINMING");
+    Edit_MC->setText(name);
+    Edit_JSM->setText(TzqkFunPack_Text::zqkGetHZPinYin(name));
+    Edit_DW->setText(text("DANWEI"));
+    Edit_GG->setText(text("GUIGE"));
+    ComboBox_JX->setEditText(text("JIXING"));
+    Edit_SCDWDZ->setText(text("QIYE"));
+    ComboBox_PZWH->setEditText(text("PIZHUN"));
+    TzqkFunPack::MessageBox_Information(
+        QStringLiteral("已将医保目录药品信息克隆填写到表格,请核查修订大类别，规格，等信息!"));
 }
 
 int TF3MLGuanLiFrm::rowOf(qint64 mlsn) const

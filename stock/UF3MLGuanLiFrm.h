@@ -33,6 +33,8 @@ public:
     void Button_ShanChuClick();        // "删除当前"
     void Button_YaoPinCunPanClick();   // "存盘" of the drug panel
     void Button_FuWuCunPanClick();     // "存盘" of the service panel
+    // "克隆医保目录": fills the drug panel from a national catalogue entry (nothing is saved)
+    void Button_KeLongClick();
     // The sub-category list of either panel: choose, add, rename.
     void XuanXiaoLeiBie(QLineEdit *target, qint64 *tag);
 

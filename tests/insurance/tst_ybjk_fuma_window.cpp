@@ -7,6 +7,8 @@
 #include "data/fb/DataSetModel.h"
 #include "insurance/UYiBaoMuLuFuMa.h"
 #include "insurance/UYiBaoMuLuFuMaFrm.h"
+#include "insurance/UYiBaoXuanZeDlg.h"
+#include "stock/UF3MLGuanLiFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
@@ -18,6 +20,8 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 using testsupport::FakeYiBaoGateway;
@@ -314,6 +318,53 @@ private slots:
         QCOMPARE(codes, QStringList({"ND1", "ND3", "ND5", "ND7", "ND9", "ND11"}));
         QCOMPARE(boxes.count(), 0);
         w->close();
+    }
+
+    // The national catalogue picker from the matching window and the catalogue window's clone.
+    void nationalPicker()
+    {
+        dm->Execute("INSERT INTO G_BA01_B1301 (MINGXIJILUSN, MED_LIST_CODG, F079, F002, F004, F010, F014, F043, F054, "
+                    "F062) VALUES (1, 'XJ01CAA040A001', '1', '阿莫仙', ' 阿莫西林胶囊 ', '胶囊剂', '0.25g', '粒', "
+                    "'华北制药', '国药准字H13023964')");
+        // answers the picker shown next: searches `name` and chooses the first row (or cancels)
+        auto answerPicker = [](const QString &name, bool choose) {
+            QTimer::singleShot(0, [name, choose] {
+                auto *dlg = qobject_cast<TYiBaoSanDaMuLuXuanZeDlg *>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("医保三大目录选择"));
+                dlg->Edit_MingCheng->setText(name);
+                dlg->Button_ChaXun->click();
+                if (choose)
+                    dlg->DoSelectOK();
+                else
+                    dlg->Button_Cancel->click();
+            });
+        };
+        TMessageBoxRecorder boxes;
+        QPointer<TYiBaoMuLuFuMaFrm> w = open();
+        QVERIFY(w->Button1->isEnabled());
+        answerPicker(QStringLiteral("阿莫"), true);
+        w->Button1->click();
+        QCOMPARE(w->Edit_GuoJiaFuMa->text(), QStringLiteral("XJ01CAA040A001"));
+        answerPicker(QStringLiteral("阿莫"), false);
+        w->Button1->click();
+        QVERIFY(w->Edit_GuoJiaFuMa->text().isEmpty()); // cancel empties the code
+        w->close();
+
+        TF3MLGuanLiFrm cat(nullptr, UserSecurityData());
+        cat.show();
+        cat.Button_TianJiaYaoPinClick();
+        answerPicker("XJ01CAA040A001", true); // an exact national code
+        cat.Button_KeLong->click();
+        QCOMPARE(cat.Edit_MC->text(), QStringLiteral("阿莫西林胶囊"));
+        QCOMPARE(cat.Edit_DW->text(), QStringLiteral("粒"));
+        QCOMPARE(cat.Edit_GG->text(), QStringLiteral("0.25g"));
+        QCOMPARE(cat.ComboBox_JX->currentText(), QStringLiteral("胶囊剂"));
+        QCOMPARE(cat.Edit_SCDWDZ->text(), QStringLiteral("华北制药"));
+        QCOMPARE(cat.ComboBox_PZWH->currentText(), QStringLiteral("国药准字H13023964"));
+        QVERIFY(!cat.Edit_JSM->text().isEmpty());
+        QCOMPARE(boxes.lastText(), QStringLiteral("已将医保目录药品信息克隆填写到表格,请核查修订大类别，规格，等信息!"));
+        QCOMPARE(one("SELECT COUNT(*) FROM G_3MMX WHERE MC = '阿莫西林胶囊'").toInt(), 0); // nothing saved
     }
 
     // Typed text reaches the list query as text: quotes, % and _ match themselves.

@@ -220,7 +220,7 @@ private slots:
             opened = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("三大目录数据管护"));
             QCOMPARE(w->m_list.model->rowCount(), 5);
-            QVERIFY(!w->Button_KeLong->isEnabled());
+            QVERIFY(w->Button_KeLong->isEnabled()); // the insurance pickers are installed
             w->reject();
         });
         main.Action("Action_SanDaMuLuGuanHu")->trigger();
