@@ -36,6 +36,7 @@
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
+#include "insurance/UYiBaoDingDianJiGouFuMa.h"
 #include "insurance/UYiBaoJu_YiBaoMuLuChaXun.h"
 #include "insurance/UYiBaoMuLuFuMaFrm.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
@@ -237,6 +238,9 @@ void RegisterAllModuleWindows()
     });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJuMuLuChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoJu_YiBaoMuLuChaXun(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJiKouFuMa"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TYiBaoDingDianJiGouFuMa(mw, usd);
     });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
