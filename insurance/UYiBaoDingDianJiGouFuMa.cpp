@@ -1,6 +1,7 @@
 #include "UYiBaoDingDianJiGouFuMa.h"
 
 #include "UYBJK_HangMiWen.h"
+#include "UYiBaoMenZhenJieSuan.h"
 #include "core/UGridColumns.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UmyUserSecurityData.h"
@@ -183,8 +184,6 @@ void TYiBaoDingDianJiGouFuMa::buildUi()
     note->setWordWrap(true);
     f2->addRow(note);
     Button_CeShi = new QPushButton(QStringLiteral("接口测试"), g2);
-    // the test opens the outpatient settlement window, which this program does not have yet
-    Button_CeShi->setEnabled(false);
     f2->addRow(Button_CeShi);
     l1->addWidget(g2, 2);
     TabControl1->addTab(p1, QStringLiteral("医保接口参数配置"));
@@ -212,6 +211,7 @@ void TYiBaoDingDianJiGouFuMa::buildUi()
     f3->addRow(new QLabel(QStringLiteral("SM2签名公匙、私匙必须配对使用。一般第一次生成好后，之后不再随意更改。可以复制一份以备今后恢复使用。"), p2));
     Button_JiaoYanMiYao = new QPushButton(QStringLiteral("校验公匙、私匙是否匹配"), p2);
     connect(Button_JiaoYanMiYao, &QPushButton::clicked, this, &TYiBaoDingDianJiGouFuMa::Button_JiaoYanMiYaoClick);
+    connect(Button_CeShi, &QPushButton::clicked, this, &TYiBaoDingDianJiGouFuMa::Button_CeShiClick);
     f3->addRow(Button_JiaoYanMiYao);
     CheckBox_SM4 = new QCheckBox(QStringLiteral("医保接口是否启用SM4加密"), p2);
     f3->addRow(CheckBox_SM4);
@@ -559,6 +559,14 @@ void TYiBaoDingDianJiGouFuMa::done(int r)
 {
     BaoCunPeiZhi(); // never keeps the dialog open: what failed has been said
     GLO_ChuangKou_DuiHuaKuang::done(r);
+}
+
+void TYiBaoDingDianJiGouFuMa::Button_CeShiClick()
+{
+    // the settings as edited are what the test runs on
+    BaoCunPeiZhi();
+    TYiBaoMenZhenJieSuan dlg(this, m_pUSD, -1);
+    dlg.ShowModal();
 }
 
 void TYiBaoDingDianJiGouFuMa::Button_JiaoYanMiYaoClick()

@@ -29,6 +29,7 @@ public:
     // Writes the interface row, the current staff and department rows and the workstation's
     // settings; false (after showing why) when something could not be written.
     bool BaoCunPeiZhi();
+    void Button_CeShiClick();            // "接口测试": the settlement window on the saved settings
     void Button_JiaoYanMiYaoClick();     // "校验公匙、私匙是否匹配"
     void Button_KuaiXuanClick();         // "快选"
     void Button_KeShiShangChuanClick();  // "科室赋码单个上传"

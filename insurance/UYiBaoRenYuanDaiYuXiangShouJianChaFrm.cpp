@@ -1,6 +1,7 @@
 #include "UYiBaoRenYuanDaiYuXiangShouJianChaFrm.h"
 
 #include "core/UzqkFunPack.h"
+#include "data/UMainDataModule_YiBaoXuanZe.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,8 +37,8 @@ TYiBaoRenYuanDaiYuXiangShouJianChaFrm::TYiBaoRenYuanDaiYuXiangShouJianChaFrm(QWi
     Edit_ManBing->setReadOnly(true);
     Edit_ManBing->setMinimumWidth(150);
     Button_ManBing = new QPushButton(QStringLiteral("指定慢病"), conditions);
-    // the chronic-disease picker over the downloaded catalogue is not part of the program yet
-    Button_ManBing->setEnabled(false);
+    // enabled when the program has its insurance pickers installed
+    Button_ManBing->setEnabled(bool(TYiBaoXuanZeLaunchers::instance().manTeBing));
     row->addWidget(Edit_ManBing);
     row->addWidget(Button_ManBing);
     row->addStretch();
@@ -80,7 +81,13 @@ void TYiBaoRenYuanDaiYuXiangShouJianChaFrm::QingKongManBing()
 
 void TYiBaoRenYuanDaiYuXiangShouJianChaFrm::Button_ManBingClick()
 {
+    TzqkParam ps;
+    const int r = TYiBaoXuanZeLaunchers::run(TYiBaoXuanZeLaunchers::instance().manTeBing, this, &m_pUSD, ps);
     QingKongManBing();
+    if (r != 1)
+        return;
+    m_ManBingBianMa = ps.val1.asString().trimmed();
+    Edit_ManBing->setText(ps.val2.asString().trimmed());
 }
 
 void TYiBaoRenYuanDaiYuXiangShouJianChaFrm::Button_ChaXunClick()

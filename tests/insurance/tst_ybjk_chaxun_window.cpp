@@ -5,6 +5,7 @@
 #include "app/UMainFrm.h"
 #include "app/UModuleWindows.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "insurance/UYiBaoDingDianJiGouXinXiHuoQuFrm.h"
 #include "insurance/UYiBaoDuKaJianQuanDlg.h"
 #include "insurance/UYiBaoRenYuanDaiYuXiangShouJianChaFrm.h"
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(w->ComboBox_MED_TYPE->count(), 2);
         QCOMPARE(w->Edit_ManBing->text(), QStringLiteral("(无)"));
         QVERIFY(!w->Button_ManBing->isHidden());
-        QVERIFY(!w->Button_ManBing->isEnabled());
+        QVERIFY(w->Button_ManBing->isEnabled()); // the program installs its insurance pickers
         QCOMPARE(w->DateEdit_Dt1->date(), QDate::currentDate());
         refusesWithoutCard(w, w->Button_ChaXun, "2001", QStringLiteral("请先刷卡鉴权，再进行待遇享受检查!"));
 
@@ -215,6 +216,27 @@ private slots:
                      + QStringLiteral("\n待遇检查类型:trt_chk_type|02\n基金支付类型:fund_pay_type|390100\n"
                                       "基金款项待遇享受标志:trt_enjymnt_flag|0\n开始日期:2026-02-01    截止日期:\n"
                                       "待遇检查结果:trt_chk_rslt|0"));
+        // a chronic disease chosen in the picker goes with the check; a cancelled pick clears it
+        TYiBaoXuanZeLaunchers::Picker kept = TYiBaoXuanZeLaunchers::instance().manTeBing;
+        int pickResult = 1;
+        TYiBaoXuanZeLaunchers::instance().manTeBing = [&](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+            ps.val1 = TValue(QStringLiteral("M03900"));
+            ps.val2 = TValue(QStringLiteral("高血压"));
+            return pickResult;
+        };
+        QTest::mouseClick(w->Button_ManBing, Qt::LeftButton);
+        QCOMPARE(w->Edit_ManBing->text(), QStringLiteral("高血压"));
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(memberOf(gw->callsOf("2001").last(), "dise_codg"), QStringLiteral("M03900"));
+        QCOMPARE(memberOf(gw->callsOf("2001").last(), "dise_name"), QStringLiteral("高血压"));
+        pickResult = 2;
+        QTest::mouseClick(w->Button_ManBing, Qt::LeftButton);
+        QCOMPARE(w->Edit_ManBing->text(), QStringLiteral("(无)"));
+        TYiBaoXuanZeLaunchers::instance().manTeBing = kept;
+        gw->setEnquiryElements("2001", 2);
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(memberOf(gw->callsOf("2001").last(), "dise_codg"), QString());
+
         // a refusal keeps the result and says why
         gw->addFault("2001", 2, FakeYiBaoGateway::Fault::InfcodeMinusOne);
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);

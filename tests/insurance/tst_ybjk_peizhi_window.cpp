@@ -9,6 +9,7 @@
 #include "insurance/UGlobal_CnSM234.h"
 #include "insurance/UYBJK_HangMiWen.h"
 #include "insurance/UYiBaoDingDianJiGouFuMa.h"
+#include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
@@ -85,16 +86,26 @@ private slots:
     void opensFromAction()
     {
         bool opened = false;
+        bool tested = false;
         QTimer::singleShot(0, this, [&] {
             auto *w = qobject_cast<TYiBaoDingDianJiGouFuMa *>(QApplication::activeModalWidget());
             QVERIFY(w);
             opened = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("医保接口参数及机构和科室人员赋码配置"));
             QCOMPARE(w->JiGouEdits.value("YBJK_JIGOUBIANMA")->text(), QStringLiteral("H43010500001"));
+            // "接口测试" opens the settlement window, with the bill chosen inside it
+            QTimer::singleShot(0, this, [&] {
+                QWidget *test = QApplication::activeModalWidget();
+                QVERIFY(qobject_cast<TYiBaoMenZhenJieSuan *>(test));
+                tested = true;
+                test->close();
+            });
+            w->Button_CeShi->click();
             w->Button_TuiChu->click();
         });
         main->Action("Action_YiBaoJiKouFuMa")->trigger();
         QVERIFY(opened);
+        QVERIFY(tested);
     }
 
     void fieldsRoundTrip()
