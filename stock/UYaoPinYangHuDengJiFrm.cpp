@@ -168,8 +168,9 @@ bool TYaoPinYangHuDengJiFrm::eventFilter(QObject *watched, QEvent *event)
                 Button_AppendClick();
                 return true;
             }
-            if (owner)
-                owner->nextInFocusChain()->setFocus();
+            // as Tab would: a combo box's own line edit is not the next control
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(w, &tab);
             if (auto *next = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
                 next->selectAll();
             return true;

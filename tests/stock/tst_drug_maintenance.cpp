@@ -12,6 +12,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -163,6 +164,15 @@ private slots:
         fill(w, "4", "45", "正常");
         QTest::mouseClick(w->Button_Append, Qt::LeftButton);
         QCOMPARE(boxes.lastBalloon(), TYaoPinYangHuDan::ChongFuWenBen);
+        // Enter moves on to the next box, also out of a combo box
+        QApplication::setActiveWindow(w);
+        w->Edit_WenDu->setFocus();
+        QTest::keyClick(w->Edit_WenDu, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->Edit_ShiDu);
+        w->ComboEdit_WaiGuanQingKuang->setFocus();
+        QTest::keyClick(w->ComboEdit_WaiGuanQingKuang->lineEdit(), Qt::Key_Return);
+        QVERIFY(w->ComboEdit_BaoZhuangQingKuang->hasFocus());
+
         choose(w, "dg");
         fill(w, "22", "60", "");
         QTest::mouseClick(w->Button_Append, Qt::LeftButton);
