@@ -214,6 +214,10 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
                                           "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
                            bill),
                    1, QStringLiteral("收费单据不存在或已撤销"));
+        // right, day limit and standing insurance settlement, on the bill as it stands now
+        const QString refusal = ShouFeiDan_WeiHuJuJueYuanYin(usd, shoufeidanjuhao, TShouFeiDanWeiHu::CheXiao);
+        if (!refusal.isEmpty())
+            throw OperationError(refusal);
         const qint64 bingrensn = intOf(
             Query(QStringLiteral("SELECT BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"), bill)
                 .value(0, 0));
@@ -317,6 +321,8 @@ bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint
     errormsg.clear();
     const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
     return RunOperation([&] {
+        if (!usd.HasRight(10610))
+            throw OperationError(usd.NoPermitWarning(10610));
         const fb::DataSet head = Query(QStringLiteral("SELECT BINGRENSN, XM, XB FROM G_AE23_A1 "
                                                       "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
                                        bill);
@@ -421,8 +427,20 @@ bool TMyDataModule::ShouFeiDan_JiuZhengDanJuXinXi(const TmyUserSecurityData &usd
     sql += QStringLiteral(" WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO");
 
     return RunOperation([&] {
+        // Right, day limit and, for the doctor or department, that no order takes them from
+        // the bill; a new charge time must itself lie within the limit and not in the future.
+        const TShouFeiDanWeiHu kind = ys.isValid() || ks.isValid() ? TShouFeiDanWeiHu::JiuZhengYiShengKeShi
+                                                                    : TShouFeiDanWeiHu::JiuZheng;
+        QString refusal = ShouFeiDan_WeiHuJuJueYuanYin(usd, shoufeidanjuhao, kind);
+        if (refusal.isEmpty() && sfsj.isValid())
+            refusal = ShouFeiDan_JiuZhengShouFeiShiJianCuoWu(usd, sfsj.toDateTime());
+        // a prepayment method without its deduction would count money the account never paid
+        if (refusal.isEmpty() && a2.toString() == ShouFeiText::YuFuFeiDiKou)
+            refusal = QStringLiteral("个人支付方式不能纠错为\"预付费抵扣\"");
+        if (!refusal.isEmpty())
+            throw OperationError(refusal);
         // the log row: the values before, and after where corrected
-        Execute(QStringLiteral(
+        ExpectRows(Execute(QStringLiteral(
                     "INSERT INTO G_AE23_A1_A1 (MINGXIJILUSN, CAOZUOYUANSN, XIUGAISHIJIAN, R_GUID, R_LASTMODIFYTIME, "
                     "XIUGAIBEIZHUXINXI, SHOUFEIDANJUHAO, BINGRENSN, XM, XB, FUKUAN_A1_1, FUKUAN_A2_1, SHOUFEIYUANSN_1, "
                     "SHOUFEISHIJIAN_1, YISHENGSN_1, KESHISN_1, FUKUAN_A1_2, FUKUAN_A2_2, SHOUFEIYUANSN_2, "
@@ -440,8 +458,9 @@ bool TMyDataModule::ShouFeiDan_JiuZhengDanJuXinXi(const TmyUserSecurityData &usd
                  {"SHOUFEISHIJIAN_2", sfsj},
                  {"YISHENGSN_2", ys},
                  {"KESHISN_2", ks},
-                 {"SHOUFEIDANJUHAO", shoufeidanjuhao}});
-        Execute(sql, params);
+                 {"SHOUFEIDANJUHAO", shoufeidanjuhao}}),
+                   1, QStringLiteral("收费单据不存在或已撤销"));
+        ExpectRows(Execute(sql, params), 1, QStringLiteral("收费单据不存在或已撤销"));
     });
 }
 

@@ -33,6 +33,9 @@ private slots:
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(db->params());
         usd.UserSN = 7;
+        // bills of today may be cancelled and corrected; the cases about rights switch them on
+        usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = 1;
+        usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
         issuer.UserSN = 1;
     }
     void cleanup()
@@ -400,6 +403,92 @@ private slots:
         QCOMPARE(dm->ShouFeiDan_JiuZhengShouFeiShiJianCuoWu(user, QDateTime()), QStringLiteral("请输入有效的收费时间"));
     }
 
+    // The operations themselves refuse what the window refuses: a refusal leaves the bill,
+    // its stock and its log as they were, with the text to show in LastErrorText.
+    void maintenanceOperationsKeepTheirGuards_data()
+    {
+        QTest::addColumn<QString>("op"); // cancel, doctor, time, method
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<bool>("withRight");
+        QTest::addColumn<bool>("orderBill");
+        QTest::addColumn<bool>("standingSettlement");
+        QTest::addColumn<QString>("value"); // seconds from now for "time", the method for "method"
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("cancel past the limit") << "cancel" << 1 << true << false << false << ""
+                                               << QStringLiteral("收费单已经超过 1 天,不允许撤销处理");
+        QTest::newRow("cancel with a standing settlement")
+            << "cancel" << 0 << true << false << true << ""
+            << QStringLiteral("该单据有医保结算，不能撤销该收费单。如果需要撤销，必须先撤销对应的医保结算单,才能撤销该收费单");
+        QTest::newRow("cancel without the right") << "cancel" << 0 << false << false << false << "" << "right";
+        QTest::newRow("correct past the limit") << "method" << 1 << true << false << false << "微信"
+                                                << QStringLiteral("收费单已经超过 1 天,不允许纠错处理");
+        QTest::newRow("correct without the right") << "method" << 0 << false << false << false << "微信" << "right";
+        QTest::newRow("doctor of an order's bill")
+            << "doctor" << 0 << true << true << false << ""
+            << QStringLiteral("这个收费单是医嘱单收费，开单医生和开单科室必须同医嘱单一致,这里不能修改开单医生和开单科室");
+        QTest::newRow("charge time in the future") << "time" << 0 << true << false << false << "7200"
+                                                   << QStringLiteral("纠错后的收费时间不能晚于当前时间");
+        QTest::newRow("charge time before the limit")
+            << "time" << 0 << true << false << false << "-172800"
+            << QStringLiteral("纠错后的收费时间已经超过 1 天,不允许纠错处理");
+        QTest::newRow("personal method to prepayment") << "method" << 0 << true << false << false << "预付费抵扣"
+                                                       << QStringLiteral("个人支付方式不能纠错为\"预付费抵扣\"");
+    }
+    void maintenanceOperationsKeepTheirGuards()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, daysBack);
+        QFETCH(bool, withRight);
+        QFETCH(bool, orderBill);
+        QFETCH(bool, standingSettlement);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        TmyUserSecurityData user = usd;
+        user.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        for (int r : {10609, 10611})
+            user.AppendRightItem(r, {r, QStringLiteral("收费单管护"), withRight});
+        addItem(*dm, 10, QStringLiteral("西药"));
+        addBatch(*dm, 101, 10, 10);
+        TWuPinChuKuDict requests{{1, issueRequest(10, 3)}};
+        QVERIFY(dm->WuPinChuKu_DengJi_1(issuer, requests, QStringLiteral("前台划价销售"), false, true, TValue(11), {},
+                                        {}, TValue(1), TValue(QDateTime::currentDateTime()), true));
+        QVERIFY(dm->ShouFeiDan_XieShouFeiDan(billHeader(7001, 11, D("30"), D("30")), {billLine(7001, 1, 10, 3, D("10"))},
+                                             requests.first().FH_ChuKuDanJuHao, -1, -1));
+        const QDateTime now = dm->DBExecProc_GetDBServerDateTime();
+        const QDateTime charged = now.addDays(-daysBack);
+        dm->Execute("UPDATE G_AE23_A1 SET SHOUFEISHIJIAN = :T", {{"T", charged}});
+        if (orderBill) {
+            addOrder(*dm, 500, 11);
+            dm->Execute("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, SHOUFEIDANJUHAO = 7001");
+        }
+        if (standingSettlement)
+            dm->Execute("INSERT INTO G_BA02_A2207A (SETL_ID, SHOUFEIDANJUHAO, SHIFOUCHEXIAO, "
+                        "CHONGZHENG_SHIFOUCHONGZHENG, R_GUID, R_LASTMODIFYTIME) VALUES ('S1', 7001, FALSE, FALSE, 'g', "
+                        "FUN_NOW())");
+
+        bool ok = true;
+        if (op == QLatin1String("cancel"))
+            ok = dm->ShouFeiDan_CheXiaoShouFeiDan(user, 7001, QStringLiteral("退"), true);
+        else if (op == QLatin1String("doctor"))
+            ok = dm->ShouFeiDan_JiuZhengDanJuXinXi(user, 7001, {}, {}, TValue(qint64(22)), {}, {}, {});
+        else if (op == QLatin1String("time"))
+            ok = dm->ShouFeiDan_JiuZhengDanJuXinXi(user, 7001, TValue(now.addSecs(value.toInt())), {}, {}, {}, {}, {});
+        else
+            ok = dm->ShouFeiDan_JiuZhengDanJuXinXi(user, 7001, {}, {}, {}, {}, TValue(value), {});
+        QVERIFY(!ok);
+        const int right = op == QLatin1String("cancel") ? 10611 : 10609;
+        QCOMPARE(dm->LastErrorText(), refusal == QLatin1String("right") ? user.NoPermitWarning(right) : refusal);
+
+        const fb::DataSet head = dm->Query("SELECT * FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 7001");
+        QCOMPARE(head.rowCount(), 1);
+        QCOMPARE(head.value(0, "FUKUAN_A2").toString(), QStringLiteral("现金"));
+        QCOMPARE(head.value(0, "YISHENGSN").toLongLong(), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1_A1"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1T2"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO = 7001"), 1);
+        QCOMPARE(count("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 7);
+    }
+
     // ---- header correction ----
 
     void correctionLogsBeforeAndAfter()
@@ -418,7 +507,9 @@ private slots:
         QCOMPARE(head.value(0, "FUKUAN_A2").toString(), QStringLiteral("微信"));
         QCOMPARE(head.value(0, "YISHENGSN").toLongLong(), 2);
 
-        const QDateTime when(QDate(2025, 3, 4), QTime(15, 0));
+        // earlier today by the server's clock, whole seconds (what the input box gives)
+        const QDateTime now = dm->DBExecProc_GetDBServerDateTime();
+        const QDateTime when(now.date(), QTime(now.time().hour(), now.time().minute()));
         QVERIFY(dm->ShouFeiDan_JiuZhengDanJuXinXi(usd, 5001, TValue(when), TValue(qint64(21)), TValue(qint64(22)),
                                                   TValue(qint64(23)), {}, TValue(QStringLiteral("医疗救助"))));
         head = dm->Query("SELECT * FROM G_AE23_A1");
@@ -432,8 +523,9 @@ private slots:
                        {{"T", when}}),
                  1);
 
-        // a bill that does not exist: nothing changes, and that is not a failure
-        QVERIFY(dm->ShouFeiDan_JiuZhengDanJuXinXi(usd, 5999, {}, TValue(qint64(1)), {}, {}, {}, {}));
+        // a bill another workstation has cancelled meanwhile: refused, nothing logged
+        QVERIFY(!dm->ShouFeiDan_JiuZhengDanJuXinXi(usd, 5999, {}, TValue(qint64(1)), {}, {}, {}, {}));
+        QCOMPARE(dm->LastErrorText(), QStringLiteral("收费单据不存在或已撤销"));
         QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1_A1"), 2);
     }
 

@@ -51,6 +51,8 @@ private slots:
         a->Connect(db->params());
         b->Connect(db->params());
         usd.UserSN = 7;
+        usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = 1; // today's bills may be cancelled
+        usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
         issuer.UserSN = 1;
     }
     void cleanup()

@@ -85,6 +85,7 @@ private slots:
         usd = TmyUserSecurityData();
         usd.UserSN = 7;
         usd.AppendRightItem(10335, {10335, QStringLiteral("收费单扫追溯码发药出库"), true});
+        usd.AppendRightItem(10610, {10610, QStringLiteral("划价收费"), true}); // the extra issue's right
         addItem(*dm, 10, QStringLiteral("西药"));
         addItem(*dm, 11, QStringLiteral("成药"));
         addItem(*dm, 20, QStringLiteral("诊疗"), 0, QStringLiteral("次"));

@@ -63,6 +63,7 @@ private slots:
         usd = TmyUserSecurityData();
         usd.UserSN = 7;
         usd.AppendRightItem(10335, {10335, QStringLiteral("收费单扫追溯码发药出库"), true});
+        usd.AppendRightItem(10610, {10610, QStringLiteral("划价收费"), true}); // the extra issue's right
         addItem(*a, 10, QStringLiteral("西药"));
         addBatch(*a, 101, 10, 5);
         addBatch(*a, 102, 10, 20);
