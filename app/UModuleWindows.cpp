@@ -21,6 +21,7 @@
 #include "billing/UHuaJiaShouFeiFrm.h"
 #include "billing/UShouFeiDanSaoMaFaYaoFrm.h"
 #include "billing/UMenZhenShouFeiDanXuanZeDlg.h"
+#include "billing/UShouFeiDanJuChaXunFrm.h"
 #include "billing/UYiZhuShouFei.h"
 #include "clinic/UFrame_YiZhu.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
@@ -169,6 +170,14 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_ShouFeiDanSaoMaChuKu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TShouFeiDanSaoMaFaYaoFrm(mw, -1, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_ShouFeiDanJuChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TShouFeiDanJuChaXunFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_ShouFeiDanJIuCuoJieGuoChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TShouFeiDanJiuCuoJIeGuoChaXunFrm(mw, usd);
+                         });
     // the order list charges through this launcher; the clinical side does not link charging
     TFrame_YiZhu::ShouFeiLauncher() = [](QWidget *owner, const TmyUserSecurityData *usd,
                                                        const TPatientData &pd, qint64 yizhujilusn, int mingling) {

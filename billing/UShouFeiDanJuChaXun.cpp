@@ -1,0 +1,222 @@
+#include "UShouFeiDanJuChaXun.h"
+
+#include "data/UMainDataModule.h"
+#include "registers/UChaXunChuangKouJiLei.h"
+
+namespace {
+
+using Lei = TShouFeiDanJuChaXun::Lei;
+
+// The conditions of the grouped sums go inside the statement, before its GROUP BY.
+const QString kTiaoJian = QStringLiteral("TiaoJian");
+
+const char *const kDanJu =
+    "SELECT A.SHOUFEIDANJUHAO, A.SHOUFEISHIJIAN, A.BINGRENSN, A.XM, A.XB,"
+    " (A.XJ_A1K1 - A.XJ_A1K2 + A.XJ_A2K1 - A.XJ_A2K2) AS YHJE, (A.XJ_A1K2 + A.XJ_A2K2) AS ZJE,"
+    " A.FUKUAN_A1, A.XJ_A1K2, A.FUKUAN_A2, A.XJ_A2K2, A.XJ_A2K2 - (A.XJ_A2K3 + A.XJ_A2K4) AS GERENQIANFEIJINE,"
+    " A.SHOUFEIFANGSHI, A.YAOPINCAILIAOCHUKU, B.USERNAME AS YISHENGMINGCHENG, D.DEPTNAME,"
+    " C.USERNAME AS SHOUFEIYUANMINGCHENG, A.MENZHENZHENDUAN, A.ICDBIANMA, A.YBJK_SETL_ID"
+    " FROM G_AE23_A1 A LEFT JOIN G_AE01_A1 B ON A.YISHENGSN = B.USERSN"
+    " LEFT JOIN G_AE01_A1 C ON A.SHOUFEIYUANSN = C.USERSN"
+    " LEFT JOIN G_AE02_A1 D ON A.KESHISN = D.DEPTSN"
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2";
+
+const char *const kMingXi =
+    "SELECT A.SHOUFEIDANJUHAO, A.SHOUFEISHIJIAN, A.BINGRENSN, A.XM, A.XB, C.LB_3MDLB, B.MLSN, B.MC, B.GG, B.DW,"
+    " B.SL, B.DJ_K2, (B.DJ_K2 * B.SL) AS XJJE, ((B.DJ_K1 - B.DJ_K2) * B.SL) AS YHJE, A.SHOUFEIFANGSHI,"
+    " A.FUKUAN_A2, E.USERNAME AS YISHENGMINGCHENG, D.DEPTNAME, F.USERNAME AS SHOUFEIYUANMINGCHENG,"
+    " A.YAOPINCAILIAOCHUKU, B.MINGXIJILUSN"
+    " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO"
+    " LEFT JOIN G_3MMX C ON C.MLSN = B.MLSN"
+    " LEFT JOIN G_AE02_A1 D ON D.DEPTSN = A.KESHISN"
+    " LEFT JOIN G_AE01_A1 E ON E.USERSN = A.YISHENGSN"
+    " LEFT JOIN G_AE01_A1 F ON F.USERSN = A.SHOUFEIYUANSN"
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2";
+
+const char *const kMingXiHuiZong =
+    "SELECT MAX(C.LB_3MDLB) AS LB_3MDLB, B.MLSN, MAX(B.MC) AS MC, MAX(B.GG) AS GG, MAX(B.DW) AS DW,"
+    " COUNT(*) AS KDCS, AVG(B.DJ_K2) AS PJSJ, SUM(B.SL) AS SL, SUM(B.DJ_K2 * B.SL) AS HJJE"
+    " FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO"
+    " LEFT JOIN G_3MMX C ON C.MLSN = B.MLSN"
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
+    " GROUP BY B.MLSN ORDER BY 1, 3";
+
+// A line whose item was deleted falls into an empty main class here ...
+const char *const kDaLeiBieHuiZong =
+    "SELECT C.LB_3MDLB, SUM(B.DJ_K2 * B.SL) AS HJJE"
+    " FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO"
+    " LEFT JOIN G_3MMX C ON C.MLSN = B.MLSN"
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
+    " GROUP BY C.LB_3MDLB ORDER BY 1";
+
+// ... and is left out of the sub-classes, which only items still in the catalogue have.
+const char *const kXiaoLeiBieHuiZong =
+    "SELECT MAX(D.LBMC) AS LBMC, SUM(B.DJ_K2 * B.SL) AS HJJE"
+    " FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO"
+    " JOIN G_3MMX C ON C.MLSN = B.MLSN"
+    " LEFT JOIN G_3MLB D ON D.LBSN = C.LBSN"
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
+    " GROUP BY D.LBSN ORDER BY 1";
+
+const char *const kZongJi =
+    "SELECT COUNT(*) AS ZHANGSHU, COALESCE(SUM(A.XJ_A1K1 - A.XJ_A1K2 + A.XJ_A2K1 - A.XJ_A2K2), 0) AS YHJE,"
+    " COALESCE(SUM(A.XJ_A1K2 + A.XJ_A2K2), 0) AS ZJE, COALESCE(SUM(A.XJ_A1K2), 0) AS XJ_A1K2,"
+    " COALESCE(SUM(A.XJ_A2K2), 0) AS XJ_A2K2, COALESCE(SUM(A.XJ_A2K2 - (A.XJ_A2K3 + A.XJ_A2K4)), 0) AS QIANFEI"
+    " FROM G_AE23_A1 A WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2";
+
+// Which conditions each tab offers.
+struct TiaoJianFanWei {
+    bool bingren, chuku, shoufeiyuan, yisheng, fukuanA2, fukuanA1, mlsn, jiYao;
+};
+TiaoJianFanWei fanWei(Lei lei)
+{
+    switch (lei) {
+    case Lei::DanJu:
+        return {true, true, true, true, true, true, false, false};
+    case Lei::MingXi:
+        return {true, false, true, true, false, true, true, true};
+    case Lei::MingXiHuiZong:
+        return {false, false, true, true, false, false, true, true};
+    case Lei::DaLeiBieHuiZong:
+    case Lei::XiaoLeiBieHuiZong:
+        break;
+    }
+    return {false, false, true, true, false, false, false, true};
+}
+
+bool grouped(Lei lei)
+{
+    return lei == Lei::MingXiHuiZong || lei == Lei::DaLeiBieHuiZong || lei == Lei::XiaoLeiBieHuiZong;
+}
+
+void addPatientColumn(fb::DataSet &ds)
+{
+    const int col = ds.fieldIndex(QStringLiteral("BINGRENSN"));
+    ChaXunGongJu::TianXianShiLie(ds, QStringLiteral("BINGRENSN_XS"), [&](int r) {
+        const qint64 id = ds.value(r, col).toLongLong();
+        return id > 0 ? QString::number(id) : QStringLiteral("--");
+    });
+}
+
+} // namespace
+
+QString TShouFeiDanJuChaXun::JiChuWenBen(Lei lei)
+{
+    switch (lei) {
+    case Lei::DanJu:
+        return QString::fromUtf8(kDanJu);
+    case Lei::MingXi:
+        return QString::fromUtf8(kMingXi);
+    case Lei::MingXiHuiZong:
+        return QString::fromUtf8(kMingXiHuiZong);
+    case Lei::DaLeiBieHuiZong:
+        return QString::fromUtf8(kDaLeiBieHuiZong);
+    case Lei::XiaoLeiBieHuiZong:
+        break;
+    }
+    return QString::fromUtf8(kXiaoLeiBieHuiZong);
+}
+
+void TShouFeiDanJuChaXun::GouZao(TChaXunYuJu &q, Lei lei, const TShouFeiDanJuTiaoJian &t)
+{
+    q.ChongZhi();
+    const TiaoJianFanWei f = fanWei(lei);
+    const QString m = grouped(lei) ? kTiaoJian : QString();
+    if (f.bingren)
+        q.TianJiaId(QStringLiteral("A.BINGRENSN"), t.bingren, m);
+    if (f.chuku)
+        q.TianJiaWenBen(QStringLiteral("A.YAOPINCAILIAOCHUKU"), t.chuku, m);
+    if (f.shoufeiyuan)
+        q.TianJiaId(QStringLiteral("A.SHOUFEIYUANSN"), t.shoufeiyuan, m);
+    if (f.yisheng)
+        q.TianJiaId(QStringLiteral("A.YISHENGSN"), t.yisheng, m);
+    if (f.mlsn)
+        q.TianJiaId(QStringLiteral("B.MLSN"), t.mlsn, m);
+    if (f.fukuanA2)
+        q.TianJiaWenBen(QStringLiteral("A.FUKUAN_A2"), t.fukuanA2, m);
+    if (f.fukuanA1)
+        q.TianJiaWenBen(QStringLiteral("A.FUKUAN_A1"), t.fukuanA1, m);
+    // the essential-drug flag of the bill line, as it was when charged
+    if (f.jiYao && t.jiYao >= 0)
+        q.TianJia(t.jiYao ? QStringLiteral(" AND B.YPSFJY") : QStringLiteral(" AND (NOT B.YPSFJY)"), m);
+    if (t.yiBao >= 0)
+        q.TianJia(t.yiBao ? QStringLiteral(" AND A.YBJK_SETL_ID IS NOT NULL") : QStringLiteral(" AND A.YBJK_SETL_ID IS NULL"),
+                  m);
+    q.SheRiQi(t.from, t.to);
+}
+
+fb::DataSet TShouFeiDanJuChaXun::ChaXun(TMyDataModule &dm, Lei lei, const TShouFeiDanJuTiaoJian &t)
+{
+    TChaXunYuJu q(JiChuWenBen(lei));
+    GouZao(q, lei, t);
+    if (lei == Lei::DanJu)
+        q.TianJia(QStringLiteral(" ORDER BY A.SHOUFEISHIJIAN DESC, A.SHOUFEIDANJUHAO DESC FETCH FIRST %1 ROWS ONLY")
+                      .arg(kShangXian));
+    else if (lei == Lei::MingXi)
+        q.TianJia(QStringLiteral(" ORDER BY C.LB_3MDLB, B.MLSN, A.SHOUFEIFANGSHI, B.MINGXIJILUSN FETCH FIRST %1 ROWS ONLY")
+                      .arg(kShangXian));
+    fb::DataSet ds = q.ZhiXing(dm);
+    if (!grouped(lei))
+        addPatientColumn(ds);
+    return ds;
+}
+
+TShouFeiDanJuChaXun::HeJi TShouFeiDanJuChaXun::ZongJi(TMyDataModule &dm, const TShouFeiDanJuTiaoJian &t)
+{
+    TChaXunYuJu q(QString::fromUtf8(kZongJi));
+    GouZao(q, Lei::DanJu, t);
+    const fb::DataSet ds = q.ZhiXing(dm);
+    HeJi h;
+    h.zhangShu = ds.value(0, QStringLiteral("ZHANGSHU")).toLongLong();
+    h.yhje = ds.tvalue(0, "YHJE").asDecimal();
+    h.zje = ds.tvalue(0, "ZJE").asDecimal();
+    h.a1k2 = ds.tvalue(0, "XJ_A1K2").asDecimal();
+    h.a2k2 = ds.tvalue(0, "XJ_A2K2").asDecimal();
+    h.qianFei = ds.tvalue(0, "QIANFEI").asDecimal();
+    return h;
+}
+
+QString TShouFeiDanJuChaXun::ZongJiWenBen(const HeJi &h)
+{
+    using ChaXunGongJu::JinE82;
+    return QStringLiteral("总计 %1 张收费单,已优惠合计%2元。优惠后应收总金额%3元（其中三方支付%4元，个人支付%5元）。个人欠费%6元")
+        .arg(h.zhangShu)
+        .arg(JinE82(h.yhje), JinE82(h.zje), JinE82(h.a1k2), JinE82(h.a2k2), JinE82(h.qianFei));
+}
+
+fb::DataSet TShouFeiDanJuChaXun::DanJuMingXi(TMyDataModule &dm, qint64 shoufeidanjuhao)
+{
+    return dm.Query(QStringLiteral("SELECT A.MINGXIJILUSN, A.MLSN, A.MC, A.GG, A.DW, A.SL, A.DJ_K2,"
+                                   " (A.DJ_K2 * A.SL) AS XJJE, B.LB_3MDLB FROM G_AE23_A2 A"
+                                   " LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN"
+                                   " WHERE A.SHOUFEIDANJUHAO = :SQLSHOUFEIDANJUHAO ORDER BY A.MINGXIJILUSN"),
+                    {{QStringLiteral("SQLSHOUFEIDANJUHAO"), shoufeidanjuhao}});
+}
+
+QString TShouFeiDanJuChaXun::JiuCuoJiChuWenBen()
+{
+    return QStringLiteral(
+        "SELECT A.MINGXIJILUSN, A.XIUGAISHIJIAN, B.USERNAME AS JIUCUOZHE, A.SHOUFEIDANJUHAO, A.BINGRENSN, A.XM, A.XB,"
+        " A.SHOUFEISHIJIAN_1, A.SHOUFEISHIJIAN_2, A.FUKUAN_A1_1, A.FUKUAN_A1_2, A.FUKUAN_A2_1, A.FUKUAN_A2_2,"
+        " C1.USERNAME AS SHOUFEIYUAN_1, C2.USERNAME AS SHOUFEIYUAN_2, D1.USERNAME AS YISHENG_1,"
+        " D2.USERNAME AS YISHENG_2, E1.DEPTNAME AS KESHI_1, E2.DEPTNAME AS KESHI_2, A.XIUGAIBEIZHUXINXI"
+        " FROM G_AE23_A1_A1 A LEFT JOIN G_AE01_A1 B ON B.USERSN = A.CAOZUOYUANSN"
+        " LEFT JOIN G_AE01_A1 C1 ON C1.USERSN = A.SHOUFEIYUANSN_1"
+        " LEFT JOIN G_AE01_A1 C2 ON C2.USERSN = A.SHOUFEIYUANSN_2"
+        " LEFT JOIN G_AE01_A1 D1 ON D1.USERSN = A.YISHENGSN_1"
+        " LEFT JOIN G_AE01_A1 D2 ON D2.USERSN = A.YISHENGSN_2"
+        " LEFT JOIN G_AE02_A1 E1 ON E1.DEPTSN = A.KESHISN_1"
+        " LEFT JOIN G_AE02_A1 E2 ON E2.DEPTSN = A.KESHISN_2"
+        " WHERE A.XIUGAISHIJIAN >= :SQLDt1 AND A.XIUGAISHIJIAN <= :SQLDt2");
+}
+
+fb::DataSet TShouFeiDanJuChaXun::JiuCuoJiLu(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 caozuoyuan)
+{
+    TChaXunYuJu q(JiuCuoJiChuWenBen());
+    q.TianJiaId(QStringLiteral("A.CAOZUOYUANSN"), caozuoyuan);
+    q.TianJia(QStringLiteral(" ORDER BY A.XIUGAISHIJIAN, A.MINGXIJILUSN"));
+    q.SheRiQi(from, to);
+    fb::DataSet ds = q.ZhiXing(dm);
+    addPatientColumn(ds);
+    return ds;
+}
