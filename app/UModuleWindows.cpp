@@ -18,6 +18,10 @@
 #include "clinic/UBingRenDangAnFengCunGuanLiFrm.h"
 #include "clinic/UBingLiNeiRongYuSheFrm.h"
 #include "clinic/UClinicDialogs.h"
+#include "billing/UCaiWuShouZhiLiuShuiDengZhangFrm.h"
+#include "billing/UGeRenQianFeiGuanLiFrm.h"
+#include "billing/UGeRenYuFuFeiGuanLiFrm.h"
+#include "billing/UShouRuZhiChuHuiZongFrm.h"
 #include "billing/UHuaJiaShouFeiFrm.h"
 #include "billing/UShouFeiDanSaoMaFaYaoFrm.h"
 #include "billing/UMenZhenShouFeiDanXuanZeDlg.h"
@@ -178,6 +182,19 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TShouFeiDanJiuCuoJIeGuoChaXunFrm(mw, usd);
                          });
+    RegisterModuleWindow(QStringLiteral("Action_GeRenYuFuFeiGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TGeRenYuFuFeiGuanLiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_GeRenQianFeiGuanLi"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TGeRenQianFeiGuanLiFrm(mw, usd);
+    });
+    RegisterModuleWindow(QStringLiteral("Action_CaiWuShouZhiLiuShuiDengZhang"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TCaiWuShouZhiLiuShuiDengZhangFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_ShouRuZhiChuHuiZong"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+        return new TShouRuZhiChuHuiZongFrm(mw, usd);
+    });
     // the order list charges through this launcher; the clinical side does not link charging
     TFrame_YiZhu::ShouFeiLauncher() = [](QWidget *owner, const TmyUserSecurityData *usd,
                                                        const TPatientData &pd, qint64 yizhujilusn, int mingling) {

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 const QVector<QPair<QString, QString>> kColumns = {
@@ -113,7 +114,13 @@ QString TGeRenZhangWuChaXun::CheXiaoJuJueLiYou(qint64 shoufeidanjuhao, const QDa
 
 bool TGeRenZhangWuChaXun::HuiKuanJinEHeFa(const Decimal &jine, const Decimal &qianfei)
 {
-    return jine > Decimal() && !(jine > qianfei);
+    // judged as the cents it is written as: 0.004 repays nothing
+    try {
+        const Decimal c = jine.rounded(2);
+        return c > Decimal() && !(c > qianfei);
+    } catch (const std::overflow_error &) {
+        return false;
+    }
 }
 
 const QStringList &TFrame_GeRenZhangWu::JiaoFeiFangShi()

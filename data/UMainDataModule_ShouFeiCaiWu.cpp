@@ -2,6 +2,7 @@
 // wrong entry is voided and keeps its voider and void time.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ShouFeiCommon.h"
+#include "core/UmyUserSecurityData.h"
 
 using namespace shoufeiops;
 
@@ -43,16 +44,23 @@ qint64 dengZhang(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, c
     return ok ? id : -1;
 }
 
+constexpr int kRightCaiWuShouZhi = 10680; // "财务收支流水登账管护"
+
+// A void needs the journal's right and is the booker's own: no right lets an operator void a
+// colleague's entries. Once only: a voided entry matches no more.
 bool zuoFei(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, qint64 mingxijiluhao)
 {
     return dm.RunOperation([&] {
+        if (!usd.HasRight(kRightCaiWuShouZhi))
+            throw OperationError(usd.NoPermitWarning(kRightCaiWuShouZhi));
         TMyDataModule::ExpectRows(
             dm.Execute(QStringLiteral("UPDATE %1 SET R_LASTMODIFYTIME = FUN_NOW(), YOUXIAOBIAOZHI = FALSE, "
-                                      "ZUOFEIZHESN = :USERSN, ZUOFEISHIJIAN = FUN_NOW() "
-                                      "WHERE YOUXIAOBIAOZHI AND MINGXIJILUSN = :MINGXIJILUSN")
+                                      "ZUOFEIZHESN = :USERSN1, ZUOFEISHIJIAN = FUN_NOW() "
+                                      "WHERE YOUXIAOBIAOZHI AND MINGXIJILUSN = :MINGXIJILUSN "
+                                      "AND CAOZUOYUANSN = :USERSN2")
                            .arg(journalTable(j)),
-                       {{"USERSN", usd.UserSN}, {"MINGXIJILUSN", mingxijiluhao}}),
-            1);
+                       {{"USERSN1", usd.UserSN}, {"USERSN2", usd.UserSN}, {"MINGXIJILUSN", mingxijiluhao}}),
+            1, QStringLiteral("该笔流水已作废,或不是本人录入"));
     });
 }
 

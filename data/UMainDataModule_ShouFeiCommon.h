@@ -46,6 +46,9 @@ bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()
 // OperationError(refusal) when the bill is not (or no longer) waiting for its issue.
 void ShouFeiDan_ZhanYongDaiChuKu(TMyDataModule &dm, qint64 shoufeidanjuhao, const QString &refusal);
 
+// Takes the row lock of the patient's prepayment account; fails the operation when there is no
+// account or it is locked.
+void TakeUnlockedAccount(TMyDataModule &dm, qint64 bingrensn);
 // Recomputes the deposit (XJ_K1) or deduction (XJ_K2) total of a patient's account from the
 // rows that are not void.
 void YuFuKuan_ChongSuanJiaoKuan(TMyDataModule &dm, qint64 bingrensn);

@@ -4,8 +4,13 @@
 // which also serialises deductions made at two workstations at once.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ShouFeiCommon.h"
+#include "core/UmyUserSecurityData.h"
 
 using namespace shoufeiops;
+
+namespace {
+constexpr int kRightYuFuFei = 10640; // "个人预付费管护"
+} // namespace
 
 namespace shoufeiops {
 
@@ -24,6 +29,14 @@ bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()
         if (ok || !conflict || attempt >= attempts)
             return ok;
     }
+}
+
+void TakeUnlockedAccount(TMyDataModule &dm, qint64 bingrensn)
+{
+    TMyDataModule::ExpectRows(dm.Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
+                                                        "WHERE BINGRENSN = :BINGRENSN AND NOT ISLOCKED"),
+                                         {{"BINGRENSN", bingrensn}}),
+                              1, QStringLiteral("预付费账户不存在或已锁定"));
 }
 
 void YuFuKuan_ChongSuanJiaoKuan(TMyDataModule &dm, qint64 bingrensn)
@@ -75,6 +88,8 @@ bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 use
     if (!amount)
         return false;
     return RunOperationRetryingConflicts(*this, [&] {
+        // a deposit without an account would be counted in no balance
+        TakeUnlockedAccount(*this, bingrensn);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A2 (BINGRENSN, USERSN, JIAOFEISHIJIAN, JINE_K1, "
                                           "JIAOFEIBEIZHU, ZUOFEIBIAOZHI, JIAOFEIFANGSHI, ZUOFEIZHESN, ZUOFEISHIJIAN, "
                                           "R_GUID, R_LASTMODIFYTIME) VALUES (:BINGRENSN, :USERSN, FUN_NOW(), :JINE_K1, "
@@ -92,11 +107,18 @@ bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 use
 bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, qint64 mingxijiluhao)
 {
     return RunOperationRetryingConflicts(*this, [&] {
-        // a deposit voided already keeps its first voider and time
-        Execute(QStringLiteral("UPDATE G_AE22_A2 SET ZUOFEIBIAOZHI = TRUE, ZUOFEIZHESN = :USERSN, "
-                               "ZUOFEISHIJIAN = FUN_NOW(), R_LASTMODIFYTIME = FUN_NOW() "
-                               "WHERE MINGXIJILUHAO = :MINGXIJILUHAO AND NOT ZUOFEIBIAOZHI"),
-                {{"USERSN", usersn}, {"MINGXIJILUHAO", mingxijiluhao}});
+        TakeUnlockedAccount(*this, bingrensn);
+        // Only the operator who recorded a deposit voids it, and only once: a second void (or
+        // one from another workstation meanwhile) changes nothing and fails.
+        ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A2 SET ZUOFEIBIAOZHI = TRUE, ZUOFEIZHESN = :USERSN1, "
+                                          "ZUOFEISHIJIAN = FUN_NOW(), R_LASTMODIFYTIME = FUN_NOW() "
+                                          "WHERE MINGXIJILUHAO = :MINGXIJILUHAO AND BINGRENSN = :BINGRENSN "
+                                          "AND USERSN = :USERSN2 AND NOT ZUOFEIBIAOZHI"),
+                           {{"USERSN1", usersn},
+                            {"USERSN2", usersn},
+                            {"MINGXIJILUHAO", mingxijiluhao},
+                            {"BINGRENSN", bingrensn}}),
+                   1, QStringLiteral("该笔缴费已作废,或不是本人录入"));
         YuFuKuan_ChongSuanJiaoKuan(*this, bingrensn);
     });
 }
@@ -116,10 +138,7 @@ qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn
         // Take the account row first and test the balance under that lock: a deduction made
         // meanwhile at another workstation is then either committed and counted, or waits for
         // this one.
-        ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
-                                          "WHERE BINGRENSN = :BINGRENSN AND NOT ISLOCKED"),
-                           account),
-                   1, QStringLiteral("预付费账户不存在或已锁定"));
+        TakeUnlockedAccount(*this, bingrensn);
         if (!yunxutouzhi) {
             const Decimal now = decOf(
                 Query(QStringLiteral("SELECT COALESCE(XJ_K1 - XJ_K2, 0) FROM G_AE22_A1 WHERE BINGRENSN = :BINGRENSN"),
@@ -156,13 +175,24 @@ bool TMyDataModule::YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(const TmyUserSecurityD
         const fb::DataSet ds = Query(
             QStringLiteral("SELECT COALESCE(BINGRENSN, -1) FROM G_AE22_A3 WHERE MINGXIJILUHAO = :MINGXIJILUHAO"), key);
         const qint64 bingrensn = ds.isEmpty() ? -1 : intOf(ds.value(0, 0));
-        if (bshanchujilu)
+        if (bshanchujilu) {
             Execute(QStringLiteral("DELETE FROM G_AE22_A3 WHERE MINGXIJILUHAO = :MINGXIJILUHAO"), key);
-        else
-            Execute(QStringLiteral("UPDATE G_AE22_A3 SET ZUOFEIBIAOZHI = TRUE, ZUOFEISHIJIAN = FUN_NOW(), "
-                                   "ZUOFEIZHESN = :USERSN, R_LASTMODIFYTIME = FUN_NOW() "
-                                   "WHERE MINGXIJILUHAO = :MINGXIJILUHAO AND NOT ZUOFEIBIAOZHI"),
-                    {{"USERSN", usd.UserSN}, {"MINGXIJILUHAO", mingxijiluhao}});
+        } else {
+            // A void by hand: of a manual deduction only (the others end with their bill), by the
+            // operator who made it, on an unlocked account, once.
+            if (!usd.HasRight(kRightYuFuFei))
+                throw OperationError(usd.NoPermitWarning(kRightYuFuFei));
+            TakeUnlockedAccount(*this, bingrensn);
+            ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A3 SET ZUOFEIBIAOZHI = TRUE, ZUOFEISHIJIAN = FUN_NOW(), "
+                                              "ZUOFEIZHESN = :USERSN1, R_LASTMODIFYTIME = FUN_NOW() "
+                                              "WHERE MINGXIJILUHAO = :MINGXIJILUHAO AND NOT ZUOFEIBIAOZHI "
+                                              "AND USERSN = :USERSN2 AND KOUFEIFANGSHI = :KOUFEIFANGSHI"),
+                               {{"USERSN1", usd.UserSN},
+                                {"USERSN2", usd.UserSN},
+                                {"MINGXIJILUHAO", mingxijiluhao},
+                                {"KOUFEIFANGSHI", ShouFeiText::ShouGongKouKuan}}),
+                       1, QStringLiteral("该笔扣费已作废,或不是本人录入的手工扣款"));
+        }
         YuFuKuan_ChongSuanKouKuan(*this, bingrensn);
     });
 }

@@ -32,10 +32,16 @@ private slots:
         db = std::make_unique<testsupport::TestDatabase>();
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(db->params());
+        usd = TmyUserSecurityData();
         usd.UserSN = 7;
+<<<<<<< HEAD
         // bills of today may be cancelled and corrected; the cases about rights switch them on
         usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = 1;
         usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
+=======
+        for (int r : {10640, 10680})
+            usd.AppendRightItem(r, {r, QString::number(r), true});
+>>>>>>> a11ea68 (Prepayment accounts, arrears, and the income and expense journal with its summary)
         issuer.UserSN = 1;
     }
     void cleanup()
@@ -649,6 +655,12 @@ private slots:
                                                              << QList<qint64>{1, 1, 1, 0} << "0.30" << "0.30";
         QTest::newRow("locked account") << QStringList{"+30.00", "L", "-1.00", "U", "-1.00"}
                                         << QList<qint64>{1, 1, -1, 1, 1} << "30.00" << "1.00";
+        // a locked account takes no deposit, refund or void either
+        QTest::newRow("locked account keeps its rows") << QStringList{"+30.00", "-5.00", "L", "+10.00", "+-10.00", "v1", "u1", "U", "v1"}
+                                                       << QList<qint64>{1, 1, 1, 0, 0, 0, 0, 1, 1} << "0" << "5.00";
+        QTest::newRow("a deposit is voided once") << QStringList{"+30.00", "v1", "v1"} << QList<qint64>{1, 1, 0} << "0" << "0";
+        QTest::newRow("a deduction is voided once") << QStringList{"+30.00", "-5.00", "u1", "u1"}
+                                                    << QList<qint64>{1, 1, 1, 0} << "30.00" << "0";
         QTest::newRow("nothing deducted") << QStringList{"+30.00", "-0"} << QList<qint64>{1, -1} << "30.00" << "0";
         QTest::newRow("less than half a cent") << QStringList{"+30.00", "-0.004", "!0.004", "+0.004", "+-0.004"}
                                                << QList<qint64>{1, -1, -1, 0, 0} << "30.00" << "0";
@@ -675,18 +687,19 @@ private slots:
             case '+':
                 got = dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, *Decimal::parse(rest), QStringLiteral(" 现金 "),
                                                           QStringLiteral(" 备注 "));
-                deposits << count("SELECT MAX(MINGXIJILUHAO) FROM G_AE22_A2");
+                if (got)
+                    deposits << count("SELECT MAX(MINGXIJILUHAO) FROM G_AE22_A2");
                 break;
             case '-':
             case '!':
-                got = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, *Decimal::parse(rest), QStringLiteral("手工扣款"), {},
-                                                     s[0] == '!');
+                got = dm->YuFuKuanZhangHu_KouYuFuFei(11, usd.UserSN, *Decimal::parse(rest), QStringLiteral("手工扣款"),
+                                                     {}, s[0] == '!');
                 if (got > 0)
                     deductions << got;
                 got = got > 0 ? 1 : got;
                 break;
             case 'v':
-                got = dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 9, deposits[rest.toInt() - 1]);
+                got = dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 1, deposits[rest.toInt() - 1]);
                 break;
             case 'u':
             case 'd':
@@ -718,14 +731,35 @@ private slots:
         QCOMPARE(row.value(0, "JIAOFEIBEIZHU").toString(), QStringLiteral("预存"));
         QCOMPARE(row.value(0, "ZUOFEIZHESN").toLongLong(), -1);
 
-        // a deposit voided twice keeps its first voider
-        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 8, deposit));
-        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 9, deposit));
-        QCOMPARE(count("SELECT ZUOFEIZHESN FROM G_AE22_A2"), 8);
+        // only the operator who recorded a deposit voids it, once; it keeps its voider
+        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 8, deposit));
+        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(12, 1, deposit)); // not that patient's
+        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 1, deposit));
+        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 1, deposit));
+        QCOMPARE(count("SELECT ZUOFEIZHESN FROM G_AE22_A2"), 1);
+        // a deposit needs an account
+        QVERIFY(!dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(12, 1, D("5"), QStringLiteral("现金"), QString()));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE22_A2 WHERE BINGRENSN = 12"), 0);
 
-        const qint64 id = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("5"), QStringLiteral("手工扣款"), QStringLiteral(" 扣 "), true);
+        // a manual deduction is voided by hand only by its maker and with the right; a deduction
+        // made by charging only ends with its bill
+        const qint64 charged = dm->YuFuKuanZhangHu_KouYuFuFei(11, usd.UserSN, D("2"), QStringLiteral("前台收费抵扣"), {}, true);
+        QVERIFY(charged > 0);
+        QVERIFY(!dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, charged, false));
+        QVERIFY(dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, charged, true));
+        const qint64 others = dm->YuFuKuanZhangHu_KouYuFuFei(11, 8, D("3"), QStringLiteral("手工扣款"), {}, true);
+        QVERIFY(others > 0);
+        QVERIFY(!dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, others, false));
+        TmyUserSecurityData maker = usd;
+        maker.UserSN = 8;
+        maker.ClearRightList();
+        QVERIFY(!dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(maker, others, false)); // without 10640
+        QVERIFY(dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(maker, others, true));
+
+        const qint64 id = dm->YuFuKuanZhangHu_KouYuFuFei(11, usd.UserSN, D("5"), QStringLiteral("手工扣款"), QStringLiteral(" 扣 "), true);
         QVERIFY(id > 0);
         row = dm->Query("SELECT * FROM G_AE22_A3");
+        QCOMPARE(row.rowCount(), 1);
         QCOMPARE(row.value(0, "KOUFEIBEIZHU").toString(), QStringLiteral("扣"));
         QCOMPARE(row.value(0, "GUANLIANDANJUHAO").toLongLong(), -1);
         QVERIFY(dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, id, false));
@@ -772,10 +806,20 @@ private slots:
         QCOMPARE(amount(QStringLiteral("SELECT SUM(JINE) FROM %1").arg(table)), D("117.30"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 2);
 
-        QVERIFY(voidIt(id));
-        TmyUserSecurityData other;
+        // a colleague holding the right cannot void it, nor can its booker without the right
+        TmyUserSecurityData other = usd;
         other.UserSN = 99;
-        QVERIFY(!(income ? dm->CaiWuShouZhi_ShouRuZuoFei(other, id) : dm->CaiWuShouZhi_ZhiChuZuoFei(other, id)));
+        auto voidAs = [&](const TmyUserSecurityData &u, qint64 entry) {
+            return income ? dm->CaiWuShouZhi_ShouRuZuoFei(u, entry) : dm->CaiWuShouZhi_ZhiChuZuoFei(u, entry);
+        };
+        QVERIFY(!voidAs(other, id));
+        TmyUserSecurityData noRight = usd;
+        noRight.ClearRightList();
+        QVERIFY(!voidAs(noRight, id));
+        QVERIFY(row.value(0, "YOUXIAOBIAOZHI").toBool());
+        QVERIFY(voidIt(id));
+        QVERIFY(!voidIt(id)); // once
+        QVERIFY(!voidAs(other, id));
         row = dm->Query(QStringLiteral("SELECT * FROM %1 WHERE MINGXIJILUSN = :ID").arg(table), {{"ID", id}});
         QVERIFY(!row.value(0, "YOUXIAOBIAOZHI").toBool());
         QCOMPARE(row.value(0, "ZUOFEIZHESN").toLongLong(), 7);
