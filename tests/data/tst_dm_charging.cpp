@@ -34,14 +34,11 @@ private slots:
         dm->Connect(db->params());
         usd = TmyUserSecurityData();
         usd.UserSN = 7;
-<<<<<<< HEAD
         // bills of today may be cancelled and corrected; the cases about rights switch them on
         usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = 1;
         usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
-=======
         for (int r : {10640, 10680})
             usd.AppendRightItem(r, {r, QString::number(r), true});
->>>>>>> a11ea68 (Prepayment accounts, arrears, and the income and expense journal with its summary)
         issuer.UserSN = 1;
     }
     void cleanup()
