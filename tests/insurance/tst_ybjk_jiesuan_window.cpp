@@ -237,6 +237,68 @@ private slots:
         w->close();
     }
 
+    // From the charging window's insurance button to a recorded settlement: the counter bill is
+    // saved, passes the bill check, and the settlement window settles it through the stand-in card.
+    // The counter takes no doctor, department or diagnosis, so the check's launcher gives the saved
+    // bill those of the fixture's bill before the real check runs.
+    void chargingButtonSettlesTheSavedBill()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                    "VALUES (30, '诊疗', '换药', 'HY', '次', '次', 10, 1, 0, 1, FALSE)");
+        dm->Execute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (30, 'XN30', TRUE)");
+        THuaJiaShouFeiFrm::TYiBaoJieSuan &launcher = THuaJiaShouFeiFrm::YiBaoJieSuanLauncher();
+        const auto realCheck = launcher.jiaoYan;
+        QVERIFY(realCheck && launcher.jieSuan);
+        qint64 checked = -1;
+        launcher.jiaoYan = [&](qint64 bill, QString &error) {
+            checked = bill;
+            dm->Execute("UPDATE G_AE23_A1 SET YISHENGSN = :U, KESHISN = :D, ICDBIANMA = 'J06.900', "
+                        "MENZHENZHENDUAN = '上呼吸道感染' WHERE SHOUFEIDANJUHAO = :B",
+                        {{"U", kDoctor}, {"D", kDept}, {"B", bill}});
+            return realCheck(bill, error);
+        };
+        bool settledInWindow = false;
+        QTimer::singleShot(50, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dlg = qobject_cast<TYiBaoMenZhenJieSuan *>(w); dlg && dlg->isVisible()) {
+                    QCOMPARE(dlg->Edit_ShouFeiDan_DanJuZongE->text(), QStringLiteral("10.00"));
+                    answerCardDialog(boxes);
+                    dlg->Button_ShuaKa->click();
+                    dlg->ComboBox_med_type->setCurrentIndex(0);
+                    dlg->ComboBox_psn_setlway->setCurrentIndex(0);
+                    dlg->ComboBox_acct_used_flag->setCurrentIndex(0);
+                    dlg->Button_YuJieSuan->click();
+                    dlg->Button_ZhengShiJieSuan->click();
+                    settledInWindow = dlg->m_bJieSuanChengGong;
+                    dlg->Button_Exit->click();
+                    return;
+                }
+            qWarning("the settlement window is not shown");
+        });
+        main->Action("Action_HuaJiaShouFei")->trigger();
+        auto *w = qobject_cast<THuaJiaShouFeiFrm *>(main->OpenWindow("Action_HuaJiaShouFei"));
+        QVERIFY(w);
+        w->Edit_XM->setText(QStringLiteral("张三"));
+        w->SouSuo(QStringLiteral("换药"));
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(1));
+        QTest::keyClick(w->Edit_3MLJianSuo, Qt::Key_Return);
+        boxes.queueConfirm(TzqkFunPack::mrYes); // the save's question
+        w->Button_YiBaoShuaKa->click();
+        launcher.jiaoYan = realCheck;
+        QVERIFY2(settledInWindow, qPrintable(boxes.texts().join('\n')));
+        QVERIFY(w->Draft().IsSaved());
+        QCOMPARE(w->Draft().BillNumber(), checked);
+        QVERIFY(!dm->Query("SELECT YBJK_SETL_ID FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :B", {{"B", checked}})
+                     .value(0, 0)
+                     .toString()
+                     .isEmpty());
+        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A").value(0, 0).toInt(), 1);
+        QCOMPARE(gw->standingSettlements(), 1);
+        w->close();
+    }
+
     void exactInsuranceTypes_data()
     {
         QTest::addColumn<QString>("allowed");
