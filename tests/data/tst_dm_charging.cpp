@@ -750,6 +750,7 @@ private slots:
         TmyUserSecurityData maker = usd;
         maker.UserSN = 8;
         maker.ClearRightList();
+        maker.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true; // rights are the point here
         QVERIFY(!dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(maker, others, false)); // without 10640
         QVERIFY(dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(maker, others, true));
 
@@ -812,6 +813,7 @@ private slots:
         QVERIFY(!voidAs(other, id));
         TmyUserSecurityData noRight = usd;
         noRight.ClearRightList();
+        noRight.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true; // rights are the point here
         QVERIFY(!voidAs(noRight, id));
         QVERIFY(row.value(0, "YOUXIAOBIAOZHI").toBool());
         QVERIFY(voidIt(id));

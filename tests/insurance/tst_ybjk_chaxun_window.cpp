@@ -216,6 +216,17 @@ private slots:
                      + QStringLiteral("\n待遇检查类型:trt_chk_type|02\n基金支付类型:fund_pay_type|390100\n"
                                       "基金款项待遇享受标志:trt_enjymnt_flag|0\n开始日期:2026-02-01    截止日期:\n"
                                       "待遇检查结果:trt_chk_rslt|0"));
+        // a refusal keeps the result and says why
+        gw->addFault("2001", 2, FakeYiBaoGateway::Fault::InfcodeMinusOne);
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(),
+                 QStringLiteral("【医保接口】调用2001人员待遇享受检查返回错误，接口返回的错误信息是:\r\n") + kFailure);
+        QVERIFY(!w->Memo_JieGuo->toPlainText().isEmpty());
+        // an empty answer shows nothing
+        gw->setEnquiryElements("2001", 0);
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        QVERIFY(w->Memo_JieGuo->toPlainText().isEmpty());
+        QCOMPARE(boxes.count(), 1);
         // a chronic disease chosen in the picker goes with the check; a cancelled pick clears it
         TYiBaoXuanZeLaunchers::Picker kept = TYiBaoXuanZeLaunchers::instance().manTeBing;
         int pickResult = 1;
@@ -233,21 +244,9 @@ private slots:
         QTest::mouseClick(w->Button_ManBing, Qt::LeftButton);
         QCOMPARE(w->Edit_ManBing->text(), QStringLiteral("(无)"));
         TYiBaoXuanZeLaunchers::instance().manTeBing = kept;
-        gw->setEnquiryElements("2001", 2);
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
         QCOMPARE(memberOf(gw->callsOf("2001").last(), "dise_codg"), QString());
 
-        // a refusal keeps the result and says why
-        gw->addFault("2001", 2, FakeYiBaoGateway::Fault::InfcodeMinusOne);
-        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
-        QCOMPARE(boxes.lastText(),
-                 QStringLiteral("【医保接口】调用2001人员待遇享受检查返回错误，接口返回的错误信息是:\r\n") + kFailure);
-        QVERIFY(!w->Memo_JieGuo->toPlainText().isEmpty());
-        // an empty answer shows nothing
-        gw->setEnquiryElements("2001", 0);
-        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
-        QVERIFY(w->Memo_JieGuo->toPlainText().isEmpty());
-        QCOMPARE(boxes.count(), 1);
         QTest::mouseClick(w->Button_Close, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
