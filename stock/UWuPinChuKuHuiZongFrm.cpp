@@ -28,31 +28,13 @@ TWuPinChuKuHuiZongFrm::TWuPinChuKuHuiZongFrm(QWidget *Owner, const TmyUserSecuri
 {
     setWindowTitle(QStringLiteral("出库汇总统计"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *root = new QVBoxLayout(this);
-    auto *conditions = new QGroupBox(QStringLiteral("汇总统计条件"), this);
-    auto *bar = new QHBoxLayout(conditions);
-    m_riqi.build(conditions, bar, QStringLiteral("划价日期"));
+    QHBoxLayout *bottom = m_guoLv.buildWindow(this, &m_pUSD, QStringLiteral("汇总统计条件"),
+                                              QStringLiteral("执行统计"), m_riqi, m_list, Button_TongJi);
     DateEdit_Dt1 = m_riqi.DateEdit1;
     DateEdit_Dt2 = m_riqi.DateEdit2;
-    m_guoLv.build(conditions, bar, &m_pUSD);
-    Button_TongJi = new QPushButton(QStringLiteral("执行统计"), conditions);
-    bar->addWidget(Button_TongJi);
-    bar->addStretch();
-    root->addWidget(conditions);
-    m_list.build(this, root);
-    m_list.filter->setPlaceholderText(QStringLiteral("在查询结果表内筛选"));
-    auto *bottom = new QHBoxLayout;
     Label_ZongJi = new QLabel(QStringLiteral("总计:"), this);
-    bottom->addWidget(Label_ZongJi);
-    bottom->addStretch();
-    QPushButton *excel = CreateDaoChuExcelButton(this, &m_pUSD, m_list.view);
-    excel->setToolTip(QStringLiteral("将表格当前内容导出为电子表格文件以备使用"));
-    bottom->addWidget(excel);
-    auto *exit = new QPushButton(QStringLiteral("退出"), this);
-    bottom->addWidget(exit);
-    root->addLayout(bottom);
+    bottom->insertWidget(0, Label_ZongJi);
     connect(Button_TongJi, &QPushButton::clicked, this, &TWuPinChuKuHuiZongFrm::Button_TongJiClick);
-    connect(exit, &QPushButton::clicked, this, &QWidget::close);
     resize(1340, 680);
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }

@@ -86,6 +86,33 @@ TWuPinChuKuChaXun::GuoLv TWuPinChuKuGuoLvLan::guoLv(const QDate &from, const QDa
     return g;
 }
 
+QHBoxLayout *TWuPinChuKuGuoLvLan::buildWindow(QWidget *w, const TmyUserSecurityData *usd, const QString &title,
+                                              const QString &runText, TRiQiFanWei &riqi, TFilteredGrid &list,
+                                              QPushButton *&run)
+{
+    auto *root = new QVBoxLayout(w);
+    auto *conditions = new QGroupBox(title, w);
+    auto *bar = new QHBoxLayout(conditions);
+    riqi.build(conditions, bar, QStringLiteral("划价日期"));
+    build(conditions, bar, usd);
+    run = new QPushButton(runText, conditions);
+    bar->addWidget(run);
+    bar->addStretch();
+    root->addWidget(conditions);
+    list.build(w, root);
+    list.filter->setPlaceholderText(QStringLiteral("在查询结果表内筛选"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    QPushButton *excel = CreateDaoChuExcelButton(w, usd, list.view);
+    excel->setToolTip(QStringLiteral("将表格当前内容导出为电子表格文件以备使用"));
+    bottom->addWidget(excel);
+    auto *exit = new QPushButton(QStringLiteral("退出"), w);
+    bottom->addWidget(exit);
+    root->addLayout(bottom);
+    QObject::connect(exit, &QPushButton::clicked, w, &QWidget::close);
+    return bottom;
+}
+
 // ---- the issue ledger ----
 
 TWuPinChuKuMingXiChaXunFrm::TWuPinChuKuMingXiChaXunFrm(QWidget *Owner, const TmyUserSecurityData &usd)
@@ -93,29 +120,12 @@ TWuPinChuKuMingXiChaXunFrm::TWuPinChuKuMingXiChaXunFrm(QWidget *Owner, const Tmy
 {
     setWindowTitle(QStringLiteral("出库明细账查询"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *root = new QVBoxLayout(this);
-    auto *conditions = new QGroupBox(QStringLiteral("查询组合条件"), this);
-    auto *bar = new QHBoxLayout(conditions);
-    m_riqi.build(conditions, bar, QStringLiteral("划价日期"));
+    QHBoxLayout *bottom = m_guoLv.buildWindow(this, &m_pUSD, QStringLiteral("查询组合条件"),
+                                              QStringLiteral("执行查询"), m_riqi, m_list, Button_ChaXun);
     DateEdit_Dt1 = m_riqi.DateEdit1;
     DateEdit_Dt2 = m_riqi.DateEdit2;
-    m_guoLv.build(conditions, bar, &m_pUSD);
-    Button_ChaXun = new QPushButton(QStringLiteral("执行查询"), conditions);
-    bar->addWidget(Button_ChaXun);
-    bar->addStretch();
-    root->addWidget(conditions);
-    m_list.build(this, root);
-    m_list.filter->setPlaceholderText(QStringLiteral("在查询结果表内筛选"));
-    auto *bottom = new QHBoxLayout;
     Button_DanJuGuanHu = new QPushButton(QStringLiteral("出库单管护"), this);
-    bottom->addWidget(Button_DanJuGuanHu);
-    bottom->addStretch();
-    QPushButton *excel = CreateDaoChuExcelButton(this, &m_pUSD, m_list.view);
-    excel->setToolTip(QStringLiteral("将表格当前内容导出为电子表格文件以备使用"));
-    bottom->addWidget(excel);
-    auto *exit = new QPushButton(QStringLiteral("退出"), this);
-    bottom->addWidget(exit);
-    root->addLayout(bottom);
+    bottom->insertWidget(0, Button_DanJuGuanHu);
 
     Menu_DanJu = new QMenu(this);
     m_list.view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -128,7 +138,6 @@ TWuPinChuKuMingXiChaXunFrm::TWuPinChuKuMingXiChaXunFrm(QWidget *Owner, const Tmy
         Menu_DanJu->popup(TzqkFunPack::GetControlPopupMenu_PopupPointF(Button_DanJuGuanHu));
     });
     connect(Button_ChaXun, &QPushButton::clicked, this, &TWuPinChuKuMingXiChaXunFrm::Button_ChaXunClick);
-    connect(exit, &QPushButton::clicked, this, &QWidget::close);
     resize(1340, 680);
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }

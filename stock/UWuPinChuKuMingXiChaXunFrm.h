@@ -25,6 +25,12 @@ struct TWuPinChuKuGuoLvLan {
     QComboBox *ComboBox_3MLDLB = nullptr, *ComboBox_ChuKuLeiXing = nullptr, *ComboBox_ShiFouJiYao = nullptr;
     void build(QWidget *parent, QHBoxLayout *bar, const TmyUserSecurityData *usd);
     TWuPinChuKuChaXun::GuoLv guoLv(const QDate &from, const QDate &to) const;
+
+    // The frame the issue ledger and the issue summary share: the condition box (`title`: the
+    // date range, these filters and the run button `run`), the filtered list, and the bottom bar
+    // with export and exit. Returns the bottom bar; callers put their own widgets at its start.
+    QHBoxLayout *buildWindow(QWidget *w, const TmyUserSecurityData *usd, const QString &title,
+                             const QString &runText, TRiQiFanWei &riqi, TFilteredGrid &list, QPushButton *&run);
 };
 
 class TWuPinChuKuMingXiChaXunFrm : public GLO_ChuangKou_DuoKaiChuangKou {
