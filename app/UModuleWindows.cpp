@@ -51,6 +51,7 @@
 #include "insurance/UYiBaoRenYuanManBingBeiAnChaXunFrm.h"
 #include "insurance/UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
 #include "insurance/UYiBaoXuanZeDlg.h"
+#include "insurance/UYiBaoYiChuanShuZhuiSuMaChaXunFrm.h"
 #include "registers/UBingRenJiChuXinXiChaXunFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
 #include "registers/UJiBingICDShouShuCaoZuoBianMaFrm.h"
@@ -271,6 +272,11 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieKouDiaoYongRiZhiChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);
+                         });
+    // the inventory reporting seen from the clinic's side and the platform's trace codes
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoYiChuanShuZhuiSuMaChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoYiChuanShuZhuiSuMaChaXunFrm(mw, usd);
                          });
     // the enquiries about one insured person and about the institution
     RegisterModuleWindow(QStringLiteral("Action_YiBaoDaiYuXiangShouJianCha"),

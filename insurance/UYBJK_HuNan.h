@@ -132,6 +132,19 @@ public:
     // "【HIS】本地解析医保接口 %s 交易返回的JSON失败…"
     static QString JieXiShiBaiWenBen(const QString &infno, const QString &why, const QString &answer);
 
+    // ---- trace codes the platform holds for the clinic: of goods received (3512) and of goods
+    // sold (3513); records in UYBJK_HuNan_ZhuiSuMa.h (named here with `struct`, which declares
+    // them at namespace scope). A refusal fills only the head; an accepted answer replaces the
+    // list with "output"'s elements.
+    QString JSON_3512_InputMakeString(const struct _Rec_3512_In &_rec3512in, const QString &msgid,
+                                      const QString &inf_time);
+    QString JSON_3513_InputMakeString(const struct _Rec_3513_In &_rec3513in, const QString &msgid,
+                                      const QString &inf_time);
+    bool JSON_3512_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<struct _Rec_3512_Out> &_rec3512_list, QString &errormsg);
+    bool JSON_3513_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<struct _Rec_3513_Out> &_rec3513_list, QString &errormsg);
+
     // ---- file transfer
     QString JSON_9101_InputMakeString(const QString &file_name, const QString &msgid, const QString &inf_time,
                                       const QByteArray &ms_zip);

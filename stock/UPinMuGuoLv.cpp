@@ -26,7 +26,15 @@ TPinMuGuoLv::TPinMuGuoLv(QWidget *parent, const TmyUserSecurityData *usd, bool k
 void TPinMuGuoLv::QuanBu()
 {
     m_mlsn = -1;
-    Edit->setText(QStringLiteral("(全部)"));
+    Edit->setText(m_weiXuan);
+}
+
+void TPinMuGuoLv::SheZhiWeiXuanWenBen(const QString &text, const QString &prompt)
+{
+    m_weiXuan = text;
+    Edit->setPlaceholderText(prompt);
+    if (m_mlsn <= 0)
+        QuanBu();
 }
 
 void TPinMuGuoLv::SheZhi(qint64 mlsn, const QString &mc)

@@ -24,6 +24,9 @@ public:
     void SheZhi(qint64 mlsn, const QString &mc);
     // The picker offers withdrawn items too (they may still hold stock).
     void BaoHanTingYong(bool on) { m_tingYong = on; }
+    // "No item" shows `text` (with `prompt` greyed in an empty field) in place of "(全部)":
+    // for filters where an item is one of several conditions, not "every item".
+    void SheZhiWeiXuanWenBen(const QString &text, const QString &prompt = QString());
 
 signals:
     void XuanDingPinMu(); // an item was chosen (not on "(全部)")
@@ -33,4 +36,5 @@ private:
     bool m_kuCunOnly;
     qint64 m_mlsn = -1;
     bool m_tingYong = false;
+    QString m_weiXuan = QStringLiteral("(全部)");
 };

@@ -214,6 +214,10 @@ public:
     // page_size ask for; "data" is null when `rows` is empty.
     void setQueryRows(const QString &infno, const QList<TYbJson> &rows);
 
+    // ---- trace codes the platform holds (FakeYiBaoGateway_ZhuiSuMa.cpp): 3512 or 3513 answers
+    // the `rows` (output elements) that match every non-empty condition of the request.
+    void setTraceCodes(const QString &infno, const QList<TYbJson> &rows);
+
     const QList<Call> &journal() const { return m_journal; }
     QList<Call> callsOf(const QString &infno) const;
     QStringList violations() const;
