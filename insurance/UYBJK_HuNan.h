@@ -326,6 +326,29 @@ public:
                                       const QString &insuplc_admdvs, const QString &inf_time);
     bool JSON_2208_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, _Rec_2208_Out &_rec_2208,
                           QList<_Rec_2208_Out_setldetail> &_list, QString &errormsg);
+
+    // ---- detail audit: 3101 (before the event) and 3102 (during it) share one layout; 3103
+    // reports how the warnings were handled and its answer is not read. Records in
+    // UYBJK_HuNan_ShenHe.h (3102's are the same types under their own names). A parser appends
+    // the violations of an accepted answer to the caller's list; a refusal fills the head only.
+    QString JSON_3101_InputMakeString(const struct _Rec_3101In_patient_dtos &_rec_patient_dtos,
+                                      const struct _Rec_3101In_fsi_encounter_dtos &_rec_fsi_encounter_dtos,
+                                      const QList<struct _Rec_3101IN_fsi_diagnose_dtos_item> &_list_fsi_diagnose_dtos,
+                                      const QList<struct _Rec3101In_fsi_order_dtos_item> &_list_fsi_order_dtos,
+                                      const QString &trig_scen, const QString &msgid, const QString &insuplc_admdvs,
+                                      const QString &inf_time);
+    QString JSON_3102_InputMakeString(const struct _Rec_3101In_patient_dtos &_rec_patient_dtos,
+                                      const struct _Rec_3101In_fsi_encounter_dtos &_rec_fsi_encounter_dtos,
+                                      const QList<struct _Rec_3101IN_fsi_diagnose_dtos_item> &_list_fsi_diagnose_dtos,
+                                      const QList<struct _Rec3101In_fsi_order_dtos_item> &_list_fsi_order_dtos,
+                                      const QString &trig_scen, const QString &msgid, const QString &insuplc_admdvs,
+                                      const QString &inf_time);
+    bool JSON_3101_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<struct _Rec3101Out_result> &_list_rec3101OutResult, QString &errormsg);
+    bool JSON_3102_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
+                          QList<struct _Rec3101Out_result> &_list_rec3102OutResult, QString &errormsg);
+    QString JSON_3103_InputMakeString(const QString &warn_type, const QList<struct _Rec3103In_warns_item> &_list,
+                                      const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
     QString JSON_2601_InputMakeString(const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time,
                                       const QString &psn_no, const QString &omsgid, const QString &oinfno);
     bool JSON_2601_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);

@@ -1,4 +1,5 @@
 #include "UYiBaoMenZhenJieSuan.h"
+#include "UYiBaoMingXiShenHe.h"
 
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
@@ -196,8 +197,7 @@ void TYiBaoMenZhenJieSuan::buildUi()
     CornerButton_3102 = new QPushButton(QStringLiteral("明细审核分析"), pw);
     Button_ZhengShiJieSuan = new QPushButton(QStringLiteral("3.正式结算"), pw);
     Button_DaYinJieSuanDan = new QPushButton(QStringLiteral("4.打医保结算单"), pw);
-    // the detail audit and the statement print come with their own areas
-    CornerButton_3102->setEnabled(false);
+    // the statement print comes with its own area
     Button_DaYinJieSuanDan->setEnabled(false);
     for (auto *b : {Button_YuJieSuan, CornerButton_3102, Button_ZhengShiJieSuan, Button_DaYinJieSuanDan})
         steps->addWidget(b);
@@ -251,6 +251,7 @@ void TYiBaoMenZhenJieSuan::buildUi()
     connect(Button_ShuaKa, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::Button_ShuaKaClick);
     connect(Button_Exit, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(Button_YuJieSuan, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::Button_YuJieSuanClick);
+    connect(CornerButton_3102, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::CornerButton_3102Click);
     connect(Button_ZhengShiJieSuan, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::Button_ZhengShiJieSuanClick);
     connect(ComboBox_insutype, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &TYiBaoMenZhenJieSuan::ComboBox_insutypeChange);
@@ -648,6 +649,43 @@ void TYiBaoMenZhenJieSuan::Button_YuJieSuanClick()
     m_Last2206Rec = pre;
     m_YuJieSuanXuanZe = choices;
     XianShiJinE(pre);
+}
+
+bool TYiBaoMenZhenJieSuan::MingXiShenHe_3101(qint64 shoufeidanjuhao, const _Rec_2206_Out &pre, QString &text)
+{
+    return TYiBaoMingXiShenHe::ShenHe(m_YiBaoJieKou, QStringLiteral("3101"), shoufeidanjuhao, pre,
+                                      Edit_insuplc_admdvs->text(), text);
+}
+
+bool TYiBaoMenZhenJieSuan::MingXiShenHe_3102(qint64 shoufeidanjuhao, const _Rec_2206_Out &pre, QString &text)
+{
+    return TYiBaoMingXiShenHe::ShenHe(m_YiBaoJieKou, QStringLiteral("3102"), shoufeidanjuhao, pre,
+                                      Edit_insuplc_admdvs->text(), text);
+}
+
+void TYiBaoMenZhenJieSuan::CornerButton_3102Click()
+{
+    const std::pair<bool, QString> refusals[] = {
+        {YiJieSuan(), QStringLiteral("本笔已成功办理医保结算，不再做明细审核!")},
+        {m_1101rec_baseinfo_currnet.psn_no.isEmpty(), kNoPerson},
+        {m_2201Outrec.mdtrt_id.isEmpty(), QStringLiteral("请先做预结算，再做明细审核!")}};
+    for (const auto &r : refusals)
+        if (r.first) {
+            TzqkFunPack::MessageBox_Error(r.second);
+            return;
+        }
+    try {
+        // the audit during the event only makes sense when the one before found nothing
+        QString text;
+        if (MingXiShenHe_3101(m_CurrentShouFeiDanJuHao, m_Last2206Rec, text) &&
+            MingXiShenHe_3102(m_CurrentShouFeiDanJuHao, m_Last2206Rec, text)) {
+            TzqkFunPack::MessageBox_Information(QStringLiteral("明细审核分析服务未反馈违规信息!"));
+            return;
+        }
+        TzqkFunPack::MessageBox_Error(QStringLiteral("明细审核分析服务返回结果:\r\n") + text);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
 }
 
 void TYiBaoMenZhenJieSuan::Button_ZhengShiJieSuanClick()

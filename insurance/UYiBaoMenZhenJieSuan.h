@@ -41,6 +41,7 @@ public:
     void Button_XuanShouFeiDanClick();
     void Button_ShuaKaClick();
     void Button_YuJieSuanClick();
+    void CornerButton_3102Click(); // "明细审核分析": advisory, the settlement does not wait for it
     void Button_ZhengShiJieSuanClick();
     void ComboBox_insutypeChange();
     void ComboBox_5206_cum_type_codeChange();
@@ -90,6 +91,9 @@ private:
     void TianChongDanJu();  // the bill panel
     void QingKongJieMian(); // reset of the person part
     void XianShiJinE(const _Rec_2206_Out &r);
+    // The detail audits of the bill: true when the platform found no violation.
+    bool MingXiShenHe_3101(qint64 shoufeidanjuhao, const _Rec_2206_Out &pre, QString &text);
+    bool MingXiShenHe_3102(qint64 shoufeidanjuhao, const _Rec_2206_Out &pre, QString &text);
     void CheXiaoJiuZhen();  // undo the open visit
     void _DiaoYong_5301();
     void _DiaoYong_5206();

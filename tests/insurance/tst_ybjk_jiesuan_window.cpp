@@ -192,6 +192,61 @@ private slots:
         QCOMPARE(gw->callsOf("2205").size(), 1);
     }
 
+    // "明细审核分析": refused before the card, before the pre-settlement and after the
+    // settlement; 3102 only after a clean 3101; the violations shown, and the settlement
+    // goes on whatever the audit said.
+    void detailAuditIsAdvisory()
+    {
+        TMessageBoxRecorder boxes;
+        gw->enableAudit(0, 0);
+        auto dlg = std::make_unique<TYiBaoMenZhenJieSuan>(nullptr, UserSecurityData(), kBill);
+        dlg->CornerButton_3102Click();
+        QCOMPARE(boxes.lastText(), QStringLiteral("请先医保刷卡鉴权，再操作!"));
+        answerCardDialog(boxes);
+        dlg->Button_ShuaKa->click();
+        QVERIFY(dlg->CornerButton_3102->isEnabled());
+        dlg->ComboBox_med_type->setCurrentIndex(0);
+        dlg->ComboBox_psn_setlway->setCurrentIndex(0);
+        dlg->ComboBox_acct_used_flag->setCurrentIndex(0);
+        dlg->CornerButton_3102->click();
+        QCOMPARE(boxes.lastText(), QStringLiteral("请先做预结算，再做明细审核!"));
+        QVERIFY(gw->callsOf("3101").isEmpty());
+        dlg->Button_YuJieSuan->click();
+        boxes.clear();
+
+        dlg->CornerButton_3102->click();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("明细审核分析服务未反馈违规信息!")});
+        QCOMPARE(boxes.lastKind(), TMessageBoxKind::Information);
+        QCOMPARE(gw->callsOf("3101").size(), 1);
+        QCOMPARE(gw->callsOf("3102").size(), 1);
+        const TYbJson *patient = gw->callsOf("3101").value(0).input()->find("data")->find("patient_dtos");
+        QCOMPARE(patient->find("curr_mdtrt_id")->textForm(), gw->visits().last().mdtrt_id);
+        QCOMPARE(patient->find("poolarea")->textForm(), dlg->Edit_insuplc_admdvs->text());
+
+        gw->enableAudit(1, 0); // found before the event: the audit during it is not asked
+        dlg->CornerButton_3102->click();
+        QCOMPARE(boxes.lastKind(), TMessageBoxKind::Error);
+        QVERIFY2(boxes.lastText().startsWith(
+                     QStringLiteral("明细审核分析服务返回结果:\r\n=============3101明细审核事前分析结果")),
+                 qPrintable(boxes.lastText()));
+        QCOMPARE(gw->callsOf("3102").size(), 1);
+        QCOMPARE(gw->callsOf("3103").size(), 1);
+        gw->enableAudit(0, 2);
+        dlg->CornerButton_3102->click();
+        QVERIFY(boxes.lastText().startsWith(
+            QStringLiteral("明细审核分析服务返回结果:\r\n=============3102明细审核事中分析结果")));
+        QCOMPARE(boxes.lastText().count(QStringLiteral("=============3102")), 2);
+        QCOMPARE(gw->callsOf("3103").size(), 2);
+
+        boxes.clear();
+        dlg->Button_ZhengShiJieSuan->click();
+        QVERIFY(dlg->m_bJieSuanChengGong);
+        dlg->CornerButton_3102->click();
+        QCOMPARE(boxes.lastText(), QStringLiteral("本笔已成功办理医保结算，不再做明细审核!"));
+        QCOMPARE(gw->callsOf("3101").size(), 3);
+        QVERIFY2(gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
+    }
+
     void refusesABillThatFailsTheCheck()
     {
         TMessageBoxRecorder boxes;

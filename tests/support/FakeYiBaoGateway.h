@@ -197,6 +197,9 @@ public:
     QStringList reversalsAsked() const { return m_reversalsAsked; }
     int openVisits() const;          // registered, neither cancelled nor settled
     int standingSettlements() const; // neither reversed nor cancelled
+    // ---- detail audit (FakeYiBaoGateway_ShenHe.cpp): 3101 and 3102 answer that many violations
+    // (the 2nd with a null amount); 3103 is accepted.
+    void enableAudit(int violations3101, int violations3102);
     // ---- the institution's code matchings (3301, 3302, 1317) and the online catalogue
     // queries (1304, 1312, 1318, 1319)
     // Keeps every matching a 3301 uploads (keyed by fixmedins_hilist_id, the last upload wins),
