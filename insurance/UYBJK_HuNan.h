@@ -16,6 +16,7 @@
 #include "data/fb/DataSet.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <functional>
 
 // What the program shows while a gateway call runs. The program installs one; without one
@@ -38,6 +39,12 @@ struct _Rec_1312Out_listitem;
 struct _Rec_1317Out_item;
 struct _Rec_1318Out_listitem;
 struct _Rec_1319Out_listitem;
+struct _Rec_3501_In;
+struct _Rec_3502_In;
+struct _Rec_3503_In;
+struct _Rec_3504_In;
+struct _Rec_3505_In;
+struct _Rec_3506_In;
 
 class THuNanYB : public TYiBaoJiXianBan {
 public:
@@ -223,6 +230,33 @@ public:
                                       const QString &med_list_codg, const QString &msgid, const QString &inf_time);
     bool JSON_3301_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
     bool JSON_3302_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+
+    // ---- inventory reports (3501 stock, 3502 stock change, 3503 purchase, 3504 purchase
+    // return, 3505 sale, 3506 sale return) and their withdrawal 3507; records in
+    // UYBJK_HuNan_KuCun.h. 3501, 3502 and 3505 carry `zhuisuma_list` as "drugtracinfo" (the
+    // placeholder YBJK_ZHUISUMA_KONG when it is empty); 3505 without codes sends trdn_flag "1".
+    // The readers read the head only: false when it cannot be read, true whatever infcode says.
+    QString JSON_3501_InputMakeString(const _Rec_3501_In &_rec3501, const QStringList &zhuisuma_list,
+                                      const QString &msgid, const QString &inf_time);
+    QString JSON_3502_InputMakeString(const _Rec_3502_In &_rec3502, const QStringList &zhuisuma_list,
+                                      const QString &msgid, const QString &inf_time);
+    QString JSON_3503_InputMakeString(const _Rec_3503_In &_rec3503, const QString &msgid, const QString &inf_time);
+    QString JSON_3504_InputMakeString(const _Rec_3504_In &_rec3504, const QString &msgid, const QString &inf_time);
+    QString JSON_3505_InputMakeString(const _Rec_3505_In &_rec3505, const QStringList &zhuisuma_list,
+                                      const QString &msgid, const QString &inf_time);
+    QString JSON_3506_InputMakeString(const _Rec_3506_In &_rec3506, const QString &msgid, const QString &inf_time);
+    QString JSON_3507_InputMakeString(const QString &fixmedins_bchno, const QString &inv_data_type,
+                                      const QString &msgid, const QString &inf_time);
+    bool JSON_3501_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    bool JSON_3502_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    bool JSON_3503_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    bool JSON_3504_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    bool JSON_3505_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    bool JSON_3506_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    bool JSON_3507_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    // One inventory request: the head of `infno` and "input" holding `member` = `body`.
+    QString KuCunBaoWen(const QString &infno, const QString &member, const TYbJson &body, const QString &msgid,
+                        const QString &inf_time);
 
     // ---- institution data
     QString JSON_1201_InputMakeString(const QString &fixmedins_type, const QString &fixmedins_name,

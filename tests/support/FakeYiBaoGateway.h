@@ -221,6 +221,20 @@ public:
     // the `rows` (output elements) that match every non-empty condition of the request.
     void setTraceCodes(const QString &infno, const QList<TYbJson> &rows);
 
+    // ---- inventory reports (FakeYiBaoGateway_KuCun.cpp)
+    // `keepInventory` keeps every accepted 3501-3505 under its batch number and data type
+    // ("1" 3501, "2" 3502, "3" 3503 and 3504, "4" 3505); a 3507 takes back every active report
+    // under its batch number and type and is refused when there is none.
+    struct InventoryReport {
+        QString infno, fixmedins_bchno, inv_data_type, msgid;
+        TYbJson info;            // the "invinfo"/"purcinfo"/"selinfo" object as sent
+        bool withdrawn = false;
+    };
+    void keepInventory();
+    void refuseInventory(const QString &infno, int count = 1) { m_inventoryRefusals[infno] += count; }
+    const QList<InventoryReport> &inventoryReports() const { return m_inventory; } // all, in order received
+    QList<InventoryReport> activeInventory(const QString &infno = QString()) const;
+
     const QList<Call> &journal() const { return m_journal; }
     QList<Call> callsOf(const QString &infno) const;
     QStringList violations() const;
@@ -291,6 +305,8 @@ private:
     QMap<QString, TYbJson> m_matchings;
     QSet<QString> m_refusedMatchings;
     QHash<QString, QList<TYbJson>> m_queryRows;
+    QList<InventoryReport> m_inventory;
+    QHash<QString, int> m_inventoryRefusals;
     int m_connections = 0;
     int m_handled = 0;
 };
