@@ -43,6 +43,7 @@
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "insurance/UYiBaoDingDianJiGouFuMa.h"
 #include "insurance/UYiBaoJu_YiBaoMuLuChaXun.h"
+#include "insurance/UYiBaoJinXiaoCunShuJuShangChuanFrm.h"
 #include "insurance/UYiBaoMuLuFuMaFrm.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
@@ -263,6 +264,10 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YiBaoMuLuFuMaGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoMuLuFuMaFrm(mw, usd);
     });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJinXiaoCunShuJuShangChang"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoJinXiaoCunShuJuShangChuanFrm(mw, usd);
+                         });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJuMuLuChaXun"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoJu_YiBaoMuLuChaXun(mw, usd);
     });

@@ -230,6 +230,8 @@ public:
         TYbJson info;            // the "invinfo"/"purcinfo"/"selinfo" object as sent
         bool withdrawn = false;
     };
+    // `refuseInventory` refuses the next `count` requests of a transaction ("3507:2": of the
+    // 3507s naming data type "2").
     void keepInventory();
     void refuseInventory(const QString &infno, int count = 1) { m_inventoryRefusals[infno] += count; }
     const QList<InventoryReport> &inventoryReports() const { return m_inventory; } // all, in order received

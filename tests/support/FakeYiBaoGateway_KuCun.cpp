@@ -73,14 +73,15 @@ void FakeYiBaoGateway::keepInventory()
         });
     }
     setHandler(QStringLiteral("3507"), [this](const Call &c) {
-        if (m_inventoryRefusals.value(QStringLiteral("3507")) > 0) {
-            --m_inventoryRefusals[QStringLiteral("3507")];
-            return refused(QStringLiteral("删除失败，该批次已被使用"));
-        }
         const TYbJson *in = c.input();
         const TYbJson *data = in ? in->find(QStringLiteral("data")) : nullptr;
         const QString bchno = memberText(data, "fixmedins_bchno");
         const QString type = memberText(data, "inv_data_type");
+        for (const QString &key : {QStringLiteral("3507"), QStringLiteral("3507:") + type})
+            if (m_inventoryRefusals.value(key) > 0) {
+                --m_inventoryRefusals[key];
+                return refused(QStringLiteral("删除失败，该批次已被使用"));
+            }
         int taken = 0;
         for (InventoryReport &r : m_inventory)
             if (!r.withdrawn && r.fixmedins_bchno == bchno && r.inv_data_type == type) {
