@@ -52,6 +52,8 @@
 #include "insurance/UYiBaoRenYuanManBingBeiAnChaXunFrm.h"
 #include "insurance/UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
 #include "insurance/UYiBaoXuanZeDlg.h"
+#include "insurance/UYiBaoJinXiaoCunChuanShuLiShiHenJiChaXunFrm.h"
+#include "insurance/UYiBaoJinXiaoCunDaiChuanShuChaXunFrm.h"
 #include "insurance/UYiBaoYiChuanShuZhuiSuMaChaXunFrm.h"
 #include "registers/UBingRenJiChuXinXiChaXunFrm.h"
 #include "registers/UChuanRanBingBaoGaoKaFrm.h"
@@ -279,6 +281,14 @@ void RegisterAllModuleWindows()
                              return new TYiBaoJieKouDiaoYongRiZhiChaXunFrm(mw, usd);
                          });
     // the inventory reporting seen from the clinic's side and the platform's trace codes
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoDaiChuanShuJinXiaoCunChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoJinXiaoCunDaiChuanShuChaXunFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJinXiaoCunChuanShuLiShiHenJiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoJinXiaoCunChuanShuLiShiHenJiChaXunFrm(mw, usd);
+                         });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoYiChuanShuZhuiSuMaChaXun"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoYiChuanShuZhuiSuMaChaXunFrm(mw, usd);
