@@ -51,6 +51,7 @@
 #include "insurance/UYiBaoRenYuanDingDianXinXiChaXunFrm.h"
 #include "insurance/UYiBaoRenYuanManBingBeiAnChaXunFrm.h"
 #include "insurance/UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
+#include "insurance/UYiBaoShouFeiXiangMuMingXiChaXunFrm.h"
 #include "insurance/UYiBaoXuanZeDlg.h"
 #include "insurance/UYiBaoJinXiaoCunChuanShuLiShiHenJiChaXunFrm.h"
 #include "insurance/UYiBaoJinXiaoCunDaiChuanShuChaXunFrm.h"
@@ -313,6 +314,11 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJiGouXinXiHuoQu"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoDingDianJiGouXinXiHuoQuFrm(mw, usd);
+                         });
+    // the items of settled bills, as uploaded and as the platform settled them
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoShouFeiXiangMuMingXiChaXun"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoShouFeiXiangMuMingXiChaXunFrm(mw, usd);
                          });
     // a new universal query window on every use
     RegisterModuleWindow(QStringLiteral("Action_JiBingICDShouShuCaoZuoBianMa"),
