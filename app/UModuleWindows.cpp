@@ -39,6 +39,7 @@
 #include "clinic/UYanFangHeQiTaYiZhuFrm.h"
 #include "insurance/UYiBaoDingDianJiGouXinXiHuoQuFrm.h"
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
+#include "insurance/UFrame_PRN_YBJK_JieSuanDan.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "insurance/UYiBaoDingDianJiGouFuMa.h"
@@ -476,6 +477,7 @@ void RegisterAllModuleWindows()
     TDBServerConnectConfigFrm::RegisterAsServerSettingsDialog();
     InstallDaYinMuBanXuanZeDlg();
     RegisterAllPrintFrames();
+    ZhuCeYiBaoDaYinKuangJia();
     InstallClinicDialogs();
     InstallYiBaoXuanZeLaunchers();
     // the backlog reopens an order or a log in its writing window, editable

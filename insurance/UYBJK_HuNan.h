@@ -410,6 +410,13 @@ public:
                                         const QString &msgid, const QString &inf_time);
     bool JSON_100001_Output(const QString &json_string, QList<_Rec_100001Out_item> &_list, QString &errormsg);
 
+    // ---- the settlement statement
+    // Prints the statement of settlement `setl_id` (with bShiFouCheXiaoDanJu, `setl_id` is a
+    // cancellation's id and the settlement it cancelled is printed) through the print frame
+    // "医保门诊结算单"; a settlement not stored here prints nothing. Always -1.
+    int MenZhen_JieSuanDanDaYin(const QString &psn_no, const QString &setl_id, const QString &mdtrt_id,
+                                bool bShiFouCheXiaoDanJu, const TmyUserSecurityData &usd) override;
+
     // ---- outpatient pre-settlement, settlement and its local recording
     // The bill header (with its doctor, department and order) and its lines (with their code
     // matching), as the sequence and the settlement window read them. Errors propagate.

@@ -197,8 +197,6 @@ void TYiBaoMenZhenJieSuan::buildUi()
     CornerButton_3102 = new QPushButton(QStringLiteral("明细审核分析"), pw);
     Button_ZhengShiJieSuan = new QPushButton(QStringLiteral("3.正式结算"), pw);
     Button_DaYinJieSuanDan = new QPushButton(QStringLiteral("4.打医保结算单"), pw);
-    // the statement print comes with its own area
-    Button_DaYinJieSuanDan->setEnabled(false);
     for (auto *b : {Button_YuJieSuan, CornerButton_3102, Button_ZhengShiJieSuan, Button_DaYinJieSuanDan})
         steps->addWidget(b);
     steps->addStretch();
@@ -253,6 +251,7 @@ void TYiBaoMenZhenJieSuan::buildUi()
     connect(Button_YuJieSuan, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::Button_YuJieSuanClick);
     connect(CornerButton_3102, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::CornerButton_3102Click);
     connect(Button_ZhengShiJieSuan, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::Button_ZhengShiJieSuanClick);
+    connect(Button_DaYinJieSuanDan, &QPushButton::clicked, this, &TYiBaoMenZhenJieSuan::Button_DaYinJieSuanDanClick);
     connect(ComboBox_insutype, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &TYiBaoMenZhenJieSuan::ComboBox_insutypeChange);
     connect(ComboBox_5206_cum_type_code, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -746,4 +745,17 @@ void TYiBaoMenZhenJieSuan::Button_ZhengShiJieSuanClick()
     m_bJieSuanChengGong = true;
     TzqkFunPack::MessageBox_Information(QStringLiteral("办理医保结算成功,下一步写入本地结算数据供查询及对账使用!"));
     m_YiBaoJieKou.MenZhen_JieSuanHouXu(p, out);
+}
+
+void TYiBaoMenZhenJieSuan::Button_DaYinJieSuanDanClick()
+{
+    if (!YiJieSuan() || m_setlId.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("本笔尚未结算，不能打印结算单!"));
+        return;
+    }
+    try {
+        m_YiBaoJieKou.MenZhen_JieSuanDanDaYin(m_2201Outrec.psn_no, m_setlId, m_2201Outrec.mdtrt_id, false, m_pUSD);
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
 }

@@ -43,6 +43,8 @@ public:
     void Button_YuJieSuanClick();
     void CornerButton_3102Click(); // "明细审核分析": advisory, the settlement does not wait for it
     void Button_ZhengShiJieSuanClick();
+    // "4.打医保结算单": the statement of the settlement made in this window.
+    void Button_DaYinJieSuanDanClick();
     void ComboBox_insutypeChange();
     void ComboBox_5206_cum_type_codeChange();
 

@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "insurance/UYiBaoDuKaJianQuanDlg.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
+#include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
@@ -106,6 +107,9 @@ private slots:
     void settlesABillToItsRecord()
     {
         TMessageBoxRecorder boxes;
+        // the statement goes straight to the printer
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         auto dlg = std::make_unique<TYiBaoMenZhenJieSuan>(nullptr, UserSecurityData(), kBill);
         QVERIFY(!dlg->Button_XuanShouFeiDan->isEnabled());
         QCOMPARE(dlg->Edit_ShouFeiDan_JiaoFeiRen->text(), QStringLiteral("张三"));
@@ -116,6 +120,8 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("请先医保刷卡鉴权，再操作!"));
         dlg->Button_ZhengShiJieSuanClick();
         QCOMPARE(boxes.lastText(), QStringLiteral("请先医保刷卡鉴权，再操作!"));
+        dlg->Button_DaYinJieSuanDanClick();
+        QCOMPARE(boxes.lastText(), QStringLiteral("本笔尚未结算，不能打印结算单!"));
         boxes.clear();
 
         answerCardDialog(boxes);
@@ -170,6 +176,18 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("本笔已成功办理医保结算，不能再操作"));
         dlg->Button_ZhengShiJieSuan->click();
         QCOMPARE(boxes.lastText(), QStringLiteral("本笔已成功办理医保结算，不能重复结算!"));
+        // the statement of this settlement prints from its record
+        TFRDataModule fr; // the program makes one at start
+        int printed = 0;
+        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &) {
+            ++printed;
+            return true;
+        });
+        QVERIFY(dlg->Button_DaYinJieSuanDan->isEnabled());
+        dlg->Button_DaYinJieSuanDan->click();
+        TfrxReport::SetOutputHook(nullptr);
+        QCOMPARE(printed, 1);
+        QCOMPARE(gw->callsOf("100001").value(0).input()->find("data")->find("setl_Id")->textForm(), QStringLiteral("S1"));
         const int sent = int(gw->journal().size());
         dlg.reset();
         QCOMPARE(int(gw->journal().size()), sent);
