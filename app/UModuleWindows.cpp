@@ -40,6 +40,7 @@
 #include "insurance/UYiBaoDingDianJiGouXinXiHuoQuFrm.h"
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
 #include "insurance/UFrame_PRN_YBJK_JieSuanDan.h"
+#include "insurance/UYiBaoJieSuanDanChaXunJiWeiHuFrm.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "insurance/UYiBaoDingDianJiGouFuMa.h"
@@ -264,6 +265,10 @@ void RegisterAllModuleWindows()
     RegisterModuleWindow(QStringLiteral("Action_YiBaoJieSuanDanChongZheng"),
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieSuanDanChongZhengFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJieSuanDanChaXunJiWeiHu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoJieSuanDanChaXunJiWeiHuFrm(mw, usd);
                          });
     RegisterModuleWindow(QStringLiteral("Action_YiBaoMuLuFuMaGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoMuLuFuMaFrm(mw, usd);

@@ -186,7 +186,8 @@ void FakeYiBaoGateway::enableSettlement()
             if (s.setl_id == id && !s.reversed && !s.cancelled) {
                 s.cancelled = true;
                 Answer a;
-                a.output.add("setlinfo", setlInfo(*visit(s.mdtrt_id), s.total, s.insutype, s.setl_id));
+                // the cancellation is a settlement of its own, with an id of its own
+                a.output.add("setlinfo", setlInfo(*visit(s.mdtrt_id), s.total, s.insutype, QStringLiteral("C") + s.setl_id));
                 a.output.add("setldetail", TYbJson::array());
                 return a;
             }
