@@ -42,6 +42,10 @@
 #include "insurance/UFrame_PRN_YBJK_JieSuanDan.h"
 #include "insurance/UYiBaoJieSuanDanChaXunJiWeiHuFrm.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
+#include "insurance/UFrame_PRN_YBJK_QingSuanShenQing.h"
+#include "insurance/UYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm.h"
+#include "insurance/UYiBaoDuiZongZhangHeMingXiZhangFrm.h"
+#include "insurance/UYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "insurance/UYiBaoDingDianJiGouFuMa.h"
 #include "insurance/UYiBaoJu_YiBaoMuLuChaXun.h"
@@ -270,6 +274,19 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJieSuanDanChaXunJiWeiHuFrm(mw, usd);
                          });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoDuiZongZhangHeMingXiZhang"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoDuiZongZhangHeMingXiZhangFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoDuiZongZhangChaXunJiHuiKuanDengJi"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm(mw, usd);
+                         });
+    RegisterModuleWindow(QStringLiteral("Action_YiBaoJiJinQingSuanShenQingChaXunJiWeiHu"),
+                         [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
+                             return new TYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm(mw, usd);
+                         });
+    TFrame_PRN_YBJK_QingSuanShenQing::ZhuCe();
     RegisterModuleWindow(QStringLiteral("Action_YiBaoMuLuFuMaGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoMuLuFuMaFrm(mw, usd);
     });

@@ -396,6 +396,49 @@ public:
                                       const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
     bool JSON_5204_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
                           QList<_Rec5204Out_item> &_list_5204out, QString &errormsg);
+    // ---- reconciliation with the fund and clearing (records in UYBJK_HuNan_DuiZhang.h, named here
+    // with "struct" so that this block needs no declaration elsewhere)
+    // 3201 sends its amounts as two-decimal text; 3202 and 3203 as JSON numbers; 3203 and 3204
+    // name the clinic's own area.
+    QString JSON_3201_InputMakeString(const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time,
+                                      const QString &insutype, const QString &clr_type, const QString &setl_optins,
+                                      const QString &stmt_begndate, const QString &stmt_enddate,
+                                      const Decimal &medfee_sumamt, const Decimal &fund_pay_sumamt,
+                                      const Decimal &acct_pay, int fixmedins_setl_cnt, const QString &refd_setl_flag);
+    bool JSON_3201_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, struct _Rec_3201_Out &_rec3201out,
+                          QString &errormsg);
+    QString JSON_3202_InputMakeString(const struct _Rec_3202_In &_rec3202in, const QString &msgid,
+                                      const QString &insuplc_admdvs, const QString &inf_time);
+    bool JSON_3202_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &file_qury_no,
+                          QString &filename, QString &errormsg);
+    QString JSON_3203_InputMakeString(const QString &msgid, const QString &inf_time, const struct _Rec_3203_In &_rec3203in);
+    bool JSON_3203_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &clr_appy_evt_id,
+                          QString &errormsg);
+    QString JSON_3204_InputMakeString(const QString &msgid, const QString &inf_time, const QString &clr_appy_evt_id);
+    bool JSON_3204_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
+    // 3201 on the period's totals; stores the reconciliation when the platform answered (success
+    // is an empty errormsg).
+    void DuiZongZhang(const QDateTime &dt1, const QDateTime &dt2, const QString &insutype, const QString &clr_type,
+                      const QString &clr_optins, Decimal &medfee_sumamt, Decimal &fund_pay_sumamt, Decimal &acct_pay,
+                      Decimal &psn_cash_pay, int usersn, int &fixmedins_setl_cnt, QString &stmt_rslt,
+                      QString &stmt_rslt_dscr, QString &errormsg) override;
+    // 3203 on the period's totals, refused before sending when the month has an active
+    // application; success is a non-empty event id (errormsg tells the outcome either way).
+    void QingSuanShenQing(int usersn, const QDate &dt1, const QDate &dt2, const QString &clr_type,
+                          const QString &insutype, const QString &clr_ym, const QString &clr_options,
+                          QString &clr_appy_evt_id, QString &errormsg);
+    // 3204 of an event; true when the platform revoked it (nothing stored here).
+    bool QingSuanShenQingCheXiao(const QString &clr_appy_evt_id, QString &errormsg);
+    // The detail reconciliation: the period's file zipped, 9101, 3202, 9102, the result unzipped
+    // (size-capped, first entry only) and read. `heji` gets what the file held; `rows` the
+    // result lines read before any malformed one. False with the text to show on a failure
+    // (a malformed line is a failure too, the rows before it stay).
+    bool DuiMingXiZhang(const QDate &dt1, const QDate &dt2, const QString &clr_type, const QString &setl_optins,
+                        struct TYiBaoQiJianHeJi &heji, QList<struct TYiBaoDuiMingXiJieGuoHang> &rows, QString &errormsg);
+    // Prints the active clearing application of the event through the print service (always -1).
+    int MenZhen_QingSuanShenQingDanDaYin(const QString &clr_appy_evt_id, const QString &fixmedins_code,
+                                         const QString &clr_type, const QString &insutype,
+                                         const TmyUserSecurityData &usd) override;
     QString JSON_5202_InputMakeString(const QString &mdtrt_id, const QString &psn_no, const QString &msgid,
                                       const QString &insuplc_admdvs, const QString &inf_time);
     bool JSON_5202_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head,
