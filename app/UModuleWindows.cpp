@@ -42,7 +42,6 @@
 #include "insurance/UFrame_PRN_YBJK_JieSuanDan.h"
 #include "insurance/UYiBaoJieSuanDanChaXunJiWeiHuFrm.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
-#include "insurance/UFrame_PRN_YBJK_QingSuanShenQing.h"
 #include "insurance/UYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm.h"
 #include "insurance/UYiBaoDuiZongZhangHeMingXiZhangFrm.h"
 #include "insurance/UYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm.h"
@@ -286,7 +285,6 @@ void RegisterAllModuleWindows()
                          [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
                              return new TYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm(mw, usd);
                          });
-    TFrame_PRN_YBJK_QingSuanShenQing::ZhuCe();
     RegisterModuleWindow(QStringLiteral("Action_YiBaoMuLuFuMaGuanHu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TYiBaoMuLuFuMaFrm(mw, usd);
     });

@@ -1,4 +1,5 @@
 #include "UFrame_PRN_YBJK_JieSuanDan.h"
+#include "UFrame_PRN_YBJK_QingSuanShenQing.h"
 
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
@@ -359,4 +360,5 @@ void ZhuCeYiBaoDaYinKuangJia()
 {
     TFrame_PRN::ZhuCeDaYinLeiBie(QStringLiteral("医保门诊结算单"),
                                  [](QWidget *owner) -> TFrame_PRN * { return new TFrame_PRN_YBJK_JieSuanDan(owner); });
+    TFrame_PRN_YBJK_QingSuanShenQing::ZhuCe();
 }

@@ -1,4 +1,5 @@
 #include "UYiBaoJieSuanDanWeiHu.h"
+#include "UYiBaoDuiZhangShuJu.h"
 
 namespace {
 
@@ -29,11 +30,12 @@ void resetBill(TMyDataModule &dm, const QString &setl_id)
 
 // A settlement inside a clearing application that is not revoked, or inside a reconciliation
 // whose payment is registered, is not reversed: the fund has counted it, only a cancellation
-// ("医保撤单退费") is deducted later. That check belongs to the reconciliation area; it is
-// called from here, the one place both the window's pre-check and the operation go through.
-QString qingSuanJuJue(TMyDataModule &, const QString &)
+// ("医保撤单退费") is deducted later. Both the window's pre-check and the operation go through
+// here.
+QString qingSuanJuJue(TMyDataModule &dm, const QString &setl_id)
 {
-    return QString();
+    QString why;
+    return YiBaoJieSuan_YiRuQingSuan(dm, setl_id, why) ? why : QString();
 }
 
 } // namespace

@@ -267,6 +267,11 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::buildUi()
                                      &F::Button_ChuKu_QiTa_3502_CheHuiClick)},
                              true)}}),
         QStringLiteral("撤回已上传的出库数据"));
+    // Issue reports are not sent yet: their buttons are shown but cannot be pressed.
+    for (const char *name : {"Button_ChuKuMingXi_DanGeShangChuan", "Button_ChuKuMingXi_PiLiangShangChuan",
+                             "Button_ChuKu_3505_CheHui", "Button_ChuKu_3504_CheHui", "Button_ChuKu_QiTa_3502_CheHui"})
+        if (auto *b = PageControl1->findChild<QPushButton *>(QLatin1String(name)))
+            b->setEnabled(false);
     PageControl1->addTab(
         innerTabs({{QStringLiteral("上传当前盘存最新库存"),
                     listPage(LieBiao::PanCun_3501_T1, kPanCunShuoMing,

@@ -9,6 +9,7 @@
 #include "insurance/UYBJK_HuNan.h"
 #include "insurance/UYBJK_HuNan_DuiZhang.h"
 #include "insurance/UYiBaoDuiZhangShuJu.h"
+#include "insurance/UYiBaoJieSuanDanWeiHu.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/FakeYiBaoGateway_DuiZhang.h"
 #include "tests/support/TestDatabase.h"
@@ -423,6 +424,15 @@ private slots:
         apply(evt);
         QVERIFY(YiBaoJieSuan_YiRuQingSuan(*dm, "S8", why)); // the last minute of the month
         QVERIFY2(why.contains("医保撤单退费") && why.contains("EVT1"), qPrintable(why));
+        // the settlement query window's reversal goes through the same refusal, before and inside
+        QCOMPARE(YiBaoJieSuanDan_ChongZhengJuJue(*dm, "S8"), why);
+        {
+            QString rerror;
+            QVERIFY(!YiBaoJieSuanDan_ChongZheng(*dm, "S8", 1, rerror));
+            QCOMPARE(rerror, why);
+            QVERIFY(!dm->Query("SELECT COALESCE(CHONGZHENG_SHIFOUCHONGZHENG, FALSE) FROM G_BA02_A2207A WHERE SETL_ID = 'S8'")
+                         .value(0, 0).toBool());
+        }
         QVERIFY(!YiBaoJieSuan_YiRuQingSuan(*dm, "S5", why)); // next month
         QVERIFY(!YiBaoJieSuan_YiRuQingSuan(*dm, "S4", why)); // another insurance type
         bool changed = false;
