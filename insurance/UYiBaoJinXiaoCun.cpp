@@ -1,58 +1,15 @@
 #include "UYiBaoJinXiaoCun.h"
+#include "UYiBaoJinXiaoCun_NeiBu.h"
 
 #include "data/UMainDataModule.h"
 
 #include <QHostInfo>
 
+using namespace yibao_jinxiaocun;
+
 namespace {
 
-QString text(const fb::DataSet &ds, int row, const char *name)
-{
-    return ds.value(row, QString::fromLatin1(name)).toString().trimmed();
-}
-
-qint64 integer(const fb::DataSet &ds, int row, const char *name)
-{
-    return ds.value(row, QString::fromLatin1(name)).toLongLong();
-}
-
-Decimal decimal(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<Decimal>())
-        return v.value<Decimal>();
-    if (!v.isValid() || v.isNull())
-        return Decimal();
-    return Decimal::parse(v.toString()).value_or(Decimal());
-}
-
-Decimal decimal(const fb::DataSet &ds, int row, const char *name)
-{
-    return decimal(ds.value(row, QString::fromLatin1(name)));
-}
-
-QString shuLiang(const Decimal &d)
-{
-    return d.normalized().toString();
-}
-
-QString shiJian(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
-QVariant riQi(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
-QVariant dec(const Decimal &d)
-{
-    return QVariant::fromValue(d);
-}
-
 const QString kRuKuCuo = QStringLiteral("上传 [%1] 入库到医保端出现错误，错误信息是:");
-const QString kBenDiXieRu = QStringLiteral("连接医保操作成功,本地写入 [%1] 记录表发生错误，错误信息是:");
-const QString kBenDiShanChu = QStringLiteral("连接医保操作成功,本地删除记录表发生错误，错误信息是:");
 
 } // namespace
 
@@ -141,6 +98,41 @@ QString TYiBaoJinXiaoCun::XinPiCiHao()
 qint64 TYiBaoJinXiaoCun::XinRiZhiHao()
 {
     return m_dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
+}
+
+TYbKcFaSong TYiBaoJinXiaoCun::XinBaoGao(const QString &infno, const QString &yuanBiao, qint64 yuanSn, qint64 mlsn,
+                                        const QString &name, const XiaoXi &x, const QString &bchno,
+                                        const QString &table, bool biaoJi)
+{
+    TYbKcFaSong f;
+    f.infno = infno;
+    f.yuanBiao = yuanBiao;
+    f.yuanSn = yuanSn;
+    f.mlsn = mlsn;
+    f.name = name;
+    f.msgid = x.msgid;
+    f.bchno = bchno;
+    f.jiLu.table = table;
+    f.jiLu.sn = XinRiZhiHao();
+    if (biaoJi) {
+        f.jiLu.biaoJiBiao = yuanBiao;
+        f.jiLu.biaoJiSn = yuanSn;
+        f.jiLu.biaoJiBchno = bchno;
+    }
+    return f;
+}
+
+QList<QPair<QString, QVariant>> TYiBaoJinXiaoCun::BianGengLie(const _Rec_3502_In &c, const XiaoXi &x, bool ruKu,
+                                                              qint64 danju, qint64 line, const QString &kind,
+                                                              qint64 mlsn, bool linked) const
+{
+    return {{"SHANGCHUANSHIJIAN", x.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn}, {"SHIFOUCHEHUI", false},
+            {"MSGID_1", x.msgid}, {"RUKU_CHUKU_SHIFOURUKU", ruKu}, {"RUKU_CHUKU_DANJUHAO", danju},
+            {"RUKU_CHUKU_MINGXIJILUSN", line}, {"RUKU_CHUKU_LEIXING", kind}, {"MED_LIST_CODG", c.med_list_codg},
+            {"INV_CHG_TYPE", c.inv_chg_type}, {"FIXMEDINS_HILIST_NAME", c.fixmedins_hilist_name},
+            {"FIXMEDINS_BCHNO", c.fixmedins_bchno}, {"PRIC", dec(c.pric)}, {"CNT", dec(c.cnt)},
+            {"RX_FLAG", c.rx_flag}, {"INV_CHG_TIME", c.inv_chg_time}, {"MEMO", QString()},
+            {"SHIFOUCHUSHIKUCUN", false}, {"SHIFOUGUANLIANDAN", linked}};
 }
 
 // ---------------------------------------------------------------- senders
@@ -376,18 +368,9 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
         const bool purchase = QLatin1String(k->first) == QLatin1String("3503");
 
         const XiaoXi x = XinXiaoXi();
-        TYbKcFaSong f;
-        f.infno = QString::fromLatin1(k->first);
-        f.yuanBiao = QStringLiteral("G_KC_R2");
-        f.yuanSn = line;
-        f.mlsn = mlsn;
-        f.name = name;
-        f.msgid = x.msgid;
-        f.bchno = XinPiCiHao();
-        f.jiLu.sn = XinRiZhiHao();
-        f.jiLu.biaoJiBiao = QStringLiteral("G_KC_R2");
-        f.jiLu.biaoJiSn = line;
-        f.jiLu.biaoJiBchno = f.bchno;
+        TYbKcFaSong f = XinBaoGao(QString::fromLatin1(k->first), QStringLiteral("G_KC_R2"), line, mlsn, name, x,
+                                  XinPiCiHao(), purchase ? QStringLiteral("G_BA01_K3503") : QStringLiteral("G_BA01_K3502"),
+                                  true);
         const QList<QPair<QString, QVariant>> shared = {
             {"SHANGCHUANSHIJIAN", x.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn}, {"SHIFOUCHEHUI", false},
             {"MSGID_1", x.msgid}};
@@ -408,23 +391,11 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
             c.trdn_flag = QStringLiteral("0");
             return c;
         };
-        auto stockChangeColumns = [&](const _Rec_3502_In &c, const XiaoXi &cx, bool linked) {
-            QList<QPair<QString, QVariant>> cols = {
-                {"SHANGCHUANSHIJIAN", cx.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn}, {"SHIFOUCHEHUI", false},
-                {"MSGID_1", cx.msgid}, {"RUKU_CHUKU_SHIFOURUKU", true}, {"RUKU_CHUKU_DANJUHAO", danju},
-                {"RUKU_CHUKU_MINGXIJILUSN", line}, {"RUKU_CHUKU_LEIXING", kind}, {"MED_LIST_CODG", c.med_list_codg},
-                {"INV_CHG_TYPE", c.inv_chg_type}, {"FIXMEDINS_HILIST_NAME", c.fixmedins_hilist_name},
-                {"FIXMEDINS_BCHNO", c.fixmedins_bchno}, {"PRIC", dec(c.pric)}, {"CNT", dec(c.cnt)},
-                {"RX_FLAG", c.rx_flag}, {"INV_CHG_TIME", c.inv_chg_time}, {"MEMO", QString()},
-                {"SHIFOUCHUSHIKUCUN", false}, {"SHIFOUGUANLIANDAN", linked}};
-            return cols;
-        };
 
         QStringList codes;
         if (!purchase) {
             const _Rec_3502_In c = stockChange(f.bchno);
-            f.jiLu.table = QStringLiteral("G_BA01_K3502");
-            f.jiLu.columns = stockChangeColumns(c, x, false);
+            f.jiLu.columns = BianGengLie(c, x, true, danju, line, kind, mlsn, false);
             f.jiLu.columns.append({"GUANLIANDAN_BCHNO", QString()});
             QString e;
             const BaoGaoJieGuo res = BaoGao(f, true, [&](QString &err) {
@@ -464,7 +435,6 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
         p.purc_retn_opter_name = opter;
         p.prod_geay_flag = QString::fromLatin1(k->geayFlag);
         p.memo = QStringLiteral("{\"prod_purc_type\":\"%1\"}").arg(prod_purc_type);
-        f.jiLu.table = QStringLiteral("G_BA01_K3503");
         f.jiLu.columns = shared;
         f.jiLu.columns += QList<QPair<QString, QVariant>>{
             {"RUKU_DANJUHAO", danju}, {"RUKU_MINGXIJILUSN", line}, {"MED_LIST_CODG", p.med_list_codg},
@@ -492,18 +462,10 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
 
         // the companion stock change, linked to the purchase's batch and log row
         const XiaoXi cx = XinXiaoXi();
-        TYbKcFaSong g;
-        g.infno = QStringLiteral("3502");
-        g.yuanBiao = QStringLiteral("G_KC_R2");
-        g.yuanSn = line;
-        g.mlsn = mlsn;
-        g.name = name;
-        g.msgid = cx.msgid;
-        g.bchno = XinPiCiHao();
-        const _Rec_3502_In c = stockChange(g.bchno);
-        g.jiLu.table = QStringLiteral("G_BA01_K3502");
-        g.jiLu.sn = XinRiZhiHao();
-        g.jiLu.columns = stockChangeColumns(c, cx, true);
+        const _Rec_3502_In c = stockChange(XinPiCiHao());
+        TYbKcFaSong g = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_KC_R2"), line, mlsn, name, cx,
+                                  c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), false);
+        g.jiLu.columns = BianGengLie(c, cx, true, danju, line, kind, mlsn, true);
         g.jiLu.columns += QList<QPair<QString, QVariant>>{
             {"GUANLIANDAN_BCHNO", f.bchno}, {"GUANLIANDAN_INFNO", QStringLiteral("3503")}, {"GUANLIANDAN_RIZHISN", f.jiLu.sn}};
         QString ce;
@@ -552,7 +514,6 @@ QString TYiBaoJinXiaoCun::CheHuiCaiGou(const fb::DataSet &ds, int row, const std
         return QStringLiteral("没有已经上传医保的供货商进货入库数据，请重新提取!");
     try {
         const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
-        const qint64 line = integer(ds, row, "RUKU_MINGXIJILUSN");
         const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3503 "
                                                           "WHERE MINGXIJILUSN = :SN"),
                                            {{"SN", logSn}});
@@ -569,37 +530,10 @@ QString TYiBaoJinXiaoCun::CheHuiCaiGou(const fb::DataSet &ds, int row, const std
         if (!ShanChu_3507(b, QStringLiteral("3"), x.msgid, x.inf_time, e))
             return e;
 
-        TYbKcCheHui c;
-        c.qingChu = {{"G_KC_R2", line}, {"G_KC_R2_A2", line}};
-        c.riZhi.append({QStringLiteral("G_BA01_K3503"), logSn, x.msgid});
-        QStringList notes;
-        // each companion is marked withdrawn only when its own 3507 was accepted
-        auto companion = [&](const QString &infno, qint64 sn) {
-            const auto g = HuoDongGuanLianDan(infno, sn);
-            if (g.first == 0)
-                return;
-            QString m2, ge;
-            if (CheHuiGuanLianDan(g.second, m2, ge))
-                c.riZhi.append({QStringLiteral("G_BA01_K3502"), g.first, m2});
-            else
-                notes << ge;
-        };
-        companion(QStringLiteral("3503"), logSn);
         // the platform took back every return reported under this purchase's batch with it
-        const fb::DataSet returns = m_dm.Query(QStringLiteral("SELECT MINGXIJILUSN, CHUKU_MINGXIJILUSN FROM G_BA01_K3504 "
-                                                              "WHERE (NOT SHIFOUCHEHUI) AND FIXMEDINS_BCHNO = :B"),
-                                               {{"B", b}});
-        for (int r = 0; r < returns.rowCount(); ++r) {
-            const qint64 rsn = returns.value(r, 0).toLongLong();
-            const qint64 issueLine = returns.value(r, 1).toLongLong();
-            c.qingChu.append({QStringLiteral("G_KC_C2"), issueLine});
-            c.qingChu.append({QStringLiteral("G_KC_C2T2"), issueLine});
-            c.riZhi.append({QStringLiteral("G_BA01_K3504"), rsn, x.msgid});
-            companion(QStringLiteral("3504"), rsn);
-        }
-        for (const QString &infno : {QStringLiteral("3503"), QStringLiteral("3504")})
-            for (const TYbKcFaSong &f : YiBaoKuCun_WeiJieSuanPiCi(m_dm, b, infno))
-                c.faSong.append({f.id, x.msgid});
+        TYbKcCheHui c;
+        QStringList notes;
+        CaiGouPiCiCheHui(b, x.msgid, c, notes);
         QString why;
         if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
             return kBenDiShanChu + why;
@@ -611,11 +545,60 @@ QString TYiBaoJinXiaoCun::CheHuiCaiGou(const fb::DataSet &ds, int row, const std
     }
 }
 
+void TYiBaoJinXiaoCun::GuanLianDanCheHui(const QString &infno, qint64 sn, TYbKcCheHui &c, QStringList &notes)
+{
+    const auto g = HuoDongGuanLianDan(infno, sn);
+    if (g.first == 0)
+        return;
+    QString m2, e;
+    // marked withdrawn only when its own 3507 was accepted: the log follows the platform
+    if (CheHuiGuanLianDan(g.second, m2, e))
+        c.riZhi.append({QStringLiteral("G_BA01_K3502"), g.first, m2});
+    else
+        notes << e;
+}
+
+void TYiBaoJinXiaoCun::CaiGouPiCiCheHui(const QString &b, const QString &m1, TYbKcCheHui &c, QStringList &notes)
+{
+    const fb::DataSet purchases = m_dm.Query(QStringLiteral("SELECT MINGXIJILUSN, RUKU_MINGXIJILUSN FROM G_BA01_K3503 "
+                                                            "WHERE (NOT SHIFOUCHEHUI) AND FIXMEDINS_BCHNO = :B"),
+                                             {{"B", b}});
+    for (int r = 0; r < purchases.rowCount(); ++r) {
+        const qint64 sn = purchases.value(r, 0).toLongLong();
+        const qint64 line = purchases.value(r, 1).toLongLong();
+        c.qingChu.append({QStringLiteral("G_KC_R2"), line});
+        c.qingChu.append({QStringLiteral("G_KC_R2_A2"), line});
+        c.riZhi.append({QStringLiteral("G_BA01_K3503"), sn, m1});
+        GuanLianDanCheHui(QStringLiteral("3503"), sn, c, notes);
+    }
+    const fb::DataSet returns = m_dm.Query(QStringLiteral("SELECT MINGXIJILUSN, CHUKU_MINGXIJILUSN FROM G_BA01_K3504 "
+                                                          "WHERE (NOT SHIFOUCHEHUI) AND FIXMEDINS_BCHNO = :B"),
+                                           {{"B", b}});
+    for (int r = 0; r < returns.rowCount(); ++r) {
+        const qint64 sn = returns.value(r, 0).toLongLong();
+        const qint64 issueLine = returns.value(r, 1).toLongLong();
+        c.qingChu.append({QStringLiteral("G_KC_C2"), issueLine});
+        c.qingChu.append({QStringLiteral("G_KC_C2T2"), issueLine});
+        c.riZhi.append({QStringLiteral("G_BA01_K3504"), sn, m1});
+        GuanLianDanCheHui(QStringLiteral("3504"), sn, c, notes);
+    }
+    for (const QString &infno : {QStringLiteral("3503"), QStringLiteral("3504")})
+        for (const TYbKcFaSong &f : YiBaoKuCun_WeiJieSuanPiCi(m_dm, b, infno))
+            c.faSong.append({f.id, m1});
+}
+
 QString TYiBaoJinXiaoCun::CheHuiQiTaRuKu(const fb::DataSet &ds, int row,
                                          const std::function<bool(const QString &)> &confirm)
 {
+    return CheHuiDan3502(ds, row, true, confirm);
+}
+
+QString TYiBaoJinXiaoCun::CheHuiDan3502(const fb::DataSet &ds, int row, bool ruKu,
+                                        const std::function<bool(const QString &)> &confirm)
+{
+    const QString dir = ruKu ? QStringLiteral("入库") : QStringLiteral("出库");
     if (row < 0 || row >= ds.rowCount())
-        return QStringLiteral("没有已经上传医保的其他入库数据，请重新提取!");
+        return QStringLiteral("没有已经上传医保的其他%1数据，请重新提取!").arg(dir);
     try {
         const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
         const qint64 line = integer(ds, row, "RUKU_CHUKU_MINGXIJILUSN");
@@ -623,9 +606,9 @@ QString TYiBaoJinXiaoCun::CheHuiQiTaRuKu(const fb::DataSet &ds, int row,
                                                           "WHERE MINGXIJILUSN = :SN"),
                                            {{"SN", logSn}});
         if (now.rowCount() != 1 || now.value(0, 0).toBool())
-            return QStringLiteral("当前入库已经从医保撤回上传，不能重复撤回!");
-        if (!confirm(QStringLiteral("确认要撤回 [%1] 入库上传医保吗?\r\n上传时间:%2   库存量 %3")
-                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"),
+            return QStringLiteral("当前%1已经从医保撤回上传，不能重复撤回!").arg(dir);
+        if (!confirm(QStringLiteral("确认要撤回 [%1] %2上传医保吗?\r\n上传时间:%3   库存量 %4")
+                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"), dir,
                               shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
                               shuLiang(decimal(ds, row, "CNT")))))
             return QString();
@@ -634,7 +617,10 @@ QString TYiBaoJinXiaoCun::CheHuiQiTaRuKu(const fb::DataSet &ds, int row,
         if (!ShanChu_3507(now.value(0, 1).toString().trimmed(), QStringLiteral("2"), x.msgid, x.inf_time, e))
             return e;
         TYbKcCheHui c;
-        c.qingChu = {{"G_KC_R2", line}, {"G_KC_R2_A2", line}};
+        if (ruKu)
+            c.qingChu = {{"G_KC_R2", line}, {"G_KC_R2_A2", line}};
+        else
+            c.qingChu = {{"G_KC_C2", line}, {"G_KC_C2T2", line}};
         c.riZhi.append({QStringLiteral("G_BA01_K3502"), logSn, x.msgid});
         QString why;
         if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
@@ -726,18 +712,8 @@ QString TYiBaoJinXiaoCun::ShangChuanChuShiKuCun(const fb::DataSet &ds, int row, 
         r.fixmedins_bchno = XinPiCiHao();
         r.manu_date = latest.value(0, 1).toDate();
         r.expy_end = latest.value(0, 2).toDate();
-        TYbKcFaSong f;
-        f.infno = QStringLiteral("3501");
-        f.yuanBiao = QStringLiteral("G_3MMX");
-        f.yuanSn = mlsn;
-        f.mlsn = mlsn;
-        f.name = name;
-        f.msgid = x.msgid;
-        f.bchno = r.fixmedins_bchno;
-        f.jiLu.table = QStringLiteral("G_BA01_K3501");
-        f.jiLu.sn = XinRiZhiHao();
-        f.jiLu.biaoJiBiao = QStringLiteral("G_3MMX");
-        f.jiLu.biaoJiSn = mlsn;
+        TYbKcFaSong f = XinBaoGao(QStringLiteral("3501"), QStringLiteral("G_3MMX"), mlsn, mlsn, name, x,
+                                  r.fixmedins_bchno, QStringLiteral("G_BA01_K3501"), true);
         f.jiLu.columns = {{"SHANGCHUANSHIJIAN", x.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn},
                           {"MED_LIST_CODG", r.med_list_codg}, {"FIXMEDINS_HILIST_NAME", name},
                           {"FIXMEDINS_BCHNO", r.fixmedins_bchno}, {"MEMO", QString()}, {"SHIFOUCHEHUI", false},
@@ -771,16 +747,8 @@ QString TYiBaoJinXiaoCun::ShangChuanChuShiKuCun(const fb::DataSet &ds, int row, 
         c.inv_chg_time = k.D;
         c.inv_chg_opter_name = m_yb.PeiZhi().YBJK_YIBAOJINGBANRENXINGMING;
         c.trdn_flag = QStringLiteral("0");
-        TYbKcFaSong g;
-        g.infno = QStringLiteral("3502");
-        g.yuanBiao = QStringLiteral("G_3MMX");
-        g.yuanSn = mlsn;
-        g.mlsn = mlsn;
-        g.name = name;
-        g.msgid = cx.msgid;
-        g.bchno = c.fixmedins_bchno;
-        g.jiLu.table = QStringLiteral("G_BA01_K3502");
-        g.jiLu.sn = XinRiZhiHao();
+        TYbKcFaSong g = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_3MMX"), mlsn, mlsn, name, cx,
+                                  c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), false);
         g.jiLu.columns = {{"SHANGCHUANSHIJIAN", cx.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn},
                           {"MED_LIST_CODG", c.med_list_codg}, {"FIXMEDINS_HILIST_NAME", name},
                           {"FIXMEDINS_BCHNO", c.fixmedins_bchno}, {"MEMO", QString()}, {"SHIFOUCHEHUI", false},
@@ -836,17 +804,12 @@ QString TYiBaoJinXiaoCun::CheHuiChuShiKuCun(const fb::DataSet &ds, int row,
         TYbKcCheHui c;
         c.qingChu = {{"G_3MMX", mlsn}};
         c.riZhi.append({QStringLiteral("G_BA01_K3501"), logSn, x.msgid});
-        QString note;
-        const auto g = HuoDongGuanLianDan(QStringLiteral("3501"), logSn);
-        if (g.first != 0) {
-            QString m2;
-            if (CheHuiGuanLianDan(g.second, m2, note))
-                c.riZhi.append({QStringLiteral("G_BA01_K3502"), g.first, m2});
-        }
+        QStringList notes;
+        GuanLianDanCheHui(QStringLiteral("3501"), logSn, c, notes);
         QString why;
         if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
             return kBenDiShanChu + why;
-        return note;
+        return notes.join(QStringLiteral("\r\n"));
     } catch (const std::exception &ex) {
         return TMyDataModule::UserErrorText(ex);
     }
@@ -893,16 +856,9 @@ QString TYiBaoJinXiaoCun::ShangChuanPanCun(const fb::DataSet &ds, int row)
         r.manu_date = ds.value(row, QStringLiteral("SHENGCHANRIQI")).toDate();
         r.expy_end = ds.value(row, QStringLiteral("YOUXIAORIQI")).toDate();
         r.memo = text(ds, row, "BEIZHUXINXI");
-        TYbKcFaSong f;
-        f.infno = QStringLiteral("3501");
-        f.yuanBiao = QStringLiteral("G_KC_P2");
-        f.yuanSn = line;
-        f.mlsn = mlsn;
-        f.name = name;
-        f.msgid = x.msgid;
-        f.bchno = r.fixmedins_bchno;
-        f.jiLu.table = QStringLiteral("G_BA01_K3501");
-        f.jiLu.sn = XinRiZhiHao();
+        // a count line marks no stock row: its log row is what says it was reported
+        TYbKcFaSong f = XinBaoGao(QStringLiteral("3501"), QStringLiteral("G_KC_P2"), line, mlsn, name, x,
+                                  r.fixmedins_bchno, QStringLiteral("G_BA01_K3501"), false);
         f.jiLu.columns = {{"SHANGCHUANSHIJIAN", x.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn},
                           {"MED_LIST_CODG", r.med_list_codg}, {"FIXMEDINS_HILIST_NAME", name},
                           {"FIXMEDINS_BCHNO", r.fixmedins_bchno}, {"MEMO", r.memo}, {"SHIFOUCHEHUI", false},

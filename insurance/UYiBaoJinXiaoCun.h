@@ -107,6 +107,18 @@ public:
     QString CheHuiCaiGou(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm);
     QString CheHuiQiTaRuKu(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm);
 
+    // ---- issues (UYiBaoJinXiaoCun_ChuKu.cpp)
+    // Reports the issue line in row `row` of the issue waiting list: a sale as 3505, a return
+    // to the supplier as 3504 under its receipt's batch, each followed by its companion 3502;
+    // a transfer out, loss or scrapping as a lone 3502. Counted when the first message went.
+    HangJieGuo ShangChuanChuKuHang(const fb::DataSet &ds, int row, QString &errormsg);
+    // Withdraw the report in row `row` of the reported sales, supplier returns or other issues.
+    // A return's withdrawal takes back, as the platform does, the purchase it returns and every
+    // return of that purchase, each with its companion.
+    QString CheHuiXiaoShou(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm);
+    QString CheHuiTuiHuo(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm);
+    QString CheHuiQiTaChuKu(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm);
+
     // ---- initial stock and stock counts
     // The initial stock of an item: the cut-off D (the start date's day when it is later than
     // the day of the first receipt, else the first receipt's time) and what was received and
@@ -168,6 +180,23 @@ public:
     qint64 XinRiZhiHao();
 
 private:
+    // A report of `infno` about stock row yuanBiao/yuanSn under batch `bchno`, logged in `table`
+    // under a fresh log-row number; `biaoJi` marks the stock row reported with that batch.
+    TYbKcFaSong XinBaoGao(const QString &infno, const QString &yuanBiao, qint64 yuanSn, qint64 mlsn,
+                          const QString &name, const XiaoXi &x, const QString &bchno, const QString &table,
+                          bool biaoJi);
+    // The log columns of a stock change (G_BA01_K3502) of receipt or issue line `line`.
+    QList<QPair<QString, QVariant>> BianGengLie(const _Rec_3502_In &c, const XiaoXi &x, bool ruKu, qint64 danju,
+                                                qint64 line, const QString &kind, qint64 mlsn, bool linked) const;
+    // Withdraws the active companion of log row `sn` of `infno` by its own 3507; added to `c`
+    // when accepted, else its refusal to `notes`.
+    void GuanLianDanCheHui(const QString &infno, qint64 sn, TYbKcCheHui &c, QStringList &notes);
+    // The local half of a 3507 (m1) that took back purchase batch `b`: the purchase, every
+    // return reported under it, their stock rows, companions and unsettled outbox rows.
+    void CaiGouPiCiCheHui(const QString &b, const QString &m1, TYbKcCheHui &c, QStringList &notes);
+    // Withdraws a lone stock change of a receipt (`ruKu`) or an issue line.
+    QString CheHuiDan3502(const fb::DataSet &ds, int row, bool ruKu, const std::function<bool(const QString &)> &confirm);
+
     enum class FaSong { JieShou, JuJue, WeiZhi };
     FaSong faSong(const QString &infno, const QString &request, QString &errormsg);
     bool send(const QString &infno, const QString &request, QString &errormsg);

@@ -267,11 +267,6 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::buildUi()
                                      &F::Button_ChuKu_QiTa_3502_CheHuiClick)},
                              true)}}),
         QStringLiteral("撤回已上传的出库数据"));
-    // Issue reports are not sent yet: their buttons are shown but cannot be pressed.
-    for (const char *name : {"Button_ChuKuMingXi_DanGeShangChuan", "Button_ChuKuMingXi_PiLiangShangChuan",
-                             "Button_ChuKu_3505_CheHui", "Button_ChuKu_3504_CheHui", "Button_ChuKu_QiTa_3502_CheHui"})
-        if (auto *b = PageControl1->findChild<QPushButton *>(QLatin1String(name)))
-            b->setEnabled(false);
     PageControl1->addTab(
         innerTabs({{QStringLiteral("上传当前盘存最新库存"),
                     listPage(LieBiao::PanCun_3501_T1, kPanCunShuoMing,
@@ -453,8 +448,7 @@ int TYiBaoJinXiaoCunShuJuShangChuanFrm::runLoop(LieBiao id, int maxcount, bool b
         });
     box.close();
     setCurrentVisibleRow(id, current);
-    if (!open.isEmpty())
-        errormsg = errormsg.isEmpty() ? open : open + QStringLiteral("\r\n") + errormsg;
+    errormsg = lianJie(open, errormsg);
     return count;
 }
 
@@ -542,6 +536,13 @@ int TYiBaoJinXiaoCunShuJuShangChuanFrm::selectedRow(LieBiao id)
     return visibleRows(id) ? sourceRow(id, currentVisibleRow(id)) : -1;
 }
 
+QString TYiBaoJinXiaoCunShuJuShangChuanFrm::lianJie(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a + b;
+    return a + QStringLiteral("\r\n") + b;
+}
+
 void TYiBaoJinXiaoCunShuJuShangChuanFrm::tiShi(const QString &msg)
 {
     if (!msg.isEmpty())
@@ -551,11 +552,13 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::tiShi(const QString &msg)
 void TYiBaoJinXiaoCunShuJuShangChuanFrm::Button_ChuShi_1_ShangChuanClick()
 {
     const int row = selectedRow(LieBiao::ChuShi_1);
-    const QString msg = m_luoJi.ShangChuanChuShiKuCun(dataSet(LieBiao::ChuShi_1), row,
+    // reports an earlier run left without a record are settled before this one goes
+    const QString open = row >= 0 ? m_luoJi.JieSuan() : QString();
+    const QString own = m_luoJi.ShangChuanChuShiKuCun(dataSet(LieBiao::ChuShi_1), row,
                                                       m_YiBaoJieKou.PeiZhi().YBJK_KUCUN_QISHIRIQI, &confirm);
     if (row >= 0)
         reload(LieBiao::ChuShi_1);
-    tiShi(msg);
+    tiShi(lianJie(open, own));
 }
 
 void TYiBaoJinXiaoCunShuJuShangChuanFrm::Button_ChuShi_2_CheHuiClick()
@@ -595,10 +598,12 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::Button_PanCun_3501_T1_TiQuXInXiClick()
 void TYiBaoJinXiaoCunShuJuShangChuanFrm::Button_PanCun_3501_T1_ShangChuanClick()
 {
     const int row = selectedRow(LieBiao::PanCun_3501_T1);
-    const QString msg = m_luoJi.ShangChuanPanCun(dataSet(LieBiao::PanCun_3501_T1), row);
+    // reports an earlier run left without a record are settled before this one goes
+    const QString open = row >= 0 ? m_luoJi.JieSuan() : QString();
+    const QString own = m_luoJi.ShangChuanPanCun(dataSet(LieBiao::PanCun_3501_T1), row);
     if (row >= 0)
         reload(LieBiao::PanCun_3501_T1);
-    tiShi(msg);
+    tiShi(lianJie(open, own));
 }
 
 void TYiBaoJinXiaoCunShuJuShangChuanFrm::Button_PanCun_3501_T2_CheHuiClick()

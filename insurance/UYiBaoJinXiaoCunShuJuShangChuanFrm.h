@@ -113,6 +113,8 @@ protected:
     static bool confirm(const QString &question);
     // Shows a refusal or failure (nothing when empty).
     static void tiShi(const QString &msg);
+    // Two texts, one per line (either may be empty).
+    static QString lianJie(const QString &a, const QString &b);
 
 private:
     void buildUi();

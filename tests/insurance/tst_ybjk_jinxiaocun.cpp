@@ -1,12 +1,14 @@
 // The inventory upload's rules against the stand-in gateway and a fresh database: the
 // movement-kind table, receipt lines reported per kind, first and companion messages accepted,
 // refused, unreadable or timed out, a local record that fails after an accepted report and the
-// next run that settles it, the upload loop, two workstations reporting one line, and the
-// withdrawals of purchases and other receipts.
+// next run that settles it, the upload loop, two workstations reporting one line, the
+// withdrawals of purchases and other receipts, and the same for issue lines: sales, returns to
+// the supplier, transfers out, losses and scrapping.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoJinXiaoCun.h"
 #include "insurance/UYBJK_HuNan.h"
+#include "insurance/UYBJK_HuNan_ZhuiSuMa.h"
 #include "insurance/UYiBaoJinXiaoCun.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/TestDatabase.h"
@@ -85,6 +87,74 @@ class TestYbjkJinXiaoCun : public QObject {
     }
     static bool yes(const QString &) { return true; }
 
+    // ---- issue lines
+    // One issue document of `kind` with one line of `qty` out of receipt line `from`, on charge
+    // bill `bill` (0: none); returns the line.
+    qint64 issue(const QString &kind, qint64 from, int qty, const QDateTime &t, const QStringList &codes = {},
+                 qint64 bill = 0)
+    {
+        const qint64 doc = ++m_next;
+        const qint64 line = ++m_next;
+        dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, XM, SHOUFEIDANJUHAO) "
+                    "VALUES (:D, :T, :K, '李四', :B)",
+                    {{"D", doc}, {"T", t}, {"K", kind}, {"B", bill ? QVariant(bill) : QVariant(qint64(-1))}});
+        dm->Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, GG, DW, SL, SJ, JJ, RUKU_MINGXIJILUSN) "
+                    "SELECT :L, :D, MLSN, MC, GG, DW, :Q, 15.8, JJ, MINGXIJILUSN FROM G_KC_R2 WHERE MINGXIJILUSN = :R",
+                    {{"L", line}, {"D", doc}, {"Q", qty}, {"R", from}});
+        for (const QString &c : codes)
+            dm->Execute("INSERT INTO G_KC_C3 (MINGXIJILUSN, CHUKU_MINGXIJILUSN, CHUKU_DANJUHAO, MLSN, ZHUISUMA) "
+                        "VALUES (:N, :L, :D, 1001, :C)",
+                        {{"N", ++m_next}, {"L", line}, {"D", doc}, {"C", c}});
+        return line;
+    }
+    // A charge bill of doctor 21, settled by the insurance when `setlId` is not empty.
+    qint64 bill(const QString &setlId)
+    {
+        const qint64 b = ++m_next;
+        dm->Execute("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, YISHENGSN, YBJK_SETL_ID, YBJK_MDTRT_ID, YBJK_PSN_NO, "
+                    "YBJK_PSN_CERT_TYPE, YBJK_CERTNO, YBJK_PSN_NAME) VALUES (:B, 21, :S, :M, :P, :CT, :C, :N)",
+                    {{"B", b}, {"S", setlId}, {"M", setlId.isEmpty() ? QString() : QStringLiteral("MD-9")},
+                     {"P", setlId.isEmpty() ? QString() : QStringLiteral("43000011")},
+                     {"CT", setlId.isEmpty() ? QString() : QStringLiteral("01")},
+                     {"C", setlId.isEmpty() ? QString() : QStringLiteral("430102199001011234")},
+                     {"N", setlId.isEmpty() ? QString() : QStringLiteral("张三")}});
+        return b;
+    }
+    fb::DataSet issuesWaiting() { return kc->ChaXun(TYiBaoJinXiaoCun::LieBiao::ChuKuMingXi, kFrom); }
+    Hang uploadIssue(qint64 line, QString &e)
+    {
+        const fb::DataSet ds = issuesWaiting();
+        return kc->ShangChuanChuKuHang(ds, rowOf(ds, line, "CHUKU_MINGXIJILUSN"), e);
+    }
+    bool issueReported(qint64 line)
+    {
+        return one("SELECT YBJK_KUCUN_SHIFOUSHANGCHUAN FROM G_KC_C2 WHERE MINGXIJILUSN = :L", {{"L", line}}).toBool();
+    }
+    fb::DataSet listOf(TYiBaoJinXiaoCun::LieBiao l) { return kc->ChaXun(l, QDate(2000, 1, 1), QDate(2100, 1, 1)); }
+    // A purchase of 10 reported to the platform; returns its receipt line.
+    qint64 reportedPurchase(const QString &kind = QStringLiteral("普通进货入库"))
+    {
+        const qint64 from = receipt(kind, 1001, 10, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        QString e;
+        if (upload(from, e) != Hang::JiShu)
+            qWarning("purchase not reported: %s", qPrintable(e));
+        return from;
+    }
+    using XiaoXiShiJian = QPair<QString, QString>;
+    XiaoXiShiJian shiJianOf()
+    {
+        const TYiBaoJinXiaoCun::XiaoXi x = kc->XinXiaoXi();
+        return {x.msgid, x.inf_time};
+    }
+    QString outboxStates()
+    {
+        QStringList states;
+        const fb::DataSet ob = dm->Query("SELECT ZHUANGTAI FROM G_BA01_K35_FASONG ORDER BY MINGXIJILUSN");
+        for (int r = 0; r < ob.rowCount(); ++r)
+            states << ob.value(r, 0).toString().trimmed();
+        return states.join(' ');
+    }
+
 private slots:
     void init()
     {
@@ -103,6 +173,8 @@ private slots:
         yb->JiaZaiJieKouPeiZhi();
         kc = std::make_unique<TYiBaoJinXiaoCun>(*dm, *yb, 7, "WS-A");
         dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
+        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, IDNO, YAOSHIZHENGJIANHAO) "
+                    "VALUES (21, ' 刘医生 ', '430103198001010011', 'YS-77')");
         item(1001, QStringLiteral("阿莫西林胶囊"));
     }
     void cleanup()
@@ -505,6 +577,445 @@ private slots:
         QCOMPARE(gw->activeInventory().size(), 0);
         // nothing listed: the refusal names what is missing
         QCOMPARE(kc->CheHuiQiTaRuKu(listed(), 0, &yes), QStringLiteral("没有已经上传医保的其他入库数据，请重新提取!"));
+    }
+
+    // ---- issues
+
+    // Each issue kind goes out as the table says, with the message fields of its line, is logged
+    // and marks its line with the first message's batch; a companion names its own primary.
+    void issueKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("source"); // kind of the receipt the goods came from
+        QTest::addColumn<QString>("setlId"); // the bill's settlement ("-": no bill)
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("chgType");
+        QTest::newRow("counter sale, settled") << "前台划价销售" << "调拨入库" << "S-100" << "3505" << "107";
+        QTest::newRow("order sale, not settled") << "医嘱划价出库" << "调拨入库" << "" << "3505" << "107";
+        QTest::newRow("return of a purchase") << "供货商退货" << "普通进货入库" << "-" << "3504" << "109";
+        QTest::newRow("return of a gift") << "供货商退货" << "供货商赠送入库" << "-" << "3504" << "111";
+        QTest::newRow("transfer out") << "调拨出库" << "调拨入库" << "-" << "3502" << "102";
+        QTest::newRow("loss") << "实物盘亏补下账" << "调拨入库" << "-" << "3502" << "104";
+        QTest::newRow("scrapped") << "实物报损" << "调拨入库" << "-" << "3502" << "105";
+    }
+    void issueKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, source);
+        QFETCH(QString, setlId);
+        QFETCH(QString, first);
+        QFETCH(QString, chgType);
+        const qint64 from = reportedPurchase(source);
+        const QString receiptBatch =
+            one("SELECT YBJK_KUCUN_FIXMEDINS_BCHNO FROM G_KC_R2 WHERE MINGXIJILUSN = :L", {{"L", from}}).toString();
+        const qint64 b = setlId == "-" ? 0 : bill(setlId);
+        const int before = gw->inventoryReports().size();
+        const qint64 line = issue(kind, from, 3, QDateTime(QDate(2026, 3, 5), QTime(10, 30)), {"S2", "S1"}, b);
+        QString e;
+        QCOMPARE(uploadIssue(line, e), Hang::JiShu);
+        QVERIFY2(e.isEmpty(), qPrintable(e));
+        QVERIFY(issueReported(line));
+        const QList<FakeYiBaoGateway::InventoryReport> sent = gw->inventoryReports().mid(before);
+        QCOMPARE(sent.size(), first == "3502" ? 1 : 2);
+        QCOMPARE(sent.first().infno, first);
+        const QString bchno =
+            one("SELECT YBJK_KUCUN_FIXMEDINS_BCHNO FROM G_KC_C2 WHERE MINGXIJILUSN = :L", {{"L", line}}).toString();
+        QCOMPARE(sent.first().fixmedins_bchno, bchno);
+        const TYbJson &change = sent.last().info;
+        QCOMPARE(change.find("inv_chg_type")->textForm(), chgType);
+        QCOMPARE(change.find("cnt")->toJson(), QStringLiteral("3.0")); // positive for every issue kind
+        QCOMPARE(change.find("pric")->toJson(), QStringLiteral("15.8"));
+        QCOMPARE(change.find("inv_chg_time")->textForm(), QStringLiteral("2026-03-05 10:30:00"));
+        QCOMPARE(change.find("inv_chg_opter_name")->textForm(), QStringLiteral("张经办"));
+        const TYbJson &p = sent.first().info;
+        if (first == "3505") {
+            const bool settled = !setlId.isEmpty();
+            QCOMPARE(p.find("hi_feesetl_type")->textForm(), settled ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(p.find("MDTRT_SETL_TYPE")->textForm(), settled ? QStringLiteral("1") : QStringLiteral("2"));
+            QCOMPARE(p.find("setl_id")->textForm(), setlId);
+            QCOMPARE(p.find("mdtrt_sn")->textForm(), settled ? QStringLiteral("MD-9") : QString::number(b));
+            QCOMPARE(p.find("psn_name")->textForm(), settled ? QStringLiteral("张三") : QStringLiteral("李四"));
+            QCOMPARE(p.find("prsc_dr_name")->textForm(), QStringLiteral("刘医生"));
+            QCOMPARE(p.find("phar_certno")->textForm(), QStringLiteral("430103198001010011"));
+            QCOMPARE(p.find("phar_prac_cert_no")->textForm(), QStringLiteral("YS-77"));
+            QCOMPARE(p.find("rtal_docno")->textForm(), QString::number(b));
+            QCOMPARE(p.find("sel_retn_cnt")->toJson(), QStringLiteral("3.0"));
+            QCOMPARE(p.find("drugtracinfo")->toJson(),
+                     QStringLiteral("[{\"drug_trac_codg\":\"S2\"},{\"drug_trac_codg\":\"S1\"}]"));
+            QCOMPARE(count("G_BA01_K3505", QStringLiteral("FIXMEDINS_BCHNO = '%1' AND MDTRT_SETL_TYPE = '%2' AND "
+                                                          "CHUKU_MINGXIJILUSN = %3")
+                                               .arg(bchno, settled ? "1" : "2")
+                                               .arg(line)),
+                     1);
+        } else if (first == "3504") {
+            QCOMPARE(bchno, receiptBatch); // under the batch of the purchase it returns
+            QCOMPARE(p.find("purc_retn_cnt")->toJson(), QStringLiteral("-3.0"));
+            QCOMPARE(p.find("medins_prod_purc_no")->textForm(), QString::number(from));
+            QCOMPARE(p.find("purc_invo_no")->textForm(), QStringLiteral("1"));
+            QVERIFY(!p.find("drugtracinfo"));
+            QCOMPARE(count("G_BA01_K3504", QStringLiteral("PURC_RETN_CNT = -3 AND FIXMEDINS_BCHNO = '%1'").arg(bchno)), 1);
+        } else {
+            QCOMPARE(count("G_BA01_K3502", QStringLiteral("NOT SHIFOUGUANLIANDAN AND NOT RUKU_CHUKU_SHIFOURUKU AND "
+                                                          "RUKU_CHUKU_LEIXING = '%1' AND FIXMEDINS_BCHNO = '%2' AND "
+                                                          "RUKU_CHUKU_MINGXIJILUSN = %3")
+                                               .arg(kind, bchno)
+                                               .arg(line)),
+                     1);
+            // listed among the other issues
+            QCOMPARE(listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_QiTa_3502).rowCount(), 1);
+        }
+        if (first != "3502") {
+            // the companion names its own primary by transaction and log row
+            const fb::DataSet c = dm->Query(QStringLiteral("SELECT C.GUANLIANDAN_BCHNO, C.FIXMEDINS_BCHNO FROM G_BA01_K3502 C "
+                                                           "JOIN G_BA01_K%1 P ON C.GUANLIANDAN_RIZHISN = P.MINGXIJILUSN "
+                                                           "WHERE C.SHIFOUGUANLIANDAN AND NOT C.RUKU_CHUKU_SHIFOURUKU "
+                                                           "AND C.GUANLIANDAN_INFNO = '%1'")
+                                                .arg(first));
+            QCOMPARE(c.rowCount(), 1);
+            QCOMPARE(c.value(0, 0).toString(), bchno);
+            QCOMPARE(c.value(0, 1).toString(), sent.last().fixmedins_bchno);
+            QVERIFY(sent.last().fixmedins_bchno != bchno);
+            // linked stock changes are not listed among the other issues
+            QCOMPARE(listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_QiTa_3502).rowCount(), 0);
+        }
+        QCOMPARE(rowOf(issuesWaiting(), line, "CHUKU_MINGXIJILUSN"), -1);
+        QVERIFY(gw->violations().isEmpty());
+    }
+
+    // The first message or the companion refused, unreadable or timed out.
+    void issueFaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("infno"); // which message fails
+        QTest::addColumn<int>("fault");     // -1: refused by the platform
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("lineReported");
+        QTest::addColumn<QString>("outbox"); // states of the issue's reports
+        QTest::addColumn<QString>("error");
+        const QString sale = QStringLiteral("前台划价销售");
+        const QString ret = QStringLiteral("供货商退货");
+        const QString loss = QStringLiteral("实物报损");
+        QTest::newRow("sale refused") << sale << "3505" << -1 << int(Hang::ShiBai) << false << "R"
+                                      << QStringLiteral("上传 [阿莫西林胶囊] 出库库到医保端出现错误，错误信息是:【医保接口】调用3505");
+        QTest::newRow("sale unreadable") << sale << "3505" << int(Fault::NonJson) << int(Hang::ShiBai) << false << "P"
+                                         << QStringLiteral("上传 [阿莫西林胶囊] 出库库到医保端出现错误");
+        QTest::newRow("sale timed out") << sale << "3505" << int(Fault::Delay) << int(Hang::ShiBai) << false << "P"
+                                        << QStringLiteral("上传 [阿莫西林胶囊] 出库库到医保端出现错误");
+        QTest::newRow("sale's companion refused") << sale << "3502" << -1 << int(Hang::JiShu) << true << "D R"
+                                                  << QStringLiteral("上传 [阿莫西林胶囊] 出库到医保端出现错误，错误信息是:【医保接口】调用3502");
+        QTest::newRow("sale's companion unreadable") << sale << "3502" << int(Fault::NonJson) << int(Hang::JiShu) << true
+                                                     << "D P" << QStringLiteral("上传 [阿莫西林胶囊] 出库到医保端出现错误");
+        QTest::newRow("return refused") << ret << "3504" << -1 << int(Hang::ShiBai) << false << "R"
+                                        << QStringLiteral("上传 [阿莫西林胶囊] 出库库到医保端出现错误，错误信息是:【医保接口】调用3504");
+        QTest::newRow("return timed out") << ret << "3504" << int(Fault::Delay) << int(Hang::ShiBai) << false << "P"
+                                          << QStringLiteral("上传 [阿莫西林胶囊] 出库库到医保端出现错误");
+        QTest::newRow("return's companion refused") << ret << "3502" << -1 << int(Hang::JiShu) << true << "D R"
+                                                    << QStringLiteral("上传 [阿莫西林胶囊] 出库到医保端出现错误");
+        QTest::newRow("scrapping refused") << loss << "3502" << -1 << int(Hang::ShiBai) << false << "R"
+                                           << QStringLiteral("上传 [阿莫西林胶囊] 出库到医保端出现错误，错误信息是:【医保接口】调用3502");
+        QTest::newRow("scrapping unreadable") << loss << "3502" << int(Fault::NonJson) << int(Hang::ShiBai) << false << "P"
+                                              << QStringLiteral("上传 [阿莫西林胶囊] 出库到医保端出现错误");
+    }
+    void issueFaults()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, infno);
+        QFETCH(int, fault);
+        QFETCH(int, result);
+        QFETCH(bool, lineReported);
+        QFETCH(QString, outbox);
+        QFETCH(QString, error);
+        const qint64 from = reportedPurchase();
+        const QString before = outboxStates();
+        const int companions = gw->callsOf("3502").size();
+        const qint64 line = issue(kind, from, 2, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), {}, bill(QString()));
+        // faults count a transaction's calls from the first: the purchase's companion was one
+        const int nth = gw->callsOf(infno).size() + 1;
+        if (fault == -1)
+            gw->refuseInventory(infno);
+        else if (Fault(fault) == Fault::Delay) {
+            THuNanYB::SheZhiChaoShiHaoMiao(800);
+            gw->addFault(infno, nth, Fault::Delay, QString(), 2500);
+        } else
+            gw->addFault(infno, nth, Fault(fault));
+        QString e;
+        QCOMPARE(int(uploadIssue(line, e)), result);
+        QVERIFY2(e.contains(error), qPrintable(e));
+        QCOMPARE(issueReported(line), lineReported);
+        QCOMPARE(outboxStates(), (before + ' ' + outbox).trimmed());
+        // without a known acceptance of the first message no companion goes
+        if (infno != "3502")
+            QCOMPARE(gw->callsOf("3502").size(), companions);
+        QCOMPARE(count("G_BA01_K3502", "NOT RUKU_CHUKU_SHIFOURUKU"), 0);
+    }
+
+    // A return whose receipt was never reported, and kinds outside the table: neither counts,
+    // nothing is sent for them; the batch goes on to the 30th counted row.
+    void issueBatchPassesOver()
+    {
+        const qint64 unreported = receipt(QStringLiteral("普通进货入库"), 1001, 10, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+        const qint64 from = reportedPurchase();
+        QList<qint64> lines;
+        for (int i = 0; i < 32; ++i) {
+            const QDateTime t = QDateTime(QDate(2026, 3, 9), QTime(18, 0)).addSecs(-60 * i);
+            if (i == 0)
+                lines << issue(QStringLiteral("供货商退货"), unreported, 1, t);
+            else if (i == 1)
+                lines << issue(QStringLiteral("科室领用"), from, 1, t);
+            else
+                lines << issue(QStringLiteral("调拨出库"), from, 1, t);
+        }
+        const fb::DataSet ds = issuesWaiting();
+        QCOMPARE(ds.rowCount(), 32);
+        const int reports = gw->inventoryReports().size();
+        int current = 0;
+        QString e;
+        const int n = TYiBaoJinXiaoCun::XunHuan(ds.rowCount(), current, 30, false, [&](int r, QString &err) {
+            return kc->ShangChuanChuKuHang(ds, r, err);
+        }, e);
+        QCOMPARE(n, 30);
+        QCOMPARE(current, 31);
+        QCOMPARE(e, QStringLiteral("上传 [阿莫西林胶囊] 供货商退货出库信息失败！必须先将这笔对应的供货商进货入库上传医保，"
+                                   "之后才能传输本笔退货出库。"));
+        QVERIFY(!issueReported(lines[0]));
+        QVERIFY(!issueReported(lines[1]));
+        QCOMPARE(gw->inventoryReports().size() - reports, 30);
+        QCOMPARE(gw->callsOf("3504").size(), 0);
+    }
+
+    // Accepted sale whose local record fails: the companion still goes; the next run records
+    // the sale without sending it again.
+    void issueLocalRecordFailsThenNextRunRecords()
+    {
+        const qint64 from = reportedPurchase();
+        dm->Execute("CREATE EXCEPTION EX_TEST_K3505 'log unavailable'");
+        dm->Execute("CREATE TRIGGER TEST_K3505_FAIL FOR G_BA01_K3505 BEFORE INSERT AS BEGIN EXCEPTION EX_TEST_K3505; END");
+        const qint64 line = issue(QStringLiteral("前台划价销售"), from, 2, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), {},
+                                  bill(QStringLiteral("S-1")));
+        QString e;
+        QCOMPARE(uploadIssue(line, e), Hang::JiShu);
+        QVERIFY2(e.startsWith(QStringLiteral("连接医保操作成功,本地写入 [阿莫西林胶囊] 记录表发生错误，错误信息是:")),
+                 qPrintable(e));
+        QVERIFY(!issueReported(line));
+        QCOMPARE(count("G_BA01_K3502", "SHIFOUGUANLIANDAN AND GUANLIANDAN_INFNO = '3505'"), 1);
+        QCOMPARE(one("SELECT ZHUANGTAI FROM G_BA01_K35_FASONG WHERE INFNO = '3505'").toString().trimmed(),
+                 QStringLiteral("A"));
+        // the line stays claimed: no second sale goes
+        QCOMPARE(uploadIssue(line, e), Hang::ShiBai);
+        QCOMPARE(e, QStringLiteral("当前 [阿莫西林胶囊] 出库明细已经上传医保，不能重复上传!"));
+        dm->Execute("DROP TRIGGER TEST_K3505_FAIL");
+        QVERIFY(kc->JieSuan().isEmpty());
+        QVERIFY(issueReported(line));
+        QCOMPARE(count("G_BA01_K3502 C JOIN G_BA01_K3505 P ON C.GUANLIANDAN_RIZHISN = P.MINGXIJILUSN"), 1);
+        QCOMPARE(gw->callsOf("3505").size(), 1);
+        QCOMPARE(gw->callsOf("3507").size(), 0);
+    }
+
+    // Withdrawing a sale takes back its companion by the companion's own 3507; a companion the
+    // platform refuses to withdraw stays active, and one refused at upload is not looked for.
+    void withdrawSale_data()
+    {
+        QTest::addColumn<QString>("companion"); // "withdrawn", "refused", "none"
+        QTest::newRow("companion withdrawn") << "withdrawn";
+        QTest::newRow("companion's withdrawal refused") << "refused";
+        QTest::newRow("companion refused at upload") << "none";
+    }
+    void withdrawSale()
+    {
+        QFETCH(QString, companion);
+        const qint64 from = reportedPurchase();
+        const qint64 line = issue(QStringLiteral("前台划价销售"), from, 4, QDateTime(QDate(2026, 3, 5), QTime(10, 0)),
+                                  {"Z1"}, bill(QStringLiteral("S-7")));
+        if (companion == "none")
+            gw->refuseInventory("3502");
+        QString e;
+        QCOMPARE(uploadIssue(line, e), Hang::JiShu);
+        if (companion == "refused")
+            gw->refuseInventory("3507:2");
+        const fb::DataSet list = listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_3505);
+        QCOMPARE(list.rowCount(), 1);
+        const int withdrawals = gw->callsOf("3507").size();
+        QString asked;
+        const QString msg = kc->CheHuiXiaoShou(list, 0, [&](const QString &q) { asked = q; return true; });
+        QVERIFY(asked.startsWith(QStringLiteral("确认要撤回 [阿莫西林胶囊] 的划价销售出库上传医保吗?\r\n上传时间:")));
+        QVERIFY(asked.endsWith(QStringLiteral("库存量 4")));
+        QCOMPARE(msg.contains(QStringLiteral("调用3507 商品信息删除交易返回错误")), companion == "refused");
+        QVERIFY(!issueReported(line));
+        QCOMPARE(count("G_BA01_K3505", "SHIFOUCHEHUI AND MSGID_2 IS NOT NULL"), 1);
+        QCOMPARE(gw->callsOf("3507").size() - withdrawals, companion == "none" ? 1 : 2);
+        QCOMPARE(count("G_BA01_K3502", "SHIFOUCHEHUI AND GUANLIANDAN_INFNO = '3505'"), companion == "withdrawn" ? 1 : 0);
+        QCOMPARE(gw->activeInventory("3505").size(), 0);
+        QCOMPARE(gw->activeInventory("3502").size() - 1, companion == "refused" ? 1 : 0); // the purchase's own stays
+        // the line waits again; the stale list's second withdrawal is refused before anything goes
+        QVERIFY(rowOf(issuesWaiting(), line, "CHUKU_MINGXIJILUSN") >= 0);
+        const int calls = gw->callsOf("3507").size();
+        QCOMPARE(kc->CheHuiXiaoShou(list, 0, &yes), QStringLiteral("当前划价收费出库已经从医保撤回上传，不能重复撤回!"));
+        QCOMPARE(gw->callsOf("3507").size(), calls);
+        QCOMPARE(kc->CheHuiXiaoShou(fb::DataSet(), 0, &yes),
+                 QStringLiteral("没有已经上传医保的划价销售出库数据，请重新提取!"));
+    }
+
+    // Withdrawing one of two returns of a purchase: the platform takes back the purchase and both
+    // returns under their shared batch; the purchase's own companion and each return's are
+    // withdrawn by their own 3507s, and the receipt line waits again.
+    void withdrawReturnOfTwo()
+    {
+        const qint64 from = reportedPurchase();
+        const qint64 r1 = issue(QStringLiteral("供货商退货"), from, 2, QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+        const qint64 r2 = issue(QStringLiteral("供货商退货"), from, 3, QDateTime(QDate(2026, 3, 6), QTime(10, 0)));
+        QString e;
+        QCOMPARE(uploadIssue(r1, e), Hang::JiShu);
+        QCOMPARE(uploadIssue(r2, e), Hang::JiShu);
+        QCOMPARE(gw->activeInventory().size(), 6);
+        const fb::DataSet list = listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_3504);
+        QCOMPARE(list.rowCount(), 2);
+        const int row = rowOf(list, r1, "CHUKU_MINGXIJILUSN");
+        QString asked;
+        const QString msg = kc->CheHuiTuiHuo(list, row, [&](const QString &q) { asked = q; return true; });
+        QVERIFY(asked.startsWith(QStringLiteral("确认要撤回 [阿莫西林胶囊] 的供货商退货出库上传医保吗?\r\n上传时间:")));
+        QVERIFY(asked.endsWith(QStringLiteral("库存量 -2")));
+        QCOMPARE(msg, QStringLiteral("供货商退货上传医保数据已经撤回。******注意******该笔供货商进货数据由于医保校验规则，"
+                                     "也会同步撤回，请根据业务实际，重新上传该笔进货数据。"));
+        QCOMPARE(gw->activeInventory().size(), 0);
+        QVERIFY(!issueReported(r1));
+        QVERIFY(!issueReported(r2));
+        QVERIFY(!reported(from));
+        QCOMPARE(rowOf(waiting(), from), 0);
+        QCOMPARE(count("G_BA01_K3503", "SHIFOUCHEHUI"), 1);
+        QCOMPARE(count("G_BA01_K3504", "SHIFOUCHEHUI"), 2);
+        QCOMPARE(count("G_BA01_K3502", "SHIFOUCHEHUI"), 3);
+        QCOMPARE(listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_3504).rowCount(), 0);
+        // the other return, from the stale list: already taken back
+        QCOMPARE(kc->CheHuiTuiHuo(list, 1 - row, &yes), QStringLiteral("当前供货商退货出库已经从医保撤回上传，不能重复撤回!"));
+        // returns wait for their purchase to be reported again
+        QCOMPARE(uploadIssue(r1, e), Hang::ShiBai);
+        QVERIFY(e.contains(QStringLiteral("必须先将这笔对应的供货商进货入库上传医保")));
+    }
+
+    // A transfer out reported, withdrawn and reported again; a withdrawal refused by the platform
+    // changes nothing; the line of a cancelled document is cleared where it now lies.
+    void withdrawOtherIssue()
+    {
+        const qint64 from = reportedPurchase();
+        const qint64 line = issue(QStringLiteral("调拨出库"), from, 2, QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+        QString e;
+        QCOMPARE(uploadIssue(line, e), Hang::JiShu);
+        const fb::DataSet l1 = listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_QiTa_3502);
+        QCOMPARE(l1.rowCount(), 1);
+        gw->refuseInventory("3507");
+        QVERIFY(kc->CheHuiQiTaChuKu(l1, 0, &yes).contains(QStringLiteral("调用3507 商品信息删除交易返回错误")));
+        QVERIFY(issueReported(line));
+        QString asked;
+        QVERIFY(kc->CheHuiQiTaChuKu(l1, 0, [&](const QString &q) { asked = q; return true; }).isEmpty());
+        QVERIFY(asked.startsWith(QStringLiteral("确认要撤回 [阿莫西林胶囊] 出库上传医保吗?\r\n上传时间:")));
+        QVERIFY(!issueReported(line));
+        QCOMPARE(uploadIssue(line, e), Hang::JiShu);
+        QCOMPARE(kc->CheHuiQiTaChuKu(l1, 0, &yes), QStringLiteral("当前出库已经从医保撤回上传，不能重复撤回!"));
+        // the document is cancelled: its line moves to the cancelled lines with its flag
+        dm->Execute("INSERT INTO G_KC_C2T2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, SL, YBJK_KUCUN_SHIFOUSHANGCHUAN, "
+                    "YBJK_KUCUN_FIXMEDINS_BCHNO) SELECT MINGXIJILUSN, CHUKUDANJUHAO, MLSN, SL, YBJK_KUCUN_SHIFOUSHANGCHUAN, "
+                    "YBJK_KUCUN_FIXMEDINS_BCHNO FROM G_KC_C2 WHERE MINGXIJILUSN = :L",
+                    {{"L", line}});
+        dm->Execute("DELETE FROM G_KC_C2 WHERE MINGXIJILUSN = :L", {{"L", line}});
+        const fb::DataSet l2 = listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_QiTa_3502);
+        QCOMPARE(l2.rowCount(), 1);
+        QVERIFY(kc->CheHuiQiTaChuKu(l2, 0, &yes).isEmpty());
+        QCOMPARE(count("G_KC_C2T2", "YBJK_KUCUN_SHIFOUSHANGCHUAN IS NULL AND YBJK_KUCUN_FIXMEDINS_BCHNO IS NULL"), 1);
+        QCOMPARE(count("G_BA01_K3502", "SHIFOUCHEHUI AND NOT RUKU_CHUKU_SHIFOURUKU"), 2);
+        QCOMPARE(gw->activeInventory("3502").size(), 1); // the purchase's companion
+        QCOMPARE(kc->CheHuiQiTaChuKu(fb::DataSet(), 0, &yes), QStringLiteral("没有已经上传医保的其他出库数据，请重新提取!"));
+    }
+
+    // Two workstations report one issue line on the clinic server: one sale goes.
+    void issueTwoWorkstations()
+    {
+        testsupport::ServerDatabase sdb;
+        if (!sdb.isAvailable())
+            QSKIP("no loopback Firebird server in this run");
+        TMyDataModule a, b;
+        fb::ConnectParams pa = sdb.params();
+        pa.lockTimeoutSeconds = 1;
+        a.Connect(pa);
+        b.Connect(sdb.params());
+        SetMyDataModule(&a);
+        gw->configure(a, *ini);
+        THuNanYB yb2;
+        yb2.JiaZaiJieKouPeiZhi();
+        a.Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DW, YBJKBM, YBJK_KUCUN_SHIFOUSHANGCHUAN) "
+                  "VALUES (1001, '西药', '阿莫西林胶囊', '盒', 'XA1001', TRUE)");
+        a.Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, XM) "
+                  "VALUES (1, TIMESTAMP '2026-03-02 09:00:00', '前台划价销售', '李四')");
+        a.Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, DW, SL, SJ) "
+                  "VALUES (11, 1, 1001, '阿莫西林胶囊', '盒', 4, 2.5)");
+        TYiBaoJinXiaoCun wa(a, yb2, 7, "WS-A"), wb(b, yb2, 8, "WS-B");
+        const fb::DataSet la = wa.ChaXun(TYiBaoJinXiaoCun::LieBiao::ChuKuMingXi, kFrom);
+        const fb::DataSet lb = wb.ChaXun(TYiBaoJinXiaoCun::LieBiao::ChuKuMingXi, kFrom);
+        QCOMPARE(la.rowCount(), 1);
+        QCOMPARE(lb.rowCount(), 1);
+        const QString refusal = QStringLiteral("当前 [阿莫西林胶囊] 出库明细已经上传医保，不能重复上传!");
+        b.FDConnection_MainFireBird().startTransaction();
+        b.Query("SELECT MINGXIJILUSN FROM G_KC_C2 WHERE MINGXIJILUSN = 11 WITH LOCK");
+        QString e;
+        QCOMPARE(wa.ShangChuanChuKuHang(la, 0, e), Hang::ShiBai);
+        QCOMPARE(e, refusal);
+        b.FDConnection_MainFireBird().rollback();
+        QCOMPARE(wa.ShangChuanChuKuHang(la, 0, e), Hang::JiShu);
+        QCOMPARE(wb.ShangChuanChuKuHang(lb, 0, e), Hang::ShiBai);
+        QCOMPARE(e, refusal);
+        QCOMPARE(gw->callsOf("3505").size(), 1);
+        QCOMPARE(b.Query("SELECT COUNT(*) FROM G_BA01_K3505").value(0, 0).toInt(), 1);
+        SetMyDataModule(dm.get());
+    }
+
+    // The stand-in platform answers the trace-code enquiries from what was reported: a
+    // receipt's codes (3512) and a sale's (3513), gone once withdrawn.
+    void traceCodesFromReports()
+    {
+        const qint64 from = receipt(QStringLiteral("调拨入库"), 1001, 10, QDateTime(QDate(2026, 3, 1), QTime(9, 0)),
+                                    {"R1", "R2"});
+        QString e;
+        QCOMPARE(upload(from, e), Hang::JiShu);
+        const qint64 line = issue(QStringLiteral("前台划价销售"), from, 1, QDateTime(QDate(2026, 3, 5), QTime(10, 0)),
+                                  {"R2"}, bill(QStringLiteral("S-3")));
+        QCOMPARE(uploadIssue(line, e), Hang::JiShu);
+        auto ask3512 = [&] {
+            _Rec_3512_In r;
+            r.med_list_codg = QStringLiteral("XA1001");
+            QString answer, err;
+            const XiaoXiShiJian x = shiJianOf();
+            if (yb->Call_InterfaceService(yb->JSON_3512_InputMakeString(r, x.first, x.second), answer, err) != 0)
+                return QStringList{err};
+            _Rec_Output_Head head;
+            QList<_Rec_3512_Out> rows;
+            if (!yb->JSON_3512_Output(answer, head, rows, err))
+                return QStringList{err};
+            QStringList codes;
+            for (const _Rec_3512_Out &o : rows)
+                codes << o.drugTracCodg;
+            return codes;
+        };
+        auto ask3513 = [&] {
+            _Rec_3513_In r;
+            r.certno = QStringLiteral("430102199001011234");
+            QString answer, err;
+            const XiaoXiShiJian x = shiJianOf();
+            if (yb->Call_InterfaceService(yb->JSON_3513_InputMakeString(r, x.first, x.second), answer, err) != 0)
+                return QStringList{err};
+            _Rec_Output_Head head;
+            QList<_Rec_3513_Out> rows;
+            if (!yb->JSON_3513_Output(answer, head, rows, err))
+                return QStringList{err};
+            QStringList codes;
+            for (const _Rec_3513_Out &o : rows)
+                codes << o.drugTracCodg + '/' + o.mdtrtId + '/' + o.psnName;
+            return codes;
+        };
+        QCOMPARE(ask3512(), (QStringList{"R1", "R2"}));
+        QCOMPARE(ask3513(), QStringList{QStringLiteral("R2/MD-9/张三")});
+        QVERIFY(kc->CheHuiXiaoShou(listOf(TYiBaoJinXiaoCun::LieBiao::ChuKu_3505), 0, &yes).isEmpty());
+        QVERIFY(ask3513().isEmpty());
+        QVERIFY(kc->CheHuiQiTaRuKu(listOf(TYiBaoJinXiaoCun::LieBiao::RUKU_QiTa_3502), 0, &yes).isEmpty());
+        QVERIFY(ask3512().isEmpty());
     }
 
     // ---- initial stock

@@ -1,6 +1,7 @@
 // The inventory upload window against the stand-in gateway: opened from its action on its last
 // tab, the receipt tab's refusal on an empty list, a receipt line found with the local filter,
-// reported with its purchase mode and withdrawn, and the stock-count tab's refusals.
+// reported with its purchase mode and withdrawn, issue lines reported one and thirty at a time
+// and withdrawn from their tabs, and the stock-count tab's refusals.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "insurance/UYiBaoJinXiaoCunShuJuShangChuanFrm.h"
@@ -117,6 +118,71 @@ private slots:
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("供货商进货上传医保数据已经撤回。")));
         QCOMPARE(w->visibleRows(L::RUKU_3503), 0);
         QCOMPARE(gw->activeInventory().size(), 0);
+        QVERIFY(gw->violations().isEmpty());
+    }
+
+    void issuesReportedAndWithdrawn()
+    {
+        // a sale of the first item, a transfer out of the second, both from their receipts
+        for (const auto &[n, kind] : QList<QPair<int, QString>>{{1001, QStringLiteral("前台划价销售")},
+                                                                {1002, QStringLiteral("调拨出库")}}) {
+            dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, XM) "
+                        "VALUES (:N, TIMESTAMP '2026-03-05 10:00:00', :K, '李四')",
+                        {{"N", n}, {"K", kind}});
+            dm->Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, DW, SL, SJ, RUKU_MINGXIJILUSN) "
+                        "SELECT :N, :N, MLSN, MC, DW, 2, 5.5, MINGXIJILUSN FROM G_KC_R2 WHERE MINGXIJILUSN = :N",
+                        {{"N", n}});
+        }
+        TMessageBoxRecorder boxes;
+        QPointer<TYiBaoJinXiaoCunShuJuShangChuanFrm> w = open();
+        QVERIFY(w);
+        w->PageControl1->setCurrentIndex(3);
+        QCOMPARE(w->PageControl1->tabText(3), QStringLiteral("上传出库数据"));
+        click(w, "Button_ChuKuMingXi_DanGeShangChuan");
+        QCOMPARE(boxes.lastText(), QStringLiteral("没有等待上传的出库数据,请先查询本机出库明细!"));
+        click(w, "Button_CHUKUMINGX_ChaXun");
+        QCOMPARE(w->visibleRows(L::ChuKuMingXi), 2);
+        w->lie(L::ChuKuMingXi).filter->setText(QStringLiteral("阿莫西林"));
+        QCOMPARE(w->visibleRows(L::ChuKuMingXi), 1);
+        boxes.queueConfirm(TzqkFunPack::mrNo);
+        click(w, "Button_ChuKuMingXi_DanGeShangChuan");
+        QCOMPARE(boxes.lastText(), QStringLiteral("确认要将该品目的本次出库明细数据上传医保吗?\r\n出库时间:2026-03-05 10:00"
+                                                  "\r\n名称:阿莫西林胶囊\r\n数量:2   (盒)\r\n厂家:某药厂\r\n供货商:长沙医药公司"));
+        QCOMPARE(gw->journal().size(), 0);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        const int shown = boxes.count();
+        click(w, "Button_ChuKuMingXi_DanGeShangChuan");
+        QCOMPARE(boxes.count(), shown + 1); // the question only
+        // the sale and its companion went; the other line still waits
+        QCOMPARE(gw->callsOf("3505").size(), 1);
+        QCOMPARE(gw->activeInventory("3505").size(), 1);
+        QCOMPARE(gw->activeInventory("3502").size(), 1);
+        QCOMPARE(w->visibleRows(L::ChuKuMingXi), 1);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        click(w, "Button_ChuKuMingXi_PiLiangShangChuan");
+        QCOMPARE(boxes.lastText(), QStringLiteral("确认要将该品目的本次出库明细数据批量上传30条到医保吗?"));
+        QCOMPARE(w->visibleRows(L::ChuKuMingXi), 0);
+        QCOMPARE(gw->activeInventory("3502").size(), 2);
+
+        // withdrawn from their tabs
+        w->PageControl1->setCurrentIndex(4);
+        click(w, "Button_ChuKu_3504_CheHui");
+        QCOMPARE(boxes.lastText(), QStringLiteral("没有已经上传医保的供货商退货出库数据，请重新提取!"));
+        click(w, "Button_ChuKu_3503_TiQu");
+        QCOMPARE(w->visibleRows(L::ChuKu_3505), 1);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        const int before = boxes.count();
+        click(w, "Button_ChuKu_3505_CheHui");
+        QCOMPARE(boxes.count(), before + 1); // the question; success says nothing
+        QCOMPARE(w->visibleRows(L::ChuKu_3505), 0);
+        click(w, "Button_ChuKu_QiTa_3502_TiQu");
+        QCOMPARE(w->visibleRows(L::ChuKu_QiTa_3502), 1);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        click(w, "Button_ChuKu_QiTa_3502_CheHui");
+        QVERIFY(boxes.lastText().startsWith(QStringLiteral("确认要撤回 [甘草片] 出库上传医保吗?")));
+        QCOMPARE(w->visibleRows(L::ChuKu_QiTa_3502), 0);
+        QCOMPARE(gw->activeInventory().size(), 0);
+        QCOMPARE(one("SELECT COUNT(*) FROM G_KC_C2 WHERE YBJK_KUCUN_SHIFOUSHANGCHUAN IS NULL").toInt(), 2);
         QVERIFY(gw->violations().isEmpty());
     }
 

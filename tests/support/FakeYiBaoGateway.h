@@ -220,11 +220,15 @@ public:
     // ---- trace codes the platform holds (FakeYiBaoGateway_ZhuiSuMa.cpp): 3512 or 3513 answers
     // the `rows` (output elements) that match every non-empty condition of the request.
     void setTraceCodes(const QString &infno, const QList<TYbJson> &rows);
+    // 3512 and 3513 answer from the active reports `keepInventory` holds: one element per real
+    // trace code of a receipt's stock change (3512) or of a sale (3513).
+    void answerTraceCodesFromReports();
 
     // ---- inventory reports (FakeYiBaoGateway_KuCun.cpp)
     // `keepInventory` keeps every accepted 3501-3505 under its batch number and data type
     // ("1" 3501, "2" 3502, "3" 3503 and 3504, "4" 3505); a 3507 takes back every active report
-    // under its batch number and type and is refused when there is none.
+    // under its batch number and type and is refused when there is none. It also makes 3512
+    // and 3513 answer from what it keeps (answerTraceCodesFromReports).
     struct InventoryReport {
         QString infno, fixmedins_bchno, inv_data_type, msgid;
         TYbJson info;            // the "invinfo"/"purcinfo"/"selinfo" object as sent

@@ -92,6 +92,7 @@ void FakeYiBaoGateway::keepInventory()
             return refused(QStringLiteral("未找到批次号 %1 类型 %2 的上传信息").arg(bchno, type));
         return Answer();
     });
+    answerTraceCodesFromReports();
 }
 
 } // namespace testsupport

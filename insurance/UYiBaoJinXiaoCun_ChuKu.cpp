@@ -1,0 +1,324 @@
+// The issue half of the inventory upload: sales (3505), returns to the supplier (3504), and
+// transfers out, losses and scrapping (a lone 3502), each with its withdrawal.
+#include "UYiBaoJinXiaoCun.h"
+#include "UYiBaoJinXiaoCun_NeiBu.h"
+
+#include "data/UMainDataModule.h"
+
+using namespace yibao_jinxiaocun;
+
+namespace {
+
+// The first message of a sale or return refused (the "库库" is the platform staff's own text).
+const QString kChuKuKuCuo = QStringLiteral("上传 [%1] 出库库到医保端出现错误，错误信息是:");
+const QString kChuKuCuo = QStringLiteral("上传 [%1] 出库到医保端出现错误，错误信息是:");
+
+QDateTime riQiShiJian(const fb::DataSet &ds, int row, const char *name)
+{
+    const QDate d = ds.value(row, QString::fromLatin1(name)).toDate();
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
+} // namespace
+
+TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::DataSet &ds, int row, QString &errormsg)
+{
+    errormsg.clear();
+    if (row < 0 || row >= ds.rowCount())
+        return HangJieGuo::TiaoGuo;
+    const QString name = text(ds, row, "MC");
+    const QString kind = text(ds, row, "CHUKUDANLEIXING");
+    const LeiXing *k = ChaLeiXing(kind, false, text(ds, row, "RUKUDANLEIXING"));
+    if (!k)
+        return HangJieGuo::TiaoGuo;
+    const QString first = QString::fromLatin1(k->first);
+    const QString yiShangChuan = QStringLiteral("当前 [%1] 出库明细已经上传医保，不能重复上传!").arg(name);
+    try {
+        const qint64 line = integer(ds, row, "CHUKU_MINGXIJILUSN");
+        const qint64 mlsn = integer(ds, row, "MLSN");
+        const qint64 danju = integer(ds, row, "CHUKUDANJUHAO");
+        const QString rx = rxFlag(ds, row);
+        const QDateTime huaJia = ds.value(row, QStringLiteral("HUAJIASHIJIAN")).toDateTime();
+        const Decimal sj = decimal(ds, row, "SJ");
+        const Decimal sl = decimal(ds, row, "SL");
+        const QString opter = m_yb.PeiZhi().YBJK_YIBAOJINGBANRENXINGMING;
+
+        // the line's stock change: alone, or as the companion of its sale or return
+        auto stockChange = [&](const QString &chgType, const QString &bchno) {
+            _Rec_3502_In c;
+            c.med_list_codg = text(ds, row, "YBJKBM");
+            c.inv_chg_type = chgType;
+            c.fixmedins_hilist_id = QString::number(mlsn);
+            c.fixmedins_hilist_name = name;
+            c.fixmedins_bchno = bchno;
+            c.pric = sj;
+            c.cnt = sl;
+            c.rx_flag = rx;
+            c.inv_chg_time = huaJia;
+            c.inv_chg_opter_name = opter;
+            c.trdn_flag = QStringLiteral("0");
+            return c;
+        };
+        auto stockChangeReport = [&](const _Rec_3502_In &c, const XiaoXi &x, bool primary) {
+            TYbKcFaSong f = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_KC_C2"), line, mlsn, name, x,
+                                      c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), primary);
+            f.jiLu.columns = BianGengLie(c, x, false, danju, line, kind, mlsn, !primary);
+            return f;
+        };
+
+        if (first == QLatin1String("3502")) {
+            const XiaoXi x = XinXiaoXi();
+            const _Rec_3502_In c = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
+            TYbKcFaSong f = stockChangeReport(c, x, true);
+            f.jiLu.columns.append({"GUANLIANDAN_BCHNO", QString()});
+            QString e;
+            switch (BaoGao(f, true, [&](QString &err) {
+                QStringList codes;
+                HuoQuZhuiSuMa(false, line, codes);
+                return ShangChuan_3502(c, codes, x.msgid, x.inf_time, err);
+            }, e)) {
+            case BaoGaoJieGuo::JieShou:
+                return HangJieGuo::JiShu;
+            case BaoGaoJieGuo::WeiJiLu:
+                errormsg = kBenDiXieRu.arg(name) + e;
+                return HangJieGuo::JiShu;
+            case BaoGaoJieGuo::YiShangChuan:
+                errormsg = yiShangChuan;
+                return HangJieGuo::ShiBai;
+            default:
+                errormsg = kChuKuCuo.arg(name) + e;
+                return HangJieGuo::ShiBai;
+            }
+        }
+
+        const bool sale = first == QLatin1String("3505");
+        TYbKcFaSong f;
+        std::function<bool(QString &)> sendFirst;
+        _Rec_3505_In s;
+        _Rec_3504_In t;
+        if (sale) {
+            const XiaoXi x = XinXiaoXi();
+            const bool settled = !text(ds, row, "YBJK_SETL_ID").isEmpty();
+            const QString bill = text(ds, row, "SHOUFEIDANJUHAO");
+            const QString doctorId = text(ds, row, "YISHENGSHENFENZHENGHAO");
+            const QString doctor = text(ds, row, "YISHENGXINGMING");
+            s.med_list_codg = text(ds, row, "YBJKBM");
+            s.fixmedins_hilist_id = QString::number(mlsn);
+            s.fixmedins_hilist_name = name;
+            s.fixmedins_bchno = XinPiCiHao();
+            s.prsc_dr_cert_type = QStringLiteral("01");
+            s.prsc_dr_certno = doctorId;
+            s.prsc_dr_name = doctor;
+            s.phar_cert_type = QStringLiteral("01");
+            s.phar_certno = doctorId;
+            s.phar_name = doctor;
+            s.phar_prac_cert_no = text(ds, row, "YAOSHIZHENGJIANHAO");
+            s.hi_feesetl_type = settled ? QStringLiteral("1") : QStringLiteral("0");
+            s.setl_id = text(ds, row, "YBJK_SETL_ID");
+            s.mdtrt_sn = settled ? text(ds, row, "YBJK_MDTRT_ID") : bill;
+            s.psn_no = text(ds, row, "YBJK_PSN_NO");
+            s.psn_cert_type = text(ds, row, "YBJK_PSN_CERT_TYPE");
+            s.certno = text(ds, row, "YBJK_CERTNO");
+            s.psn_name = settled ? text(ds, row, "YBJK_PSN_NAME") : text(ds, row, "XM");
+            s.manu_lotnum = text(ds, row, "CHANPINPIHAO");
+            s.manu_date = riQiShiJian(ds, row, "SHENGCHANRIQI");
+            s.expy_end = riQiShiJian(ds, row, "YOUXIAORIQI");
+            s.rx_flag = rx;
+            s.trdn_flag = QStringLiteral("0");
+            s.finl_trns_pric = sj;
+            s.rx_circ_flag = QStringLiteral("0");
+            s.rtal_docno = bill;
+            s.stoout_no = QString::number(danju);
+            s.shelf_posi = text(ds, row, "BAIFANGWEIZHI");
+            s.sel_retn_cnt = sl;
+            s.sel_retn_time = huaJia;
+            s.sel_retn_opter_name = opter;
+            s.MDTRT_SETL_TYPE = settled ? QStringLiteral("1") : QStringLiteral("2");
+            f = XinBaoGao(QStringLiteral("3505"), QStringLiteral("G_KC_C2"), line, mlsn, name, x, s.fixmedins_bchno,
+                          QStringLiteral("G_BA01_K3505"), true);
+            f.jiLu.columns = {
+                {"SHANGCHUANSHIJIAN", x.t}, {"SHANGCHUANZHESN", m_userSn}, {"CHUKUDANJUHAO", danju},
+                {"CHUKU_MINGXIJILUSN", line}, {"MLSN", mlsn}, {"MED_LIST_CODG", s.med_list_codg},
+                {"FIXMEDINS_HILIST_NAME", name}, {"FIXMEDINS_BCHNO", s.fixmedins_bchno},
+                {"PRSC_DR_CERT_TYPE", s.prsc_dr_cert_type}, {"PRSC_DR_CERTNO", s.prsc_dr_certno},
+                {"PRSC_DR_NAME", s.prsc_dr_name}, {"PHAR_CERT_TYPE", s.phar_cert_type}, {"PHAR_CERTNO", s.phar_certno},
+                {"PHAR_NAME", s.phar_name}, {"PHAR_PRAC_CERT_NO", s.phar_prac_cert_no},
+                {"HI_FEESETL_TYPE", s.hi_feesetl_type}, {"SETL_ID", s.setl_id}, {"MDTRT_SN", s.mdtrt_sn},
+                {"PSN_NO", s.psn_no}, {"PSN_CERT_TYPE", s.psn_cert_type}, {"CERTNO", s.certno},
+                {"PSN_NAME", s.psn_name}, {"MANU_LOTNUM", s.manu_lotnum}, {"MANU_DATE", riQi(s.manu_date.date())},
+                {"EXPY_END", riQi(s.expy_end.date())}, {"RX_FLAG", s.rx_flag}, {"TRDN_FLAG", s.trdn_flag},
+                {"FINL_TRNS_PRIC", dec(s.finl_trns_pric)}, {"RXNO", s.rxno}, {"RX_CIRC_FLAG", s.rx_circ_flag},
+                {"RTAL_DOCNO", s.rtal_docno}, {"STOOUT_NO", s.stoout_no}, {"BCHNO", s.bchno},
+                {"DRUG_PROD_BARC", s.drug_prod_barc}, {"SHELF_POSI", s.shelf_posi},
+                {"SEL_RETN_CNT", dec(s.sel_retn_cnt)}, {"SEL_RETN_TIME", s.sel_retn_time}, {"MEMO", s.memo},
+                {"SHIFOUCHEHUI", false}, {"MSGID_1", x.msgid}, {"MDTRT_SETL_TYPE", s.MDTRT_SETL_TYPE}};
+            sendFirst = [&, x](QString &err) {
+                QStringList codes;
+                HuoQuZhuiSuMa(false, line, codes);
+                return ShangChuan_3505(s, codes, x.msgid, x.inf_time, err);
+            };
+        } else {
+            // the return goes under the batch its receipt line was reported with, as that
+            // receipt stands now (it may have been withdrawn since the list was read)
+            const qint64 ruKuLine = integer(ds, row, "RUKU_MINGXIJILUSN");
+            const fb::DataSet ruKu = m_dm.Query(QStringLiteral("SELECT YBJK_KUCUN_FIXMEDINS_BCHNO FROM G_KC_R2 "
+                                                               "WHERE MINGXIJILUSN = :SN AND YBJK_KUCUN_SHIFOUSHANGCHUAN"),
+                                                {{"SN", ruKuLine}});
+            const QString b = ruKu.rowCount() ? ruKu.value(0, 0).toString().trimmed() : QString();
+            if (b.isEmpty()) {
+                errormsg = QStringLiteral("上传 [%1] 供货商退货出库信息失败！必须先将这笔对应的供货商进货入库上传医保，"
+                                          "之后才能传输本笔退货出库。")
+                               .arg(name);
+                return HangJieGuo::ShiBai;
+            }
+            const XiaoXi x = XinXiaoXi();
+            t.med_list_codg = text(ds, row, "YBJKBM");
+            t.fixmedins_hilist_id = QString::number(mlsn);
+            t.fixmedins_hilist_name = name;
+            t.fixmedins_bchno = b;
+            t.spler_name = text(ds, row, "GONGHUOSHANGMINGCHENG");
+            t.manu_date = riQiShiJian(ds, row, "SHENGCHANRIQI");
+            t.expy_end = riQiShiJian(ds, row, "YOUXIAORIQI");
+            t.finl_trns_pric = sj;
+            t.purc_retn_cnt = -sl;
+            t.purc_invo_no = QStringLiteral("1");
+            t.rx_flag = rx;
+            t.purc_retn_stoin_time = huaJia;
+            t.purc_retn_opter_name = opter;
+            t.medins_prod_purc_no = QString::number(ruKuLine);
+            f = XinBaoGao(QStringLiteral("3504"), QStringLiteral("G_KC_C2"), line, mlsn, name, x, b,
+                          QStringLiteral("G_BA01_K3504"), true);
+            f.jiLu.columns = {
+                {"SHANGCHUANSHIJIAN", x.t}, {"SHANGCHUANZHESN", m_userSn}, {"CHUKU_DANJUHAO", danju},
+                {"CHUKU_MINGXIJILUSN", line}, {"MLSN", mlsn}, {"MED_LIST_CODG", t.med_list_codg},
+                {"FIXMEDINS_HILIST_NAME", name}, {"FIXMEDINS_BCHNO", b}, {"SPLER_NAME", t.spler_name},
+                {"MANU_DATE", riQi(t.manu_date.date())}, {"EXPY_END", riQi(t.expy_end.date())},
+                {"FINL_TRNS_PRIC", dec(t.finl_trns_pric)}, {"PURC_RETN_CNT", dec(t.purc_retn_cnt)},
+                {"RX_FLAG", t.rx_flag}, {"PURC_RETN_STOIN_TIME", t.purc_retn_stoin_time}, {"MEMO", t.memo},
+                {"MEDINS_PROD_PURC_NO", t.medins_prod_purc_no}, {"SHIFOUCHEHUI", false}, {"MSGID_1", x.msgid}};
+            sendFirst = [&, x](QString &err) { return ShangChuan_3504(t, x.msgid, x.inf_time, err); };
+        }
+
+        QString e;
+        switch (BaoGao(f, true, sendFirst, e)) {
+        case BaoGaoJieGuo::JieShou:
+            break;
+        case BaoGaoJieGuo::WeiJiLu:
+            errormsg = kBenDiXieRu.arg(name) + e;
+            break;
+        case BaoGaoJieGuo::YiShangChuan:
+            errormsg = yiShangChuan;
+            return HangJieGuo::ShiBai;
+        default:
+            // without a known acceptance no companion goes: the next run settles the first message
+            errormsg = kChuKuKuCuo.arg(name) + e;
+            return HangJieGuo::ShiBai;
+        }
+
+        // the companion, linked to its own sale or return by transaction and log row
+        const XiaoXi cx = XinXiaoXi();
+        const _Rec_3502_In c = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
+        TYbKcFaSong g = stockChangeReport(c, cx, false);
+        g.jiLu.columns += QList<QPair<QString, QVariant>>{
+            {"GUANLIANDAN_BCHNO", f.bchno}, {"GUANLIANDAN_INFNO", f.infno}, {"GUANLIANDAN_RIZHISN", f.jiLu.sn}};
+        QString ce;
+        switch (BaoGao(g, false, [&](QString &err) {
+            QStringList codes;
+            HuoQuZhuiSuMa(false, line, codes);
+            return ShangChuan_3502(c, codes, cx.msgid, cx.inf_time, err);
+        }, ce)) {
+        case BaoGaoJieGuo::JieShou:
+            break;
+        case BaoGaoJieGuo::WeiJiLu:
+            errormsg = kBenDiXieRu.arg(name) + ce;
+            break;
+        default:
+            errormsg = kChuKuCuo.arg(name) + ce;
+            break;
+        }
+        return HangJieGuo::JiShu;
+    } catch (const std::exception &ex) {
+        errormsg = kChuKuCuo.arg(name) + TMyDataModule::UserErrorText(ex);
+        return HangJieGuo::ShiBai;
+    }
+}
+
+QString TYiBaoJinXiaoCun::CheHuiXiaoShou(const fb::DataSet &ds, int row,
+                                         const std::function<bool(const QString &)> &confirm)
+{
+    if (row < 0 || row >= ds.rowCount())
+        return QStringLiteral("没有已经上传医保的划价销售出库数据，请重新提取!");
+    try {
+        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
+        const qint64 line = integer(ds, row, "CHUKU_MINGXIJILUSN");
+        // the selected report itself decides: its line may have been reported again since
+        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3505 "
+                                                          "WHERE MINGXIJILUSN = :SN"),
+                                           {{"SN", logSn}});
+        if (now.rowCount() != 1 || now.value(0, 0).toBool())
+            return QStringLiteral("当前划价收费出库已经从医保撤回上传，不能重复撤回!");
+        if (!confirm(QStringLiteral("确认要撤回 [%1] 的划价销售出库上传医保吗?\r\n上传时间:%2   库存量 %3")
+                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"),
+                              shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
+                              shuLiang(decimal(ds, row, "SEL_RETN_CNT")))))
+            return QString();
+        const XiaoXi x = XinXiaoXi();
+        QString e;
+        if (!ShanChu_3507(now.value(0, 1).toString().trimmed(), QStringLiteral("4"), x.msgid, x.inf_time, e))
+            return e;
+        TYbKcCheHui c;
+        c.qingChu = {{"G_KC_C2", line}, {"G_KC_C2T2", line}};
+        c.riZhi.append({QStringLiteral("G_BA01_K3505"), logSn, x.msgid});
+        QStringList notes;
+        GuanLianDanCheHui(QStringLiteral("3505"), logSn, c, notes);
+        QString why;
+        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
+            return kBenDiShanChu + why;
+        return notes.join(QStringLiteral("\r\n"));
+    } catch (const std::exception &ex) {
+        return TMyDataModule::UserErrorText(ex);
+    }
+}
+
+QString TYiBaoJinXiaoCun::CheHuiTuiHuo(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm)
+{
+    if (row < 0 || row >= ds.rowCount())
+        return QStringLiteral("没有已经上传医保的供货商退货出库数据，请重新提取!");
+    try {
+        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
+        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3504 "
+                                                          "WHERE MINGXIJILUSN = :SN"),
+                                           {{"SN", logSn}});
+        if (now.rowCount() != 1 || now.value(0, 0).toBool())
+            return QStringLiteral("当前供货商退货出库已经从医保撤回上传，不能重复撤回!");
+        const QString b = now.value(0, 1).toString().trimmed();
+        if (!confirm(QStringLiteral("确认要撤回 [%1] 的供货商退货出库上传医保吗?\r\n上传时间:%2   库存量 %3")
+                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"),
+                              shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
+                              shuLiang(decimal(ds, row, "PURC_RETN_CNT")))))
+            return QString();
+        const XiaoXi x = XinXiaoXi();
+        QString e;
+        if (!ShanChu_3507(b, QStringLiteral("3"), x.msgid, x.inf_time, e))
+            return e;
+        // the platform takes back everything reported under the purchase's batch: the purchase
+        // and every return of it
+        TYbKcCheHui c;
+        QStringList notes;
+        CaiGouPiCiCheHui(b, x.msgid, c, notes);
+        QString why;
+        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
+            return kBenDiShanChu + why;
+        notes.prepend(QStringLiteral("供货商退货上传医保数据已经撤回。******注意******该笔供货商进货数据由于医保校验规则，"
+                                     "也会同步撤回，请根据业务实际，重新上传该笔进货数据。"));
+        return notes.join(QStringLiteral("\r\n"));
+    } catch (const std::exception &ex) {
+        return TMyDataModule::UserErrorText(ex);
+    }
+}
+
+QString TYiBaoJinXiaoCun::CheHuiQiTaChuKu(const fb::DataSet &ds, int row,
+                                          const std::function<bool(const QString &)> &confirm)
+{
+    return CheHuiDan3502(ds, row, false, confirm);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Small readers and texts shared by the receipt and issue halves of TYiBaoJinXiaoCun
+// (UYiBaoJinXiaoCun.cpp and UYiBaoJinXiaoCun_ChuKu.cpp); nothing outside them includes this.
+
+#include "core/Decimal.h"
+#include "data/fb/DataSet.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace yibao_jinxiaocun {
+
+inline QString text(const fb::DataSet &ds, int row, const char *name)
+{
+    return ds.value(row, QString::fromLatin1(name)).toString().trimmed();
+}
+
+inline qint64 integer(const fb::DataSet &ds, int row, const char *name)
+{
+    return ds.value(row, QString::fromLatin1(name)).toLongLong();
+}
+
+inline Decimal decimal(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
+    if (!v.isValid() || v.isNull())
+        return Decimal();
+    return Decimal::parse(v.toString()).value_or(Decimal());
+}
+
+inline Decimal decimal(const fb::DataSet &ds, int row, const char *name)
+{
+    return decimal(ds.value(row, QString::fromLatin1(name)));
+}
+
+// A quantity as the questions show it: no trailing zeros.
+inline QString shuLiang(const Decimal &d)
+{
+    return d.normalized().toString();
+}
+
+inline QString shiJian(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+inline QVariant riQi(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+inline QVariant dec(const Decimal &d)
+{
+    return QVariant::fromValue(d);
+}
+
+inline QString rxFlag(const fb::DataSet &ds, int row)
+{
+    return ds.value(row, QStringLiteral("YPSFCFY")).toBool() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+inline const QString kBenDiXieRu = QStringLiteral("连接医保操作成功,本地写入 [%1] 记录表发生错误，错误信息是:");
+inline const QString kBenDiShanChu = QStringLiteral("连接医保操作成功,本地删除记录表发生错误，错误信息是:");
+
+} // namespace yibao_jinxiaocun
