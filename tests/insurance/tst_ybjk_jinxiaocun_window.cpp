@@ -209,6 +209,30 @@ private slots:
         QCOMPARE(w->visibleRows(L::PanCun_3501_T1), 0);
         QCOMPARE(gw->activeInventory("3501").size(), 1);
     }
+
+    // A count line accepted while its local record failed: the next click settles it first
+    // (records it) instead of reporting it again.
+    void countInterruptedIsSettledByTheNextClick()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_KC_P1 (PANDIANDANJUHAO, PANDIANSHIJIAN) VALUES (5, CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_KC_P2 (MINGXIJILUSN, PANDIANDANJUHAO, MLSN, MC, DW, SL_SHIJI) VALUES (51, 5, 1001, "
+                    "'阿莫西林胶囊', '盒', 4)");
+        dm->Execute("CREATE EXCEPTION EX_TEST_K3501 'log unavailable'");
+        dm->Execute("CREATE TRIGGER TEST_K3501_FAIL FOR G_BA01_K3501 BEFORE INSERT AS BEGIN EXCEPTION EX_TEST_K3501; END");
+        QPointer<TYiBaoJinXiaoCunShuJuShangChuanFrm> w = open();
+        QVERIFY(w);
+        click(w, "Button_PanCun_3501_T1_TiQuXInXi");
+        click(w, "Button_PanCun_3501_T1_ShangChuan");
+        QVERIFY(boxes.lastText().startsWith(QStringLiteral("连接医保操作成功,本地写入记录表发生错误")));
+        QCOMPARE(one("SELECT COUNT(*) FROM G_BA01_K3501").toInt(), 0);
+        dm->Execute("DROP TRIGGER TEST_K3501_FAIL");
+        click(w, "Button_PanCun_3501_T1_ShangChuan");
+        QCOMPARE(boxes.lastText(), QStringLiteral("当前药品盘存库存信息已经上传医保，不能重复上传盘存信息!"));
+        QCOMPARE(one("SELECT COUNT(*) FROM G_BA01_K3501 WHERE PANDIAN_MINGXIJILUSN = 51").toInt(), 1);
+        QCOMPARE(gw->callsOf("3501").size(), 1);
+        QCOMPARE(w->visibleRows(L::PanCun_3501_T1), 0);
+    }
 };
 
 QTEST_MAIN(TestYbjkJinXiaoCunWindow)
