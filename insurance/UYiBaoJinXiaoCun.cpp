@@ -510,18 +510,25 @@ bool TYiBaoJinXiaoCun::CheHuiGuanLianDan(const QString &bchno, QString &m2, QStr
 
 QString TYiBaoJinXiaoCun::CheHuiCaiGou(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm)
 {
+    return CheHuiCaiGouPiCi(ds, row, false, confirm);
+}
+
+QString TYiBaoJinXiaoCun::CheHuiCaiGouPiCi(const fb::DataSet &ds, int row, bool tuiHuo,
+                                           const std::function<bool(const QString &)> &confirm)
+{
+    const QString what = tuiHuo ? QStringLiteral("供货商退货出库") : QStringLiteral("供货商进货入库");
     if (row < 0 || row >= ds.rowCount())
-        return QStringLiteral("没有已经上传医保的供货商进货入库数据，请重新提取!");
+        return QStringLiteral("没有已经上传医保的%1数据，请重新提取!").arg(what);
     try {
         const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
-        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3503 "
-                                                          "WHERE MINGXIJILUSN = :SN"),
+        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM %1 WHERE MINGXIJILUSN = :SN")
+                                               .arg(tuiHuo ? QStringLiteral("G_BA01_K3504") : QStringLiteral("G_BA01_K3503")),
                                            {{"SN", logSn}});
         if (now.rowCount() != 1 || now.value(0, 0).toBool())
-            return QStringLiteral("当前供货商进货入库已经从医保撤回上传，不能重复撤回!");
+            return QStringLiteral("当前%1已经从医保撤回上传，不能重复撤回!").arg(what);
         const QString b = now.value(0, 1).toString().trimmed();
-        if (!confirm(QStringLiteral("确认要撤回 [%1] 的供货商进货入库上传医保吗?\r\n上传时间:%2   库存量 %3")
-                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"),
+        if (!confirm(QStringLiteral("确认要撤回 [%1] 的%2上传医保吗?\r\n上传时间:%3   库存量 %4")
+                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"), what,
                               shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
                               shuLiang(decimal(ds, row, "PURC_RETN_CNT")))))
             return QString();
@@ -529,16 +536,18 @@ QString TYiBaoJinXiaoCun::CheHuiCaiGou(const fb::DataSet &ds, int row, const std
         QString e;
         if (!ShanChu_3507(b, QStringLiteral("3"), x.msgid, x.inf_time, e))
             return e;
-
-        // the platform took back every return reported under this purchase's batch with it
+        // the platform takes back everything reported under the purchase's batch: the purchase
+        // and every return of it
         TYbKcCheHui c;
         QStringList notes;
         CaiGouPiCiCheHui(b, x.msgid, c, notes);
         QString why;
         if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
             return kBenDiShanChu + why;
-        notes.prepend(QStringLiteral("供货商进货上传医保数据已经撤回。******注意******该笔供货商退货数据(若有)由于医保校验规则，"
-                                     "也会同步撤回"));
+        notes.prepend(tuiHuo ? QStringLiteral("供货商退货上传医保数据已经撤回。******注意******该笔供货商进货数据由于医保校验规则，"
+                                              "也会同步撤回，请根据业务实际，重新上传该笔进货数据。")
+                             : QStringLiteral("供货商进货上传医保数据已经撤回。******注意******该笔供货商退货数据(若有)由于医保校验规则，"
+                                              "也会同步撤回"));
         return notes.join(QStringLiteral("\r\n"));
     } catch (const std::exception &ex) {
         return TMyDataModule::UserErrorText(ex);

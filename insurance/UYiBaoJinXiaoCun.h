@@ -194,6 +194,9 @@ private:
     // The local half of a 3507 (m1) that took back purchase batch `b`: the purchase, every
     // return reported under it, their stock rows, companions and unsettled outbox rows.
     void CaiGouPiCiCheHui(const QString &b, const QString &m1, TYbKcCheHui &c, QStringList &notes);
+    // Withdraws a reported purchase or (`tuiHuo`) a return of one: one 3507 takes back the batch.
+    QString CheHuiCaiGouPiCi(const fb::DataSet &ds, int row, bool tuiHuo,
+                             const std::function<bool(const QString &)> &confirm);
     // Withdraws a lone stock change of a receipt (`ruKu`) or an issue line.
     QString CheHuiDan3502(const fb::DataSet &ds, int row, bool ruKu, const std::function<bool(const QString &)> &confirm);
 

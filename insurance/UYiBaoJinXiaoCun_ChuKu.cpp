@@ -282,39 +282,7 @@ QString TYiBaoJinXiaoCun::CheHuiXiaoShou(const fb::DataSet &ds, int row,
 
 QString TYiBaoJinXiaoCun::CheHuiTuiHuo(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm)
 {
-    if (row < 0 || row >= ds.rowCount())
-        return QStringLiteral("没有已经上传医保的供货商退货出库数据，请重新提取!");
-    try {
-        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
-        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3504 "
-                                                          "WHERE MINGXIJILUSN = :SN"),
-                                           {{"SN", logSn}});
-        if (now.rowCount() != 1 || now.value(0, 0).toBool())
-            return QStringLiteral("当前供货商退货出库已经从医保撤回上传，不能重复撤回!");
-        const QString b = now.value(0, 1).toString().trimmed();
-        if (!confirm(QStringLiteral("确认要撤回 [%1] 的供货商退货出库上传医保吗?\r\n上传时间:%2   库存量 %3")
-                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"),
-                              shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
-                              shuLiang(decimal(ds, row, "PURC_RETN_CNT")))))
-            return QString();
-        const XiaoXi x = XinXiaoXi();
-        QString e;
-        if (!ShanChu_3507(b, QStringLiteral("3"), x.msgid, x.inf_time, e))
-            return e;
-        // the platform takes back everything reported under the purchase's batch: the purchase
-        // and every return of it
-        TYbKcCheHui c;
-        QStringList notes;
-        CaiGouPiCiCheHui(b, x.msgid, c, notes);
-        QString why;
-        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
-            return kBenDiShanChu + why;
-        notes.prepend(QStringLiteral("供货商退货上传医保数据已经撤回。******注意******该笔供货商进货数据由于医保校验规则，"
-                                     "也会同步撤回，请根据业务实际，重新上传该笔进货数据。"));
-        return notes.join(QStringLiteral("\r\n"));
-    } catch (const std::exception &ex) {
-        return TMyDataModule::UserErrorText(ex);
-    }
+    return CheHuiCaiGouPiCi(ds, row, true, confirm);
 }
 
 QString TYiBaoJinXiaoCun::CheHuiQiTaChuKu(const fb::DataSet &ds, int row,

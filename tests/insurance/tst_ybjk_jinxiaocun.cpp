@@ -462,9 +462,18 @@ private slots:
         QCOMPARE(gw->activeInventory().size(), 30);
     }
 
-    // Two workstations on the clinic server report the same line: one report goes.
+    // Two workstations on the clinic server report the same receipt or issue line: one report
+    // goes; the other is refused at once while the line is being claimed, and from its stale
+    // list afterwards.
+    void twoWorkstations_data()
+    {
+        QTest::addColumn<bool>("issueLine");
+        QTest::newRow("receipt: transfer in") << false;
+        QTest::newRow("issue: sale") << true;
+    }
     void twoWorkstations()
     {
+        QFETCH(bool, issueLine);
         testsupport::ServerDatabase sdb;
         if (!sdb.isAvailable())
             QSKIP("no loopback Firebird server in this run");
@@ -484,25 +493,39 @@ private slots:
                   "VALUES (1, TIMESTAMP '2026-03-02 09:00:00', 1, '调拨入库')");
         a.Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, JJ) "
                   "VALUES (11, 1, 1001, '阿莫西林胶囊', '盒', 4, 2.5)");
+        a.Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, XM) "
+                  "VALUES (1, TIMESTAMP '2026-03-02 09:00:00', '前台划价销售', '李四')");
+        a.Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, DW, SL, SJ, RUKU_MINGXIJILUSN) "
+                  "VALUES (11, 1, 1001, '阿莫西林胶囊', '盒', 4, 2.5, 11)");
         TYiBaoJinXiaoCun wa(a, yb2, 7, "WS-A"), wb(b, yb2, 8, "WS-B");
-        const fb::DataSet la = wa.ChaXun(TYiBaoJinXiaoCun::LieBiao::RuKuMingXi, kFrom);
-        const fb::DataSet lb = wb.ChaXun(TYiBaoJinXiaoCun::LieBiao::RuKuMingXi, kFrom);
+        const auto list = issueLine ? TYiBaoJinXiaoCun::LieBiao::ChuKuMingXi : TYiBaoJinXiaoCun::LieBiao::RuKuMingXi;
+        const fb::DataSet la = wa.ChaXun(list, kFrom);
+        const fb::DataSet lb = wb.ChaXun(list, kFrom);
         QCOMPARE(la.rowCount(), 1);
         QCOMPARE(lb.rowCount(), 1);
+        auto report = [&](TYiBaoJinXiaoCun &w, const fb::DataSet &ds, QString &e) {
+            return issueLine ? w.ShangChuanChuKuHang(ds, 0, e) : w.ShangChuanRuKuHang(ds, 0, "9", e);
+        };
+        const QString refusal = issueLine ? QStringLiteral("当前 [阿莫西林胶囊] 出库明细已经上传医保，不能重复上传!")
+                                          : QStringLiteral("当前 [阿莫西林胶囊] 入库明细已经上传医保，不能重复上传!");
 
         // B holds the line's lock (its claim not yet committed): A is refused at once
         b.FDConnection_MainFireBird().startTransaction();
-        b.Query("SELECT MINGXIJILUSN FROM G_KC_R2 WHERE MINGXIJILUSN = 11 WITH LOCK");
+        b.Query(QStringLiteral("SELECT MINGXIJILUSN FROM %1 WHERE MINGXIJILUSN = 11 WITH LOCK")
+                    .arg(issueLine ? QStringLiteral("G_KC_C2") : QStringLiteral("G_KC_R2")));
         QString e;
-        QCOMPARE(wa.ShangChuanRuKuHang(la, 0, "9", e), Hang::ShiBai);
-        QCOMPARE(e, QStringLiteral("当前 [阿莫西林胶囊] 入库明细已经上传医保，不能重复上传!"));
+        QCOMPARE(report(wa, la, e), Hang::ShiBai);
+        QCOMPARE(e, refusal);
         b.FDConnection_MainFireBird().rollback();
         // A reports it; B, working from its stale list, is refused and sends nothing
-        QCOMPARE(wa.ShangChuanRuKuHang(la, 0, "9", e), Hang::JiShu);
-        QCOMPARE(wb.ShangChuanRuKuHang(lb, 0, "9", e), Hang::ShiBai);
-        QCOMPARE(e, QStringLiteral("当前 [阿莫西林胶囊] 入库明细已经上传医保，不能重复上传!"));
-        QCOMPARE(gw->callsOf("3502").size(), 1);
-        QCOMPARE(b.Query("SELECT COUNT(*) FROM G_BA01_K3502").value(0, 0).toInt(), 1);
+        QCOMPARE(report(wa, la, e), Hang::JiShu);
+        QCOMPARE(report(wb, lb, e), Hang::ShiBai);
+        QCOMPARE(e, refusal);
+        QCOMPARE(gw->callsOf(issueLine ? "3505" : "3502").size(), 1);
+        QCOMPARE(b.Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(issueLine ? "G_BA01_K3505" : "G_BA01_K3502"))
+                     .value(0, 0)
+                     .toInt(),
+                 1);
         SetMyDataModule(dm.get());
     }
 
@@ -924,47 +947,6 @@ private slots:
         QCOMPARE(count("G_BA01_K3502", "SHIFOUCHEHUI AND NOT RUKU_CHUKU_SHIFOURUKU"), 2);
         QCOMPARE(gw->activeInventory("3502").size(), 1); // the purchase's companion
         QCOMPARE(kc->CheHuiQiTaChuKu(fb::DataSet(), 0, &yes), QStringLiteral("没有已经上传医保的其他出库数据，请重新提取!"));
-    }
-
-    // Two workstations report one issue line on the clinic server: one sale goes.
-    void issueTwoWorkstations()
-    {
-        testsupport::ServerDatabase sdb;
-        if (!sdb.isAvailable())
-            QSKIP("no loopback Firebird server in this run");
-        TMyDataModule a, b;
-        fb::ConnectParams pa = sdb.params();
-        pa.lockTimeoutSeconds = 1;
-        a.Connect(pa);
-        b.Connect(sdb.params());
-        SetMyDataModule(&a);
-        gw->configure(a, *ini);
-        THuNanYB yb2;
-        yb2.JiaZaiJieKouPeiZhi();
-        a.Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DW, YBJKBM, YBJK_KUCUN_SHIFOUSHANGCHUAN) "
-                  "VALUES (1001, '西药', '阿莫西林胶囊', '盒', 'XA1001', TRUE)");
-        a.Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, XM) "
-                  "VALUES (1, TIMESTAMP '2026-03-02 09:00:00', '前台划价销售', '李四')");
-        a.Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, DW, SL, SJ) "
-                  "VALUES (11, 1, 1001, '阿莫西林胶囊', '盒', 4, 2.5)");
-        TYiBaoJinXiaoCun wa(a, yb2, 7, "WS-A"), wb(b, yb2, 8, "WS-B");
-        const fb::DataSet la = wa.ChaXun(TYiBaoJinXiaoCun::LieBiao::ChuKuMingXi, kFrom);
-        const fb::DataSet lb = wb.ChaXun(TYiBaoJinXiaoCun::LieBiao::ChuKuMingXi, kFrom);
-        QCOMPARE(la.rowCount(), 1);
-        QCOMPARE(lb.rowCount(), 1);
-        const QString refusal = QStringLiteral("当前 [阿莫西林胶囊] 出库明细已经上传医保，不能重复上传!");
-        b.FDConnection_MainFireBird().startTransaction();
-        b.Query("SELECT MINGXIJILUSN FROM G_KC_C2 WHERE MINGXIJILUSN = 11 WITH LOCK");
-        QString e;
-        QCOMPARE(wa.ShangChuanChuKuHang(la, 0, e), Hang::ShiBai);
-        QCOMPARE(e, refusal);
-        b.FDConnection_MainFireBird().rollback();
-        QCOMPARE(wa.ShangChuanChuKuHang(la, 0, e), Hang::JiShu);
-        QCOMPARE(wb.ShangChuanChuKuHang(lb, 0, e), Hang::ShiBai);
-        QCOMPARE(e, refusal);
-        QCOMPARE(gw->callsOf("3505").size(), 1);
-        QCOMPARE(b.Query("SELECT COUNT(*) FROM G_BA01_K3505").value(0, 0).toInt(), 1);
-        SetMyDataModule(dm.get());
     }
 
     // The stand-in platform answers the trace-code enquiries from what was reported: a
