@@ -135,6 +135,27 @@ QList<QPair<QString, QVariant>> TYiBaoJinXiaoCun::BianGengLie(const _Rec_3502_In
             {"SHIFOUCHUSHIKUCUN", false}, {"SHIFOUGUANLIANDAN", linked}};
 }
 
+QString TYiBaoJinXiaoCun::FaGuanLianDan(const TYbKcFaSong &f, const _Rec_3502_In &c, const XiaoXi &cx,
+                                       QList<QPair<QString, QVariant>> columns,
+                                       const std::function<QStringList()> &codes, const QString &weiJiLu,
+                                       const QString &juJue)
+{
+    TYbKcFaSong g = XinBaoGao(QStringLiteral("3502"), f.yuanBiao, f.yuanSn, f.mlsn, f.name, cx, c.fixmedins_bchno,
+                              QStringLiteral("G_BA01_K3502"), false);
+    g.jiLu.columns = std::move(columns);
+    g.jiLu.columns += QList<QPair<QString, QVariant>>{
+        {"GUANLIANDAN_BCHNO", f.bchno}, {"GUANLIANDAN_INFNO", f.infno}, {"GUANLIANDAN_RIZHISN", f.jiLu.sn}};
+    QString e;
+    switch (BaoGao(g, false, [&](QString &err) { return ShangChuan_3502(c, codes(), cx.msgid, cx.inf_time, err); }, e)) {
+    case BaoGaoJieGuo::JieShou:
+        return QString();
+    case BaoGaoJieGuo::WeiJiLu:
+        return weiJiLu + e;
+    default:
+        return juJue + e;
+    }
+}
+
 // ---------------------------------------------------------------- senders
 
 TYiBaoJinXiaoCun::FaSong TYiBaoJinXiaoCun::faSong(const QString &infno, const QString &request, QString &errormsg)
@@ -463,25 +484,12 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
         // the companion stock change, linked to the purchase's batch and log row
         const XiaoXi cx = XinXiaoXi();
         const _Rec_3502_In c = stockChange(XinPiCiHao());
-        TYbKcFaSong g = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_KC_R2"), line, mlsn, name, cx,
-                                  c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), false);
-        g.jiLu.columns = BianGengLie(c, cx, true, danju, line, kind, mlsn, true);
-        g.jiLu.columns += QList<QPair<QString, QVariant>>{
-            {"GUANLIANDAN_BCHNO", f.bchno}, {"GUANLIANDAN_INFNO", QStringLiteral("3503")}, {"GUANLIANDAN_RIZHISN", f.jiLu.sn}};
-        QString ce;
-        switch (BaoGao(g, false, [&](QString &err) {
+        const QString ce = FaGuanLianDan(f, c, cx, BianGengLie(c, cx, true, danju, line, kind, mlsn, true), [&] {
             HuoQuZhuiSuMa(true, line, codes);
-            return ShangChuan_3502(c, codes, cx.msgid, cx.inf_time, err);
-        }, ce)) {
-        case BaoGaoJieGuo::JieShou:
-            break;
-        case BaoGaoJieGuo::WeiJiLu:
-            errormsg = kBenDiXieRu.arg(name) + ce;
-            break;
-        default:
-            errormsg = kRuKuCuo.arg(name) + ce;
-            break;
-        }
+            return codes;
+        }, kBenDiXieRu.arg(name), kRuKuCuo.arg(name));
+        if (!ce.isEmpty())
+            errormsg = ce;
         return HangJieGuo::JiShu;
     } catch (const std::exception &ex) {
         errormsg = kRuKuCuo.arg(name) + TMyDataModule::UserErrorText(ex);
@@ -756,27 +764,16 @@ QString TYiBaoJinXiaoCun::ShangChuanChuShiKuCun(const fb::DataSet &ds, int row, 
         c.inv_chg_time = k.D;
         c.inv_chg_opter_name = m_yb.PeiZhi().YBJK_YIBAOJINGBANRENXINGMING;
         c.trdn_flag = QStringLiteral("0");
-        TYbKcFaSong g = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_3MMX"), mlsn, mlsn, name, cx,
-                                  c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), false);
-        g.jiLu.columns = {{"SHANGCHUANSHIJIAN", cx.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn},
-                          {"MED_LIST_CODG", c.med_list_codg}, {"FIXMEDINS_HILIST_NAME", name},
-                          {"FIXMEDINS_BCHNO", c.fixmedins_bchno}, {"MEMO", QString()}, {"SHIFOUCHEHUI", false},
-                          {"MSGID_1", cx.msgid}, {"RUKU_CHUKU_SHIFOURUKU", true}, {"RUKU_CHUKU_DANJUHAO", qint64(-1)},
-                          {"RUKU_CHUKU_MINGXIJILUSN", qint64(-1)}, {"RUKU_CHUKU_LEIXING", QStringLiteral("----")},
-                          {"INV_CHG_TYPE", c.inv_chg_type}, {"PRIC", dec(c.pric)}, {"CNT", dec(c.cnt)},
-                          {"RX_FLAG", rx}, {"INV_CHG_TIME", c.inv_chg_time}, {"SHIFOUCHUSHIKUCUN", true},
-                          {"SHIFOUGUANLIANDAN", true}, {"GUANLIANDAN_BCHNO", f.bchno},
-                          {"GUANLIANDAN_INFNO", QStringLiteral("3501")}, {"GUANLIANDAN_RIZHISN", f.jiLu.sn}};
-        QString ce;
-        switch (BaoGao(g, false, [&](QString &err) { return ShangChuan_3502(c, codes, cx.msgid, cx.inf_time, err); }, ce)) {
-        case BaoGaoJieGuo::JieShou:
-            break;
-        case BaoGaoJieGuo::WeiJiLu:
-            ce = QStringLiteral("连接医保操作成功,本地写入记录表发生错误，错误信息是:") + ce;
-            break;
-        default:
-            break;
-        }
+        const QString ce = FaGuanLianDan(
+            f, c, cx,
+            {{"SHANGCHUANSHIJIAN", cx.t}, {"SHANGCHUANZHESN", m_userSn}, {"MLSN", mlsn},
+             {"MED_LIST_CODG", c.med_list_codg}, {"FIXMEDINS_HILIST_NAME", name}, {"FIXMEDINS_BCHNO", c.fixmedins_bchno},
+             {"MEMO", QString()}, {"SHIFOUCHEHUI", false}, {"MSGID_1", cx.msgid}, {"RUKU_CHUKU_SHIFOURUKU", true},
+             {"RUKU_CHUKU_DANJUHAO", qint64(-1)}, {"RUKU_CHUKU_MINGXIJILUSN", qint64(-1)},
+             {"RUKU_CHUKU_LEIXING", QStringLiteral("----")}, {"INV_CHG_TYPE", c.inv_chg_type}, {"PRIC", dec(c.pric)},
+             {"CNT", dec(c.cnt)}, {"RX_FLAG", rx}, {"INV_CHG_TIME", c.inv_chg_time}, {"SHIFOUCHUSHIKUCUN", true},
+             {"SHIFOUGUANLIANDAN", true}},
+            [&] { return codes; }, QStringLiteral("连接医保操作成功,本地写入记录表发生错误，错误信息是:"), QString());
         QStringList out;
         for (const QString &t : {e, ce})
             if (!t.isEmpty())

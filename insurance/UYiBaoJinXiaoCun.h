@@ -188,6 +188,12 @@ private:
     // The log columns of a stock change (G_BA01_K3502) of receipt or issue line `line`.
     QList<QPair<QString, QVariant>> BianGengLie(const _Rec_3502_In &c, const XiaoXi &x, bool ruKu, qint64 danju,
                                                 qint64 line, const QString &kind, qint64 mlsn, bool linked) const;
+    // Sends `c`, the companion stock change of the accepted primary report `f`, logged with
+    // `columns` plus its link to `f` (batch, transaction, log row). Empty when accepted and
+    // recorded; else `weiJiLu` (accepted, not recorded) or `juJue` followed by the reason.
+    QString FaGuanLianDan(const TYbKcFaSong &f, const _Rec_3502_In &c, const XiaoXi &x,
+                          QList<QPair<QString, QVariant>> columns, const std::function<QStringList()> &codes,
+                          const QString &weiJiLu, const QString &juJue);
     // Withdraws the active companion of log row `sn` of `infno` by its own 3507; added to `c`
     // when accepted, else its refusal to `notes`.
     void GuanLianDanCheHui(const QString &infno, qint64 sn, TYbKcCheHui &c, QStringList &notes);

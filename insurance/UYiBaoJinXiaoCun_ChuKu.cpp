@@ -59,17 +59,13 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
             c.trdn_flag = QStringLiteral("0");
             return c;
         };
-        auto stockChangeReport = [&](const _Rec_3502_In &c, const XiaoXi &x, bool primary) {
-            TYbKcFaSong f = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_KC_C2"), line, mlsn, name, x,
-                                      c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), primary);
-            f.jiLu.columns = BianGengLie(c, x, false, danju, line, kind, mlsn, !primary);
-            return f;
-        };
 
         if (first == QLatin1String("3502")) {
             const XiaoXi x = XinXiaoXi();
             const _Rec_3502_In c = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
-            TYbKcFaSong f = stockChangeReport(c, x, true);
+            TYbKcFaSong f = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_KC_C2"), line, mlsn, name, x,
+                                      c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), true);
+            f.jiLu.columns = BianGengLie(c, x, false, danju, line, kind, mlsn, false);
             f.jiLu.columns.append({"GUANLIANDAN_BCHNO", QString()});
             QString e;
             switch (BaoGao(f, true, [&](QString &err) {
@@ -218,24 +214,13 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
         // the companion, linked to its own sale or return by transaction and log row
         const XiaoXi cx = XinXiaoXi();
         const _Rec_3502_In c = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
-        TYbKcFaSong g = stockChangeReport(c, cx, false);
-        g.jiLu.columns += QList<QPair<QString, QVariant>>{
-            {"GUANLIANDAN_BCHNO", f.bchno}, {"GUANLIANDAN_INFNO", f.infno}, {"GUANLIANDAN_RIZHISN", f.jiLu.sn}};
-        QString ce;
-        switch (BaoGao(g, false, [&](QString &err) {
+        const QString ce = FaGuanLianDan(f, c, cx, BianGengLie(c, cx, false, danju, line, kind, mlsn, true), [&] {
             QStringList codes;
             HuoQuZhuiSuMa(false, line, codes);
-            return ShangChuan_3502(c, codes, cx.msgid, cx.inf_time, err);
-        }, ce)) {
-        case BaoGaoJieGuo::JieShou:
-            break;
-        case BaoGaoJieGuo::WeiJiLu:
-            errormsg = kBenDiXieRu.arg(name) + ce;
-            break;
-        default:
-            errormsg = kChuKuCuo.arg(name) + ce;
-            break;
-        }
+            return codes;
+        }, kBenDiXieRu.arg(name), kChuKuCuo.arg(name));
+        if (!ce.isEmpty())
+            errormsg = ce;
         return HangJieGuo::JiShu;
     } catch (const std::exception &ex) {
         errormsg = kChuKuCuo.arg(name) + TMyDataModule::UserErrorText(ex);
