@@ -398,19 +398,7 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
 
         // the stock change of the line: alone, or as the companion of its purchase
         auto stockChange = [&](const QString &bchno) {
-            _Rec_3502_In c;
-            c.med_list_codg = text(ds, row, "YBJKBM");
-            c.inv_chg_type = QString::fromLatin1(k->chgType);
-            c.fixmedins_hilist_id = QString::number(mlsn);
-            c.fixmedins_hilist_name = name;
-            c.fixmedins_bchno = bchno;
-            c.pric = jj;
-            c.cnt = sl;
-            c.rx_flag = rx;
-            c.inv_chg_time = rukuShiJian;
-            c.inv_chg_opter_name = opter;
-            c.trdn_flag = QStringLiteral("0");
-            return c;
+            return bianGeng(ds, row, QString::fromLatin1(k->chgType), bchno, jj, sl, rukuShiJian, opter);
         };
 
         QStringList codes;

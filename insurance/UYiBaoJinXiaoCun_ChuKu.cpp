@@ -45,19 +45,7 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
 
         // the line's stock change: alone, or as the companion of its sale or return
         auto stockChange = [&](const QString &chgType, const QString &bchno) {
-            _Rec_3502_In c;
-            c.med_list_codg = text(ds, row, "YBJKBM");
-            c.inv_chg_type = chgType;
-            c.fixmedins_hilist_id = QString::number(mlsn);
-            c.fixmedins_hilist_name = name;
-            c.fixmedins_bchno = bchno;
-            c.pric = sj;
-            c.cnt = sl;
-            c.rx_flag = rx;
-            c.inv_chg_time = huaJia;
-            c.inv_chg_opter_name = opter;
-            c.trdn_flag = QStringLiteral("0");
-            return c;
+            return bianGeng(ds, row, chgType, bchno, sj, sl, huaJia, opter);
         };
 
         if (first == QLatin1String("3502")) {
