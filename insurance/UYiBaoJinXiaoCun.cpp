@@ -513,38 +513,54 @@ QString TYiBaoJinXiaoCun::CheHuiCaiGouPiCi(const fb::DataSet &ds, int row, bool 
                                            const std::function<bool(const QString &)> &confirm)
 {
     const QString what = tuiHuo ? QStringLiteral("供货商退货出库") : QStringLiteral("供货商进货入库");
-    if (row < 0 || row >= ds.rowCount())
-        return QStringLiteral("没有已经上传医保的%1数据，请重新提取!").arg(what);
-    try {
-        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
-        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM %1 WHERE MINGXIJILUSN = :SN")
-                                               .arg(tuiHuo ? QStringLiteral("G_BA01_K3504") : QStringLiteral("G_BA01_K3503")),
-                                           {{"SN", logSn}});
-        if (now.rowCount() != 1 || now.value(0, 0).toBool())
-            return QStringLiteral("当前%1已经从医保撤回上传，不能重复撤回!").arg(what);
-        const QString b = now.value(0, 1).toString().trimmed();
-        if (!confirm(QStringLiteral("确认要撤回 [%1] 的%2上传医保吗?\r\n上传时间:%3   库存量 %4")
-                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"), what,
-                              shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
-                              shuLiang(decimal(ds, row, "PURC_RETN_CNT")))))
-            return QString();
-        const XiaoXi x = XinXiaoXi();
-        QString e;
-        if (!ShanChu_3507(b, QStringLiteral("3"), x.msgid, x.inf_time, e))
-            return e;
+    const CheHuiDingYi d{tuiHuo ? QStringLiteral("G_BA01_K3504") : QStringLiteral("G_BA01_K3503"), QStringLiteral("3"),
+                         QStringLiteral("没有已经上传医保的%1数据，请重新提取!").arg(what),
+                         QStringLiteral("当前%1已经从医保撤回上传，不能重复撤回!").arg(what), kBenDiShanChu};
+    return CheHui(ds, row, d, [&] {
+        return QStringLiteral("确认要撤回 [%1] 的%2上传医保吗?\r\n上传时间:%3   库存量 %4")
+            .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"), what,
+                 shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
+                 shuLiang(decimal(ds, row, "PURC_RETN_CNT")));
+    }, confirm, [&](qint64, const QString &b, const QString &m1, TYbKcCheHui &c) {
         // the platform takes back everything reported under the purchase's batch: the purchase
         // and every return of it
-        TYbKcCheHui c;
         QStringList notes;
-        CaiGouPiCiCheHui(b, x.msgid, c, notes);
-        QString why;
-        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
-            return kBenDiShanChu + why;
+        CaiGouPiCiCheHui(b, m1, c, notes);
         notes.prepend(tuiHuo ? QStringLiteral("供货商退货上传医保数据已经撤回。******注意******该笔供货商进货数据由于医保校验规则，"
                                               "也会同步撤回，请根据业务实际，重新上传该笔进货数据。")
                              : QStringLiteral("供货商进货上传医保数据已经撤回。******注意******该笔供货商退货数据(若有)由于医保校验规则，"
                                               "也会同步撤回"));
         return notes.join(QStringLiteral("\r\n"));
+    });
+}
+
+QString TYiBaoJinXiaoCun::CheHui(const fb::DataSet &ds, int row, const CheHuiDingYi &d,
+                                 const std::function<QString()> &question,
+                                 const std::function<bool(const QString &)> &confirm, const CheHuiBenDi &local)
+{
+    if (row < 0 || row >= ds.rowCount())
+        return d.meiYou;
+    try {
+        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
+        // the selected report itself decides, not an earlier or later report of the same line
+        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM %1 WHERE MINGXIJILUSN = :SN")
+                                               .arg(d.table),
+                                           {{"SN", logSn}});
+        if (now.rowCount() != 1 || now.value(0, 0).toBool())
+            return d.yiCheHui;
+        if (!confirm(question()))
+            return QString();
+        const QString b = now.value(0, 1).toString().trimmed();
+        const XiaoXi x = XinXiaoXi();
+        QString e;
+        if (!ShanChu_3507(b, d.dataType, x.msgid, x.inf_time, e))
+            return e;
+        TYbKcCheHui c;
+        const QString note = local(logSn, b, x.msgid, c);
+        QString why;
+        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
+            return d.benDiCuo + why;
+        return note;
     } catch (const std::exception &ex) {
         return TMyDataModule::UserErrorText(ex);
     }
@@ -602,38 +618,23 @@ QString TYiBaoJinXiaoCun::CheHuiDan3502(const fb::DataSet &ds, int row, bool ruK
                                         const std::function<bool(const QString &)> &confirm)
 {
     const QString dir = ruKu ? QStringLiteral("入库") : QStringLiteral("出库");
-    if (row < 0 || row >= ds.rowCount())
-        return QStringLiteral("没有已经上传医保的其他%1数据，请重新提取!").arg(dir);
-    try {
-        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
+    const CheHuiDingYi d{QStringLiteral("G_BA01_K3502"), QStringLiteral("2"),
+                         QStringLiteral("没有已经上传医保的其他%1数据，请重新提取!").arg(dir),
+                         QStringLiteral("当前%1已经从医保撤回上传，不能重复撤回!").arg(dir),
+                         QStringLiteral("连接医保操作成功,删除记录表发生错误，错误信息是:")};
+    return CheHui(ds, row, d, [&] {
+        return QStringLiteral("确认要撤回 [%1] %2上传医保吗?\r\n上传时间:%3   库存量 %4")
+            .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"), dir,
+                 shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()), shuLiang(decimal(ds, row, "CNT")));
+    }, confirm, [&](qint64 logSn, const QString &, const QString &m1, TYbKcCheHui &c) {
         const qint64 line = integer(ds, row, "RUKU_CHUKU_MINGXIJILUSN");
-        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3502 "
-                                                          "WHERE MINGXIJILUSN = :SN"),
-                                           {{"SN", logSn}});
-        if (now.rowCount() != 1 || now.value(0, 0).toBool())
-            return QStringLiteral("当前%1已经从医保撤回上传，不能重复撤回!").arg(dir);
-        if (!confirm(QStringLiteral("确认要撤回 [%1] %2上传医保吗?\r\n上传时间:%3   库存量 %4")
-                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"), dir,
-                              shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
-                              shuLiang(decimal(ds, row, "CNT")))))
-            return QString();
-        const XiaoXi x = XinXiaoXi();
-        QString e;
-        if (!ShanChu_3507(now.value(0, 1).toString().trimmed(), QStringLiteral("2"), x.msgid, x.inf_time, e))
-            return e;
-        TYbKcCheHui c;
         if (ruKu)
             c.qingChu = {{"G_KC_R2", line}, {"G_KC_R2_A2", line}};
         else
             c.qingChu = {{"G_KC_C2", line}, {"G_KC_C2T2", line}};
-        c.riZhi.append({QStringLiteral("G_BA01_K3502"), logSn, x.msgid});
-        QString why;
-        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
-            return QStringLiteral("连接医保操作成功,删除记录表发生错误，错误信息是:") + why;
+        c.riZhi.append({QStringLiteral("G_BA01_K3502"), logSn, m1});
         return QString();
-    } catch (const std::exception &ex) {
-        return TMyDataModule::UserErrorText(ex);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- initial stock
@@ -880,32 +881,15 @@ QString TYiBaoJinXiaoCun::ShangChuanPanCun(const fb::DataSet &ds, int row)
 
 QString TYiBaoJinXiaoCun::CheHuiPanCun(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm)
 {
-    if (row < 0 || row >= ds.rowCount())
-        return QStringLiteral("没有已经上传医保的盘存明细可供撤回,请重新提取!");
-    try {
-        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
-        // the selected report itself decides, not an earlier report of the same line
-        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3501 "
-                                                          "WHERE MINGXIJILUSN = :SN"),
-                                           {{"SN", logSn}});
-        if (now.rowCount() != 1 || now.value(0, 0).toBool())
-            return QStringLiteral("当前盘存明细已经从医保撤回上传，不能重复撤回!");
-        if (!confirm(QStringLiteral("确认要撤回 [%1] 的盘存上传医保吗?\r\n上传时间:%2   库存量 %3 (%4)")
-                         .arg(text(ds, row, "MC"),
-                              shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
-                              shuLiang(decimal(ds, row, "INV_CNT")), text(ds, row, "DW"))))
-            return QString();
-        const XiaoXi x = XinXiaoXi();
-        QString e;
-        if (!ShanChu_3507(now.value(0, 1).toString().trimmed(), QStringLiteral("1"), x.msgid, x.inf_time, e))
-            return e;
-        TYbKcCheHui c;
-        c.riZhi.append({QStringLiteral("G_BA01_K3501"), logSn, x.msgid});
-        QString why;
-        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
-            return kBenDiShanChu + why;
+    const CheHuiDingYi d{QStringLiteral("G_BA01_K3501"), QStringLiteral("1"),
+                         QStringLiteral("没有已经上传医保的盘存明细可供撤回,请重新提取!"),
+                         QStringLiteral("当前盘存明细已经从医保撤回上传，不能重复撤回!"), kBenDiShanChu};
+    return CheHui(ds, row, d, [&] {
+        return QStringLiteral("确认要撤回 [%1] 的盘存上传医保吗?\r\n上传时间:%2   库存量 %3 (%4)")
+            .arg(text(ds, row, "MC"), shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
+                 shuLiang(decimal(ds, row, "INV_CNT")), text(ds, row, "DW"));
+    }, confirm, [&](qint64 logSn, const QString &, const QString &m1, TYbKcCheHui &c) {
+        c.riZhi.append({QStringLiteral("G_BA01_K3501"), logSn, m1});
         return QString();
-    } catch (const std::exception &ex) {
-        return TMyDataModule::UserErrorText(ex);
-    }
+    });
 }

@@ -200,6 +200,17 @@ private:
     // The local half of a 3507 (m1) that took back purchase batch `b`: the purchase, every
     // return reported under it, their stock rows, companions and unsettled outbox rows.
     void CaiGouPiCiCheHui(const QString &b, const QString &m1, TYbKcCheHui &c, QStringList &notes);
+    // The withdrawal frame: the report in row `row` of a reported list (its log table
+    // d.table) is withdrawn when it is still active and the operator says yes to `question`:
+    // one 3507 of its batch and d.dataType, then the local half `local` fills (given the log
+    // row, the batch and that 3507's msgid) is written in one transaction. Returns the text to
+    // show: a refusal, or what `local` noted.
+    struct CheHuiDingYi {
+        QString table, dataType, meiYou, yiCheHui, benDiCuo;
+    };
+    using CheHuiBenDi = std::function<QString(qint64 logSn, const QString &b, const QString &m1, TYbKcCheHui &c)>;
+    QString CheHui(const fb::DataSet &ds, int row, const CheHuiDingYi &d, const std::function<QString()> &question,
+                   const std::function<bool(const QString &)> &confirm, const CheHuiBenDi &local);
     // Withdraws a reported purchase or (`tuiHuo`) a return of one: one 3507 takes back the batch.
     QString CheHuiCaiGouPiCi(const fb::DataSet &ds, int row, bool tuiHuo,
                              const std::function<bool(const QString &)> &confirm);

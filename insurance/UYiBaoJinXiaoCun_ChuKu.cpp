@@ -219,38 +219,22 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
 QString TYiBaoJinXiaoCun::CheHuiXiaoShou(const fb::DataSet &ds, int row,
                                          const std::function<bool(const QString &)> &confirm)
 {
-    if (row < 0 || row >= ds.rowCount())
-        return QStringLiteral("没有已经上传医保的划价销售出库数据，请重新提取!");
-    try {
-        const qint64 logSn = integer(ds, row, "MINGXIJILUSN");
+    const CheHuiDingYi d{QStringLiteral("G_BA01_K3505"), QStringLiteral("4"),
+                         QStringLiteral("没有已经上传医保的划价销售出库数据，请重新提取!"),
+                         QStringLiteral("当前划价收费出库已经从医保撤回上传，不能重复撤回!"), kBenDiShanChu};
+    return CheHui(ds, row, d, [&] {
+        return QStringLiteral("确认要撤回 [%1] 的划价销售出库上传医保吗?\r\n上传时间:%2   库存量 %3")
+            .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"),
+                 shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
+                 shuLiang(decimal(ds, row, "SEL_RETN_CNT")));
+    }, confirm, [&](qint64 logSn, const QString &, const QString &m1, TYbKcCheHui &c) {
         const qint64 line = integer(ds, row, "CHUKU_MINGXIJILUSN");
-        // the selected report itself decides: its line may have been reported again since
-        const fb::DataSet now = m_dm.Query(QStringLiteral("SELECT SHIFOUCHEHUI, FIXMEDINS_BCHNO FROM G_BA01_K3505 "
-                                                          "WHERE MINGXIJILUSN = :SN"),
-                                           {{"SN", logSn}});
-        if (now.rowCount() != 1 || now.value(0, 0).toBool())
-            return QStringLiteral("当前划价收费出库已经从医保撤回上传，不能重复撤回!");
-        if (!confirm(QStringLiteral("确认要撤回 [%1] 的划价销售出库上传医保吗?\r\n上传时间:%2   库存量 %3")
-                         .arg(text(ds, row, "FIXMEDINS_HILIST_NAME"),
-                              shiJian(ds.value(row, QStringLiteral("SHANGCHUANSHIJIAN")).toDateTime()),
-                              shuLiang(decimal(ds, row, "SEL_RETN_CNT")))))
-            return QString();
-        const XiaoXi x = XinXiaoXi();
-        QString e;
-        if (!ShanChu_3507(now.value(0, 1).toString().trimmed(), QStringLiteral("4"), x.msgid, x.inf_time, e))
-            return e;
-        TYbKcCheHui c;
         c.qingChu = {{"G_KC_C2", line}, {"G_KC_C2T2", line}};
-        c.riZhi.append({QStringLiteral("G_BA01_K3505"), logSn, x.msgid});
+        c.riZhi.append({QStringLiteral("G_BA01_K3505"), logSn, m1});
         QStringList notes;
         GuanLianDanCheHui(QStringLiteral("3505"), logSn, c, notes);
-        QString why;
-        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
-            return kBenDiShanChu + why;
         return notes.join(QStringLiteral("\r\n"));
-    } catch (const std::exception &ex) {
-        return TMyDataModule::UserErrorText(ex);
-    }
+    });
 }
 
 QString TYiBaoJinXiaoCun::CheHuiTuiHuo(const fb::DataSet &ds, int row, const std::function<bool(const QString &)> &confirm)
