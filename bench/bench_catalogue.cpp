@@ -7,6 +7,7 @@
 //   bench_catalogue [--items=N] [--batches=N] [--iterations=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
+#include "BenchDatabase.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
@@ -161,15 +162,8 @@ int main(int argc, char **argv)
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
     params.database = dir.filePath(QStringLiteral("catalogue.fdb"));
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     try {
-        if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, params.database))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(params.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        } else {
-            clinicdb::createClinicDatabase(params);
-        }
+        benchsupport::makeClinicDatabase(params);
         fb::Connection c;
         c.open(params);
         generate(c);

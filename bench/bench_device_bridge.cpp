@@ -7,6 +7,7 @@
 //   bench_device_bridge [--clients=N] [--package-mb=N] [--seconds=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
+#include "BenchDatabase.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
 #include "links/ServerContainerUnit1.h"
@@ -190,14 +191,7 @@ int main(int argc, char **argv)
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     g_params.database = dir.filePath(QStringLiteral("BRIDGE.FDB"));
     try {
-        const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
-        if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, g_params.database))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(g_params.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        } else {
-            clinicdb::createClinicDatabase(g_params);
-        }
+        benchsupport::makeClinicDatabase(g_params);
         fb::Connection c;
         c.open(g_params);
         // a morning's queue and a package of random bytes (an APK hardly compresses)

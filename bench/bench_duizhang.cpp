@@ -6,6 +6,7 @@
 // N settlements in one month, every 40th cancelled and every 97th reversed; the platform's
 // result names every settlement and 1% more that the clinic does not hold (their 5203 enquiry
 // fails at once: no gateway is configured, as it would fail on a dead line).
+#include "BenchDatabase.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
 #include "insurance/UYBJK_HuNan.h"
@@ -195,16 +196,9 @@ int main(int argc, char **argv)
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
     params.database = dir.filePath(QStringLiteral("month.fdb"));
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     std::unique_ptr<TMyDataModule> dm;
     try {
-        if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, params.database))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(params.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        } else {
-            clinicdb::createClinicDatabase(params);
-        }
+        benchsupport::makeClinicDatabase(params);
         {
             fb::Connection c;
             c.open(params);

@@ -7,6 +7,7 @@
 //   bench_mulu_daoru [--lines=N] [--iterations=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
+#include "BenchDatabase.h"
 #include "core/UzqkFunPack.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
@@ -152,15 +153,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     g_params.database = dir.filePath(QStringLiteral("mulu.fdb"));
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     try {
-        if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, g_params.database))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(g_params.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        } else {
-            clinicdb::createClinicDatabase(g_params);
-        }
+        benchsupport::makeClinicDatabase(g_params);
         generate();
     } catch (const std::exception &e) {
         fprintf(stderr, "cannot prepare the catalogue: %s\n", e.what());

@@ -8,6 +8,7 @@
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts. With --db the generated file is kept at PATH, and a file
 // already there is searched as it is (making 500,000 patients takes minutes).
+#include "BenchDatabase.h"
 #include "data/PatientSearch.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
@@ -234,18 +235,13 @@ int main(int argc, char **argv)
         g_db = dir.filePath(QStringLiteral("patients.fdb"));
     fb::ConnectParams params;
     params.database = g_db;
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     QElapsedTimer load;
     load.start();
     try {
         if (reuse) {
             // searched as it is
-        } else if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, g_db))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(g_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         } else {
-            clinicdb::createClinicDatabase(params);
+            benchsupport::makeClinicDatabase(params);
         }
         if (!reuse) {
             fb::Connection c;

@@ -7,6 +7,7 @@
 // - ledger/first_page: the first page of the single-item ledger of the busiest item (target
 //   under 1 s), fetched through the paged model as the window does.
 //   bench_receipt [--lines=N] [--codes=N] [--history=N] [--iterations=N] [google benchmark flags]
+#include "BenchDatabase.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
@@ -59,7 +60,8 @@ void generate(fb::Connection &c)
                                           "RUKU_MINGXIJILUSN) VALUES (:D, :ID, :MLSN, 5, 2.5, 1.234, :B)"));
     const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
     for (int n = 0; n < g_history; ++n) {
-        const qint64 doc = n / 50 + 1;
+        // far above the document numbers the save draws from its sequence
+        const qint64 doc = n / 50 + 1 + 8000000;
         const QDateTime when = start.addSecs(qint64(n) * 60);
         if (n % 50 == 0) {
             head->setParams({{"D", doc}, {"T", when}});
@@ -209,15 +211,8 @@ int main(int argc, char **argv)
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
     params.database = dir.filePath(QStringLiteral("receipt.fdb"));
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     try {
-        if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, params.database))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(params.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        } else {
-            clinicdb::createClinicDatabase(params);
-        }
+        benchsupport::makeClinicDatabase(params);
         fb::Connection c;
         c.open(params);
         generate(c);

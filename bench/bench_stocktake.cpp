@@ -6,6 +6,7 @@
 //   does, progress reported per line (target under 10 s embedded), against plain inserts of the
 //   same lines.
 //   bench_stocktake [--batches=N] [--iterations=N] [google benchmark flags]
+#include "BenchDatabase.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
@@ -181,15 +182,8 @@ int main(int argc, char **argv)
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
     params.database = dir.filePath(QStringLiteral("stocktake.fdb"));
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     try {
-        if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, params.database))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(params.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        } else {
-            clinicdb::createClinicDatabase(params);
-        }
+        benchsupport::makeClinicDatabase(params);
         fb::Connection c;
         c.open(params);
         generate(c);

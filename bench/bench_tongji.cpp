@@ -6,6 +6,7 @@
 //   bench_tongji [--bills=N] [--iterations=N] [google benchmark flags]
 // One received registration ticket per bill (some refunded), by 30 doctors. The clinic
 // database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one.
+#include "BenchDatabase.h"
 #include "ClinicYear.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
@@ -163,16 +164,9 @@ int main(int argc, char **argv)
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
     params.database = dir.filePath(QStringLiteral("year.fdb"));
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     std::unique_ptr<TMyDataModule> dm;
     try {
-        if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, params.database))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(params.database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        } else {
-            clinicdb::createClinicDatabase(params);
-        }
+        benchsupport::makeClinicDatabase(params);
         {
             fb::Connection c;
             c.open(params);

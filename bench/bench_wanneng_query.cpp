@@ -9,6 +9,7 @@
 // Each bill has 8 lines and one order of 8 lines. The clinic database is a copy of the test
 // template when CLINIC_TEST_TEMPLATE_DB names one, else one made here from the scripts. With
 // --db the generated file is kept at PATH, and a file already there is used as it is.
+#include "BenchDatabase.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
 #include "data/fb/FbConnection.h"
@@ -173,18 +174,13 @@ int main(int argc, char **argv)
         g_db = dir.filePath(QStringLiteral("year.fdb"));
     fb::ConnectParams params;
     params.database = g_db;
-    const QString templ = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     QElapsedTimer load;
     load.start();
     try {
         if (reuse) {
             // used as it is
-        } else if (!templ.isEmpty() && QFile::exists(templ)) {
-            if (!QFile::copy(templ, g_db))
-                throw std::runtime_error("cannot copy the template database");
-            QFile(g_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         } else {
-            clinicdb::createClinicDatabase(params);
+            benchsupport::makeClinicDatabase(params);
         }
         g_conn = std::make_unique<fb::Connection>();
         g_conn->open(params);
