@@ -9,7 +9,7 @@ using namespace yibao_jinxiaocun;
 
 namespace {
 
-// The first message of a sale or return refused (the "库库" is the platform staff's own text).
+// A refused report: the first message of a sale or return, and a stock change.
 const QString kChuKuKuCuo = QStringLiteral("上传 [%1] 出库库到医保端出现错误，错误信息是:");
 const QString kChuKuCuo = QStringLiteral("上传 [%1] 出库到医保端出现错误，错误信息是:");
 
