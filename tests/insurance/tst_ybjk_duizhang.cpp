@@ -11,6 +11,7 @@
 #include "insurance/UYiBaoDuiZhangShuJu.h"
 #include "insurance/UYiBaoJieSuanDanWeiHu.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway_DuiZhang.h"
 #include "tests/support/TestDatabase.h"
 #include "DuiZhangFixture.h"
@@ -43,13 +44,8 @@ const TYbJson &dataOf(const TYbJson &request)
 
 } // namespace
 
-class TestYbjkDuiZhang : public QObject {
+class TestYbjkDuiZhang : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::shared_ptr<testsupport::FundLedger> fund;
 
     int count(const QString &sql) { return dm->Query(sql).value(0, 0).toInt(); }
@@ -85,15 +81,7 @@ class TestYbjkDuiZhang : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGateway();
         fund = testsupport::enableReconciliation(*gw);
         fund->settlements = fundOfClinic();
         THuNanYB::SheZhiChaoShiHaoMiao(5000);
@@ -104,14 +92,8 @@ private slots:
     {
         QVERIFY2(gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
         fund.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        dir.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     void requestTexts()

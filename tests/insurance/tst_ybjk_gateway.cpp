@@ -7,6 +7,7 @@
 #include "insurance/UYBJK_HangMiWen.h"
 #include "insurance/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -41,13 +42,8 @@ public:
 
 } // namespace
 
-class TestYbjkGateway : public QObject {
+class TestYbjkGateway : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     fb::DataSet log()
     {
@@ -69,16 +65,8 @@ class TestYbjkGateway : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
+        openGateway();
         QVERIFY(gw->isListening());
-        gw->configure(*dm, *ini);
         gw->setHandler("1201", [](const FakeYiBaoGateway::Call &) {
             FakeYiBaoGateway::Answer a;
             a.output.add("medinsinfo", institution("1"));
@@ -92,13 +80,7 @@ private slots:
     {
         THuNanYB::SheZhiDengDaiTiShi(nullptr);
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        dir.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     void configurationLoads()

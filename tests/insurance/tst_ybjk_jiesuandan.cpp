@@ -11,6 +11,7 @@
 #include "printing/UFRDataModule.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>
@@ -56,13 +57,8 @@ FakeYiBaoGateway::Answer raw(const QByteArray &json)
 
 } // namespace
 
-class TestYbjkJieSuanDan : public QObject {
+class TestYbjkJieSuanDan : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::unique_ptr<TFRDataModule> fr;
     std::unique_ptr<TMessageBoxRecorder> boxes;
     TmyUserSecurityData usd;
@@ -109,15 +105,7 @@ private slots:
     void cleanupTestCase() { TfrxReport::SetOutputHook(nullptr); }
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGateway();
         THuNanYB::SheZhiChaoShiHaoMiao(3000);
         THuNanYB::QingKongDingDianJiGouHuanCun();
         THuNanYB yb;
@@ -160,13 +148,7 @@ private slots:
         fr.reset();
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
         THuNanYB::QingKongDingDianJiGouHuanCun();
-        gw.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        dir.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     void standingSettlementPrintsItsStatement()

@@ -4,6 +4,7 @@
 #include "data/UMainDataModule.h"
 #include "insurance/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -57,13 +58,8 @@ bool parse(THuNanYB &yb, const QString &infno, const QString &answer, _Rec_Outpu
 
 } // namespace
 
-class TestYbjkJiGou : public QObject {
+class TestYbjkJiGou : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     QString send(THuNanYB &yb, const QString &infno)
     {
@@ -77,27 +73,13 @@ class TestYbjkJiGou : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGateway();
         THuNanYB::SheZhiChaoShiHaoMiao(5000);
     }
     void cleanup()
     {
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        dir.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     void requests_data()

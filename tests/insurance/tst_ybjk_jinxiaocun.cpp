@@ -11,6 +11,7 @@
 #include "insurance/UYBJK_HuNan_ZhuiSuMa.h"
 #include "insurance/UYiBaoJinXiaoCun.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -26,13 +27,8 @@ const QDate kFrom(2026, 1, 1);
 
 } // namespace
 
-class TestYbjkJinXiaoCun : public QObject {
+class TestYbjkJinXiaoCun : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::unique_ptr<THuNanYB> yb;
     std::unique_ptr<TYiBaoJinXiaoCun> kc;
     qint64 m_next = 100;
@@ -158,15 +154,7 @@ class TestYbjkJinXiaoCun : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGateway();
         gw->keepInventory();
         THuNanYB::SheZhiChaoShiHaoMiao(5000);
         yb = std::make_unique<THuNanYB>();
@@ -182,13 +170,7 @@ private slots:
         kc.reset();
         yb.reset();
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        dir.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     void movementKinds_data()

@@ -6,6 +6,7 @@
 #include "data/UMainDataModule.h"
 #include "insurance/UYiBaoMuLuXiaZai.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
@@ -30,13 +31,8 @@ QStringList lines(const TYiBaoMuLu &m, const QList<QPair<QString, QString>> &cod
 }
 } // namespace
 
-class TestYbjkMuLuXiaZai : public QObject {
+class TestYbjkMuLuXiaZai : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::unique_ptr<THuNanYB> yb;
 
     int count(const QString &table) { return dm->Query("SELECT COUNT(*) FROM " + table).value(0, 0).toInt(); }
@@ -58,16 +54,8 @@ class TestYbjkMuLuXiaZai : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
+        openGateway();
         QVERIFY(gw->isListening());
-        gw->configure(*dm, *ini);
         THuNanYB::SheZhiChaoShiHaoMiao(5000);
         yb = std::make_unique<THuNanYB>();
         yb->JiaZaiJieKouPeiZhi();
@@ -76,13 +64,8 @@ private slots:
     void cleanup()
     {
         yb.reset();
-        gw.reset();
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     // ---- messages
@@ -335,7 +318,7 @@ private slots:
     {
         TMessageBoxRecorder boxes;
         const TYiBaoMuLu &m = *YiBaoMuLu("1306");
-        const QString path = dir->filePath("haocai.txt");
+        const QString path = settingsDir->filePath("haocai.txt");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\xEF\xBB\xBF" + lines(m, {{"C1", "5"}, {"C2", "6"}}).join("\r\n").toUtf8());
@@ -350,7 +333,7 @@ private slots:
         yb->XiaZaiDengJi_ChuShiHua("1306", m.infname, "9");
         QVERIFY(x.DaoRuKaoBeiWenJian(path));
         QCOMPARE(registry("1306"), QStringLiteral("0"));
-        QVERIFY(!x.DaoRuKaoBeiWenJian(dir->filePath("missing.txt")));
+        QVERIFY(!x.DaoRuKaoBeiWenJian(settingsDir->filePath("missing.txt")));
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("无法读取文件")));
     }
 
@@ -434,7 +417,7 @@ private slots:
         QCOMPARE(TYiBaoMuLuXiaZai::DaoChuWenJianMing("/d/字典"), QStringLiteral("/d/字典.TXT"));
         QCOMPARE(TYiBaoMuLuXiaZai::DaoChuWenJianMing("/d/a.txt"), QStringLiteral("/d/a.txt"));
         QCOMPARE(TYiBaoMuLuXiaZai::DaoChuWenJianMing("/d/a.sh"), QStringLiteral("/d/a.sh.TXT"));
-        const QString path = dir->filePath("zd.txt");
+        const QString path = settingsDir->filePath("zd.txt");
         QString e;
         QVERIFY(TYiBaoMuLuXiaZai::DaoChuZiDian(path, {{" GEND ", "1", "男", "1"}, {"X", "2", "甲|乙", "0"}}, e));
         QFile f(path);

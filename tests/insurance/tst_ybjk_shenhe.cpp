@@ -7,6 +7,7 @@
 #include "insurance/UYBJK_HuNan_ShenHe.h"
 #include "insurance/UYiBaoMingXiShenHe.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -82,27 +83,14 @@ _Rec_2206_Out preSettlement()
 
 } // namespace
 
-class TestYbjkShenHe : public QObject {
+class TestYbjkShenHe : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::unique_ptr<THuNanYB> yb;
 
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGateway();
         THuNanYB::SheZhiChaoShiHaoMiao(3000);
         THuNanYB::QingKongDingDianJiGouHuanCun();
         insertBill(*dm);
@@ -124,13 +112,7 @@ private slots:
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
         THuNanYB::QingKongDingDianJiGouHuanCun();
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
-        gw.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        dir.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     // ---- request layout

@@ -7,6 +7,7 @@
 #include "insurance/UYBJK_HangMiWen.h"
 #include "insurance/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -15,13 +16,8 @@
 using testsupport::FakeYiBaoGateway;
 using Fault = FakeYiBaoGateway::Fault;
 
-class TestYbjkSignIn : public QObject {
+class TestYbjkSignIn : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TIniCfgDataModule> ini;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     void exec(const QString &sql, const fb::Params &p = {}) { dm->FDConnection_MainFireBird().execute(sql, p); }
     void addEntry(const QString &type, const QString &value, const QString &label, int sort, const QString &valid)
@@ -67,16 +63,8 @@ class TestYbjkSignIn : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
-        dir = std::make_unique<QTemporaryDir>();
-        ini = std::make_unique<TIniCfgDataModule>(nullptr, dir->path(), dir->path());
-        IniCfgDataModule = ini.get();
-        gw = std::make_unique<FakeYiBaoGateway>();
+        openGateway();
         QVERIFY(gw->isListening());
-        gw->configure(*dm, *ini);
         gw->setHandler("1201", [](const FakeYiBaoGateway::Call &) { return FakeYiBaoGateway::Answer(); });
         THuNanYB::SheZhiChaoShiHaoMiao(5000);
         TYiBaoJiXianBan::DangQian_sign_no().clear();
@@ -88,13 +76,7 @@ private slots:
         THuNanYB::SheZhiBenJiShiZhong({});
         THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
-        gw.reset();
-        IniCfgDataModule = nullptr;
-        ini.reset();
-        dir.reset();
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        closeGateway();
     }
 
     // ---- dictionary cache
