@@ -6,6 +6,7 @@
 //   bench_backup [--mb=N] [--iterations=N] [--dir=PATH] [google benchmark flags]
 // The database is made here: an empty Firebird database filled with N MiB of blobs (default
 // 1024). --dir puts the files on the disk to measure (default: a temporary folder).
+#include "BenchSupport.h"
 #include "data/fb/FbConnection.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 
@@ -220,18 +221,12 @@ void verified(benchmark::State &state, bool isBackup)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
     QString dirArg;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--mb=", 5) == 0)
-            g_mb = std::max(1, std::atoi(argv[i] + 5));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else if (std::strncmp(argv[i], "--dir=", 6) == 0)
-            dirArg = QString::fromLocal8Bit(argv[i] + 6);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("mb", g_mb, 1)
+        .number("iterations", g_iterations, 1)
+        .text("dir", dirArg)
+        .rest();
     QTemporaryDir tmp(dirArg.isEmpty() ? QDir::temp().filePath(QStringLiteral("bench_backup-XXXXXX"))
                                        : QDir(dirArg).filePath(QStringLiteral("bench_backup-XXXXXX")));
     if (!tmp.isValid()) {

@@ -7,7 +7,7 @@
 //   bench_catalogue [--items=N] [--batches=N] [--iterations=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
@@ -147,17 +147,11 @@ void stockRead(benchmark::State &state, int which)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--items=", 8) == 0)
-            g_items = std::max(10, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--batches=", 10) == 0)
-            g_batches = std::max(20, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("items", g_items, 10)
+        .number("batches", g_batches, 20)
+        .number("iterations", g_iterations, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;

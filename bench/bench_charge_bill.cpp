@@ -14,6 +14,7 @@
 //   bench_charge_bill [--bills=N] [--receipts=N] [--batches=N] [--issuelines=N] [google benchmark flags]
 // Each benchmark works on a fresh copy of the clinic database: the test template when
 // CLINIC_TEST_TEMPLATE_DB names one, else a database made here from the scripts (a few seconds).
+#include "BenchSupport.h"
 #include "billing/ChargeDraft.h"
 #include "billing/UShouFeiCunPan.h"
 #include "core/Decimal.h"
@@ -667,19 +668,12 @@ void receipt(benchmark::State &state, bool bare)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bills=", 8) == 0)
-            g_bills = std::max(1, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--batches=", 10) == 0)
-            g_batches = std::max(0, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--issuelines=", 13) == 0)
-            g_issueLines = std::max(0, std::atoi(argv[i] + 13));
-        else if (std::strncmp(argv[i], "--receipts=", 11) == 0)
-            g_receipts = std::max(1, std::atoi(argv[i] + 11));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("bills", g_bills, 1)
+        .number("batches", g_batches, 0)
+        .number("issuelines", g_issueLines, 0)
+        .number("receipts", g_receipts, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     g_dir = dir.path();

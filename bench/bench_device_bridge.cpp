@@ -7,7 +7,7 @@
 //   bench_device_bridge [--clients=N] [--package-mb=N] [--seconds=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
 #include "links/ServerContainerUnit1.h"
@@ -176,17 +176,11 @@ void run(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--clients=", 10) == 0)
-            g_clients = std::max(3, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--package-mb=", 13) == 0)
-            g_packageMb = std::max(1, std::atoi(argv[i] + 13));
-        else if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            g_seconds = std::max(1, std::atoi(argv[i] + 10));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("clients", g_clients, 3)
+        .number("package-mb", g_packageMb, 1)
+        .number("seconds", g_seconds, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     g_params.database = dir.filePath(QStringLiteral("BRIDGE.FDB"));

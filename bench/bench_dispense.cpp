@@ -7,6 +7,7 @@
 //   bench_dispense [--bills=N] [--batches=N] [--codes=N] [google benchmark flags]
 // Each side works on a fresh copy of the clinic database: the test template when
 // CLINIC_TEST_TEMPLATE_DB names one, else a database made here from the scripts.
+#include "BenchSupport.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_SaoMaFaYao.h"
@@ -297,17 +298,11 @@ void dispense(benchmark::State &state, bool bare)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bills=", 8) == 0)
-            g_bills = std::max(1, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--batches=", 10) == 0)
-            g_batches = std::max(0, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--codes=", 8) == 0)
-            g_codes = std::max(0, std::atoi(argv[i] + 8));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("bills", g_bills, 1)
+        .number("batches", g_batches, 0)
+        .number("codes", g_codes, 0)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     g_dir = dir.path();

@@ -6,7 +6,7 @@
 // N settlements in one month, every 40th cancelled and every 97th reversed; the platform's
 // result names every settlement and 1% more that the clinic does not hold (their 5203 enquiry
 // fails at once: no gateway is configured, as it would fail on a dead line).
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
 #include "insurance/UYBJK_HuNan.h"
@@ -183,15 +183,10 @@ void matching(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--settlements=", 14) == 0)
-            g_settlements = std::max(10, std::atoi(argv[i] + 14));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("settlements", g_settlements, 10)
+        .number("iterations", g_iterations, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;

@@ -2,6 +2,7 @@
 // run on the same machine: the figure that matters is the ratio of the two. Also the GBK
 // conversion of text GBK cannot hold against text it can, which should cost about the same.
 //   bench_excel_export [--rows=N] [google benchmark flags]
+#include "BenchSupport.h"
 #include "core/Decimal.h"
 #include "core/UExcelExport.h"
 #include "data/fb/DataSetModel.h"
@@ -121,13 +122,9 @@ void gbk(benchmark::State &state, bool outside)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rows=", 7) == 0)
-            g_rows = std::atoi(argv[i] + 7);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("rows", g_rows)
+        .rest();
     QTemporaryDir dir;
     g_dir = dir.path();
     fb::DataSetModel model;

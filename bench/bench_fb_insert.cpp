@@ -2,6 +2,7 @@
 // directly on the client's OO API, in the same run on the same machine. The figure that
 // matters is the ratio of the two.
 //   bench_fb_insert [--rows=N] [google benchmark flags]
+#include "BenchSupport.h"
 #include "core/Decimal.h"
 #include "data/fb/FbConnection.h"
 
@@ -129,13 +130,9 @@ void rawApi(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rows=", 7) == 0)
-            g_rows = std::atoi(argv[i] + 7);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("rows", g_rows)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath("lock"));
     g_dir = dir.path();

@@ -7,7 +7,7 @@
 // must find the same rows.
 //   bench_jinxiaocun_daichuanshu [--logs=N] [--iterations=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one.
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
 #include "insurance/UYiBaoJinXiaoCunChaXun.h"
@@ -151,15 +151,10 @@ void waitingList(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--logs=", 7) == 0)
-            g_logs = std::max(50, std::atoi(argv[i] + 7));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("logs", g_logs, 50)
+        .number("iterations", g_iterations, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;

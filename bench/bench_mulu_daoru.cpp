@@ -7,7 +7,7 @@
 //   bench_mulu_daoru [--lines=N] [--iterations=N] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "core/UzqkFunPack.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
@@ -141,15 +141,10 @@ void bareInsert(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--lines=", 8) == 0)
-            g_lines = std::max(10, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("lines", g_lines, 10)
+        .number("iterations", g_iterations, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     g_params.database = dir.filePath(QStringLiteral("mulu.fdb"));

@@ -8,7 +8,7 @@
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts. With --db the generated file is kept at PATH, and a file
 // already there is searched as it is (making 500,000 patients takes minutes).
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "data/PatientSearch.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
@@ -217,17 +217,11 @@ QString someValue(const char *column, qint64 aac001)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--patients=", 11) == 0)
-            g_patients = std::max(100, std::atoi(argv[i] + 11));
-        else if (std::strncmp(argv[i], "--db=", 5) == 0)
-            g_db = QString::fromLocal8Bit(argv[i] + 5);
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("patients", g_patients, 100)
+        .text("db", g_db)
+        .number("iterations", g_iterations, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     const bool reuse = !g_db.isEmpty() && QFile::exists(g_db);

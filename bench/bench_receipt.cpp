@@ -7,7 +7,7 @@
 // - ledger/first_page: the first page of the single-item ledger of the busiest item (target
 //   under 1 s), fetched through the paged model as the window does.
 //   bench_receipt [--lines=N] [--codes=N] [--history=N] [--iterations=N] [google benchmark flags]
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
@@ -192,19 +192,12 @@ void ledgerFirstPage(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--lines=", 8) == 0)
-            g_lines = std::max(1, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--codes=", 8) == 0)
-            g_codes = std::max(1, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--history=", 10) == 0)
-            g_history = std::max(50, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("lines", g_lines, 1)
+        .number("codes", g_codes, 1)
+        .number("history", g_history, 50)
+        .number("iterations", g_iterations, 1)
+        .rest();
     g_usd.UserSN = 1;
     g_usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
     QTemporaryDir dir;

@@ -6,7 +6,7 @@
 //   does, progress reported per line (target under 10 s embedded), against plain inserts of the
 //   same lines.
 //   bench_stocktake [--batches=N] [--iterations=N] [google benchmark flags]
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
@@ -167,15 +167,10 @@ void save(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--batches=", 10) == 0)
-            g_batches = std::max(10, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("batches", g_batches, 10)
+        .number("iterations", g_iterations, 1)
+        .rest();
     g_usd.UserSN = 1;
     g_usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
     QTemporaryDir dir;

@@ -6,7 +6,7 @@
 //   bench_tongji [--bills=N] [--iterations=N] [google benchmark flags]
 // One received registration ticket per bill (some refunded), by 30 doctors. The clinic
 // database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one.
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "ClinicYear.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
@@ -151,15 +151,10 @@ void perDoctor(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bills=", 8) == 0)
-            g_bills = std::max(10, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("bills", g_bills, 10)
+        .number("iterations", g_iterations, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;

@@ -9,7 +9,7 @@
 // Each bill has 8 lines and one order of 8 lines. The clinic database is a copy of the test
 // template when CLINIC_TEST_TEMPLATE_DB names one, else one made here from the scripts. With
 // --db the generated file is kept at PATH, and a file already there is used as it is.
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
 #include "data/fb/FbConnection.h"
@@ -156,17 +156,11 @@ void run(benchmark::State &state, Subject s, Step step)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bills=", 8) == 0)
-            g_bills = std::max(10, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--db=", 5) == 0)
-            g_db = QString::fromLocal8Bit(argv[i] + 5);
-        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
-            g_iterations = std::max(1, std::atoi(argv[i] + 13));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("bills", g_bills, 10)
+        .text("db", g_db)
+        .number("iterations", g_iterations, 1)
+        .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     const bool reuse = !g_db.isEmpty() && QFile::exists(g_db);

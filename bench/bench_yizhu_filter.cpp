@@ -2,6 +2,7 @@
 // snapshot, against a plain scan of the same names (the floor any filter pays). The target
 // is a pass over 20,000 items in well under 30 ms.
 //   bench_yizhu_filter [--items=N] [google benchmark flags]
+#include "BenchSupport.h"
 #include "clinic/UYiZhuShuXieModel.h"
 
 #include <QCoreApplication>
@@ -57,13 +58,9 @@ void plainScan(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--items=", 8) == 0)
-            g_items = std::atoi(argv[i] + 8);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+        .number("items", g_items)
+        .rest();
     makeSnapshot();
     benchmark::RegisterBenchmark("plain_scan_5_keys", plainScan)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalogue_filter_5_keys", filterPerKeystroke)->Unit(benchmark::kMillisecond);
