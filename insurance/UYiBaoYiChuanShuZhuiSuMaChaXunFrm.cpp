@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -48,6 +49,28 @@ void fill(QStandardItemModel *m, const QList<QStringList> &rows, const QStringLi
             items << new QStandardItem(c);
         m->appendRow(items);
     }
+}
+
+// One query of the window: the conditions' refusal, else the platform's answer into `table`.
+template <class Out>
+void chaXun(const QString &refusal, const std::function<bool(QList<Out> &, QString &)> &ask,
+            const std::function<QStringList(const Out &)> &row, QStandardItemModel *table, const QStringList &headers)
+{
+    if (!refusal.isEmpty()) {
+        TzqkFunPack::MessageBox_Error(refusal);
+        return;
+    }
+    QList<Out> list;
+    QString error;
+    if (!ask(list, error)) {
+        TzqkFunPack::MessageBox_Error(error);
+        return;
+    }
+    QList<QStringList> rows;
+    for (const Out &r : list)
+        rows << row(r);
+    fill(table, rows, headers);
+    TzqkFunPack::MessageBox_Information(QStringLiteral("查询成功!"));
 }
 
 } // namespace
@@ -225,58 +248,29 @@ void TYiBaoYiChuanShuZhuiSuMaChaXunFrm::Button_3512_ChaXunClick()
 {
     using namespace TYiBaoChaXunWenBen;
     const TZhuiSuMaTiaoJian t = conditions(false);
-    QString error = TYiBaoZhuiSuMaChaXun::JianCha3512(t);
-    if (!error.isEmpty()) {
-        TzqkFunPack::MessageBox_Error(error);
-        return;
-    }
-    QList<_Rec_3512_Out> list;
-    if (!TYiBaoZhuiSuMaChaXun::ChaXun3512(m_YiBaoJieKou, t, list, error)) {
-        TzqkFunPack::MessageBox_Error(error);
-        return;
-    }
-    QList<QStringList> rows;
-    for (const _Rec_3512_Out &r : list)
-        rows << QStringList{r.fixmedinsBchno, r.medinsListCodg, r.medListCodg, r.medinsListName,
-                            r.drugTracCodg,   BiaoQian("vali_flag", r.valiFlag), r.optinsNo};
-    fill(FDMemTable_3512, rows, k3512Headers);
-    TzqkFunPack::MessageBox_Information(QStringLiteral("查询成功!"));
+    chaXun<_Rec_3512_Out>(
+        TYiBaoZhuiSuMaChaXun::JianCha3512(t),
+        [&](QList<_Rec_3512_Out> &list, QString &e) { return TYiBaoZhuiSuMaChaXun::ChaXun3512(m_YiBaoJieKou, t, list, e); },
+        [](const _Rec_3512_Out &r) {
+            return QStringList{r.fixmedinsBchno, r.medinsListCodg, r.medListCodg, r.medinsListName,
+                               r.drugTracCodg, BiaoQian("vali_flag", r.valiFlag), r.optinsNo};
+        },
+        FDMemTable_3512, k3512Headers);
 }
 
 void TYiBaoYiChuanShuZhuiSuMaChaXunFrm::Button_3513_ChaXunClick()
 {
     using namespace TYiBaoChaXunWenBen;
     const TZhuiSuMaTiaoJian t = conditions(true);
-    QString error = TYiBaoZhuiSuMaChaXun::JianCha3513(t);
-    if (!error.isEmpty()) {
-        TzqkFunPack::MessageBox_Error(error);
-        return;
-    }
-    QList<_Rec_3513_Out> list;
-    if (!TYiBaoZhuiSuMaChaXun::ChaXun3513(m_YiBaoJieKou, t, list, error)) {
-        TzqkFunPack::MessageBox_Error(error);
-        return;
-    }
-    QList<QStringList> rows;
-    for (const _Rec_3513_Out &r : list)
-        rows << QStringList{r.fixmedinsBchno,
-                            r.medListCodg,
-                            r.medinsListCodg,
-                            r.medinsListName,
-                            r.mdtrtId,
-                            BiaoQian("mdtrt_setl_type", r.mdtrtSetlType),
-                            r.bkkpSn,
-                            r.drugTracCodg,
-                            r.psnNo,
-                            BiaoQian("psn_cert_type", r.psnCertType),
-                            r.certno,
-                            r.psnName,
-                            BiaoQian("trdn_flag", r.trdnFlag),
-                            r.opterName,
-                            timeText(r.optTime),
-                            r.optinsNo,
-                            r.rid,
-                            r.memo};
-    fill(FDMemTable_3513, rows, k3513Headers);
-    TzqkFunPack::MessageBox_Information(QStringLiteral("查询成功!"));
+    chaXun<_Rec_3513_Out>(
+        TYiBaoZhuiSuMaChaXun::JianCha3513(t),
+        [&](QList<_Rec_3513_Out> &list, QString &e) { return TYiBaoZhuiSuMaChaXun::ChaXun3513(m_YiBaoJieKou, t, list, e); },
+        [](const _Rec_3513_Out &r) {
+            return QStringList{r.fixmedinsBchno, r.medListCodg, r.medinsListCodg, r.medinsListName, r.mdtrtId,
+                               BiaoQian("mdtrt_setl_type", r.mdtrtSetlType), r.bkkpSn, r.drugTracCodg, r.psnNo,
+                               BiaoQian("psn_cert_type", r.psnCertType), r.certno, r.psnName,
+                               BiaoQian("trdn_flag", r.trdnFlag), r.opterName, timeText(r.optTime), r.optinsNo,
+                               r.rid, r.memo};
+        },
+        FDMemTable_3513, k3513Headers);
 }
