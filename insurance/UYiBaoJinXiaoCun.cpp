@@ -292,6 +292,33 @@ TYiBaoJinXiaoCun::BaoGaoJieGuo TYiBaoJinXiaoCun::BaoGao(TYbKcFaSong &f, bool pri
     return BaoGaoJieGuo::WeiZhi;
 }
 
+TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::BaoGaoHang(TYbKcFaSong &f, const std::function<bool(QString &)> &send,
+                                                           const QString &yiShangChuan, const QString &juJue,
+                                                           const std::function<QString()> &companion, QString &errormsg)
+{
+    QString e;
+    switch (BaoGao(f, true, send, e)) {
+    case BaoGaoJieGuo::JieShou:
+        break;
+    case BaoGaoJieGuo::WeiJiLu:
+        errormsg = kBenDiXieRu.arg(f.name) + e;
+        break;
+    case BaoGaoJieGuo::YiShangChuan:
+        errormsg = yiShangChuan;
+        return HangJieGuo::ShiBai;
+    default:
+        // without a known acceptance no companion goes: the next run settles the first message
+        errormsg = juJue + e;
+        return HangJieGuo::ShiBai;
+    }
+    if (companion) {
+        const QString ce = companion();
+        if (!ce.isEmpty())
+            errormsg = ce;
+    }
+    return HangJieGuo::JiShu;
+}
+
 QString TYiBaoJinXiaoCun::JieSuan()
 {
     QStringList errors;
@@ -401,29 +428,19 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
             return bianGeng(ds, row, QString::fromLatin1(k->chgType), bchno, jj, sl, rukuShiJian, opter);
         };
 
-        QStringList codes;
+        auto codes = [&] {
+            QStringList list;
+            HuoQuZhuiSuMa(true, line, list);
+            return list;
+        };
+        const QString yiShangChuan = QStringLiteral("当前 [%1] 入库明细已经上传医保，不能重复上传!").arg(name);
         if (!purchase) {
             const _Rec_3502_In c = stockChange(f.bchno);
             f.jiLu.columns = BianGengLie(c, x, true, danju, line, kind, mlsn, false);
             f.jiLu.columns.append({"GUANLIANDAN_BCHNO", QString()});
-            QString e;
-            const BaoGaoJieGuo res = BaoGao(f, true, [&](QString &err) {
-                HuoQuZhuiSuMa(true, line, codes);
-                return ShangChuan_3502(c, codes, x.msgid, x.inf_time, err);
-            }, e);
-            switch (res) {
-            case BaoGaoJieGuo::JieShou:
-                return HangJieGuo::JiShu;
-            case BaoGaoJieGuo::WeiJiLu:
-                errormsg = kBenDiXieRu.arg(name) + e;
-                return HangJieGuo::JiShu;
-            case BaoGaoJieGuo::YiShangChuan:
-                errormsg = QStringLiteral("当前 [%1] 入库明细已经上传医保，不能重复上传!").arg(name);
-                return HangJieGuo::ShiBai;
-            default:
-                errormsg = kRuKuCuo.arg(name) + e;
-                return HangJieGuo::ShiBai;
-            }
+            return BaoGaoHang(
+                f, [&](QString &err) { return ShangChuan_3502(c, codes(), x.msgid, x.inf_time, err); }, yiShangChuan,
+                kRuKuCuo.arg(name), {}, errormsg);
         }
 
         _Rec_3503_In p;
@@ -453,32 +470,14 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanRuKuHang(const fb::Data
             {"FINL_TRNS_PRIC", dec(p.finl_trns_pric)}, {"PURC_RETN_CNT", dec(p.purc_retn_cnt)},
             {"RX_FLAG", p.rx_flag}, {"PURC_RETN_STOIN_TIME", p.purc_retn_stoin_time},
             {"PROD_GEAY_FLAG", p.prod_geay_flag}, {"MEMO", p.memo}};
-        QString e;
-        switch (BaoGao(f, true, [&](QString &err) { return ShangChuan_3503(p, x.msgid, x.inf_time, err); }, e)) {
-        case BaoGaoJieGuo::JieShou:
-            break;
-        case BaoGaoJieGuo::WeiJiLu:
-            errormsg = kBenDiXieRu.arg(name) + e;
-            break;
-        case BaoGaoJieGuo::YiShangChuan:
-            errormsg = QStringLiteral("当前 [%1] 入库明细已经上传医保，不能重复上传!").arg(name);
-            return HangJieGuo::ShiBai;
-        default:
-            // without a known acceptance no companion goes: the next run settles the purchase
-            errormsg = kRuKuCuo.arg(name) + e;
-            return HangJieGuo::ShiBai;
-        }
-
-        // the companion stock change, linked to the purchase's batch and log row
-        const XiaoXi cx = XinXiaoXi();
-        const _Rec_3502_In c = stockChange(XinPiCiHao());
-        const QString ce = FaGuanLianDan(f, c, cx, BianGengLie(c, cx, true, danju, line, kind, mlsn, true), [&] {
-            HuoQuZhuiSuMa(true, line, codes);
-            return codes;
-        }, kBenDiXieRu.arg(name), kRuKuCuo.arg(name));
-        if (!ce.isEmpty())
-            errormsg = ce;
-        return HangJieGuo::JiShu;
+        // the purchase is followed by its stock change, linked to it by batch and log row
+        return BaoGaoHang(f, [&](QString &err) { return ShangChuan_3503(p, x.msgid, x.inf_time, err); }, yiShangChuan,
+                          kRuKuCuo.arg(name), [&] {
+                              const XiaoXi cx = XinXiaoXi();
+                              const _Rec_3502_In c = stockChange(XinPiCiHao());
+                              return FaGuanLianDan(f, c, cx, BianGengLie(c, cx, true, danju, line, kind, mlsn, true),
+                                                   codes, kBenDiXieRu.arg(name), kRuKuCuo.arg(name));
+                          }, errormsg);
     } catch (const std::exception &ex) {
         errormsg = kRuKuCuo.arg(name) + TMyDataModule::UserErrorText(ex);
         return HangJieGuo::ShiBai;

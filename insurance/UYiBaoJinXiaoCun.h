@@ -96,6 +96,13 @@ public:
     static int XunHuan(int rowCount, int &current, int maxcount, bool bFromCurrentRow, const HangChuLi &handle,
                        QString &errormsg, const JinDu &progress = {});
 
+    // One line of an upload loop: the primary report `f` (request sent by `send`), then, once
+    // it was accepted, `companion` (when given; it returns its own failure text). Counted when
+    // the platform took the primary, even if its local record failed. `yiShangChuan` is the
+    // text for a line reported already, `juJue` the prefix of a refusal or unknown answer.
+    HangJieGuo BaoGaoHang(TYbKcFaSong &f, const std::function<bool(QString &)> &send, const QString &yiShangChuan,
+                          const QString &juJue, const std::function<QString()> &companion, QString &errormsg);
+
     // ---- receipts
     // The purchase mode tags of "进货采购模式", in the combo's order (the last, "9", preset).
     static const QList<QPair<QString, QString>> &JinHuoCaiGouMoShi();

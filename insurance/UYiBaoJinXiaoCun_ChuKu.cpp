@@ -48,39 +48,25 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
             return bianGeng(ds, row, chgType, bchno, sj, sl, huaJia, opter);
         };
 
-        if (first == QLatin1String("3502")) {
-            const XiaoXi x = XinXiaoXi();
-            const _Rec_3502_In c = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
-            TYbKcFaSong f = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_KC_C2"), line, mlsn, name, x,
-                                      c.fixmedins_bchno, QStringLiteral("G_BA01_K3502"), true);
-            f.jiLu.columns = BianGengLie(c, x, false, danju, line, kind, mlsn, false);
-            f.jiLu.columns.append({"GUANLIANDAN_BCHNO", QString()});
-            QString e;
-            switch (BaoGao(f, true, [&](QString &err) {
-                QStringList codes;
-                HuoQuZhuiSuMa(false, line, codes);
-                return ShangChuan_3502(c, codes, x.msgid, x.inf_time, err);
-            }, e)) {
-            case BaoGaoJieGuo::JieShou:
-                return HangJieGuo::JiShu;
-            case BaoGaoJieGuo::WeiJiLu:
-                errormsg = kBenDiXieRu.arg(name) + e;
-                return HangJieGuo::JiShu;
-            case BaoGaoJieGuo::YiShangChuan:
-                errormsg = yiShangChuan;
-                return HangJieGuo::ShiBai;
-            default:
-                errormsg = kChuKuCuo.arg(name) + e;
-                return HangJieGuo::ShiBai;
-            }
-        }
-
-        const bool sale = first == QLatin1String("3505");
+        auto codes = [&] {
+            QStringList list;
+            HuoQuZhuiSuMa(false, line, list);
+            return list;
+        };
         TYbKcFaSong f;
         std::function<bool(QString &)> sendFirst;
+        _Rec_3502_In c;
         _Rec_3505_In s;
         _Rec_3504_In t;
-        if (sale) {
+        if (first == QLatin1String("3502")) {
+            const XiaoXi x = XinXiaoXi();
+            c = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
+            f = XinBaoGao(QStringLiteral("3502"), QStringLiteral("G_KC_C2"), line, mlsn, name, x, c.fixmedins_bchno,
+                          QStringLiteral("G_BA01_K3502"), true);
+            f.jiLu.columns = BianGengLie(c, x, false, danju, line, kind, mlsn, false);
+            f.jiLu.columns.append({"GUANLIANDAN_BCHNO", QString()});
+            sendFirst = [&, x](QString &err) { return ShangChuan_3502(c, codes(), x.msgid, x.inf_time, err); };
+        } else if (first == QLatin1String("3505")) {
             const XiaoXi x = XinXiaoXi();
             const bool settled = !text(ds, row, "YBJK_SETL_ID").isEmpty();
             const QString bill = text(ds, row, "SHOUFEIDANJUHAO");
@@ -136,11 +122,7 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
                 {"DRUG_PROD_BARC", s.drug_prod_barc}, {"SHELF_POSI", s.shelf_posi},
                 {"SEL_RETN_CNT", dec(s.sel_retn_cnt)}, {"SEL_RETN_TIME", s.sel_retn_time}, {"MEMO", s.memo},
                 {"SHIFOUCHEHUI", false}, {"MSGID_1", x.msgid}, {"MDTRT_SETL_TYPE", s.MDTRT_SETL_TYPE}};
-            sendFirst = [&, x](QString &err) {
-                QStringList codes;
-                HuoQuZhuiSuMa(false, line, codes);
-                return ShangChuan_3505(s, codes, x.msgid, x.inf_time, err);
-            };
+            sendFirst = [&, x](QString &err) { return ShangChuan_3505(s, codes(), x.msgid, x.inf_time, err); };
         } else {
             // the return goes under the batch its receipt line was reported with, as that
             // receipt stands now (it may have been withdrawn since the list was read)
@@ -183,33 +165,15 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
             sendFirst = [&, x](QString &err) { return ShangChuan_3504(t, x.msgid, x.inf_time, err); };
         }
 
-        QString e;
-        switch (BaoGao(f, true, sendFirst, e)) {
-        case BaoGaoJieGuo::JieShou:
-            break;
-        case BaoGaoJieGuo::WeiJiLu:
-            errormsg = kBenDiXieRu.arg(name) + e;
-            break;
-        case BaoGaoJieGuo::YiShangChuan:
-            errormsg = yiShangChuan;
-            return HangJieGuo::ShiBai;
-        default:
-            // without a known acceptance no companion goes: the next run settles the first message
-            errormsg = kChuKuKuCuo.arg(name) + e;
-            return HangJieGuo::ShiBai;
-        }
-
-        // the companion, linked to its own sale or return by transaction and log row
-        const XiaoXi cx = XinXiaoXi();
-        const _Rec_3502_In c = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
-        const QString ce = FaGuanLianDan(f, c, cx, BianGengLie(c, cx, false, danju, line, kind, mlsn, true), [&] {
-            QStringList codes;
-            HuoQuZhuiSuMa(false, line, codes);
-            return codes;
-        }, kBenDiXieRu.arg(name), kChuKuCuo.arg(name));
-        if (!ce.isEmpty())
-            errormsg = ce;
-        return HangJieGuo::JiShu;
+        if (!k->companion)
+            return BaoGaoHang(f, sendFirst, yiShangChuan, kChuKuCuo.arg(name), {}, errormsg);
+        // a sale or return is followed by its stock change, linked to it by transaction and log row
+        return BaoGaoHang(f, sendFirst, yiShangChuan, kChuKuKuCuo.arg(name), [&] {
+            const XiaoXi cx = XinXiaoXi();
+            const _Rec_3502_In g = stockChange(QString::fromLatin1(k->chgType), XinPiCiHao());
+            return FaGuanLianDan(f, g, cx, BianGengLie(g, cx, false, danju, line, kind, mlsn, true), codes,
+                                 kBenDiXieRu.arg(name), kChuKuCuo.arg(name));
+        }, errormsg);
     } catch (const std::exception &ex) {
         errormsg = kChuKuCuo.arg(name) + TMyDataModule::UserErrorText(ex);
         return HangJieGuo::ShiBai;
