@@ -6,6 +6,7 @@ set -euo pipefail
 CLINIC_PACKAGES=(
   # toolchain
   cmake ninja-build g++ pkg-config ccache
+  lld # links the two hundred test programs in seconds
   # Qt 6 widgets and friends
   qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   # clinic database: client, embedded engine, tools, and the server the tests start on loopback
