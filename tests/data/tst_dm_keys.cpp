@@ -105,17 +105,29 @@ class TestKeys : public QObject {
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
 
-    // The number the next transaction of the database will get; reading it is a transaction
-    // of its own.
-    qint64 nextTransaction()
+    // How many transactions the database's connections have started; reading it is a
+    // transaction of its own. Counted by a trigger rather than read from
+    // MON$NEXT_TRANSACTION: the engine's garbage collector starts a transaction of its own
+    // once it finds the old record versions init left behind, at a moment of its own choosing,
+    // and that number would be counted against the operation.
+    qint64 transactionsStarted()
     {
-        return dm->Query(QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE")).value(0, 0).toLongLong();
+        return dm->Query(QStringLiteral("SELECT GEN_ID(TRANSACTIONS_STARTED, 0) FROM RDB$DATABASE"))
+            .value(0, 0)
+            .toLongLong();
     }
 
 private slots:
     void init()
     {
         db = std::make_unique<testsupport::TestDatabase>();
+        {
+            // every transaction of a user connection, autonomous ones inside procedures included
+            auto c = db->connect();
+            c->executeImmediate(QStringLiteral("CREATE SEQUENCE TRANSACTIONS_STARTED"));
+            c->executeImmediate(QStringLiteral("CREATE TRIGGER COUNT_TRANSACTIONS ON TRANSACTION START AS "
+                                               "DECLARE N BIGINT; BEGIN N = GEN_ID(TRANSACTIONS_STARTED, 1); END"));
+        }
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(db->params());
         addItem(*dm, 1);
@@ -139,10 +151,19 @@ private slots:
     void oneTransactionPerOperation()
     {
         QFETCH(int, index);
-        const qint64 before = nextTransaction();
+        const qint64 before = transactionsStarted();
         QVERIFY2(cases()[index].run(*dm), qPrintable(dm->LastErrorText()));
         // the operation's transaction and the reading one
-        QCOMPARE(nextTransaction() - before, qint64(2));
+        QCOMPARE(transactionsStarted() - before, qint64(2));
+    }
+
+    // The count sees what MON$NEXT_TRANSACTION would: another connection's transactions too.
+    void countIncludesOtherConnections()
+    {
+        const qint64 before = transactionsStarted();
+        auto other = db->connect();
+        other->query(QStringLiteral("SELECT 1 FROM RDB$DATABASE")); // prepared in one, run in another
+        QCOMPARE(transactionsStarted() - before, qint64(3));
     }
 
     // The lines take one block of ids, in the order their batches were taken.
