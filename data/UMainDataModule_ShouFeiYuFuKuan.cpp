@@ -14,18 +14,20 @@ constexpr int kRightYuFuFei = 10640; // "个人预付费管护"
 
 namespace shoufeiops {
 
-bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()> &body, int attempts)
+bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()> &body, int attempts, QString *error)
 {
     for (int attempt = 1;; ++attempt) {
         bool conflict = false;
-        const bool ok = dm.RunOperation([&] {
-            try {
-                body();
-            } catch (const fb::Error &e) {
-                conflict = e.isLockConflict();
-                throw;
-            }
-        });
+        const bool ok = dm.RunOperation(
+            [&] {
+                try {
+                    body();
+                } catch (const fb::Error &e) {
+                    conflict = e.isLockConflict();
+                    throw;
+                }
+            },
+            error);
         if (ok || !conflict || attempt >= attempts)
             return ok;
     }

@@ -4,6 +4,7 @@
 #include "core/Decimal.h"
 #include "core/TValue.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_ShouFeiCommon.h"
 #include "data/fb/FbError.h"
 
 #include <QDate>
@@ -96,12 +97,26 @@ inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
                 dm.Query(QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN = :MLSN WITH LOCK"), {{"MLSN", mlsn}});
                 break;
             } catch (const fb::Error &e) {
-                // a real deadlock or a holder that outlasts the lock time-out is a failure
+                // a real deadlock or a holder that outlasts the lock time-out fails the attempt:
+                // waiting again here would keep holding what this transaction took already
                 if (e.gdsCode() != isc_update_conflict || attempt >= kTries)
                     throw;
             }
         }
     }
+}
+
+// Runs a stock operation. On its own (the outermost operation) it is run again from the start
+// when it failed only because another workstation held or changed a row it needs: busy items
+// queue workstations at their catalogue rows, and under load the queue can outlast the lock
+// time-out although nobody is stuck. The rollback first lets go of everything the attempt held,
+// so a retry never waits for a workstation that waits for us. Inside an outer operation the
+// failure is the outer operation's. `body` must be safe to repeat.
+inline bool runStockOperation(TMyDataModule &dm, const std::function<void()> &body, QString *error = nullptr)
+{
+    if (dm.FDConnection_MainFireBird().inTransaction())
+        return dm.RunOperation(body, error);
+    return shoufeiops::RunOperationRetryingConflicts(dm, body, 3, error);
 }
 
 } // namespace stockops

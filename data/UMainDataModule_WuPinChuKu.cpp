@@ -186,8 +186,15 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
     bool enough = true;
     bool planned = false; // every item was walked without an error
 
-    const bool ok = dm.RunOperation(
+    const TWuPinChuKuDict requested = merged;
+    const bool ok = runStockOperation(
+        dm,
         [&] {
+            // a repeated attempt starts over from the requests
+            merged = requested;
+            results.clear();
+            enough = true;
+            planned = false;
             numbers = takeIssueNumbers(dm, bAllInOne);
             if (!checkOnly)
                 lockCatalogueItems(dm, merged.keys());
@@ -327,7 +334,11 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
     TWuPinChuKuDict byBatch;  // every request by its batch, the failed ones marked
     bool enough = true;
 
-    const bool ok = RunOperation([&] {
+    const bool ok = runStockOperation(*this, [&] {
+        // a repeated attempt starts over from the requests
+        results.clear();
+        byBatch.clear();
+        enough = true;
         numbers = takeIssueNumbers(*this, bAllInOne);
         QList<qint64> items;
         for (const _TWuPinChuKuTempRec &r : std::as_const(_dict))

@@ -152,7 +152,7 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
     QList<qint64> items;
     for (const _PinMuRuKuMingXiRec &r : shujubiao)
         items << r.MLSN;
-    return RunOperation([&] {
+    return runStockOperation(*this, [&] {
         lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
                                "RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, DENGJISHIJIAN) VALUES (:DJH, "

@@ -1,11 +1,13 @@
 // A busy afternoon on the loopback Firebird server: four cashiers issue bills from the same
 // items while a receiving station books receipts (with price changes) and a dispensing station
 // issues named batches of those items. With stock to spare nothing may fail, the automatic
-// issues take the batches in expiry order, and the books agree at the end.
+// issues take the batches in expiry order, and the books agree at the end. A stock operation
+// queued behind a workstation that holds its item past the lock time-out tries again.
 //
 // CLINIC_STOCK_CONTENTION_BILLS sets the bills per cashier (default 25; 100 for the full
 // afternoon).
 #include "data/UMainDataModule.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"
 
@@ -13,6 +15,7 @@
 #include <QtTest>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -102,6 +105,29 @@ QString expiryOrderViolations(TMyDataModule &dm)
     return out;
 }
 
+// Why an operation was refused, as the data module tells it, with every line it marked.
+class Refusals {
+public:
+    void note(const QString &what, TMyDataModule &m, const TWuPinChuKuDict &lines = {})
+    {
+        QString text = what + QStringLiteral(": ") + m.LastErrorText();
+        for (const _TWuPinChuKuTempRec &r : lines)
+            if (!r.FH_IsEnough && !r.FH_CuoWuXinXi.isEmpty())
+                text += QStringLiteral(" [%1 %2]").arg(r.MLSN).arg(r.FH_CuoWuXinXi);
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_texts << text;
+    }
+    QStringList texts() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_texts;
+};
+
 } // namespace
 
 class TestDmStockContention : public QObject {
@@ -128,6 +154,7 @@ private slots:
         }
 
         std::atomic<int> billFailures{0}, receiptFailures{0}, dispenseFailures{0};
+        Refusals refusals;
         std::atomic<int> cashiersDone{0};
         std::atomic<int> receipts{0}, dispensed{0};
         std::vector<std::function<void(TMyDataModule &)>> stations;
@@ -141,8 +168,10 @@ private slots:
                     if (i % 5 == 0)
                         d.insert(3, request(kItems[(i + c) % 3], 1));
                     if (!m.WuPinChuKu_DengJi_1(usd, d, QStringLiteral("前台划价销售"), false, true, none, none, none,
-                                               none, none, true))
+                                               none, none, true)) {
                         ++billFailures;
+                        refusals.note(QStringLiteral("cashier %1 bill %2").arg(c).arg(i), m, d);
+                    }
                 }
                 ++cashiersDone;
             });
@@ -154,10 +183,12 @@ private slots:
                     lines << receiptLine(20000 + 10 * k + j, kItems[j], 5, QDate(2030, 1, 1).addDays(k),
                                          k % 3 == 0 ? Decimal::of("2.6") : Decimal::of("2.5"));
                 if (m.WuPinRuKu_DengJi(usd, 30000 + k, 1, QStringLiteral("普通进货入库"),
-                                       QDateTime(QDate(2026, 3, 2), QTime(9, 0)), lines))
+                                       QDateTime(QDate(2026, 3, 2), QTime(9, 0)), lines)) {
                     ++receipts;
-                else
+                } else {
                     ++receiptFailures;
+                    refusals.note(QStringLiteral("receipt %1").arg(30000 + k), m);
+                }
             }
         });
         // the dispensing station: scanned packs of the same items, one at a time
@@ -167,10 +198,12 @@ private slots:
                 TWuPinChuKuDict d;
                 d.insert(kScannedBatchBase + mlsn, request(mlsn, 1));
                 d[kScannedBatchBase + mlsn].RUKU_MINGXIJILUSN = kScannedBatchBase + mlsn;
-                if (m.WuPinChuKu_DengJi_2(usd, d, QStringLiteral("扫码发药"), none, none, none, none, none, true))
+                if (m.WuPinChuKu_DengJi_2(usd, d, QStringLiteral("扫码发药"), none, none, none, none, none, true)) {
                     ++dispensed;
-                else
+                } else {
                     ++dispenseFailures;
+                    refusals.note(QStringLiteral("scanned pack %1").arg(k), m, d);
+                }
             }
         });
 
@@ -180,7 +213,11 @@ private slots:
         qInfo("%d bills, %d receipts, %d scanned packs in %lld ms; failed: %d bills, %d receipts, %d packs",
               kCashiers * bills, receipts.load() + receiptFailures.load(), dispensed.load() + dispenseFailures.load(),
               timer.elapsed(), billFailures.load(), receiptFailures.load(), dispenseFailures.load());
+        const QStringList refused = refusals.texts();
+        for (const QString &r : refused)
+            qWarning("refused: %s", qPrintable(r));
 
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
         QCOMPARE(billFailures.load(), 0);
         QCOMPARE(receiptFailures.load(), 0);
         QCOMPARE(dispenseFailures.load(), 0);
@@ -192,6 +229,73 @@ private slots:
         QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM G_KC_T1")),
                  count(dm, QStringLiteral("SELECT COUNT(*) FROM G_KC_R1 WHERE RUKUDANJUHAO >= 30000 AND "
                                           "MOD(RUKUDANJUHAO, 3) = 0")) * kItems.size());
+    }
+
+    // Another workstation's operation holds the item's catalogue row longer than this
+    // workstation's lock time-out: the wait runs out, the operation lets go of what it holds and
+    // queues again, and goes through once the holder is done.
+    void operationWaitsOutTheLockTimeoutAndTriesAgain_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<qint64>("stockAfter");
+        QTest::newRow("automatic issue") << QStringLiteral("automatic") << qint64(8);
+        QTest::newRow("named batch issue") << QStringLiteral("named") << qint64(8);
+        QTest::newRow("receipt") << QStringLiteral("receipt") << qint64(15);
+    }
+    void operationWaitsOutTheLockTimeoutAndTriesAgain()
+    {
+        QFETCH(QString, operation);
+        QFETCH(qint64, stockAfter);
+        testsupport::ServerDatabase srv;
+        if (!srv.isAvailable())
+            QSKIP("no loopback Firebird server in this run");
+        const qint64 item = kItems.first(), batch = 5001;
+        TMyDataModule holder, waiter;
+        holder.Connect(srv.params());
+        waiter.Connect(srv.params());
+        addItem(holder, item);
+        addBatch(holder, batch, item, 10, QDate(2027, 1, 1));
+        const TmyUserSecurityData usd = signedInAs(7);
+        const std::function<bool()> run = [&] {
+            if (operation == QLatin1String("automatic")) {
+                TWuPinChuKuDict d{{1, request(item, 2)}};
+                return waiter.WuPinChuKu_DengJi_1(usd, d, QStringLiteral("前台划价销售"), false, true, none, none,
+                                                  none, none, none, true);
+            }
+            if (operation == QLatin1String("named")) {
+                TWuPinChuKuDict d{{batch, request(item, 2)}};
+                return waiter.WuPinChuKu_DengJi_2(usd, d, QStringLiteral("扫码发药"), none, none, none, none, none,
+                                                  true);
+            }
+            return waiter.WuPinRuKu_DengJi(usd, 30000, 1, QStringLiteral("普通进货入库"),
+                                           QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                                           {receiptLine(20000, item, 5, QDate(2030, 1, 1), Decimal::of("2.5"))});
+        };
+
+        // the other workstation's stock operation, open
+        holder.FDConnection_MainFireBird().startTransaction();
+        holder.Query(QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN = :M WITH LOCK"), {{"M", item}});
+        const qint64 waiterId = testsupport::attachmentId(waiter.FDConnection_MainFireBird());
+        auto observer = srv.connect();
+        std::atomic<bool> done{false};
+        bool ok = false;
+        std::thread station([&] {
+            ok = run();
+            done = true;
+        });
+        const auto over = [&] { return done.load(); };
+        const QString lockSql = QStringLiteral("WITH LOCK");
+        const qint64 first = testsupport::waitUntilBlocked(*observer, waiterId, lockSql, over);
+        const qint64 again = first ? testsupport::waitUntilBlocked(*observer, waiterId, lockSql, over, first) : 0;
+        holder.FDConnection_MainFireBird().commit();
+        station.join();
+
+        QVERIFY2(first, "the operation did not wait for the item");
+        QVERIFY2(again, qPrintable(QStringLiteral("the operation did not try again: ") + waiter.LastErrorText()));
+        QVERIFY2(ok, qPrintable(waiter.LastErrorText()));
+        QCOMPARE(kcsl(holder, item), stockAfter);
+        const QString books = stockInvariantViolations(holder);
+        QVERIFY2(books.isEmpty(), qPrintable(books));
     }
 };
 
