@@ -2,9 +2,9 @@
 // Firebird server, each driven from its own thread.
 #include "tst_dm_charging_support.h"
 
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -28,6 +28,32 @@ void together(const std::function<void()> &a, const std::function<void()> &b)
     std::thread tb = start(b);
     ta.join();
     tb.join();
+}
+
+// Runs `job` of workstation B on a thread of its own while A's transaction holds a row the job
+// needs, and commits A once the job is seen waiting for that row (its statement containing
+// `blockedSql` runs on the server). False when the job never waited.
+bool commitWhileWaiting(TMyDataModule &a, TMyDataModule &b, const testsupport::ServerDatabase &db,
+                        const QString &blockedSql, const std::function<void()> &job)
+{
+    // B waits as long as it takes, so it is still waiting when A commits however slow this
+    // machine is
+    fb::ConnectParams patient = db.params();
+    patient.lockTimeoutSeconds = 600;
+    b.Connect(patient);
+    const qint64 attachmentB = testsupport::attachmentId(b.FDConnection_MainFireBird());
+    auto observer = db.connect();
+    std::atomic<bool> done{false};
+    std::thread tb([&] {
+        job();
+        done = true;
+    });
+    const bool blocked =
+        testsupport::waitUntilBlocked(*observer, attachmentB, blockedSql, [&] { return done.load(); });
+    const bool waiting = !done.load();
+    a.FDConnection_MainFireBird().commit();
+    tb.join();
+    return blocked && waiting;
 }
 
 } // namespace
@@ -72,10 +98,12 @@ private slots:
         a->FDConnection_MainFireBird().startTransaction(); // A's charging flow
         QVERIFY(a->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("60.00"), QStringLiteral("前台收费抵扣"), {}, false) > 0);
         qint64 second = 1;
-        std::thread tb([&] { second = b->YuFuKuanZhangHu_KouYuFuFei(11, 2, D("60.00"), QStringLiteral("前台收费抵扣"), {}, false); });
-        QThread::msleep(500);
-        a->FDConnection_MainFireBird().commit();
-        tb.join();
+        QVERIFY2(commitWhileWaiting(*a, *b, *db, QStringLiteral("UPDATE G_AE22_A1"),
+                                    [&] {
+                                        second = b->YuFuKuanZhangHu_KouYuFuFei(11, 2, D("60.00"),
+                                                                               QStringLiteral("前台收费抵扣"), {}, false);
+                                    }),
+                 "B's deduction did not wait for A's");
 
         QCOMPARE(second, qint64(0)); // balance too low once A's deduction counts
         QCOMPARE(balanceOf(*a, 11), D("40.00"));
@@ -158,10 +186,9 @@ private slots:
                  qint64(1));
         bool okB = true;
         QString errB;
-        std::thread tb([&] { okB = b->ShouFeiDan_BuChongChuKu(usd, 4001, errB); });
-        QThread::msleep(500);
-        a->FDConnection_MainFireBird().commit();
-        tb.join();
+        QVERIFY2(commitWhileWaiting(*a, *b, *db, QStringLiteral("UPDATE G_AE23_A1"),
+                                    [&] { okB = b->ShouFeiDan_BuChongChuKu(usd, 4001, errB); }),
+                 "B's issue did not wait for the bill A holds");
         QVERIFY(!okB);
         QCOMPARE(intOf(*a, "SELECT COUNT(*) FROM G_KC_C1"), 0);
         QCOMPARE(intOf(*a, "SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 20);

@@ -3,9 +3,9 @@
 #include "tst_dm_charging_support.h"
 
 #include "data/UMainDataModule_SaoMaFaYao.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -106,15 +106,28 @@ private slots:
     // once that one commits, with the bill's own message.
     void dispensingWaitsForTheHolder()
     {
+        // B waits as long as it takes, so it is still waiting when A commits
+        fb::ConnectParams patient = db->params();
+        patient.lockTimeoutSeconds = 600;
+        b->Connect(patient);
+        const qint64 attachmentB = testsupport::attachmentId(b->FDConnection_MainFireBird());
+        auto observer = db->connect();
         a->FDConnection_MainFireBird().startTransaction();
         QCOMPARE(a->Execute("UPDATE G_AE23_A1 SET YAOPINCAILIAOCHUKU = '同步出库' WHERE SHOUFEIDANJUHAO = 4001"),
                  qint64(1));
         JieGuo rb;
         bool okB = true;
-        std::thread tb([&] { okB = ShouFeiDan_SaoMaFaYao(*b, usd, 4001, {}, rb); });
-        QThread::msleep(500);
+        std::atomic<bool> doneB{false};
+        std::thread tb([&] {
+            okB = ShouFeiDan_SaoMaFaYao(*b, usd, 4001, {}, rb);
+            doneB = true;
+        });
+        const bool blocked = testsupport::waitUntilBlocked(*observer, attachmentB, QStringLiteral("UPDATE G_AE23_A1"),
+                                                           [&] { return doneB.load(); });
+        const bool waiting = !doneB.load();
         a->FDConnection_MainFireBird().commit();
         tb.join();
+        QVERIFY2(blocked && waiting, "B did not wait for the bill A holds");
         QVERIFY(!okB);
         QCOMPARE(rb.cuoWu, YiChuKuWenBen);
         QCOMPARE(intOf(*a, "SELECT COUNT(*) FROM G_KC_C1"), 0);

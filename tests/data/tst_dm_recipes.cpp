@@ -146,7 +146,14 @@ private slots:
         QFETCH(bool, expectShared);
         QFETCH(QString, expectNote);
         const qint64 sn = newRecipe();
-        QTest::qWait(5);
+        // the change must be stamped later than the creation: wait until the database clock
+        // has moved past it
+        const QDateTime created = dm->Query("SELECT JIANLIRIQI FROM G_GERENDINGZHI_A2_B1 WHERE LIUSHUISN = :S",
+                                            {{"S", sn}})
+                                      .value(0, 0)
+                                      .toDateTime();
+        QTRY_VERIFY_WITH_TIMEOUT(dm->Query("SELECT FUN_NOW() FROM RDB$DATABASE").value(0, 0).toDateTime() > created,
+                                 30000);
         const TValue none;
         QVERIFY(dm->YanFangChangYongYiZhu_YanFang_XiuGai(usd, sn, name, none, none, none, none, shared, note, none, none,
                                                         none));

@@ -1,5 +1,6 @@
 // Registration tickets: booking and queue numbers, acceptance, refund, moving back, prints.
 #include "data/UMainDataModule.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -308,10 +309,15 @@ private slots:
         TMyDataModule desk1;
         TMyDataModule desk2;
         desk1.Connect(server.params());
-        desk2.Connect(server.params());
+        // desk 2 waits as long as it takes, so it is still waiting when desk 1 commits
+        fb::ConnectParams patient = server.params();
+        patient.lockTimeoutSeconds = 600;
+        desk2.Connect(patient);
         desk1.Execute("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
+        const qint64 desk2Id = testsupport::attachmentId(desk2.FDConnection_MainFireBird());
+        auto observer = server.connect();
 
-        // desk 1 books inside a transaction it keeps open for a moment
+        // desk 1 books inside a transaction it keeps open until desk 2 waits for it
         desk1.FDConnection_MainFireBird().startTransaction();
         QVERIFY(desk1.GuaHaoDan_DengJi(61, desk, ticket("A|1|0|10")));
 
@@ -321,8 +327,10 @@ private slots:
             ok2 = desk2.GuaHaoDan_DengJi(60, desk, ticket("A|1|0|10"));
             done = true;
         });
-        QTest::qWait(700);
-        const bool waited = !done;
+        // desk 1 created the queue's row and holds it: desk 2 sees no row yet and waits in its insert
+        const bool blocked = testsupport::waitUntilBlocked(
+            *observer, desk2Id, QStringLiteral("INSERT INTO G_GUAHAO_PAIXU"), [&] { return done.load(); });
+        const bool waited = blocked && !done;
         desk1.FDConnection_MainFireBird().commit();
         other.join();
 

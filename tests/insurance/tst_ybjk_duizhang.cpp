@@ -13,12 +13,13 @@
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway_DuiZhang.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 #include "DuiZhangFixture.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <thread>
 
 using testsupport::FakeYiBaoGateway;
@@ -520,7 +521,12 @@ private slots:
             QSKIP("no loopback Firebird server in this run");
         TMyDataModule a, b;
         a.Connect(srv.params());
-        b.Connect(srv.params());
+        // B waits as long as it takes, so it is still waiting when A commits
+        fb::ConnectParams patient = srv.params();
+        patient.lockTimeoutSeconds = 600;
+        b.Connect(patient);
+        const qint64 attachmentB = testsupport::attachmentId(b.FDConnection_MainFireBird());
+        auto observer = srv.connect();
         insertSettlements(a);
         const TYiBaoDuiZhangQiJian q{"310", "11", "430102", QDate(2026, 12, 1), QDate(2026, 12, 31)};
         const TYiBaoQiJianHeJi h = HeJi(QiJianJieSuan(a, q.d1, q.d2, q.insutype, q.clr_type, q.setl_optins));
@@ -528,14 +534,23 @@ private slots:
         bool okB = false;
         QString errA, errB;
         std::thread other;
-        // A stores and holds its transaction open while B stores the same period
+        std::atomic<bool> doneB{false};
+        bool waited = false;
+        // A stores and holds its transaction open until B, storing the same period, waits for
+        // A's row of the period
         QVERIFY(a.RunOperation([&] {
             if (!YiBaoDuiZhang_CunChu(a, q, h, 1, noA, errA))
                 throw OperationError(errA);
-            other = std::thread([&] { okB = YiBaoDuiZhang_CunChu(b, q, h, 2, noB, errB); });
-            QThread::msleep(400);
+            other = std::thread([&] {
+                okB = YiBaoDuiZhang_CunChu(b, q, h, 2, noB, errB);
+                doneB = true;
+            });
+            waited = testsupport::waitUntilBlocked(*observer, attachmentB, QStringLiteral("INSERT INTO G_BK02_3201"),
+                                                   [&] { return doneB.load(); })
+                && !doneB;
         }));
         other.join();
+        QVERIFY2(waited, "B did not wait for A's row of the period");
         QVERIFY2(okB, qPrintable(errB));
         const fb::DataSet r = a.Query("SELECT ZONGZHANGDANJUHAO, CAOZUOYUANSN FROM G_BK02_3201");
         QCOMPARE(r.rowCount(), 1);
