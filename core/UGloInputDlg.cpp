@@ -232,6 +232,9 @@ QWidget *TGloInputDlg::ValueControl() const
 
 void TGloInputDlg::showEvent(QShowEvent *e)
 {
+    // the guard counts from when the dialog appears: on a busy machine making it can take
+    // longer than the guard itself
+    m_StartTimeTick.start();
     GLO_ChuangKou_DuiHuaKuang::showEvent(e);
     if (QWidget *w = ValueControl())
         w->setFocus();

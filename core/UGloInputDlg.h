@@ -28,7 +28,7 @@ class QTimeEdit;
 class TGloInputDlg : public GLO_ChuangKou_DuiHuaKuang {
     Q_OBJECT
 public:
-    // Enter and Escape in the edit are ignored this long after the dialog was made, so that
+    // Enter and Escape in the edit are ignored this long after the dialog appeared, so that
     // the key that opened it does not close it at once.
     static constexpr int KeyGuardMs = 300;
 

@@ -132,10 +132,18 @@ class TestMain3DFrame : public QObject, protected testsupport::AppFixture {
         menu->close();
         QTRY_VERIFY(!menu->isVisible());
 
-        // with Ctrl the press does not open a menu
+        // with Ctrl the press does not open a menu: the press is handled as it is delivered, and
+        // a menu opened from it would announce itself before the click returns
+        QSignalSpy opened(menu, &QMenu::aboutToShow);
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, desk);
-        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(opened.count(), 0);
         QVERIFY(!menu->isVisible());
+        // the same press without Ctrl would have opened it
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, desk);
+        QCOMPARE(opened.count(), 1);
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
 
         QWheelEvent wheel(QPointF(desk), QPointF(view->mapToGlobal(desk)), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);

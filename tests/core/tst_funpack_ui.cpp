@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHeaderView>
@@ -299,12 +300,22 @@ void TestFunPackUi::glowRestartsFullDurationAndEnds()
     QVERIFY(timer && anim);
     QCOMPARE(anim->state(), QAbstractAnimation::Running);
 
-    QTest::qWait(600);
+    // well into the first glow (or past it) before it is asked for again
+    QTRY_VERIFY_WITH_TIMEOUT(timer->remainingTime() < 500, 30000);
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
     TzqkFunPack::AppendGlowEffect(edit); // gold, 6 s, the same effect object
     QCOMPARE(edit->graphicsEffect(), glow);
     QCOMPARE(glow->color().rgb(), QColor::fromRgba(TzqkFunPack::GlowGold).rgb());
     QCOMPARE(timer->interval(), 6000);
-    QVERIFY(timer->remainingTime() > 5000);
+    QVERIFY(glow->isEnabled());
+    QVERIFY(timer->isActive());
+    // the full 6 s counted from the new request, not what was left of the first glow (a coarse
+    // timer may come due up to 5% early); no events ran since, so it has not fired
+    const int left = timer->remainingTime();
+    const qint64 since = sinceRestart.elapsed();
+    QVERIFY2(left >= 6000 - 6000 / 20 - since,
+             qPrintable(QStringLiteral("%1 ms left %2 ms after the request").arg(left).arg(since)));
 
     // a short glow ends by itself
     TzqkFunPack::AppendGlowEffect(edit, 1);

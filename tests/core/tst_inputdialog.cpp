@@ -31,10 +31,11 @@ std::unique_ptr<TGloInputDlg> openDialog(TUsualInputFrmType type, const TValue &
     return dlg;
 }
 
-// Lets the opening guard pass so that Enter and Escape in the edit count.
-void passKeyGuard()
+// Lets the opening guard pass, by the dialog's own clock, so that Enter and Escape in the edit
+// count; false if it never did.
+bool passKeyGuard(const TGloInputDlg &dlg)
 {
-    QTest::qWait(TGloInputDlg::KeyGuardMs + 60);
+    return QTest::qWaitFor([&dlg] { return dlg.m_StartTimeTick.elapsed() > TGloInputDlg::KeyGuardMs; }, 30000);
 }
 
 QString balloonText(QWidget *container)
@@ -251,17 +252,19 @@ void TestInputDialog::upDownAndWheelStepNumbers()
 void TestInputDialog::enterIgnoredRightAfterOpening()
 {
     TzqkParam param;
-    auto dlg = openDialog(eIT_Integer, TValue(5), TValue(), &param);
-    QTest::keyClick(dlg->Edit_String, Qt::Key_Return);
-    QTest::keyClick(dlg->Edit_String, Qt::Key_Escape);
-    if (dlg->m_StartTimeTick.elapsed() > TGloInputDlg::KeyGuardMs)
-        QSKIP("the machine was too slow to press the keys within the guard time");
-    QVERIFY(dlg->isVisible());
+    // made well before it appears, as on a busy machine: the guard counts from the showing
+    TGloInputDlg dlg(nullptr, eIT_Integer, TValue(5), TValue(), QStringLiteral("提示文字"), &param);
+    QVERIFY(passKeyGuard(dlg));
+    dlg.show();
+    QTest::keyClick(dlg.Edit_String, Qt::Key_Return);
+    QTest::keyClick(dlg.Edit_String, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
     QVERIFY(param.val1.isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
 
-    passKeyGuard();
-    QTest::keyClick(dlg->Edit_String, Qt::Key_Return);
-    QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    QVERIFY(passKeyGuard(dlg));
+    QTest::keyClick(dlg.Edit_String, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(param.val1, TValue(5));
 }
 
@@ -281,7 +284,7 @@ void TestInputDialog::escapeCancelsAndLeavesParamAlone()
     }
     {
         auto dlg = openDialog(eIT_Text, TValue(QStringLiteral("x")), TValue(), &param);
-        passKeyGuard();
+        QVERIFY(passKeyGuard(*dlg));
         QTest::keyClick(dlg->Edit_String, Qt::Key_Escape);
         QVERIFY(!dlg->isVisible());
     }

@@ -177,10 +177,9 @@ private slots:
         popup.popup(QPoint(10, 10));
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         QCOMPARE(h->Animation()->state(), QAbstractAnimation::Running);
-        if (!use3d) {
-            QTest::qWait(400);
-            QVERIFY(h->CurrentTitleColour() != QColor::fromRgba(TPopupMenuHeader::TitleColour));
-        }
+        if (!use3d)
+            QTRY_VERIFY_WITH_TIMEOUT(h->CurrentTitleColour() != QColor::fromRgba(TPopupMenuHeader::TitleColour),
+                                     30000);
         popup.close();
         QCOMPARE(h->Animation()->state(), QAbstractAnimation::Stopped);
     }

@@ -15,6 +15,7 @@
 #include "printing/UFrame_PRN_TuPianDaYin.h"
 #include "printing/UFrame_PRN_YiXueZhengMingWenShu.h"
 #include "printing/report/ReportOutput.h"
+#include "tests/support/DatabaseClock.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QBuffer>
@@ -269,7 +270,8 @@ private slots:
         // a reprint shows the count one higher and its own time
         const QDateTime firstPrint = b.value(0, "ZUIHOUDAYINSHIJIAN").toDateTime();
         QVERIFY(firstPrint.isValid());
-        QTest::qWait(20); // the server's clock counts milliseconds
+        // the reprint's time differs once the database's clock has moved past the first
+        QVERIFY(testsupport::waitForDatabaseClockPast(*dm, firstPrint));
         QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(ticket, usd));
         printed.clear();
         QVERIFY(f->DaYinShuJu(&usd, ticket, {}));

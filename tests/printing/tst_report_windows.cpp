@@ -4,7 +4,6 @@
 #include "printing/report/ReportOutput.h"
 #include "printing/report/ReportPreviewDlg.h"
 
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -103,20 +102,15 @@ private slots:
         }
         ProgressWindow wait(nullptr, QStringLiteral("正在生成打印页面..."));
         const Progress progress = wait.progress();
-        QElapsedTimer t;
-        t.start();
+        // the work keeps reporting (and is never stopped) until its window has shown itself
         double done = 0;
-        while (!wait.dialog() || !wait.dialog()->isVisible()) {
-            QVERIFY(progress(done += 0.001));
-            QTest::qWait(20);
-            QVERIFY2(t.elapsed() < 5000, "the window never showed");
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(progress(done += 0.001) && wait.dialog()->isVisible(), 30000);
         QCOMPARE(wait.dialog()->labelText(), QString("正在生成打印页面..."));
         QPushButton *cancel = wait.dialog()->findChild<QPushButton *>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QString("取消"));
+        // the click stops the work at its next report, however soon that comes
         cancel->click();
-        QTest::qWait(60);
         QVERIFY(!progress(done + 0.001));
         QVERIFY(wait.wasCanceled());
     }

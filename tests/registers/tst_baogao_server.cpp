@@ -1,9 +1,9 @@
 // Two workstations on the loopback Firebird server open one stored report card; the later save
 // of the two is refused and the earlier content stays.
 #include "data/UMainDataModule.h"
+#include "tests/support/DatabaseClock.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QThread>
 #include <QtTest>
 
 class TestBaoGaoServer : public QObject {
@@ -41,7 +41,9 @@ private slots:
         QVERIFY(a.GongWeiBaoGao_BaoCun(usd, "G_CRBBGK", stored));
         // both workstations have the card open as stored
         _GongWeiBaoGaoRec atA = stored, atB = stored;
-        QThread::msleep(20);
+        // the card's version is the server's time of the save: A's save gets a new one only
+        // once that clock has moved past the stored version
+        QVERIFY(testsupport::waitForDatabaseClockPast(a, stored.R_LASTMODIFYTIME));
         atA.ZiDuan.last().second = QStringLiteral("甲站修改");
         QVERIFY(a.GongWeiBaoGao_BaoCun(usd, "G_CRBBGK", atA));
         QCOMPARE(atA.LIUSHUISN, stored.LIUSHUISN);

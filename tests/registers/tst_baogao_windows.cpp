@@ -11,6 +11,7 @@
 #include "registers/UYaoPinBuLiangFanYingJiShiJianBaoGaoFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DatabaseClock.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -296,7 +296,8 @@ private slots:
         QCOMPARE(field("G_CRBBGK", key, "FABINGRIQI").toDateTime().date(), QDate(2026, 1, 1));
         const QDateTime first = field("G_CRBBGK", key, "R_LASTMODIFYTIME").toDateTime();
 
-        QThread::msleep(20);
+        // the version is the database's time of the save: wait until the next save gets a new one
+        QVERIFY(testsupport::waitForDatabaseClockPast(*dm, first));
         type(w, "Edit_BEIZHUXINXI", "复查");
         QCOMPARE(saveCard(w, boxes), key);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_CRBBGK"), 1);
@@ -351,8 +352,8 @@ private slots:
         TMessageBoxRecorder boxes;
         auto *w = newCard(zhang);
         const qint64 key = saveCard(w, boxes);
-        QThread::msleep(20);
-        // another workstation saves the same card meanwhile
+        // another workstation saves the same card meanwhile, at a later time than this save
+        QVERIFY(testsupport::waitForDatabaseClockPast(*dm, w->ZhuangTai().banben));
         _GongWeiBaoGaoRec other;
         other.LIUSHUISN = key;
         other.R_GUID = w->ZhuangTai().guid;
