@@ -5,6 +5,8 @@
 
 #include <QSocketNotifier>
 
+#include <ibase.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +34,13 @@ void handleTerminationSignal(int sig)
     errno = saved;
 }
 
+// The engine's own SIGINT/SIGTERM thread would shut the engine down and unload it beside the
+// main thread's orderly end (and crash it); the engine is closed at exit instead.
+int refuseEngineShutdownOnSignal(const int reason, const int, void *)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0; // not zero: the shutdown is refused
+}
+
 void report(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
@@ -56,13 +65,9 @@ TClinicApplication *ClinicApplication()
 
 TClinicApplication::TClinicApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-TClinicApplication::~TClinicApplication()
-{
-    if (m_signalNotifier) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-    }
-}
+// The handlers stay after the application object: a signal while the run is ending finds
+// nothing to end and is let go (a second one still ends the process at once).
+TClinicApplication::~TClinicApplication() = default;
 
 bool TClinicApplication::notify(QObject *receiver, QEvent *event)
 {
@@ -92,24 +97,31 @@ void TClinicApplication::ReportUnknownError()
     report(QStringLiteral("发生了未知错误，操作未能完成。请重试；如果问题反复出现，请联系系统管理员。"));
 }
 
-void TClinicApplication::InstallTerminationHandlers()
+void TClinicApplication::CatchTerminationSignals()
 {
-    if (g_signalPipe[0] < 0) {
-        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-            std::fprintf(stderr, "cannot set up the handling of SIGTERM and SIGINT\n");
-            return;
-        }
+    if (g_signalPipe[0] >= 0)
+        return;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fprintf(stderr, "cannot set up the handling of SIGTERM and SIGINT\n");
+        return;
     }
-    if (!m_signalNotifier) {
-        m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-        connect(m_signalNotifier, &QSocketNotifier::activated, this, &TClinicApplication::onTerminationSignal);
-    }
+    ISC_STATUS_ARRAY status = {};
+    fb_shutdown_callback(status, refuseEngineShutdownOnSignal, fb_shut_confirmation, nullptr);
     struct sigaction sa = {};
     sa.sa_handler = handleTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+void TClinicApplication::InstallTerminationHandlers()
+{
+    CatchTerminationSignals();
+    if (g_signalPipe[0] < 0 || m_signalNotifier)
+        return;
+    m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &TClinicApplication::onTerminationSignal);
 }
 
 void TClinicApplication::onTerminationSignal()

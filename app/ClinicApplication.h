@@ -24,9 +24,14 @@ public:
     static void ReportError(const std::exception &e);
     static void ReportUnknownError();
 
-    // Routes SIGTERM and SIGINT into the event loop; the first one ends every event loop (a
-    // second one, when the first could not end the run, ends the process at once). Installed
-    // again after the database engine is loaded, as it sets its own handlers for both.
+    // Takes SIGTERM and SIGINT for the program; callable before the application object
+    // exists, so that a signal at any moment of the run is ours. A signal caught before the
+    // event loop can see it waits in the self-pipe. The database engine chains its own
+    // handler behind ours when it loads; its shutdown on the signal is refused, as it would
+    // unload the engine in its own thread while the run is ending.
+    static void CatchTerminationSignals();
+    // Routes the caught signals into the event loop; the first one ends every event loop (a
+    // second one, when the first could not end the run, ends the process at once).
     void InstallTerminationHandlers();
     bool TerminationRequested() const { return m_terminationRequested; }
 

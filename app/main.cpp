@@ -33,6 +33,8 @@ static void showStartupError(const QString &text)
 
 int main(int argc, char **argv)
 {
+    // first of all, so that SIGTERM and Ctrl+C during start-up end the run cleanly too
+    TClinicApplication::CatchTerminationSignals();
     // process-wide objects that live for the whole run: the operator, the parameter mailbox
     TmyUserSecurityData &usd = UserSecurityData();
     GlobalZqkFunPack();
@@ -47,8 +49,7 @@ int main(int argc, char **argv)
     }
 
     TClinicApplication app(argc, argv);
-    // before the database engine is loaded, so that SIGTERM and Ctrl+C stay ours
-    app.InstallTerminationHandlers();
+    app.InstallTerminationHandlers(); // a signal caught so far is handled once the loop runs
     app.setApplicationName(QString::fromUtf8(kApplicationTitle));
     app.setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     LoadQtChineseTranslations(app); // without them Qt's own buttons stay English, nothing worse

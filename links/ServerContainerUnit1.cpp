@@ -37,7 +37,7 @@ struct Shared {
 
     struct Failures {
         int count = 0;
-        qint64 openAt = 0; // steady-clock ms from which a new login is looked at
+        qint64 openAt = 0; // steady-clock ns from which a new login is looked at
     };
     QMutex failMutex;
     QHash<QString, Failures> failures;
@@ -57,18 +57,27 @@ struct Shared {
             sink(line);
     }
 
+    // rounded up: a login is never looked at before its moment
     qint64 loginWaitMs(const QString &address)
     {
         QMutexLocker lock(&failMutex);
         const auto it = failures.constFind(address);
-        return it == failures.constEnd() ? 0 : qMax<qint64>(0, it->openAt - clock.elapsed());
+        if (it == failures.constEnd())
+            return 0;
+        const qint64 ns = it->openAt - clock.nsecsElapsed();
+        return ns > 0 ? (ns + 999999) / 1000000 : 0;
     }
     void loginFailed(const QString &address)
     {
         QMutexLocker lock(&failMutex);
         Failures &f = failures[address];
         ++f.count;
-        f.openAt = clock.elapsed() + TServerContainer1::LoginDelayAfterFailures(f.count);
+        f.openAt = clock.nsecsElapsed() + qint64(TServerContainer1::LoginDelayAfterFailures(f.count)) * 1000000;
+    }
+    int failuresInARow(const QString &address)
+    {
+        QMutexLocker lock(&failMutex);
+        return failures.value(address).count;
     }
     void loginSucceeded(const QString &address)
     {
@@ -176,18 +185,7 @@ private:
                 finish();
                 return;
             }
-            const qint64 wait = m_shared->loginWaitMs(m_address);
-            if (wait > 0) {
-                // earlier failures from this address: look at this attempt only later
-                m_waitingForLogin = true;
-                QTimer::singleShot(int(wait), this, [this, msg] {
-                    m_waitingForLogin = false;
-                    login(msg);
-                    readSome();
-                });
-                return;
-            }
-            login(msg);
+            loginWhenOpen(msg);
             return;
         }
         if (type != QLatin1String("call")) {
@@ -196,6 +194,23 @@ private:
             return;
         }
         call(msg);
+    }
+
+    // Earlier failures from this address: look at this attempt only once their wait is over.
+    // A precise timer, checked again when it fires: a coarse one may fire early.
+    void loginWhenOpen(const QJsonObject &msg)
+    {
+        const qint64 wait = m_shared->loginWaitMs(m_address);
+        if (wait > 0) {
+            m_waitingForLogin = true;
+            QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this, msg] { loginWhenOpen(msg); });
+            return;
+        }
+        const bool waited = m_waitingForLogin;
+        m_waitingForLogin = false;
+        login(msg);
+        if (waited)
+            readSome();
     }
 
     void login(const QJsonObject &msg)
@@ -484,4 +499,9 @@ void TServerContainer1::Stop()
 int TServerContainer1::ConnectionCount() const
 {
     return m_shared ? m_shared->live.load() : 0;
+}
+
+int TServerContainer1::FailedLoginsInARow(const QString &address) const
+{
+    return m_shared ? m_shared->failuresInARow(address) : 0;
 }

@@ -76,6 +76,8 @@ public:
 
     // Connections being served now.
     int ConnectionCount() const;
+    // Failed logins from `address` since its last successful one.
+    int FailedLoginsInARow(const QString &address) const;
 
 private:
     fb::ConnectParams m_database;

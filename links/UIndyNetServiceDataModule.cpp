@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -30,6 +31,20 @@ QString g_openSslPath;
 QMutex g_targetMutex;
 QHostAddress g_testTarget; // null: the real broadcast
 quint16 g_testPort = 0;
+std::atomic<int> g_broadcastsUnderway{0}; // sending threads not yet done
+
+// One datagram from `localipv4addr` (any local address when empty); errors are swallowed.
+void sendDatagram(const QString &localipv4addr, const QByteArray &bys, quint16 port, const QHostAddress &target)
+{
+    const QHostAddress local =
+        localipv4addr.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(localipv4addr);
+    if (local.protocol() != QAbstractSocket::IPv4Protocol)
+        return; // a null address would bind to any address, not to the one asked for
+    QUdpSocket socket;
+    // Qt enables broadcasting on every UDP socket
+    if (socket.bind(local, 0))
+        socket.writeDatagram(bys, target, port);
+}
 
 // The address to probe: the text itself when it is an IPv4 address, else the first IPv4
 // address the name resolves to.
@@ -300,16 +315,21 @@ void TIndyNetServiceDataModule::_BroadcastBytesStreamByUDP(const QString &locali
         }
     }
     // the thread owns copies of everything it needs and frees itself when done
-    std::thread([localipv4addr, bys, port, target] {
-        const QHostAddress local =
-            localipv4addr.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(localipv4addr);
-        if (local.protocol() != QAbstractSocket::IPv4Protocol)
-            return; // a null address would bind to any address, not to the one asked for
-        QUdpSocket socket;
-        // Qt enables broadcasting on every UDP socket
-        if (socket.bind(local, 0))
-            socket.writeDatagram(bys, target, port);
-    }).detach();
+    ++g_broadcastsUnderway;
+    try {
+        std::thread([localipv4addr, bys, port, target] {
+            sendDatagram(localipv4addr, bys, port, target);
+            --g_broadcastsUnderway;
+        }).detach();
+    } catch (...) {
+        --g_broadcastsUnderway;
+        throw;
+    }
+}
+
+int TIndyNetServiceDataModule::BroadcastsUnderway()
+{
+    return g_broadcastsUnderway.load();
 }
 
 TIndyNetServiceDataModule *IndyNetServiceDataModule()

@@ -54,6 +54,8 @@ public:
     // Tests point every broadcast at one address and port (a loopback receiver); a null
     // address restores the real broadcast.
     static void SetBroadcastTargetForTests(const QHostAddress &address, quint16 port);
+    // Sending threads started by _BroadcastBytesStreamByUDP that have not ended yet.
+    static int BroadcastsUnderway();
 };
 
 TIndyNetServiceDataModule *IndyNetServiceDataModule();

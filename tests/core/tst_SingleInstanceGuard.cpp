@@ -36,7 +36,9 @@ void TestSingleInstanceGuard::secondCopyIsRefusedUntilTheFirstEnds()
         QElapsedTimer t;
         t.start();
         QVERIFY(!second.TryAcquire(&error));
-        QVERIFY2(t.elapsed() >= 2900, qPrintable(QString::number(t.elapsed())));
+        // the lock is given up only once its steady-clock deadline has passed, and that
+        // whole wait lies inside this clock's
+        QVERIFY2(t.elapsed() >= TSingleInstanceGuard::WaitMilliseconds, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(error, expected);
         QVERIFY(!second.IsHeld());
         // the refused copy ends here; it must not free the running copy's lock
@@ -50,10 +52,9 @@ void TestSingleInstanceGuard::secondCopyIsRefusedUntilTheFirstEnds()
 
     first.reset(); // the running copy ends
     TSingleInstanceGuard next(dir.path());
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(next.TryAcquire(&error));
-    QVERIFY(t.elapsed() < 1000);
+    // no wait allowed: one try, which takes the freed lock at once
+    QVERIFY2(next.TryAcquire(&error, 0), qPrintable(error));
+    QVERIFY(next.IsHeld());
     next.Release();
     next.Release(); // only once; a second release does nothing
     QVERIFY(!next.IsHeld());
@@ -64,11 +65,13 @@ void TestSingleInstanceGuard::missingLockFolderGivesItsOwnMessage()
     QTemporaryDir dir;
     TSingleInstanceGuard g(QDir(dir.path()).filePath(QStringLiteral("missing")));
     QString error;
-    QElapsedTimer t;
-    t.start();
     QVERIFY(!g.TryAcquire(&error));
-    QVERIFY(t.elapsed() < 2000);
-    QVERIFY(error.startsWith(QStringLiteral("无法创建单实例锁文件")));
+    // a lock file that cannot be made is told at once as what it is, never waited on as a
+    // running copy
+    QVERIFY2(error.startsWith(QStringLiteral("无法创建单实例锁文件")), qPrintable(error));
+    QVERIFY(error.contains(QDir::toNativeSeparators(g.lockFilePath())));
+    QVERIFY(error != TSingleInstanceGuard::AlreadyRunningText());
+    QVERIFY(!g.IsHeld());
 }
 
 void TestSingleInstanceGuard::lockIsPrivateToTheUser()

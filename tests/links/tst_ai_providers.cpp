@@ -55,7 +55,6 @@ private slots:
     {
         m_ini = std::make_unique<TIniCfgDataModule>(nullptr, m_dir.path(), m_dir.path());
         IniCfgDataModule = m_ini.get();
-        TAIHttpShiXian::readMs() = 1500;
     }
     void cleanupTestCase()
     {
@@ -337,16 +336,21 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("https")), qPrintable(out));
         QCOMPARE(ai.connectionCount(), 0);
 
-        // a time-out: the read wait runs out
+        // a time-out: the request is sent, and the answer does not come within this test, so
+        // only the read wait running out can end the call
         FakeAIService::Answer slow = FakeAIService::chatReply(QStringLiteral("迟到"));
-        slow.delayMs = 4000;
+        slow.delayMs = 10 * 60 * 1000;
         ai.setAnswer(QStringLiteral("/slow"), slow);
         Provider s = make(QStringLiteral("TongYong"), ai.url(QStringLiteral("/slow")));
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(!s->FuWuCeShi(QStringLiteral("问"), out));
-        QVERIFY2(out.contains(QStringLiteral("超时")), qPrintable(out));
-        QVERIFY(t.elapsed() < 3500);
+        const int readMs = TAIHttpShiXian::readMs();
+        TAIHttpShiXian::readMs() = 1500;
+        const bool answered = s->FuWuCeShi(QStringLiteral("问"), out);
+        TAIHttpShiXian::readMs() = readMs;
+        QVERIFY(!answered);
+        QVERIFY2(out.contains(QStringLiteral("响应超时(1500毫秒)")), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("迟到")));
+        QCOMPARE(ai.journal().size(), 1);
+        QCOMPARE(ai.journal().first().path, QStringLiteral("/slow"));
     }
 
     void untrustedCertificateSendsNothing()

@@ -139,19 +139,38 @@ private slots:
         QCOMPARE(TServerContainer1::LoginDelayAfterFailures(100), 30000);
 
         QVERIFY(start());
-        {
+        const QString address = QStringLiteral("127.0.0.1");
+        const QString refusal = QStringLiteral("用户名或密码错误");
+        const int answerLimit = 60000; // generous: the longest wait here plus a loaded machine
+        // Each clock starts before the failure it is about is recorded, so it takes in the
+        // server's whole wait, which the server counts from the failure on the same steady
+        // clock. Five failures bring the wait past two seconds, where a coarse timer would
+        // let an attempt in early.
+        QElapsedTimer sinceFailure;
+        sinceFailure.start();
+        for (int failures = 1; failures <= 5; ++failures) {
+            const QElapsedTimer sincePrevious = sinceFailure;
+            sinceFailure.start();
             auto bad = connected();
-            QVERIFY(!bad->login(account.user, "guess"));
+            QVERIFY(bad);
+            QString detail;
+            QVERIFY(!bad->login(account.user, "guess", &detail, answerLimit));
+            QCOMPARE(detail, refusal);
+            QCOMPARE(server->FailedLoginsInARow(address), failures);
+            if (failures > 1) {
+                const qint64 waited = sincePrevious.elapsed();
+                QVERIFY2(waited >= TServerContainer1::LoginDelayAfterFailures(failures - 1), qPrintable(QString::number(waited)));
+            }
         }
-        QElapsedTimer t;
-        t.start();
         auto app = connected();
-        QVERIFY(app->login(account.user, account.password)); // the right pair, but only after the wait
-        QVERIFY(t.elapsed() >= TServerContainer1::LoginDelayAfterFailures(1) - 50);
-        // a success clears the address's record
-        t.restart();
+        QVERIFY(app);
+        // the right pair, but only after the wait
+        QVERIFY(app->login(account.user, account.password, nullptr, answerLimit));
+        const qint64 waited = sinceFailure.elapsed();
+        QVERIFY2(waited >= TServerContainer1::LoginDelayAfterFailures(5), qPrintable(QString::number(waited)));
+        // a success clears the address's record: the next login does not wait at all
+        QCOMPARE(server->FailedLoginsInARow(address), 0);
         QVERIFY(loggedIn());
-        QVERIFY(t.elapsed() < TServerContainer1::LoginDelayAfterFailures(1));
     }
 
     void badFramesCloseOnlyTheirConnection_data()

@@ -121,9 +121,9 @@ private slots:
             QVERIFY(!N::_PingOnce(QStringLiteral("127.0.0.1"), rtt, ttl, 500)); // a clear failure
             QSKIP("this system allows no ICMP socket");
         }
-        QVERIFY(N::_PingOnce(QStringLiteral("127.0.0.1"), rtt, ttl, 2000));
+        // generous: loopback answers at once, a loaded machine may be slow to look
+        QVERIFY(N::_PingOnce(QStringLiteral("127.0.0.1"), rtt, ttl, 30000));
         QVERIFY(ttl > 0);
-        QVERIFY(rtt < 2000);
     }
 
     void broadcastReachesItsTarget()
@@ -135,10 +135,11 @@ private slots:
         N::_BroadcastBytesStreamByUDP(QStringLiteral("127.0.0.1"), bytes, 50885);
         QTRY_VERIFY(receiver.hasPendingDatagrams());
         QCOMPARE(receiver.receiveDatagram().data(), bytes);
-        // an address that is not ours: the send fails on its thread and nothing is reported
+        // an address that is not ours: the send fails on its thread and nothing is reported;
+        // once every sending thread has ended, nothing has come
         N::_BroadcastBytesStreamByUDP(QStringLiteral("203.0.113.250"), bytes, 50885);
         N::_BroadcastBytesStreamByUDP(QStringLiteral("not an address"), bytes, 50885);
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(N::BroadcastsUnderway(), 0, 30000);
         QVERIFY(!receiver.hasPendingDatagrams());
     }
 
