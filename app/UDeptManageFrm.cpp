@@ -2,7 +2,7 @@
 
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QCheckBox>
 #include <QComboBox>

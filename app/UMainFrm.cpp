@@ -1,7 +1,7 @@
 #include "UMainFrm.h"
 
 #include "ULoginFrm.h"
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UMain3DFrame.h"
 #include "USuoLueTuStrip.h"
 #include "UModuleWindows.h"

@@ -4,7 +4,7 @@
 // says which transaction the program is waiting for and for how long. A gateway call cannot
 // be cancelled halfway: the platform may already have acted on it.
 
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -9,8 +9,8 @@
 #include "BenchSupport.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
-#include "insurance/UYBJK_HuNan.h"
-#include "insurance/UYBJK_HuNan_DuiZhang.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_DuiZhang.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "stock/URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -5,7 +5,7 @@
 // (computed in the database) and the amount rule.
 
 #include "core/Decimal.h"
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 #include <optional>
 

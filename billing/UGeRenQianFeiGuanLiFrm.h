@@ -7,7 +7,7 @@
 
 #include "core/Decimal.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 class QTabWidget;

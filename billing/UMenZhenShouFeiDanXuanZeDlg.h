@@ -11,8 +11,8 @@
 // val3 YISHENGSN, val4 SHOUFEIYUANSN):
 //   TMenZhenShouFeiDanXuanZeDlg dlg(this, QString(), &usd, ps); if (dlg.ShowModal() == 1) ...
 
-#include "clinic/UXuanZeDlg.h"
-#include "clinic/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
 
 // The statement of the list: bills with their doctor, department and order, newest first, the
 // row cap applied after the ordering.

@@ -1,7 +1,7 @@
 #include "UShouFeiDanJuChaXun.h"
 
 #include "data/UMainDataModule.h"
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 namespace {
 

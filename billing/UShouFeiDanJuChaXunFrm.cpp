@@ -5,7 +5,7 @@
 #include "UTaoDaFaPiao.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "stock/URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -7,7 +7,7 @@
 // operations. Also "收费单据纠错结果查询", the log of those corrections.
 
 #include "UShouFeiDanJuChaXun.h"
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 class QMenu;

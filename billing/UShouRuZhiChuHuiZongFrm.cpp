@@ -4,7 +4,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Charging.h"
-#include "stock/URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

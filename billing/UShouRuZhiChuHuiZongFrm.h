@@ -8,7 +8,7 @@
 // away from "预付费抵扣" after it was paid from the account is not counted a second time.
 
 #include "core/Decimal.h"
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QGridLayout;
 

@@ -4,7 +4,7 @@
 // data module, which lets a user change only his own presets; shared presets of colleagues are
 // offered by the quick-pick menus but never listed here.
 
-#include "UXuanZeChaXun.h"
+#include "widgets/UXuanZeChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/fb/DataSet.h"
 

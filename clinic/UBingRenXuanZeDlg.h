@@ -4,7 +4,7 @@
 // card / own code scan in scan mode. Sealed patients are offered only when the caller asks
 // (ps.val2). After OK: val1 AAC001, val2 AAC003, val3 CSRQ, val4 XB, val5 LXDZ_TXDZ.
 
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeDlg.h"
 #include "data/PatientSearch.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // Out (OK): val1 USERSN, val2 USERNAME, val3 USERSEX, val4 ISLOCKED (so callers that offered
 // closed accounts can refuse them), val5 DEPTSN.
 
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeDlg.h"
 
 class TCaoZuoYuanXuanZeDlg : public TXuanZeDlg {
     Q_OBJECT

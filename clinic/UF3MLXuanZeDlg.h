@@ -3,8 +3,8 @@
 // barcode. In: val1 caption, val2 also withdrawn items, val3 big category (empty = all).
 // Out (OK): val1 MLSN, val2 MC, val3 GG, val4 DW, val5 LB_3MDLB.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class TF3MLXuanZeDlg : public TXuanZeDlg {
     Q_OBJECT

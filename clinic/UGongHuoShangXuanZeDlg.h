@@ -2,8 +2,8 @@
 // "供货商选择": one supplier still in use, searched by name or search code.
 // Out (OK): val1 GONGHUOSHANGSN, val2 MINGCHENG.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class TGongHuoShangXuanZeDlg : public TXuanZeDlg {
     Q_OBJECT

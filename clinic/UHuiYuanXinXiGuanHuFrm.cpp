@@ -5,7 +5,7 @@
 #include "core/USouSuoKuang.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

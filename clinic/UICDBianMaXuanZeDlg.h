@@ -1,8 +1,8 @@
 #pragma once
 // "ICD编码选择": one ICD-10 code. Out (OK): val1 the trimmed code, val2 the trimmed name.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class TICDBianMaXuanZeDlg : public TXuanZeDlg {
     Q_OBJECT

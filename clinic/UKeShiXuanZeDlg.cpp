@@ -1,5 +1,5 @@
 #include "UKeShiXuanZeDlg.h"
-#include "UXuanZeChaXun.h"
+#include "widgets/UXuanZeChaXun.h"
 
 #include "core/UGlobalDefine.h"
 

@@ -2,7 +2,7 @@
 // "科室选择": one department. In: val1 caption, val2 also closed departments.
 // Out (OK): val1 DEPTSN, val2 DEPTNAME, val3 DEPTKIND, val4 ISLOCKED.
 
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeDlg.h"
 
 class TKeShiXuanZeDlg : public TXuanZeDlg {
     Q_OBJECT

@@ -5,7 +5,7 @@
 // of colleagues are offered by the writers and the chooser but never listed here. At most one
 // window is open; TMenZhenRiZhiMuBanGuanHu::Open creates it or shows the open one.
 
-#include "UXuanZeChaXun.h"
+#include "widgets/UXuanZeChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UMainDataModule_Records_Clinical.h"
 

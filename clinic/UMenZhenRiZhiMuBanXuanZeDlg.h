@@ -3,8 +3,8 @@
 // the selected one as the writer will fill it. Out (OK): val1 LIUSHUISN, val2 USERSN, val3 the
 // trimmed MINGCHENG.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class QPlainTextEdit;
 

@@ -4,8 +4,8 @@
 // MENZHENJILUSN, val2 AAC001, val3 SHUXIEZHESN, val4 MENZHENSHIJIAN, val5 trimmed ZHUSHU, val6
 // MENZHENZHENDUAN and val8 BINGSHI without trailing blanks, val7 SHIFOUZHONGYI.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class TMenZhenRiZhiXuanZeDlg : public TXuanZeDlg {
     Q_OBJECT

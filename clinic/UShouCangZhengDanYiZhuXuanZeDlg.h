@@ -2,8 +2,8 @@
 // Chooses a favourite whole order (own or shared); returns val1 YIZHUJILUSN, val2 name,
 // val3 category, val4 owner.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class QPlainTextEdit;
 

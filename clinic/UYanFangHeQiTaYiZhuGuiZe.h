@@ -3,7 +3,7 @@
 // (own presets only, searched with bound patterns), the herb processing choices, the order
 // kind of a common item, and the checks before a common item is added.
 
-#include "UXuanZeChaXun.h"
+#include "widgets/UXuanZeChaXun.h"
 
 #include <QStringList>
 

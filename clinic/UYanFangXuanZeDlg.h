@@ -2,8 +2,8 @@
 // Chooses a proven recipe (own or shared) to reuse; returns val1 LIUSHUISN, val2 name,
 // val3 usage, val4 owner.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class QPlainTextEdit;
 

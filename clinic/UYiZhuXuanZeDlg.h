@@ -3,8 +3,8 @@
 // val2 writer, val3 patient, val4 order time. Orders in the backlog and of sealed patient
 // archives are never listed; at most the newest 200.
 
-#include "UXuanZeChaXun.h"
-#include "UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 
 class QLineEdit;
 

@@ -11,7 +11,7 @@
 //   f->DaYinShuJu(&usd, -1, {TValue(setl_id), TValue(cancelled)});
 // The frame relies on the interface configuration loaded by the window that prints.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "printing/UFrame_PRN.h"
 
 class TFrame_PRN_YBJK_JieSuanDan : public TFrame_PRN {

@@ -7,7 +7,7 @@
 //   std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("医保清算申请单及总对账单")));
 //   f->DaYinShuJu(usd, zongzhangdanjuhao, {TValue(QString())});
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "printing/UFrame_PRN.h"
 
 class TFrame_PRN_YBJK_QingSuanShenQing : public TFrame_PRN {

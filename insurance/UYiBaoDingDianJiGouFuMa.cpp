@@ -1,6 +1,6 @@
 #include "UYiBaoDingDianJiGouFuMa.h"
 
-#include "UYBJK_HangMiWen.h"
+#include "insurance/gateway/UYBJK_HangMiWen.h"
 #include "UYiBaoMenZhenJieSuan.h"
 #include "core/UGridColumns.h"
 #include "core/UIniCfgDataModule.h"

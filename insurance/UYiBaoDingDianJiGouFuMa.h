@@ -6,7 +6,7 @@
 // SM2 private key, SM4 password) are never put into a control: their fields start empty, show
 // masked what is typed, and an empty field keeps the stored value.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // type, name fragment or code (1201), the clinic's own departments (5101) and its practitioners
 // of one type (5102) — shown as text. A failed lookup leaves the earlier result on screen.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 class QComboBox;

@@ -3,7 +3,7 @@
 // resident ID card or typed ID number and name, asks the platform about the person (1101)
 // and shows who it is; "确定" hands the identification back to the caller.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 class QCheckBox;

@@ -1,7 +1,7 @@
 // Stored reconciliations, payments and clearing applications, each write in one transaction.
 #include "UYiBaoDuiZhangShuJu.h"
 
-#include "UYBJK_HuNan_DuiZhang.h"
+#include "insurance/gateway/UYBJK_HuNan_DuiZhang.h"
 #include "data/UMainDataModule.h"
 
 namespace {

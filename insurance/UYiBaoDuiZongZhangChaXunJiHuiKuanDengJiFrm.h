@@ -3,7 +3,7 @@
 // the settlements of each, the reconciliation sheet's print and template, export, and the
 // registration of the fund's payment, which locks the reconciliation's period.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UCheckColumnModel.h"

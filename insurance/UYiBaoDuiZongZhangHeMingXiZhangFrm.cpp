@@ -1,6 +1,6 @@
 #include "UYiBaoDuiZongZhangHeMingXiZhangFrm.h"
 
-#include "UYBJK_HuNan_DuiZhang.h"
+#include "insurance/gateway/UYBJK_HuNan_DuiZhang.h"
 #include "UYiBaoRenYuanChaXun.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"

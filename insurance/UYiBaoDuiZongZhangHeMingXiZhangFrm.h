@@ -5,7 +5,7 @@
 // uploaded, compared by the platform, its result listed with names from the clinic's records
 // or the platform).
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UCheckColumnModel.h"

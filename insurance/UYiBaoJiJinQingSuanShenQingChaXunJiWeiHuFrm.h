@@ -2,7 +2,7 @@
 // "医保基金清算申请查询及维护": the clearing applications the program made, chosen by when they
 // were made; revocation at the platform (3204) and here, and the application's print.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UCheckColumnModel.h"

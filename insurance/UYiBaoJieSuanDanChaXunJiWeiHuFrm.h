@@ -6,7 +6,7 @@
 // export of the list. Reversal and cancellation ask the platform first; only an accepted one
 // changes the record and the bill (UYiBaoJieSuanDanWeiHu.h).
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UCheckColumnModel.h"

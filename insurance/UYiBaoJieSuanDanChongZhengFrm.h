@@ -5,7 +5,7 @@
 // the clinic agree again. Only moves a row from unmarked to reversed, after the platform
 // accepted the reversal.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UCheckColumnModel.h"

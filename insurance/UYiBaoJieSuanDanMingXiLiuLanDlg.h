@@ -3,7 +3,7 @@
 // read-only, the coded columns shown by their dictionary labels. The caller fetched the
 // details; the browser makes no platform call and writes nothing.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 

@@ -5,8 +5,8 @@
 // initial-stock and stock-count reports with their withdrawals. The issue reports live in
 // UYiBaoJinXiaoCun_ChuKu.cpp.
 
-#include "UYBJK_HuNan.h"
-#include "UYBJK_HuNan_KuCun.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_KuCun.h"
 #include "data/UMainDataModule_YiBaoJinXiaoCun.h"
 #include "data/fb/DataSet.h"
 

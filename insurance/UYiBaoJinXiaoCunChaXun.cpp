@@ -1,6 +1,6 @@
 #include "UYiBaoJinXiaoCunChaXun.h"
 
-#include "UYBJK_JiXianBan.h"
+#include "insurance/gateway/UYBJK_JiXianBan.h"
 #include "data/UMainDataModule.h"
 
 namespace TYiBaoJinXiaoCunChaXun {

@@ -4,8 +4,8 @@
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "stock/UPinMuGuoLv.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UPinMuGuoLv.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 // "本机构-进销存数据医保传输历史痕迹查询": every report and withdrawal of the inventory upload
 // logs within a date range, optionally for one catalogue item, read-only and exportable.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"
 

@@ -4,7 +4,7 @@
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

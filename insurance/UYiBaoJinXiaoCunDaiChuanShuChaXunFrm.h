@@ -2,7 +2,7 @@
 // "本机构-等待传输的进销存数据查询": what the clinic still has to report to the insurance platform
 // and what it has to take back, read-only. The list fills on "刷新数据".
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"
 

@@ -3,7 +3,7 @@
 // stock count to the insurance platform and takes reports back. The rules live in
 // TYiBaoJinXiaoCun; the issue tabs' handlers are in UYiBaoJinXiaoCunShuJuShangChuanFrm_ChuKu.cpp.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoJinXiaoCun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 

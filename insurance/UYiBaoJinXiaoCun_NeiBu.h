@@ -2,7 +2,7 @@
 // Small readers and texts shared by the receipt and issue halves of TYiBaoJinXiaoCun
 // (UYiBaoJinXiaoCun.cpp and UYiBaoJinXiaoCun_ChuKu.cpp); nothing outside them includes this.
 
-#include "UYBJK_HuNan_KuCun.h"
+#include "insurance/gateway/UYBJK_HuNan_KuCun.h"
 #include "core/Decimal.h"
 #include "data/fb/DataSet.h"
 

@@ -1,6 +1,6 @@
 #include "UYiBaoJu_YiBaoMuLuChaXun.h"
 
-#include "UYBJK_HuNan_FuMa.h"
+#include "insurance/gateway/UYBJK_HuNan_FuMa.h"
 #include "core/UGloMessage.h"
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"

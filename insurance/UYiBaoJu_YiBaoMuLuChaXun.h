@@ -3,7 +3,7 @@
 // ethnic-medicine drugs (1304), catalogue entries (1312), price limits (1318) and self-pay ratios
 // (1319). Each query asks for page 1 of 100 rows and shows it; nothing is stored.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 class QComboBox;

@@ -6,7 +6,7 @@
 // opener reads m_bJieSuanChengGong afterwards. A visit left open at the platform is undone
 // when the window closes unsettled.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 

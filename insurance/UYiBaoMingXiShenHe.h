@@ -4,8 +4,8 @@
 // the event); every rule violation of the answer turned into readable text, and the platform
 // told (3103) that the warnings were seen. Advisory: the settlement does not look at it.
 
-#include "UYBJK_HuNan.h"
-#include "UYBJK_HuNan_ShenHe.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_ShenHe.h"
 
 class TYiBaoMingXiShenHe {
 public:

@@ -4,8 +4,8 @@
 // matchings (3301), the revocation of one (3302, then the local cancellation) and the walk over
 // the platform's record of the matchings (1317).
 
-#include "UYBJK_HuNan.h"
-#include "UYBJK_HuNan_FuMa.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_FuMa.h"
 #include "data/fb/DataSet.h"
 
 class TMyDataModule;

@@ -3,7 +3,7 @@
 // uploading and revoking the matchings, finding matchings whose national code the platform has
 // stopped, and the platform's own record of the matchings. The rules live in TYiBaoMuLuFuMa.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoMuLuFuMa.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 

@@ -7,7 +7,7 @@
 // Only one download or import runs in the program at a time: a second one is refused while the
 // first goes on (the first lets the windows repaint, so a second click is possible).
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoMuLu.h"
 #include "UYiBaoMuLuDaoRu.h"
 

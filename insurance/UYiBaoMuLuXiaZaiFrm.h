@@ -4,7 +4,7 @@
 // rows the table holds, a search among the shown rows, and the buttons that download, restart,
 // import a copied consumables file, and keep the dictionary.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 #include <QSortFilterProxyModel>

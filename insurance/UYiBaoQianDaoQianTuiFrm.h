@@ -2,7 +2,7 @@
 // "医保签到签退": the clinic's insurance operator and the day's sign-in, with sign-in and
 // sign-out by hand (the program also signs in by itself before the first transaction of a day).
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 class QLineEdit;

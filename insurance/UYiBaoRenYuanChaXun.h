@@ -4,7 +4,7 @@
 // 5101 and 5102, the in-memory tables of 5205 and 5302, and a grid model that shows coded
 // columns by their dictionary labels.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "data/UCheckColumnModel.h"
 #include "data/fb/DataSet.h"
 

@@ -3,7 +3,7 @@
 // the card dialog and asks the platform for the person number (1101), which is the only link
 // to the window's own enquiry. Nothing is stored; the call log keeps the only trace.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoRenYuanChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 

@@ -4,7 +4,7 @@
 // certificate number, catalogue item, insurance type and medical type; each view exported
 // through the grid export frame. Reads the clinic database only.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoShouFeiXiangMuMingXiChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"

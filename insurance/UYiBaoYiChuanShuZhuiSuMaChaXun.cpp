@@ -1,6 +1,6 @@
 #include "UYiBaoYiChuanShuZhuiSuMaChaXun.h"
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoRenYuanChaXun.h"
 
 namespace TYiBaoZhuiSuMaChaXun {

@@ -2,7 +2,7 @@
 // The trace-code enquiry without a screen: the conditions of each tab, their check, the request
 // record they make, and the enquiry itself (one call to the platform, nothing stored).
 
-#include "UYBJK_HuNan_ZhuiSuMa.h"
+#include "insurance/gateway/UYBJK_HuNan_ZhuiSuMa.h"
 
 #include <QDate>
 #include <QList>

@@ -5,8 +5,8 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
-#include "stock/UPinMuGuoLv.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UPinMuGuoLv.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // clinic, of goods received (3512, first tab) and of goods sold (3513, second tab), and shows
 // them in two grids. Nothing is stored in the clinic database.
 
-#include "UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoYiChuanShuZhuiSuMaChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 

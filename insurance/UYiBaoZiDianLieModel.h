@@ -3,7 +3,7 @@
 // labels (the key is the column name in lower case, "|" and the trimmed code); the stored
 // value stays as it is. What the grid shows is also what the local filter and the export see.
 
-#include "UYBJK_JiXianBan.h"
+#include "insurance/gateway/UYBJK_JiXianBan.h"
 #include "data/UCheckColumnModel.h"
 
 #include <QSet>

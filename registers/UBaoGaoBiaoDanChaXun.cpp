@@ -1,5 +1,5 @@
 #include "UBaoGaoBiaoDanChaXun.h"
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"

@@ -6,7 +6,7 @@
 
 #include "UBaoGaoBiaoDanBianMa.h"
 #include "UBaoGaoBiaoDanChaXun.h"
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "data/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 // header click sorts in the database, so a file of hundreds of thousands of patients never
 // freezes the window.
 
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"
 
 #include <functional>

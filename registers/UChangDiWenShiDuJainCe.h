@@ -3,7 +3,7 @@
 // is stored at once; a stored check is never deleted but may be cancelled once with a note and
 // stays listed. The first tab enters checks, the second lists and cancels them.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "UPiLiangDengJi.h"
 
 #include <optional>

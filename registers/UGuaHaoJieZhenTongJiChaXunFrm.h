@@ -3,7 +3,7 @@
 // their fee, and counted per receiving doctor with the fee total and a pie chart. Tickets are
 // taken by reception time; refunded ones never count. It only reads.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 class QTabWidget;

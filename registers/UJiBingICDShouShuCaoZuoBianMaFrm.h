@@ -3,7 +3,7 @@
 // three Chinese-medicine tables. One tab each; 200 rows on opening, Enter in a tab's box searches
 // code, name and search code (at most 300 rows, by name). The window only reads.
 
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "data/UZhiShiBiaoChaXun.h"
 
 class QTabWidget;

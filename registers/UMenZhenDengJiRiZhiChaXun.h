@@ -4,7 +4,7 @@
 // are unsigned), the reprint of one log, the register print of the listed rows and export.
 // It only reads.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 class QMenu;

@@ -3,7 +3,7 @@
 // batch and stored together on the first tab; the second tab lists stored entries of a period
 // and cancels single ones (a cancelled entry is deleted for good).
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "UPiLiangDengJi.h"
 #include "data/UMainDataModule_Records_Registers.h"
 

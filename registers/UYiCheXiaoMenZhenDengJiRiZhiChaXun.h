@@ -2,7 +2,7 @@
 // "已删除门诊登记日志查询": the deleted outpatient logs of a period (the archive G_MR_A1T2, by
 // deletion time, newest first) with who deleted them and why. It only reads.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 struct TShanChuRiZhiTiaoJian {
     QDate from, to;

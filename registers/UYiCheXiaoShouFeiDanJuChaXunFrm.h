@@ -3,7 +3,7 @@
 // cancellation time, newest first) with who cancelled them and why, their lines, and the
 // totals of what was given up. It only reads.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 

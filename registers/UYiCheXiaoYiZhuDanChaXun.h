@@ -3,7 +3,7 @@
 // cancellation time, newest first) with who cancelled them and why, and their lines. It only
 // reads.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 

@@ -4,7 +4,7 @@
 // consumables and others; never drugs); entries are collected in a batch and stored together.
 // The second tab lists stored entries of a period, optionally of one item, and deletes one.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "UPiLiangDengJi.h"
 #include "clinic/UYiZhuShuXieModel.h"
 #include "data/UMainDataModule_Records_Registers.h"

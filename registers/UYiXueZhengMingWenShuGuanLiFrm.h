@@ -4,7 +4,7 @@
 // finds certificates of a period, reprints them, opens the print design and cancels one (only
 // its writer may, and a cancelled certificate is deleted).
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 class QMenu;

@@ -5,7 +5,7 @@
 // amount with a bar chart. Amounts are the order prices; the charge bill may differ, which the
 // summaries say. It only reads.
 
-#include "UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 
 class QComboBox;
 class QTabWidget;

@@ -1,6 +1,6 @@
 #include "UF3MLGuanLiFrm.h"
 
-#include "UF3MLBianJi.h"
+#include "data/UF3MLBianJi.h"
 #include "core/UGlobalDefine.h"
 #include "core/USouSuoKuang.h"
 #include "core/UmyUserSecurityData.h"
@@ -8,7 +8,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "UKuCunDiLiangTiXingFrm.h"
 
 #include "UKuCunChaXun.h"
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "UKuCunPanDianChaXunFrm.h"
 
 #include "UKuCunDanJuDaYin.h"
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_KuCunPanDian.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // "库存盘点查询": saved stock-take lines over a date range, the reprint of a document, and the
 // cancellation of one line, which takes back what its save did to the stock.
 
-#include "URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"
 

@@ -2,10 +2,10 @@
 #include "core/UGloMessage.h"
 
 #include "UKuCunChaXun.h"
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "core/UGlobalDefine.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "UKuCunChaXun.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #include "UTeJiaPinMuGuanHu.h"
-#include "UF3MLBianJi.h"
+#include "data/UF3MLBianJi.h"
 
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"

@@ -1,6 +1,6 @@
 #include "UTeJiaPinMuGuanHuFrm.h"
 
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "UPinMuJianSuo.h"
 #include "UTeJiaPinMuGuanHu.h"
 #include "core/UGloMessage.h"
@@ -9,7 +9,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

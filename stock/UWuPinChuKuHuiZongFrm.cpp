@@ -3,7 +3,7 @@
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QDateTimeEdit>
 #include <QGroupBox>

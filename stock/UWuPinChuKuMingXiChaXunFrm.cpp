@@ -1,14 +1,14 @@
 #include "UWuPinChuKuMingXiChaXunFrm.h"
 
 #include "UKuCunDanJuDaYin.h"
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "core/UGloMessage.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_WuPinChuKuDengJi.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

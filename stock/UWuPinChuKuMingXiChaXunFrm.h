@@ -4,7 +4,7 @@
 // issued by hand. Also "已撤销出库单据查询", the cancelled documents, and the filter bar the
 // ledger shares with the issue summary.
 
-#include "URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 #include "UWuPinChuKuChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"

@@ -1,12 +1,12 @@
 #include "UWuPinJiaGeTiaoZhengChaXunFrm.h"
 
-#include "UF3MLBianJi.h"
+#include "data/UF3MLBianJi.h"
 #include "UKuCunDanJuDaYin.h"
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "UWuPinShouJiaTiaoZheng.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,15 +1,15 @@
 #include "UWuPinRuKuMingXiChaXunFrm.h"
 
 #include "UKuCunDanJuDaYin.h"
-#include "UPinMuGuoLv.h"
-#include "URiQiFanWei.h"
+#include "widgets/UPinMuGuoLv.h"
+#include "widgets/URiQiFanWei.h"
 #include "UYaoPinZhuiSuMaCaiJiDlg.h"
 #include "core/UGloMessage.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

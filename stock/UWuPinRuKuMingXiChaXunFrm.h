@@ -3,7 +3,7 @@
 // batch is corrected, its codes re-captured or an untouched batch cancelled (through
 // TWuPinRuKuJiuCuo). Also "进货入库明细数据纠错结果查询", the log of those corrections.
 
-#include "URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 #include "UWuPinRuKuJiuCuo.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"

@@ -1,6 +1,6 @@
 #include "UWuPinShouJiaTiaoZheng.h"
 
-#include "UF3MLBianJi.h"
+#include "data/UF3MLBianJi.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 

@@ -1,13 +1,13 @@
 #include "UYaoCaiZhangBuFrm.h"
 
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "core/UGloMessage.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QApplication>
 #include <QComboBox>

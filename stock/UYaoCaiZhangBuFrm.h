@@ -3,7 +3,7 @@
 // "单个药材入库出库明细查询" and "药品追溯码和药械耗材UDI码痕迹查询". Their queries live in
 // TYaoCaiZhangBu.
 
-#include "URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 #include "UYaoCaiZhangBu.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "data/UCheckColumnModel.h"

@@ -1,12 +1,12 @@
 #include "UYaoPinYangHuDengJiChaXunFrm.h"
 
 #include "UKuCunDanJuDaYin.h"
-#include "UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "UYaoPinYangHuDengJi.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

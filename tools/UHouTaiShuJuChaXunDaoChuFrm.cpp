@@ -4,7 +4,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 #include "tools/UHouTaiShuJu.h"
 
 #include <QApplication>

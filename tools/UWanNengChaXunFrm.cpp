@@ -1,5 +1,5 @@
 #include "UWanNengChaXunFrm.h"
-#include "UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include "core/UGloMessage.h"
 #include "core/UGlobalDefine.h"

@@ -11,7 +11,7 @@
 #include "core/USignInThrottle.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/StoredPassword.h"
 #include "tests/support/AppFixture.h"
 

@@ -6,7 +6,7 @@
 #include "billing/UCaiWuShouZhiLiuShuiDengZhangFrm.h"
 #include "billing/UShouRuZhiChuHuiZongFrm.h"
 #include "core/UMessageBoxRecorder.h"
-#include "stock/URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

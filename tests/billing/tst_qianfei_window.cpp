@@ -9,7 +9,7 @@
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
-#include "stock/URiQiFanWei.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QComboBox>
 #include <QDateEdit>

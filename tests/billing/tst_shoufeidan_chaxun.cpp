@@ -5,7 +5,7 @@
 #include "billing/UShouFeiDanJuChaXunFrm.h"
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/registers/ChaXunFixture.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 #include "tools/UShuJuKeShiHua.h"
 
 #include <QChartView>

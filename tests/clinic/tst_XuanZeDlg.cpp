@@ -1,7 +1,7 @@
 // The selection dialog all choosers share: which gestures choose, which cancel, that nothing is
 // chosen from an empty list, the columns shown, and a failing query told to the person.
-#include "clinic/UXuanZeChaXun.h"
-#include "clinic/UXuanZeDlg.h"
+#include "widgets/UXuanZeChaXun.h"
+#include "widgets/UXuanZeDlg.h"
 #include "core/UGlobalDefine.h"
 #include "core/UMessageBoxRecorder.h"
 #include "data/fb/DataSetModel.h"

@@ -5,7 +5,7 @@
 #include "clinic/UF3MLXuanZeDlg.h"
 #include "clinic/UGongHuoShangXuanZeDlg.h"
 #include "clinic/UKeShiXuanZeDlg.h"
-#include "clinic/UXuanZeChaXun.h"
+#include "widgets/UXuanZeChaXun.h"
 #include "core/UGlobalDefine.h"
 #include "data/fb/DataSetModel.h"
 #include "tests/support/AppFixture.h"

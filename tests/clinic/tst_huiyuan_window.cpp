@@ -7,7 +7,7 @@
 #include "core/USouSuoKuang.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "clinic/UICDBianMaXuanZeDlg.h"
 #include "clinic/UMenZhenRiZhiMuBanXuanZeDlg.h"
 #include "clinic/UMenZhenRiZhiXuanZeDlg.h"
-#include "clinic/UXuanZeChaXun.h"
+#include "widgets/UXuanZeChaXun.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"

@@ -6,8 +6,8 @@
 // and the detail exchange with its result file.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
-#include "insurance/UYBJK_HuNan_DuiZhang.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_DuiZhang.h"
 #include "insurance/UYiBaoDuiZhangShuJu.h"
 #include "insurance/UYiBaoJieSuanDanWeiHu.h"
 #include "tests/support/FakeYiBaoGateway.h"

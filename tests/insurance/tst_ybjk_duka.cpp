@@ -4,8 +4,8 @@
 #include "core/UIniCfgDataModule.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_DuKa.h"
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_DuKa.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/TestDatabase.h"
 

@@ -3,8 +3,8 @@
 // masking, the file-transfer requests, the constant and list getters, the row secrets.
 #include "core/UIniCfgDataModule.h"
 #include "insurance/UGlobal_CnSM234.h"
-#include "insurance/UYBJK_HangMiWen.h"
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HangMiWen.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 // the stand-in gateway.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
-#include "insurance/UYBJK_HuNan_FuMa.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_FuMa.h"
 #include "insurance/UYiBaoMuLuFuMa.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"

@@ -4,7 +4,7 @@
 // local recording all or nothing, and a process killed between the answer and the commit.
 #include "JieSuanFixture.h"
 #include "core/UIniCfgDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/TestDatabase.h"
 

@@ -2,7 +2,7 @@
 // record, the amounts rounded to cents on exact decimals, and the answers whole or with one
 // member missing, null or of the wrong kind.
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include "insurance/UYiBaoJinXiaoCunChaXun.h"
 #include "insurance/UYiBaoJinXiaoCunChuanShuLiShiHenJiChaXunFrm.h"
 #include "insurance/UYiBaoJinXiaoCunDaiChuanShuChaXunFrm.h"
-#include "stock/UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"

@@ -4,8 +4,8 @@
 // stand-in gateway.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
-#include "insurance/UYBJK_HuNan_KuCun.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_KuCun.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"

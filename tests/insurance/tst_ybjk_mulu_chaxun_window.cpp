@@ -3,7 +3,7 @@
 // page of 100 rows, an empty answer, a platform refusal, and clearing one tab only.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
-#include "insurance/UYBJK_HuNan_FuMa.h"
+#include "insurance/gateway/UYBJK_HuNan_FuMa.h"
 #include "insurance/UYiBaoJu_YiBaoMuLuChaXun.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

@@ -7,7 +7,7 @@
 #include "data/fb/DataSetModel.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "insurance/UGlobal_CnSM234.h"
-#include "insurance/UYBJK_HangMiWen.h"
+#include "insurance/gateway/UYBJK_HangMiWen.h"
 #include "insurance/UYiBaoDingDianJiGouFuMa.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "tests/support/AdminSignIn.h"

@@ -3,7 +3,7 @@
 // missing, null or of the wrong kind.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"

@@ -3,8 +3,8 @@
 // sent, the violation text, the feedback, and every refusal in its order and words).
 #include "JieSuanFixture.h"
 #include "core/UIniCfgDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
-#include "insurance/UYBJK_HuNan_ShenHe.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_ShenHe.h"
 #include "insurance/UYiBaoMingXiShenHe.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"

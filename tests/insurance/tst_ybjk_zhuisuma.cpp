@@ -2,8 +2,8 @@
 // days, texts as they stand) and the answers each parser reads or refuses.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
-#include "insurance/UYBJK_HuNan.h"
-#include "insurance/UYBJK_HuNan_ZhuiSuMa.h"
+#include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_ZhuiSuMa.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"

@@ -4,7 +4,7 @@
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "insurance/UYiBaoYiChuanShuZhuiSuMaChaXunFrm.h"
-#include "stock/UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"

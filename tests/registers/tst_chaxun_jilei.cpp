@@ -1,7 +1,7 @@
 // The shared query-window base: the builder restarts from its base text and binds every value,
 // macros take their own conditions, the page keeps its last result when a query fails, the
 // local filter narrows without a new query, and the line panel follows the current row.
-#include "registers/UChaXunChuangKouJiLei.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "tests/registers/ChaXunFixture.h"
 
 #include <QComboBox>

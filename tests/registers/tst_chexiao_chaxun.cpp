@@ -6,7 +6,7 @@
 #include "registers/UYiCheXiaoShouFeiDanJuChaXunFrm.h"
 #include "registers/UYiCheXiaoYiZhuDanChaXun.h"
 #include "tests/registers/ChaXunFixture.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // the pie chart at and beyond its row limit, and the window from its action.
 #include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "tests/registers/ChaXunFixture.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "printing/UFRDataModule.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
 #include "tests/registers/ChaXunFixture.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
 #include <QDateEdit>

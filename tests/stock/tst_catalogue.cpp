@@ -5,7 +5,7 @@
 #include "app/UModuleWindows.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/USouSuoKuang.h"
-#include "stock/UF3MLBianJi.h"
+#include "data/UF3MLBianJi.h"
 #include "stock/UF3MLGuanLiChaXun.h"
 #include "stock/UF3MLGuanLiFrm.h"
 #include "tests/support/AdminSignIn.h"

@@ -3,7 +3,7 @@
 // the receipt summary by category and the trace-code history's whole-code filter.
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
-#include "stock/UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "stock/UYaoCaiZhangBuFrm.h"
 #include "tests/support/AppFixture.h"
 

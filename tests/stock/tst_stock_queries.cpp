@@ -7,7 +7,7 @@
 #include "stock/UKuCunChaXunFrm.h"
 #include "stock/UKuCunDiLiangTiXingFrm.h"
 #include "stock/UKuCunYouXiaoQiDaoQiTiXingFrm.h"
-#include "stock/UPinMuGuoLv.h"
+#include "widgets/UPinMuGuoLv.h"
 #include "stock/UPinMuJinHuoJiHuaFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

@@ -8,7 +8,7 @@
 //   reader.sfzDaAn = "430105198005060012^张三^...";                   // 9 parts
 
 #include "core/UzqkFunPack_Text.h"
-#include "insurance/UYBJK_DuKa.h"
+#include "insurance/gateway/UYBJK_DuKa.h"
 
 #include <cstring>
 

@@ -36,7 +36,7 @@
 // handler replaces a default one.
 // File downloads (9102) answer `Answer::file` as raw bytes when `isFile` is set.
 
-#include "insurance/UYBJK_Json.h"
+#include "insurance/gateway/UYBJK_Json.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // sets, or from the inventory reports it keeps.
 #include "FakeYiBaoGateway.h"
 
-#include "insurance/UYBJK_HuNan_KuCun.h"
+#include "insurance/gateway/UYBJK_HuNan_KuCun.h"
 
 namespace testsupport {
 

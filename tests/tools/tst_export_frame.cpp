@@ -9,7 +9,7 @@
 #include "data/fb/DataSetModel.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "tests/support/AppFixture.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

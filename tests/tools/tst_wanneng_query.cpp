@@ -9,7 +9,7 @@
 #include "data/UMainDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 #include "tools/UWanNengChaXunFrm.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "UYBJK_HuNan.h"
 #include "UYBJK_JieXi.h"
-#include "UYiBaoDuiZhangShuJu.h"
+#include "insurance/UYiBaoDuiZhangShuJu.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 

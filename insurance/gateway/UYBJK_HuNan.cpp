@@ -1,6 +1,6 @@
 #include "UYBJK_HuNan.h"
 
-#include "UGlobal_CnSM234.h"
+#include "insurance/UGlobal_CnSM234.h"
 #include "UYBJK_HttpsPost.h"
 #include "UYBJK_JieXi.h"
 #include "core/UIniCfgDataModule.h"

@@ -3,7 +3,7 @@
 #include "UYBJK_DuKa.h"
 #include "UYBJK_HuNan.h"
 #include "UYBJK_JieXi.h"
-#include "UYiBaoDuKaJianQuanDlg.h"
+#include "insurance/UYiBaoDuKaJianQuanDlg.h"
 
 #include "core/UzqkFunPack_Text.h"
 

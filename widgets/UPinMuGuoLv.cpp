@@ -1,6 +1,6 @@
 #include "UPinMuGuoLv.h"
 
-#include "UF3MLBianJi.h"
+#include "data/UF3MLBianJi.h"
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"

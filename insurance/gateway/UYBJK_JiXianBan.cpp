@@ -1,6 +1,6 @@
 #include "UYBJK_JiXianBan.h"
 
-#include "UGlobal_CnSM234.h"
+#include "insurance/UGlobal_CnSM234.h"
 #include "UYBJK_HangMiWen.h"
 #include "data/UMainDataModule.h"
 

@@ -1,4 +1,4 @@
-#include "tools/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
