@@ -44,9 +44,16 @@ void TDBWaitNotice::wait(fb::PendingCall &call)
     poll.start(100);
     QElapsedTimer clock;
     clock.start();
-    QTimer::singleShot(m_delayMs, &loop, &QEventLoop::quit);
-    while (!call.isDone() && clock.elapsed() < m_delayMs)
+    // armed afresh for what is left on every pass: a timer that fires early (a coarse one may)
+    // must not leave the loop running with nothing to end it
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
+    for (qint64 left = m_delayMs; !call.isDone() && left > 0; left = m_delayMs - clock.elapsed()) {
+        delay.start(int(left));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     if (call.isDone())
         return;
 

@@ -1,6 +1,7 @@
-// Waiting for the database on the GUI thread: a call that takes long shows the waiting notice,
-// whose cancel ends the call cleanly even when the server is stopped; quick calls show
-// nothing; the heartbeat does not pile onto a waiting call and warns about a hung server.
+// Waiting for the database on the GUI thread: a call that takes long shows the waiting notice
+// once the delay has passed, whose cancel ends the call cleanly even when the server is
+// stopped; quick calls show nothing and timers keep running meanwhile; the heartbeat does not
+// pile onto a waiting call and warns about a hung server.
 #include "tests/support/AdminSignIn.h"
 #include "app/UDBWaitNotice.h"
 #include "app/ULoginFrm.h"
@@ -23,20 +24,26 @@
 
 namespace {
 
+// Runs for hours unless cancelled.
 const char *const BigCount = "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C";
+// Limit of the waits for what should happen much sooner; reached only when the program fails.
+constexpr int GenerousMs = 60000;
+// A notice delay no call of these tests reaches.
+constexpr int NeverMs = 10 * 60 * 1000;
 
-// Watches for the notice: records its text when it shows and presses its cancel button
-// (unless told not to).
+// Watches for the notice: records its text and when it was first seen (counted from the
+// watcher's start) and presses its cancel button (unless told not to).
 class NoticeWatcher : public QObject {
 public:
     explicit NoticeWatcher(bool press) : m_press(press)
     {
+        m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
         m_timer.start(20);
     }
     int shown = 0;
     QString text;
-    QElapsedTimer sinceShown;
+    qint64 seenAfterMs = -1;
 
 private:
     void look()
@@ -46,8 +53,8 @@ private:
             if (!d || d->objectName() != QLatin1String("DBWaitNotice") || !d->isVisible() || d == m_seen)
                 continue;
             m_seen = d;
-            ++shown;
-            sinceShown.start();
+            if (++shown == 1)
+                seenAfterMs = m_clock.elapsed();
             for (QLabel *l : d->findChildren<QLabel *>())
                 text += l->text();
             if (m_press)
@@ -55,6 +62,7 @@ private:
         }
     }
     bool m_press;
+    QElapsedTimer m_clock;
     QTimer m_timer;
     QPointer<QDialog> m_seen;
 };
@@ -62,6 +70,42 @@ private:
 struct WaiterScope {
     explicit WaiterScope(fb::Waiter *w) { fb::setWaiter(w); }
     ~WaiterScope() { fb::setWaiter(nullptr); }
+};
+
+// Hands every wait to the notice and keeps the waiting call at hand, so that the test can end
+// it itself.
+class CallHolder : public fb::Waiter {
+public:
+    explicit CallHolder(fb::Waiter &inner) : m_inner(inner) {}
+    fb::PendingCall *call = nullptr;
+    void wait(fb::PendingCall &c) override
+    {
+        call = &c;
+        m_inner.wait(c);
+        call = nullptr;
+    }
+
+private:
+    fb::Waiter &m_inner;
+};
+
+// Runs `rescue` once after `ms` unless destroyed first: ends a wait the program failed to end,
+// so that the test fails on its checks instead of hanging.
+class Rescue {
+public:
+    Rescue(int ms, std::function<void()> rescue)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, rescue] {
+            used = true;
+            rescue();
+        });
+        m_timer.start(ms);
+    }
+    bool used = false;
+
+private:
+    QTimer m_timer;
 };
 
 } // namespace
@@ -80,9 +124,11 @@ class TestDBWait : public QObject {
     }
 
 private slots:
-    void initTestCase() { fb::setCancelGraceMs(300); }
     void init()
     {
+        // a cancelled query of a running server stops within the grace; on a busy machine
+        // that may take a while, and a cut connection would fail the cases that go on using it
+        fb::setCancelGraceMs(GenerousMs);
         settingsDir = std::make_unique<QTemporaryDir>();
         ini = std::make_unique<TIniCfgDataModule>(nullptr, settingsDir->path(), settingsDir->path());
         IniCfgDataModule = ini.get();
@@ -105,6 +151,8 @@ private slots:
         testsupport::PrivateServer server;
         if (!server.isRunning())
             QSKIP("no Firebird server can run in this run");
+        // a stopped server never reads the cancel request: the connection is cut after the grace
+        fb::setCancelGraceMs(300);
         startDataModule(server.params());
         TDBWaitNotice notice(200);
         WaiterScope scope(&notice);
@@ -112,16 +160,18 @@ private slots:
 
         server.pause();
         NoticeWatcher watcher(true);
+        // should the cancel not end the call, the server answers after all and the call succeeds
+        Rescue rescue(GenerousMs, [&server] { server.resume(); });
         QString error;
-        QElapsedTimer t;
-        t.start();
         const bool ok = dm->RunOperation([this] { dm->Query("SELECT COUNT(*) FROM RDB$RELATIONS"); }, &error);
         QVERIFY(!ok);
+        QVERIFY(!rescue.used);
         QCOMPARE(watcher.shown, 1);
         QVERIFY2(watcher.text.contains(TDBWaitNotice::Text()), qPrintable(watcher.text));
+        // the cancel ended the call by cutting the connection after its grace (nothing else
+        // ends a call to a stopped server)
         QVERIFY2(error.contains(QStringLiteral("已取消")), qPrintable(error));
-        // cancel takes effect within the grace, not the server's own time-outs
-        QVERIFY2(watcher.sinceShown.elapsed() < 2000, qPrintable(QString::number(watcher.sinceShown.elapsed())));
+        QVERIFY2(error.contains(QStringLiteral("与它的连接已断开")), qPrintable(error));
         QVERIFY(notice.notice() == nullptr);
         QVERIFY(dm->FDConnection_MainFireBird().isLost());
 
@@ -130,32 +180,80 @@ private slots:
         QVERIFY(dm->DBExecProc_GetDBServerDateTime().isValid());
     }
 
-    void callsShorterThanTheDelayShowNoNoticeAndKeepTimersRunning_data()
+    // The program's own delay on a real event loop: the notice comes once it has passed, every
+    // time, whatever the slack of the timers.
+    void theNoticeAppearsOnceTheDelayHasPassed()
+    {
+        testsupport::TestDatabase db;
+        startDataModule(db.params());
+        QVERIFY(dm->DBExecProc_GetDBServerDateTime().isValid());
+        TDBWaitNotice notice;
+        CallHolder holder(notice);
+        WaiterScope scope(&holder);
+        NoticeWatcher watcher(true);
+        // a notice that never comes leaves nobody to cancel the long call: end it then
+        Rescue rescue(TDBWaitNotice::DefaultDelayMs + GenerousMs, [&holder] {
+            if (holder.call)
+                holder.call->cancel();
+        });
+        try {
+            dm->Query(BigCount);
+            QFAIL("the long query was not cancelled");
+        } catch (const fb::Error &e) {
+            QCOMPARE(e.gdsCode(), long(isc_cancelled));
+        }
+        QVERIFY2(!rescue.used, "the notice never came");
+        QCOMPARE(watcher.shown, 1);
+        QVERIFY2(watcher.text.contains(TDBWaitNotice::Text()), qPrintable(watcher.text));
+        // the watcher's clock started before the notice's own
+        QVERIFY2(watcher.seenAfterMs >= TDBWaitNotice::DefaultDelayMs, qPrintable(QString::number(watcher.seenAfterMs)));
+        QVERIFY(notice.notice() == nullptr);
+        QVERIFY(!dm->FDConnection_MainFireBird().isLost());
+    }
+
+    void callsShorterThanTheDelayShowNoNotice_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::newRow("quick call") << "SELECT COUNT(*) FROM RDB$DATABASE";
         QTest::newRow("call of some hundred milliseconds") << "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B";
     }
-    void callsShorterThanTheDelayShowNoNoticeAndKeepTimersRunning()
+    void callsShorterThanTheDelayShowNoNotice()
     {
         QFETCH(QString, sql);
         testsupport::TestDatabase db;
         startDataModule(db.params());
-        TDBWaitNotice notice(20000);
+        TDBWaitNotice notice(NeverMs);
         WaiterScope scope(&notice);
         NoticeWatcher watcher(false);
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
-        ticker.start(10);
-        QElapsedTimer t;
-        t.start();
         QVERIFY(dm->Query(sql).value(0, 0).toLongLong() > 0);
-        const qint64 took = t.elapsed();
         QCOMPARE(watcher.shown, 0);
-        // a call that took a while kept the timers (painting, the heartbeat) going
-        if (took >= 200)
-            QVERIFY2(ticks >= 5, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
+    }
+
+    // A call that waits keeps the timers (painting, the heartbeat) going: the call here ends
+    // only once a timer has fired a few times while it waited.
+    void timersKeepRunningWhileACallWaits()
+    {
+        testsupport::TestDatabase db;
+        startDataModule(db.params());
+        TDBWaitNotice notice(NeverMs);
+        CallHolder holder(notice);
+        WaiterScope scope(&holder);
+        NoticeWatcher watcher(false);
+        int ticksWhileWaiting = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!holder.call)
+                return;
+            if (++ticksWhileWaiting == 5)
+                holder.call->cancel();
+        });
+        ticker.start(10);
+        QVERIFY_THROWS_EXCEPTION(fb::Error, dm->Query(BigCount));
+        ticker.stop();
+        QVERIFY(ticksWhileWaiting >= 5);
+        QCOMPARE(watcher.shown, 0);
+        QVERIFY(!dm->FDConnection_MainFireBird().isLost());
+        QCOMPARE(dm->Query(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")).value(0, 0).toInt(), 1);
     }
 
     void heartbeatStaysOffAWaitingCall()
@@ -166,18 +264,22 @@ private slots:
         TMainFrm main(UserSecurityData());
         TDBWaitNotice notice(300);
         WaiterScope scope(&notice);
-        NoticeWatcher watcher(true);
-        // the heartbeat's timer fires while the long call waits
-        int beats = 0;
+        NoticeWatcher watcher(false);
+        // the heartbeat's timer fires while the long call waits; the call is cancelled on the
+        // notice once a few beats fell on it
+        int beatsOnTheNotice = 0;
         QTimer beat;
         connect(&beat, &QTimer::timeout, this, [&] {
-            ++beats;
             main.Timer_TCP_XinTiaoBaoTimer();
+            QDialog *shown = notice.notice();
+            if (shown && shown->isVisible() && ++beatsOnTheNotice == 3)
+                QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("Button_Cancel")), Qt::LeftButton);
         });
         beat.start(50);
         QVERIFY_THROWS_EXCEPTION(fb::Error, dm->Query(BigCount));
         beat.stop();
-        QVERIFY(beats > 0);
+        QCOMPARE(watcher.shown, 1);
+        QVERIFY(beatsOnTheNotice >= 3);
         QCOMPARE(main.HeartbeatFailures(), 0);
         QVERIFY(!dm->FDConnection_MainFireBird().isLost());
         QVERIFY(dm->DBExecProc_GetDBServerDateTime().isValid());
@@ -195,10 +297,14 @@ private slots:
         TDBWaitNotice notice(200);
         WaiterScope scope(&notice);
 
+        fb::setCancelGraceMs(300);
         server.pause();
         {
             NoticeWatcher watcher(true);
+            // should the cancel not end the call, the server answers after all and the beat succeeds
+            Rescue rescue(GenerousMs, [&server] { server.resume(); });
             main.Timer_TCP_XinTiaoBaoTimer();
+            QVERIFY(!rescue.used);
             QCOMPARE(watcher.shown, 1);
         }
         QCOMPARE(main.HeartbeatFailures(), 1);

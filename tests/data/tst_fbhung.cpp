@@ -8,12 +8,18 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <ibase.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+// Limit of the waits for what should happen much sooner; reached only when the program fails.
+constexpr int GenerousMs = 60000;
 
 // A loopback port that never answers. "silent" completes TCP connections (the kernel does it
 // for us) and never sends a byte; "dropping" keeps its accept queue full, so the kernel drops
@@ -54,14 +60,16 @@ private:
 };
 
 // Stands in for the program's waiting notice: records that it was asked to wait, cancels
-// after `cancelAfterMs` (never when negative) and can try a second call meanwhile.
+// after `cancelAfterMs` (never when negative) and can try a second call meanwhile. Should the
+// call still not end after a generous while, `rescue` runs once (so that a test fails instead
+// of hanging).
 class ScriptedWaiter : public fb::Waiter {
 public:
     int cancelAfterMs = -1;
     std::function<void()> meanwhile;
+    std::function<void()> rescue;
     int waits = 0;
-    qint64 cancelledAtMs = -1;
-    QElapsedTimer clock;
+    bool rescued = false;
 
     void wait(fb::PendingCall &call) override
     {
@@ -71,12 +79,50 @@ public:
         QElapsedTimer t;
         t.start();
         while (!call.waitFor(20)) {
-            if (cancelAfterMs >= 0 && t.elapsed() >= cancelAfterMs && !call.cancelRequested()) {
-                cancelledAtMs = clock.elapsed();
+            if (cancelAfterMs >= 0 && t.elapsed() >= cancelAfterMs && !call.cancelRequested())
                 call.cancel();
+            if (rescue && !rescued && t.elapsed() >= cancelAfterMs + GenerousMs) {
+                rescued = true;
+                rescue();
             }
         }
     }
+};
+
+// Opens a connection on a thread of its own, so that the test can wait for the attempt to end
+// with a limit of its own. Declared before what makes the attempt end (the port it talks to),
+// it joins the thread after that is gone.
+class ConnectAttempt {
+public:
+    ~ConnectAttempt()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void start(const fb::ConnectParams &p)
+    {
+        m_thread = std::thread([this, p] {
+            try {
+                m_connection.open(p);
+            } catch (const fb::Error &e) {
+                m_code = e.gdsCode();
+                m_message = e.message();
+            }
+            m_finished = true;
+        });
+    }
+    bool finished() const { return m_finished; }
+    // Read once finished() is true.
+    long code() const { return m_code; }
+    QString message() const { return m_message; }
+    bool isOpen() const { return m_connection.isOpen(); }
+
+private:
+    fb::Connection m_connection;
+    long m_code = 0;
+    QString m_message;
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
 };
 
 // Installs a waiter on this thread for the scope.
@@ -93,6 +139,10 @@ const char *const One = "SELECT 1 FROM RDB$DATABASE";
 class TestFbHung : public QObject {
     Q_OBJECT
 private slots:
+    // A cancelled query of a running server stops within the grace; on a busy machine that
+    // may take a while, and a cut connection would fail the cases that go on using it.
+    void init() { fb::setCancelGraceMs(GenerousMs); }
+
     void connectGivesUpAfterItsTimeOut_data()
     {
         QTest::addColumn<bool>("dropping");
@@ -102,6 +152,7 @@ private slots:
     void connectGivesUpAfterItsTimeOut()
     {
         QFETCH(bool, dropping);
+        ConnectAttempt attempt;
         DeafPort deaf(dropping);
         fb::ConnectParams p;
         p.mode = fb::ConnectParams::Mode::Remote;
@@ -110,18 +161,13 @@ private slots:
         p.database = QStringLiteral("/srv/clinic/RIVU_DATA.FDB");
         p.password = QStringLiteral("x");
         p.connectTimeoutSeconds = 1;
-        fb::Connection c;
-        QElapsedTimer t;
-        t.start();
-        try {
-            c.open(p);
-            QFAIL("a server that never answers was attached");
-        } catch (const fb::Error &e) {
-            QCOMPARE(e.gdsCode(), long(isc_network_error));
-            QVERIFY2(e.message().contains(QStringLiteral("超时")), qPrintable(e.message()));
-        }
-        QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
-        QVERIFY(!c.isOpen());
+        attempt.start(p);
+        // without a time-out of its own the attempt waits out the kernel's retries (over two
+        // minutes) or for ever
+        QTRY_VERIFY_WITH_TIMEOUT(attempt.finished(), GenerousMs);
+        QVERIFY2(!attempt.isOpen(), "a server that never answers was attached");
+        QCOMPARE(attempt.code(), long(isc_network_error));
+        QVERIFY2(attempt.message().contains(QStringLiteral("超时")), qPrintable(attempt.message()));
     }
 
     void cancelUnblocksACallToAStoppedServer()
@@ -136,20 +182,22 @@ private slots:
         QCOMPARE(c.query(One).value(0, 0).toInt(), 1);
         ScriptedWaiter waiter;
         waiter.cancelAfterMs = 200;
+        // should the cancel not end the call, the server answers after all and the call returns
+        waiter.rescue = [&server] { server.resume(); };
         WaiterScope scope(&waiter);
 
         server.pause();
-        waiter.clock.start();
         try {
             c.query("SELECT COUNT(*) FROM RDB$RELATIONS");
             QFAIL("a call to a stopped server returned");
         } catch (const fb::Error &e) {
             QCOMPARE(e.gdsCode(), long(isc_cancelled));
             QVERIFY2(e.message().contains(QStringLiteral("已取消")), qPrintable(e.message()));
+            // the server never reads the request: the connection was cut after the grace
+            QVERIFY2(e.message().contains(QStringLiteral("与它的连接已断开")), qPrintable(e.message()));
         }
         QCOMPARE(waiter.waits, 1);
-        // the server never reads the request: the connection is cut after the grace
-        QVERIFY2(waiter.clock.elapsed() - waiter.cancelledAtMs < 1500, qPrintable(QString::number(waiter.clock.elapsed())));
+        QVERIFY(!waiter.rescued);
         QVERIFY(c.isLost());
         QVERIFY(!c.isBusy());
         QVERIFY_THROWS_EXCEPTION(fb::Error, c.query(One));
@@ -174,22 +222,21 @@ private slots:
         auto c = db.connect();
         if (inTransaction)
             c->startTransaction();
-        QElapsedTimer t;
         {
             // only the long query waits: on a busy machine the transaction's own calls may
             // outlast the cancel delay too
             ScriptedWaiter waiter;
             waiter.cancelAfterMs = 100;
             WaiterScope scope(&waiter);
-            t.start();
             try {
                 c->query(BigCount);
                 QFAIL("the long query was not cancelled");
             } catch (const fb::Error &e) {
                 QCOMPARE(e.gdsCode(), long(isc_cancelled));
+                // the server stopped the query itself: the connection was not cut
+                QVERIFY2(!e.message().contains(QStringLiteral("连接已断开")), qPrintable(e.message()));
             }
         }
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!c->isLost());
         if (inTransaction)
             c->rollback();

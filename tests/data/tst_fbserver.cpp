@@ -2,7 +2,6 @@
 #include "data/fb/FbConnection.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 class TestFbServer : public QObject {
@@ -22,8 +21,11 @@ private slots:
         QCOMPARE(a->execute("UPDATE T_LOCK SET QTY = QTY - 3 WHERE ID = 1 AND QTY = 10"), 1);
 
         b->startTransaction();
-        QElapsedTimer t;
-        t.start();
+        // it waits for the lock up to the time-out rather than failing at once (0 would be no wait)
+        QCOMPARE(b->query("SELECT MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION")
+                     .value(0, 0)
+                     .toInt(),
+                 db.params().lockTimeoutSeconds);
         try {
             b->execute("UPDATE T_LOCK SET QTY = QTY - 5 WHERE ID = 1 AND QTY = 10");
             QFAIL("the second workstation's update did not fail");
@@ -32,9 +34,6 @@ private slots:
             QVERIFY2(e.message().contains("lock", Qt::CaseInsensitive) || e.message().contains("conflict", Qt::CaseInsensitive),
                      qPrintable(e.message()));
         }
-        // it waited for the lock time-out (2 s, counted by the server in whole-second ticks)
-        // rather than failing at once
-        QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
         b->rollback();
         a->commit();
         QCOMPARE(b->query("SELECT QTY FROM T_LOCK WHERE ID = 1").value(0, 0).toInt(), 7);

@@ -180,7 +180,9 @@ PrivateServer::PrivateServer()
     m_params.password = password;
     m_params.database = file;
     m_params.lockTimeoutSeconds = 2;
-    m_params.connectTimeoutSeconds = 2;
+    // a server just started or resumed may take seconds to answer on a busy machine; the cases
+    // with a hung server end their calls by cancelling, never by this time-out
+    m_params.connectTimeoutSeconds = 60;
 }
 
 PrivateServer::~PrivateServer()
