@@ -1,5 +1,6 @@
 // Proven recipes, common order items and favourite whole orders.
 #include "data/UMainDataModule.h"
+#include "tests/support/DatabaseClock.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -152,8 +153,7 @@ private slots:
                                             {{"S", sn}})
                                       .value(0, 0)
                                       .toDateTime();
-        QTRY_VERIFY_WITH_TIMEOUT(dm->Query("SELECT FUN_NOW() FROM RDB$DATABASE").value(0, 0).toDateTime() > created,
-                                 30000);
+        QVERIFY(testsupport::waitForDatabaseClockPast(*dm, created));
         const TValue none;
         QVERIFY(dm->YanFangChangYongYiZhu_YanFang_XiuGai(usd, sn, name, none, none, none, none, shared, note, none, none,
                                                         none));
