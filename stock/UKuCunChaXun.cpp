@@ -10,6 +10,9 @@ namespace TKuCunChaXun {
 
 namespace {
 const char *const kStockClasses = "(:LB1, :LB2, :LB3, :LB4)";
+// The low-stock rule of DiLiang for catalogue rows aliased M: the alert and the purchase plan
+// list the same items, and a level never set (0 or less) lists nothing.
+const char *const kLowStock = "M.YPSLBJ > 0 AND M.KCSL <= M.YPSLBJ";
 
 void stockClasses(fb::Params &p)
 {
@@ -145,21 +148,21 @@ fb::DataSet DaoQi(TMyDataModule &dm, const QDate &today, int days, qint64 mlsn)
 fb::DataSet DiLiangTiXing(TMyDataModule &dm, qint64 mlsn, const QString &daLeiBie)
 {
     QString sql = QStringLiteral(
-                      "SELECT MLSN, LB_3MDLB, MC, JX, GG, DW, KCSL, YPSLBJ, SCDWDZ, PZWH, YBLB, YPSFJY, "
-                      "NOT COALESCE(YPSFCFY, FALSE) AS SHIFOUOTC, JSM FROM G_3MMX WHERE NOT ISLOCKED AND YPSLBJ > 0 "
-                      "AND KCSL <= YPSLBJ AND LB_3MDLB IN ") +
-                  QLatin1String(kStockClasses);
+                      "SELECT M.MLSN, M.LB_3MDLB, M.MC, M.JX, M.GG, M.DW, M.KCSL, M.YPSLBJ, M.SCDWDZ, M.PZWH, M.YBLB, "
+                      "M.YPSFJY, NOT COALESCE(M.YPSFCFY, FALSE) AS SHIFOUOTC, M.JSM FROM G_3MMX M WHERE NOT M.ISLOCKED "
+                      "AND ") +
+                  QLatin1String(kLowStock) + QStringLiteral(" AND M.LB_3MDLB IN ") + QLatin1String(kStockClasses);
     fb::Params p;
     stockClasses(p);
     if (mlsn > 0) {
-        sql += QStringLiteral(" AND MLSN = :MLSN");
+        sql += QStringLiteral(" AND M.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), mlsn);
     }
     if (!daLeiBie.isEmpty()) {
-        sql += QStringLiteral(" AND LB_3MDLB = :LB");
+        sql += QStringLiteral(" AND M.LB_3MDLB = :LB");
         p.insert(QStringLiteral("LB"), daLeiBie);
     }
-    sql += QStringLiteral(" ORDER BY LB_3MDLB, MC");
+    sql += QStringLiteral(" ORDER BY M.LB_3MDLB, M.MC");
     return dm.Query(sql, p);
 }
 
@@ -170,8 +173,8 @@ fb::DataSet JinHuoJiHua(TMyDataModule &dm, const QDateTime &now, int n1, int n2)
     stockClasses(p);
     const fb::DataSet items = dm.Query(
         QStringLiteral("SELECT M.MLSN, M.MC, M.GG, M.DW, M.KCSL, M.DJ_JJ, M.DJ_SJ, M.LB_3MDLB, M.JX, M.SCDWDZ, "
-                       "M.YPSFJY FROM G_3MMX M WHERE NOT M.ISLOCKED AND M.KCSL <= M.YPSLBJ AND M.LB_3MDLB IN ") +
-            QLatin1String(kStockClasses) +
+                       "M.YPSFJY FROM G_3MMX M WHERE NOT M.ISLOCKED AND ") +
+            QLatin1String(kLowStock) + QStringLiteral(" AND M.LB_3MDLB IN ") + QLatin1String(kStockClasses) +
             QStringLiteral(" AND (EXISTS (SELECT 1 FROM G_KC_C2 C INNER JOIN G_KC_C1 H ON H.CHUKUDANJUHAO = "
                            "C.CHUKUDANJUHAO WHERE C.MLSN = M.MLSN AND H.HUAJIASHIJIAN BETWEEN :A1 AND :A2) "
                            "OR EXISTS (SELECT 1 FROM G_KC_R2 R INNER JOIN G_KC_R1 H ON H.RUKUDANJUHAO = "

@@ -164,7 +164,8 @@ private slots:
     {
         const QDateTime now = dm->DBExecProc_GetDBServerDateTime();
         item(1, QStringLiteral("西药"), 10, 10); // at its level, received and issued
-        item(2, QStringLiteral("成药"), 0, 0);   // level 0, stock 0, received only: listed
+        item(2, QStringLiteral("成药"), 0, 0);   // level never set, stock 0: no alert, so not planned either
+        item(6, QStringLiteral("成药"), 0, 5);   // below its level, received only
         item(3, QStringLiteral("西药"), 11, 10); // above its level
         item(4, QStringLiteral("西药"), 0, 10);  // no movement in the activity window
         item(5, QStringLiteral("西药"), 0, 10, true);
@@ -177,8 +178,11 @@ private slots:
         batch(25, 3, 5, 5, "2.000", "3", now.addDays(-3));
         batch(26, 4, 5, 0, "2.000", "3", now.addDays(-100));
         batch(27, 5, 5, 0, "2.000", "3", now.addDays(-3));
+        batch(28, 6, 5, 0, "2.000", "3", now.addDays(-3));
         const fb::DataSet plan = TKuCunChaXun::JinHuoJiHua(*dm, now, 1, 3);
-        QCOMPARE(ids(plan), (QList<qint64>{2, 1})); // 成药 before 西药
+        QCOMPARE(ids(plan), (QList<qint64>{6, 1})); // 成药 before 西药
+        // the alert applies the same rule, without the plan's activity window (item 4)
+        QCOMPARE(ids(TKuCunChaXun::DiLiangTiXing(*dm, -1, QString())), (QList<qint64>{6, 1, 4}));
         auto dec = [&](int row, const char *f) { return plan.tvalue(row, QLatin1String(f)).asDecimal(); };
         QCOMPARE(dec(1, "JJ_MAX"), Decimal::of("1.5"));
         QCOMPARE(dec(1, "JJ_MIN"), Decimal::of("1"));
