@@ -48,6 +48,21 @@ qint64 updateFlagsAtSavepoint(TMyDataModule &dm, const QString &sql, const fb::P
     }
 }
 
+// Refuses a code that a batch other than `rukumingxi` holds in stock, naming that batch.
+void refuseCodeInStock(TMyDataModule &dm, const QString &code, qint64 rukumingxi)
+{
+    const fb::DataSet elsewhere =
+        dm.Query(QStringLiteral("SELECT FIRST 1 A.RUKU_MINGXIJILUSN, B.MC, B.CHANPINPIHAO FROM G_KC_R3 A "
+                                "LEFT JOIN G_KC_R2 B ON B.MINGXIJILUSN = A.RUKU_MINGXIJILUSN WHERE A.ZHUISUMA = :ZSM "
+                                "AND NOT A.SHIFOUSHIYONG AND A.RUKU_MINGXIJILUSN IS DISTINCT FROM :RKSN"),
+                 {{"ZSM", code}, {"RKSN", rukumingxi}});
+    if (elsewhere.rowCount() > 0)
+        throw OperationError(
+            QStringLiteral("追溯码 %1 已在库存中: 品目 %2 批号 %3 (入库明细记录号 %4),一物一码不允许重复入库")
+                .arg(code, elsewhere.value(0, 1).toString().trimmed(), elsewhere.value(0, 2).toString().trimmed(),
+                     elsewhere.value(0, 0).toString()));
+}
+
 } // namespace
 
 bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(const TmyUserSecurityData &usd, bool shanchuyishiyong,
@@ -84,21 +99,20 @@ bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(const TmyUserSecurityData &usd, boo
             for (const QString &code : codes) {
                 if (kept.contains(code))
                     continue;
-                const fb::DataSet elsewhere = Query(
-                    QStringLiteral("SELECT FIRST 1 A.RUKU_MINGXIJILUSN, B.MC, B.CHANPINPIHAO FROM G_KC_R3 A "
-                                   "LEFT JOIN G_KC_R2 B ON B.MINGXIJILUSN = A.RUKU_MINGXIJILUSN WHERE A.ZHUISUMA = :ZSM "
-                                   "AND NOT A.SHIFOUSHIYONG AND A.RUKU_MINGXIJILUSN <> :RKSN"),
-                    {{"ZSM", code}, {"RKSN", rec.RUKU_MINGXIJILUSN}});
-                if (elsewhere.rowCount() > 0)
-                    throw OperationError(
-                        QStringLiteral("追溯码 %1 已在库存中: 品目 %2 批号 %3 (入库明细记录号 %4),一物一码不允许重复入库")
-                            .arg(code, elsewhere.value(0, 1).toString().trimmed(),
-                                 elsewhere.value(0, 2).toString().trimmed(), elsewhere.value(0, 0).toString()));
-                Execute(QStringLiteral("INSERT INTO G_KC_R3 (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, "
-                                       "RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING) VALUES "
-                                       "(NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), FUN_NOW(), :RKSN, :MLSN, :ZSM, "
-                                       "FALSE, FALSE)"),
-                        {{"RKSN", rec.RUKU_MINGXIJILUSN}, {"MLSN", rec.MLSN}, {"ZSM", code}});
+                refuseCodeInStock(*this, code, rec.RUKU_MINGXIJILUSN);
+                try {
+                    Execute(QStringLiteral("INSERT INTO G_KC_R3 (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, "
+                                           "RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING) VALUES "
+                                           "(NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), FUN_NOW(), :RKSN, :MLSN, :ZSM, "
+                                           "FALSE, FALSE)"),
+                            {{"RKSN", rec.RUKU_MINGXIJILUSN}, {"MLSN", rec.MLSN}, {"ZSM", code}});
+                } catch (const fb::Error &e) {
+                    // another workstation recorded the code after the check above and committed
+                    if (e.gdsCode() != isc_no_dup && e.gdsCode() != isc_unique_key_violation)
+                        throw;
+                    refuseCodeInStock(*this, code, -1);
+                    throw OperationError(QStringLiteral("追溯码 %1 已在库存中,一物一码不允许重复入库").arg(code));
+                }
             }
         }
     });
@@ -166,10 +180,15 @@ bool TMyDataModule::ZhuiSuMa_CheXiaoChuKuDengJi(const TmyUserSecurityData &usd, 
             QStringLiteral("SELECT MINGXIJILUSN, MLSN, ZHUISUMA FROM G_KC_C3 WHERE CHUKU_DANJUHAO = :CHUKU_DANJUHAO"),
             key);
         Execute(QStringLiteral("DELETE FROM G_KC_C3 WHERE CHUKU_DANJUHAO = :CHUKU_DANJUHAO"), key);
+        // The pack returns to stock once: to its latest batch, and not while a batch received
+        // since holds the same code in stock.
         for (int r = 0; r < issued.rowCount(); ++r)
             Execute(QStringLiteral("UPDATE G_KC_R3 R SET R.SHIFOUSHIYONG = FALSE, R.SHIFOUCHAILING = FALSE, "
-                                   "R.R_LASTMODIFYTIME = FUN_NOW() WHERE R.MLSN = :MLSN AND R.ZHUISUMA = :ZSM AND "
-                                   "NOT EXISTS (SELECT 1 FROM G_KC_C3 C WHERE C.MLSN = :MLSN AND C.ZHUISUMA = :ZSM)"),
+                                   "R.R_LASTMODIFYTIME = FUN_NOW() WHERE R.MINGXIJILUSN = (SELECT MAX(X.MINGXIJILUSN) "
+                                   "FROM G_KC_R3 X WHERE X.MLSN = :MLSN AND X.ZHUISUMA = :ZSM) AND R.SHIFOUSHIYONG "
+                                   "AND NOT EXISTS (SELECT 1 FROM G_KC_C3 C WHERE C.MLSN = :MLSN AND C.ZHUISUMA = :ZSM) "
+                                   "AND NOT EXISTS (SELECT 1 FROM G_KC_R3 O WHERE O.ZHUISUMA = :ZSM AND "
+                                   "O.SHIFOUSHIYONG IS FALSE)"),
                     {{"MLSN", issued.value(r, 1)}, {"ZSM", issued.value(r, 2).toString().trimmed()}});
     });
 }

@@ -285,6 +285,10 @@ CREATE TABLE G_KC_R3 (
 );
 -- A code is recorded once per batch; the list write checks before inserting.
 CREATE UNIQUE INDEX UQ_G_KC_R3_RUKU_ZHUISUMA ON G_KC_R3 (RUKU_MINGXIJILUSN, ZHUISUMA);
+-- One pack is in stock once: of the rows not yet issued, one holds a code. Issued rows key as
+-- NULL, which a unique index admits any number of times. Two workstations recording the same
+-- code at once meet here; the second waits for the first and is refused once it commits.
+CREATE UNIQUE INDEX UQ_G_KC_R3_ZAIKU_ZHUISUMA ON G_KC_R3 COMPUTED BY (IIF(SHIFOUSHIYONG IS FALSE, ZHUISUMA, NULL));
 -- Issue and revocation find a code by item and code text.
 CREATE INDEX IX_G_KC_R3_MLSN_ZHUISUMA ON G_KC_R3 (MLSN, ZHUISUMA);
 CREATE INDEX IX_G_KC_R3_ZHUISUMA ON G_KC_R3 (ZHUISUMA);

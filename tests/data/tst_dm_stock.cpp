@@ -752,6 +752,37 @@ private slots:
         QCOMPARE(ds.value(0, 2).toBool(), split);
     }
 
+    // A pack is in stock once, whoever writes: the operation names the batch that holds the
+    // code, the database refuses a second in-stock row written directly, and once the pack is
+    // issued the code may be received again; revoking that issue then does not put the pack in
+    // stock a second time.
+    void codeInStockOnce()
+    {
+        addItem(*dm, kItem);
+        addItem(*dm, 1002);
+        addBatch(*dm, 5001, kItem, 10);
+        addBatch(*dm, 5002, 1002, 10);
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, kItem, QString::fromUtf8(b64list({"C1"}))}}));
+        QVERIFY(!dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5002, 1002, QString::fromUtf8(b64list({"C2", "C1"}))}}));
+        QCOMPARE(dm->LastErrorText(),
+                 QStringLiteral("追溯码 C1 已在库存中: 品目 x 批号  (入库明细记录号 5001),一物一码不允许重复入库"));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = 5002"), qint64(0));
+        bool refused = false;
+        try {
+            dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA) VALUES (1, 5002, 1002, 'C1')");
+        } catch (const fb::Error &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+
+        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUsd, {{true, 10, 1, -1, -1, kItem, "C1", false}}));
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5002, 1002, QString::fromUtf8(b64list({"C1"}))}}));
+        QVERIFY(dm->ZhuiSuMa_CheXiaoChuKuDengJi(kUsd, 1));
+        const fb::DataSet ds = dm->Query("SELECT RUKU_MINGXIJILUSN FROM G_KC_R3 WHERE ZHUISUMA = 'C1' AND NOT SHIFOUSHIYONG");
+        QCOMPARE(ds.rowCount(), 1);
+        QCOMPARE(ds.value(0, 0).toLongLong(), qint64(5002));
+    }
+
     void codeNeverReceivedIsStillRecorded()
     {
         addItem(*dm, kItem);

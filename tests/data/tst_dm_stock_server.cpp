@@ -1,7 +1,9 @@
 // Two workstations at once on the loopback Firebird server: issues from the same batches,
-// revocations of one document, named-batch issues of the same units and issues of one trace
-// code. Each test ends with the stock invariant.
+// revocations of one document, named-batch issues of the same units, issues of one trace code
+// and receipts of one trace code. Each test ends with the stock invariant.
+#include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"
 
@@ -15,6 +17,11 @@ using namespace stocktest;
 namespace {
 const TValue none;
 const TmyUserSecurityData kUsd = signedInAs(7);
+
+QString codeList(const QStringList &codes)
+{
+    return TzqkFunPack_Text::_StrArrToBase64Str(codes);
+}
 
 // Runs `work(station)` on two workstations, each its own module and connection, started together.
 void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work)
@@ -140,6 +147,71 @@ private slots:
         const fb::DataSet ds = dm->Query(QStringLiteral("SELECT SHIFOUSHIYONG, SHIFOUCHAILING FROM G_KC_R3"));
         QCOMPARE(ds.value(0, 0).toBool(), true);
         QCOMPARE(ds.value(0, 1).toBool(), true);
+    }
+
+    // One pack is in stock once. A has recorded a code for its batch and not yet committed; B
+    // records the same code for a receipt of another item, or re-captures the codes of a batch
+    // of its own. B's check cannot see A's code yet, so B waits at the database for A and, once A
+    // commits, is refused with the batch that holds the code; when A rolls back, B's code goes in.
+    void oneCodeIsInStockOnce_data()
+    {
+        QTest::addColumn<qint64>("batchB");
+        QTest::addColumn<qint64>("itemB");
+        QTest::addColumn<QStringList>("codesB");
+        QTest::addColumn<bool>("holderCommits");
+        QTest::newRow("receipt of another item") << qint64(5002) << qint64(1002) << QStringList{"C9"} << true;
+        QTest::newRow("re-capture of a batch") << qint64(5003) << qint64(1001) << QStringList{"C3", "C9"} << true;
+        QTest::newRow("holder rolls back") << qint64(5002) << qint64(1002) << QStringList{"C9"} << false;
+    }
+    void oneCodeIsInStockOnce()
+    {
+        QFETCH(qint64, batchB);
+        QFETCH(qint64, itemB);
+        QFETCH(QStringList, codesB);
+        QFETCH(bool, holderCommits);
+        addBatch(*dm, 5001, 1001, 10);
+        addBatch(*dm, 5002, 1002, 10);
+        addBatch(*dm, 5003, 1001, 10);
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5003, 1001, codeList({"C3"})}}));
+
+        TMyDataModule a;
+        a.Connect(srv->params());
+        a.FDConnection_MainFireBird().startTransaction();
+        QVERIFY(a.ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, 1001, codeList({"C9"})}}));
+        // B waits as long as it takes, so it is still waiting when A ends
+        fb::ConnectParams patient = srv->params();
+        patient.lockTimeoutSeconds = 600;
+        TMyDataModule b;
+        b.Connect(patient);
+        const qint64 attachmentB = testsupport::attachmentId(b.FDConnection_MainFireBird());
+        auto observer = srv->connect();
+        std::atomic<bool> done{false};
+        bool ok = false;
+        std::thread station([&] {
+            ok = b.ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{batchB, itemB, codeList(codesB)}});
+            done = true;
+        });
+        const bool blocked = testsupport::waitUntilBlocked(*observer, attachmentB, QStringLiteral("INSERT INTO G_KC_R3"),
+                                                           [&] { return done.load(); });
+        const bool waited = !done.load();
+        if (holderCommits)
+            a.FDConnection_MainFireBird().commit();
+        else
+            a.FDConnection_MainFireBird().rollback();
+        station.join();
+        QVERIFY2(blocked && waited, "B did not wait for the code A recorded");
+
+        const fb::DataSet holders =
+            dm->Query(QStringLiteral("SELECT RUKU_MINGXIJILUSN FROM G_KC_R3 WHERE ZHUISUMA = 'C9' AND NOT SHIFOUSHIYONG"));
+        QCOMPARE(holders.rowCount(), 1);
+        QCOMPARE(holders.value(0, 0).toLongLong(), holderCommits ? qint64(5001) : batchB);
+        QCOMPARE(ok, !holderCommits);
+        if (holderCommits)
+            QCOMPARE(b.LastErrorText(),
+                     QStringLiteral("追溯码 C9 已在库存中: 品目 x 批号  (入库明细记录号 5001),一物一码不允许重复入库"));
+        // a refused re-capture keeps the batch's codes as they were
+        QCOMPARE(count(*dm, QStringLiteral("SELECT COUNT(*) FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = 5003")),
+                 qint64(batchB == 5003 && !holderCommits ? 2 : 1));
     }
 };
 
