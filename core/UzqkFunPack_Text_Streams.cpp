@@ -198,8 +198,12 @@ struct MemZip {
         zip_error_init(&err);
         src = zip_source_buffer_create(copy, zip_uint64_t(bytes.size()), copy ? 1 : 0, &err);
         if (src) {
-            zip_source_keep(src);
+            // an archive that opens takes the source's one reference; a failed open leaves it to
+            // us. The archive's own reference is added only once it holds the source, so the
+            // destructor frees exactly what is ours in both cases.
             za = zip_open_from_source(src, flags, &err);
+            if (za)
+                zip_source_keep(src);
         } else {
             std::free(copy);
         }

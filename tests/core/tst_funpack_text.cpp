@@ -3,7 +3,10 @@
 #include "core/UzqkFunPack_Text.h"
 
 #include <QBuffer>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <malloc.h>
 
 using F = TzqkFunPack_Text;
 
@@ -382,6 +385,71 @@ private slots:
         emptyZip.open(QIODevice::ReadWrite);
         QVERIFY(!F::ZipSingleIntoStream(&emptyZip, &file, QString(), err));
         QCOMPARE(err, QStringLiteral("必须指定添加到Zip压缩内的文件名"));
+    }
+
+    // Damaged archives (as a broken download or import brings them) are refused with the usual
+    // text, and opening them again and again does not grow the heap: each refused open of this
+    // 64 KiB archive used to keep its copy.
+    void damagedZipsAreRefusedWithoutGrowing_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("no zip at all") << QStringLiteral("junk");
+        QTest::newRow("cut in half") << QStringLiteral("half");
+        QTest::newRow("end record unreadable") << QStringLiteral("end");
+        QTest::newRow("central directory unreadable") << QStringLiteral("central");
+    }
+    void damagedZipsAreRefusedWithoutGrowing()
+    {
+        QFETCH(QString, damage);
+        QRandomGenerator random(56);
+        QByteArray content(64 * 1024, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        QBuffer zip, file;
+        zip.open(QIODevice::ReadWrite);
+        file.setData(content);
+        file.open(QIODevice::ReadOnly);
+        QString err;
+        QVERIFY(F::ZipSingleIntoStream(&zip, &file, QStringLiteral("目录.txt"), err));
+        QByteArray bytes = zip.data();
+        QVERIFY(bytes.size() > 64 * 1024);
+        if (damage == QLatin1String("junk"))
+            bytes = content;
+        else if (damage == QLatin1String("half"))
+            bytes.truncate(bytes.size() / 2);
+        else if (damage == QLatin1String("end"))
+            bytes[bytes.lastIndexOf(QByteArray("PK\x05\x06"))] = 'Q';
+        else
+            bytes[bytes.lastIndexOf(QByteArray("PK\x01\x02"))] = 'Q';
+
+        const auto tryOnce = [&bytes]() -> QString {
+            QByteArray copy = bytes;
+            QBuffer in(&copy), out, add;
+            in.open(QIODevice::ReadWrite);
+            out.open(QIODevice::ReadWrite);
+            add.open(QIODevice::ReadWrite);
+            add.write("x");
+            QString unzipErr, zipErr;
+            if (F::UnzipSingleFromStream(&in, &out, QString(), unzipErr))
+                return QStringLiteral("opened for reading");
+            if (F::ZipSingleIntoStream(&in, &add, QStringLiteral("a"), zipErr))
+                return QStringLiteral("opened for adding");
+            if (unzipErr != QStringLiteral("数据不是有效的Zip数据格式，无法解压缩"))
+                return unzipErr;
+            if (zipErr != QStringLiteral("传入数据不是有效的Zip数据格式，无法添加到压缩文件"))
+                return zipErr;
+            return copy == bytes ? QString() : QStringLiteral("input changed");
+        };
+        const auto heapInUse = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return qint64(m.uordblks + m.hblkhd);
+        };
+        QCOMPARE(tryOnce(), QString());
+        const qint64 before = heapInUse();
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(tryOnce(), QString());
+        const qint64 grown = heapInUse() - before;
+        // 100 rounds of two opens leaked more than 12 MiB; what stays is the allocator's noise
+        QVERIFY2(grown < 1024 * 1024, qPrintable(QStringLiteral("the heap grew by %1 bytes").arg(grown)));
     }
 
     void callingNoticeText()
