@@ -1,5 +1,6 @@
 #include "URenGongZhiNengHttp.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,9 +9,13 @@
 #include <QSslError>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxRedirects = 5;
+// What Qt may hold of an answer before it is taken: the cap is checked as bytes arrive.
+constexpr qint64 kReadBuffer = 256 * 1024;
 
 bool isHttps(const QUrl &u)
 {
@@ -37,7 +42,7 @@ QString shownAddress(const QUrl &u)
     return u.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-enum class Stop { None, ConnectTimeout, ReadTimeout, Cancelled };
+enum class Stop { None, ConnectTimeout, ReadTimeout, TotalTimeout, TooLarge, Cancelled };
 
 } // namespace
 
@@ -51,6 +56,18 @@ int &TAIHttpShiXian::readMs()
 {
     static int ms = 50000;
     return ms;
+}
+
+int &TAIHttpShiXian::totalMs()
+{
+    static int ms = 180000;
+    return ms;
+}
+
+qint64 &TAIHttpShiXian::maxAnswerBytes()
+{
+    static qint64 bytes = 4 * 1024 * 1024;
+    return bytes;
 }
 
 QString TAIHttpDaAn::statusLine() const
@@ -76,6 +93,8 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
     TAIHttpDaAn out;
     const int connectMs = q.connectMs > 0 ? q.connectMs : TAIHttpShiXian::connectMs();
     const int readMs = q.readMs > 0 ? q.readMs : TAIHttpShiXian::readMs();
+    const int totalMs = TAIHttpShiXian::totalMs();
+    const qint64 maxBytes = TAIHttpShiXian::maxAnswerBytes();
     if (!allowed(q, q.url)) {
         out.error = q.httpsOnly
             ? QStringLiteral("%1地址必须是有效的 https 地址，未发送任何内容: %2").arg(q.service, shownAddress(q.url))
@@ -87,6 +106,7 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
     QList<QPair<QByteArray, QByteArray>> headers = q.headers;
     bool post = q.post;
     QByteArray body = q.body;
+    const QDeadlineTimer deadline(totalMs, Qt::PreciseTimer);
     for (int hop = 0;; ++hop) {
         QNetworkRequest req(url);
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -96,11 +116,15 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
             req.setRawHeader(h.first, h.second);
         QEventLoop loop;
         QPointer<QNetworkReply> reply = post ? nam.post(req, body) : nam.get(req);
+        reply->setReadBufferSize(kReadBuffer);
         Stop stop = Stop::None;
         QStringList sslTexts;
-        QTimer connectTimer, readTimer, cancelPoll;
+        QByteArray got;
+        QTimer connectTimer, readTimer, totalTimer, cancelPoll;
         connectTimer.setSingleShot(true);
         readTimer.setSingleShot(true);
+        totalTimer.setSingleShot(true);
+        totalTimer.setTimerType(Qt::PreciseTimer);
         auto abortWith = [&](Stop s) {
             if (stop == Stop::None)
                 stop = s;
@@ -109,6 +133,7 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
         };
         QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] { abortWith(Stop::ConnectTimeout); });
         QObject::connect(&readTimer, &QTimer::timeout, &loop, [&] { abortWith(Stop::ReadTimeout); });
+        QObject::connect(&totalTimer, &QTimer::timeout, &loop, [&] { abortWith(Stop::TotalTimeout); });
         QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
             if (q.cancel && q.cancel->load())
                 abortWith(Stop::Cancelled);
@@ -121,8 +146,20 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
             if (readTimer.isActive())
                 readTimer.start(readMs);
         };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, progress);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+            progress();
+            // an announced length over the cap is not waited for
+            if (reply && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+                abortWith(Stop::TooLarge);
+        });
         QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, progress);
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+            if (stop != Stop::None || !reply)
+                return;
+            got += reply->read(maxBytes + 1 - got.size());
+            if (got.size() > maxBytes)
+                abortWith(Stop::TooLarge);
+        });
         QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
             // never ignored: the answer must come from the service the address names
             for (const QSslError &e : errors)
@@ -130,13 +167,17 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         connectTimer.start(connectMs);
+        totalTimer.start(int(std::max<qint64>(0, deadline.remainingTime())));
         if (q.cancel)
             cancelPoll.start(100);
         if (!reply->isFinished())
             loop.exec();
         connectTimer.stop();
         readTimer.stop();
+        totalTimer.stop();
         cancelPoll.stop();
+        if (stop == Stop::None && reply && got.size() + reply->bytesAvailable() > maxBytes)
+            stop = Stop::TooLarge;
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (stop != Stop::None || status == 0) {
@@ -146,6 +187,13 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
                 break;
             case Stop::ReadTimeout:
                 out.error = QStringLiteral("等待%1响应超时(%2毫秒): %3").arg(q.service).arg(readMs).arg(shownAddress(url));
+                break;
+            case Stop::TotalTimeout:
+                out.error = QStringLiteral("%1响应超过总时限(%2毫秒),已停止接收: %3").arg(q.service).arg(totalMs).arg(shownAddress(url));
+                break;
+            case Stop::TooLarge:
+                out.error = QStringLiteral("%1的响应过大(超过%2 MB),已停止接收: %3")
+                                .arg(q.service, QString::number(double(maxBytes) / 1048576.0, 'g', 4), shownAddress(url));
                 break;
             case Stop::Cancelled: out.error = QStringLiteral("操作已取消"); break;
             case Stop::None:
@@ -190,7 +238,7 @@ TAIHttpDaAn AIHttpZhiXing(const TAIHttpQingQiu &q)
         out.answered = true;
         out.status = status;
         out.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        out.body = reply->readAll();
+        out.body = got + reply->readAll();
         delete reply.data();
         return out;
     }

@@ -11,7 +11,10 @@
 //   - redirects are followed (at most five), but a redirect to another host, port or scheme
 //     drops the secret headers (the API key, the organisation), and a redirect to a non-https
 //     address is refused;
-//   - connect time-out, then a read time-out that restarts whenever bytes arrive;
+//   - connect time-out, then a read time-out that restarts whenever bytes arrive, and a total
+//     time for the whole exchange (redirects included) that nothing restarts;
+//   - an answer longer than the cap is not read on: a service that streams without end
+//     neither holds the caller nor fills the memory;
 //   - the texts made here never hold a header value, so a key cannot leak into a failure text.
 
 #include <QByteArray>
@@ -46,10 +49,12 @@ struct TAIHttpDaAn {
     QString statusLine() const; // "HTTP/1.1 401 Unauthorized"
 };
 
-// The time-outs of every AI request; tests shorten them.
+// The time-outs and the answer cap of every AI request; tests shorten them.
 struct TAIHttpShiXian {
-    static int &connectMs(); // 3000
-    static int &readMs();    // 50000
+    static int &connectMs();        // 3000
+    static int &readMs();           // 50000
+    static int &totalMs();          // 180000, from the first request to the last byte
+    static qint64 &maxAnswerBytes(); // 4 MiB
 };
 
 // TLS of the AI requests: the system's CAs plus those of the PEM file `caFile` (may be empty),

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -186,7 +187,8 @@ bool TRenGongZhiNengHuiHuaFrm::FaSongXiaoXi(const TmyUserSecurityData &usd, cons
     if (!p)
         return false;
     p->DuQuPeiZhi();
-    return p->FaSongHuiHuaXiaoXi(text);
+    // typed or built, no phone, ID or card number leaves the clinic
+    return p->FaSongHuiHuaXiaoXi(QuChuHaoMa(text));
 }
 
 void TRenGongZhiNengHuiHuaFrm::Button_FaSongClick()
@@ -276,6 +278,31 @@ QString TRenGongZhiNengHuiHuaFrm::QuChuShenFenXinXi(const QString &text, const T
         if (s.size() >= 2)
             out.replace(s, QStringLiteral("***"), Qt::CaseInsensitive);
     }
+    return QuChuHaoMa(out);
+}
+
+QString TRenGongZhiNengHuiHuaFrm::QuChuHaoMa(const QString &text)
+{
+    // "~" stands for one separator people type inside a number, or none: a blank, an ideographic
+    // blank, a hyphen or a full-width hyphen
+    const auto re = [](const char *pattern) {
+        return QRegularExpression(QString::fromUtf8(pattern).replace(QLatin1Char('~'),
+                                                                      QStringLiteral("[ \\x{3000}\\-\\x{FF0D}]?")));
+    };
+    static const QRegularExpression patterns[] = {
+        // an ID number: area, birth date, sequence and check character (X allowed)
+        re(R"((?<![0-9A-Za-z])[1-9]\d{5}~(?:18|19|20)\d{2}(?:0[1-9]|1[0-2])(?:0[1-9]|[12]\d|3[01])~\d{3}[0-9Xx](?![0-9A-Za-z]))"),
+        // a mobile number, with or without the country code, whole or grouped 3-4-4
+        re(R"((?<!\d)(?:(?:\+|00)86~|[(（]\+?86[)）]~)?1[3-9]\d~\d{4}~\d{4}(?!\d))"),
+        // a bank or medical card: twelve digits and more, whole or in four groups of four and
+        // more, maybe behind a short letter prefix; or a letter prefix before eight digits and
+        // more. Dates, doses and counts never run so long unbroken.
+        re(R"((?<![0-9A-Za-z])[A-Za-z]{0,3}(?:\d{12,}|\d{4}(?:[ \-]\d{4}){3,}(?:[ \-]\d{1,3})?)(?![0-9A-Za-z]))"),
+        re(R"((?<![0-9A-Za-z])[A-Za-z]{1,3}\d{8,}(?![0-9A-Za-z]))"),
+    };
+    QString out = text;
+    for (const QRegularExpression &p : patterns)
+        out.replace(p, QStringLiteral("***"));
     return out;
 }
 

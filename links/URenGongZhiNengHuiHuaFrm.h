@@ -7,7 +7,8 @@
 // The assistant is off until an operator with right 13010 switches it on for the whole clinic
 // (a setting in the clinic database). While it is off nothing is sent and the status line says
 // why. The question builders send sex, age and the clinical texts only, with the patient's
-// name, ID number, phone and card numbers taken out of those texts.
+// name, ID number, phone and card numbers taken out of those texts; anything shaped like a
+// phone, ID or card number is taken out of every text sent.
 
 #include "core/UGlo_ChuangKouJiLei.h"
 
@@ -48,8 +49,12 @@ public:
     static QString WenTi_YiZhu(const TPatientData &patientdata, const QString &tiwen_shangxiawen,
                                const QString &linchuangzhenduan, const QString &chufangneirong);
     // `text` with every occurrence of the patient's name, ID number, phone and card numbers
-    // replaced by "***".
+    // replaced by "***", and then QuChuHaoMa.
     static QString QuChuShenFenXinXi(const QString &text, const TPatientData &patientdata);
+    // `text` with anything shaped like a mobile number (also grouped or with +86), an
+    // 18-character ID number or a bank or medical card number replaced by "***", whoever's it
+    // is. Every text sent to a service goes through it.
+    static QString QuChuHaoMa(const QString &text);
 
     // Whether the clinic has switched the assistant on (off when it cannot be read).
     static bool ShiFouQiYong();

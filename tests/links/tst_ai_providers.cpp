@@ -4,9 +4,14 @@
 #include "links/URenGongZhiNengDefine.h"
 #include "links/URenGongZhiNeng_DeepSeek.h"
 #include "links/URenGongZhiNeng_OpenAI.h"
+#include "links/URenGongZhiNengHttp.h"
 #include "tests/support/FakeAIService.h"
 
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using testsupport::FakeAIService;
@@ -41,6 +46,90 @@ Provider make(const QString &key, const QString &url, const QString &apiKey = QS
     p->Conf_APIKey = apiKey;
     p->Conf_Model = QStringLiteral("m1");
     return p;
+}
+
+// A service on loopback that answers every request with "200 OK" and then a body that does
+// not end: as fast as the client takes it, or a few bytes at a time. It stops by itself only
+// after `limit` bytes, so a client without limits gets an answer instead of hanging the test.
+class StreamingPeer : public QObject {
+public:
+    enum class Pace { Flood, Trickle };
+    StreamingPeer(Pace pace, qint64 limit) : m_pace(pace), m_limit(limit)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { started(s); });
+                connect(s, &QTcpSocket::bytesWritten, this, [this, s] { feed(s); });
+                connect(s, &QTcpSocket::disconnected, this, [this] {
+                    m_trickle.stop();
+                    ++m_closed;
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_trickle.setInterval(20);
+        connect(&m_trickle, &QTimer::timeout, this, [this] {
+            if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+                m_trickle.stop();
+            else if (m_sent < m_limit)
+                write(m_socket, QByteArray(16, ' '));
+            else
+                m_socket->disconnectFromHost();
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/chat").arg(m_server.serverPort()); }
+    qint64 sent() const { return m_sent; }
+    // Connections that ended (by either side).
+    int closed() const { return m_closed; }
+
+private:
+    void started(QTcpSocket *s)
+    {
+        s->readAll();
+        if (m_socket)
+            return;
+        m_socket = s;
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"choices\":[");
+        if (m_pace == Pace::Trickle)
+            m_trickle.start();
+        else
+            feed(s);
+    }
+    void feed(QTcpSocket *s)
+    {
+        if (m_pace != Pace::Flood || s != m_socket || s->state() != QAbstractSocket::ConnectedState)
+            return;
+        while (s->bytesToWrite() < 1024 * 1024 && m_sent < m_limit)
+            write(s, QByteArray(64 * 1024, ' '));
+        if (m_sent >= m_limit && s->bytesToWrite() == 0)
+            s->disconnectFromHost();
+    }
+    void write(QTcpSocket *s, const QByteArray &bytes)
+    {
+        s->write(bytes);
+        m_sent += bytes.size();
+    }
+
+    Pace m_pace;
+    qint64 m_limit;
+    QTcpServer m_server;
+    QTimer m_trickle;
+    QPointer<QTcpSocket> m_socket;
+    qint64 m_sent = 0;
+    int m_closed = 0;
+};
+
+// The peak resident memory of this process so far.
+qint64 peakResidentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
 }
 
 } // namespace
@@ -351,6 +440,49 @@ private slots:
         QVERIFY(!out.contains(QStringLiteral("迟到")));
         QCOMPARE(ai.journal().size(), 1);
         QCOMPARE(ai.journal().first().path, QStringLiteral("/slow"));
+    }
+
+    // A service that never stops sending: the answer is cut at its cap, a slow endless one at
+    // the total time, and either way the call ends with a Chinese text and no answer.
+    void anEndlessAnswerIsCut()
+    {
+        TAIHttpQingQiu q;
+        q.httpsOnly = false;
+        q.body = "{}";
+        q.service = QStringLiteral("AI服务");
+        {
+            // 256 MiB on offer; the answer may hold 4 MiB
+            StreamingPeer peer(StreamingPeer::Pace::Flood, 256LL * 1024 * 1024);
+            q.url = QUrl(peer.url());
+            const qint64 peakBefore = peakResidentBytes();
+            QVERIFY(peakBefore > 0);
+            const TAIHttpDaAn a = AIHttpZhiXing(q);
+            QVERIFY2(!a.answered, qPrintable(QStringLiteral("%1 bytes taken").arg(a.body.size())));
+            QVERIFY(a.body.isEmpty());
+            QVERIFY2(a.error.startsWith(QStringLiteral("AI服务的响应过大(超过4 MB),已停止接收: http://127.0.0.1:")),
+                     qPrintable(a.error));
+            // the client hung up long before the peer ran out, and never held much
+            QTRY_COMPARE_WITH_TIMEOUT(peer.closed(), 1, 30000);
+            QVERIFY2(peer.sent() < 128LL * 1024 * 1024, qPrintable(QString::number(peer.sent())));
+            const qint64 grown = peakResidentBytes() - peakBefore;
+            QVERIFY2(grown < 64LL * 1024 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(grown)));
+        }
+        {
+            // a few bytes every 20 ms keep the read wait alive; only the total time ends it
+            // (the peer ends after 16 KiB, some twenty seconds, if the client does not)
+            StreamingPeer peer(StreamingPeer::Pace::Trickle, 16 * 1024);
+            q.url = QUrl(peer.url());
+            const int totalMs = TAIHttpShiXian::totalMs();
+            TAIHttpShiXian::totalMs() = 1500;
+            const TAIHttpDaAn a = AIHttpZhiXing(q);
+            TAIHttpShiXian::totalMs() = totalMs;
+            QVERIFY(!a.answered);
+            QVERIFY(a.body.isEmpty());
+            QVERIFY2(a.error.startsWith(QStringLiteral("AI服务响应超过总时限(1500毫秒),已停止接收: http://127.0.0.1:")),
+                     qPrintable(a.error));
+            QTRY_COMPARE_WITH_TIMEOUT(peer.closed(), 1, 30000);
+            QVERIFY2(peer.sent() < 16 * 1024, qPrintable(QString::number(peer.sent())));
+        }
     }
 
     void untrustedCertificateSendsNothing()

@@ -271,6 +271,59 @@ private slots:
                  QStringLiteral("男,") + age + QStringLiteral(".\r\n感冒\r\n板蓝根 10g\r\n请问?"));
     }
 
+    // Numbers shaped like someone's phone, ID or card are masked whoever they belong to;
+    // clinical numbers stay as written.
+    void numbersShapedLikeIdentifiersAreMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("mobile, whole") << "家属电话13912345678" << "家属电话***";
+        QTest::newRow("mobile, hyphens") << "电话138-0013-8000,请回电" << "电话***,请回电";
+        QTest::newRow("mobile, blanks and +86") << "联系+86 138 0013 8000" << "联系***";
+        QTest::newRow("mobile, 0086 and hyphen") << "0086-13800138000。" << "***。";
+        QTest::newRow("mobile, (86)") << "（+86）15900001111" << "***";
+        QTest::newRow("mobile, ideographic blank") << "母亲　138　0013　8000" << "母亲　***";
+        QTest::newRow("ID number") << "身份证430105198001011234头痛" << "身份证***头痛";
+        QTest::newRow("ID number ending in X") << "其子11010520100315002X" << "其子***";
+        QTest::newRow("ID number ending in x, grouped") << "证号 110105 20100315 002x" << "证号 ***";
+        QTest::newRow("bank card, whole") << "卡号6222021234567890123" << "卡号***";
+        QTest::newRow("bank card, grouped") << "卡号 6222 0212 3456 7890 123 已付" << "卡号 *** 已付";
+        QTest::newRow("medical card with letters") << "医保卡H43010500123" << "医保卡***";
+        QTest::newRow("several in one text") << "父13800138000,母13900139000" << "父***,母***";
+        QTest::newRow("dose and frequency") << "阿莫西林0.5g 3次/日,2次/日" << "阿莫西林0.5g 3次/日,2次/日";
+        QTest::newRow("dates and times") << "2024-01-15至2024-02-15,20240115-20240215 08:30" << "2024-01-15至2024-02-15,20240115-20240215 08:30";
+        QTest::newRow("measurements") << "血压135/85mmHg,WBC 12.5×10^9/L,体温38.5℃" << "血压135/85mmHg,WBC 12.5×10^9/L,体温38.5℃";
+        QTest::newRow("ten-digit number") << "批号2024011501" << "批号2024011501";
+        QTest::newRow("eleven digits not a mobile") << "编号10012345678" << "编号10012345678";
+        QTest::newRow("short letter code") << "SB778899,ICD10 J06.900" << "SB778899,ICD10 J06.900";
+    }
+    void numbersShapedLikeIdentifiersAreMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sent);
+        QCOMPARE(TRenGongZhiNengHuiHuaFrm::QuChuHaoMa(text), sent);
+        // the builders add the patient's own values to what is taken out
+        TPatientData nobody;
+        QCOMPARE(TRenGongZhiNengHuiHuaFrm::QuChuShenFenXinXi(text, nobody), sent);
+    }
+
+    // A relative's numbers typed into the chat window do not reach the service either.
+    void typedIdentifiersNeverLeave()
+    {
+        switchOn(true);
+        useGeneralProvider(QStringLiteral("/chat"));
+        TRenGongZhiNengHuiHuaFrm *w = openChat();
+        QVERIFY(w);
+        w->Memo_FaSong->setPlainText(QStringLiteral("孩子发烧38.5℃,2次/日,家长电话138-0013-8000,身份证11010520100315002X"));
+        QTest::mouseClick(w->Button_FaSong, Qt::LeftButton);
+        QVERIFY(TRenGongZhiNeng_FuZhuQi::DengDaiXianChengJieShu(10000));
+        QCOMPARE(m_ai->journal().size(), 1);
+        const FakeAIService::Request &r = m_ai->journal().last();
+        QCOMPARE(r.question(), QStringLiteral("孩子发烧38.5℃,2次/日,家长电话***,身份证***"));
+        for (const char *secret : {"138-0013-8000", "0013-8000", "11010520100315002X", "20100315"})
+            QVERIFY2(!r.body.contains(QByteArray(secret)), secret);
+    }
+
     void identifyingDataNeverLeaves()
     {
         switchOn(true);
