@@ -152,6 +152,9 @@ void TBackupFileHeadBlock::ClearContent()
     m_FireBirdVersion.clear();
     m_FireBirdODS_V1.clear();
     m_FireBirdODS_V2.clear();
+    m_bYouJiaoYan = false;
+    m_nCopyLength = 0;
+    m_CopySha256.clear();
 }
 
 void TBackupFileHeadBlock::Scramble(QByteArray &block)
@@ -213,12 +216,19 @@ bool TBackupFileHeadBlock::PutObjectToBuffer()
 {
     MsgGlobalBuffer = QByteArray(BlockSize, '\0');
     const QByteArray payload = Payload();
-    if (payload.size() > MaxPayload)
+    if (payload.size() + (m_bYouJiaoYan ? DigestRecordSize : 0) > MaxPayload
+        || (m_bYouJiaoYan && (m_CopySha256.size() != DigestSize || m_nCopyLength < 0)))
         return false;
     char *p = MsgGlobalBuffer.data();
     qToLittleEndian<quint32>(m_nFormatVerifyFlag, p);
     qToLittleEndian<quint32>(quint32(payload.size()), p + 4);
     std::memcpy(p + 8, payload.constData(), size_t(payload.size()));
+    if (m_bYouJiaoYan) {
+        char *d = p + 8 + payload.size();
+        qToLittleEndian<quint32>(DigestFlag, d);
+        qToLittleEndian<qint64>(m_nCopyLength, d + 4);
+        std::memcpy(d + 12, m_CopySha256.constData(), size_t(DigestSize));
+    }
     Scramble(MsgGlobalBuffer);
     return true;
 }
@@ -251,6 +261,15 @@ bool TBackupFileHeadBlock::GetObjectFromBuffer()
     f.m_FireBirdODS_V2 = r.string();
     if (!r.ok() || !r.atEnd())
         return false;
+    // the digest record, when this header has one
+    const qsizetype d = 8 + qsizetype(length);
+    if (d + DigestRecordSize <= BlockSize && qFromLittleEndian<quint32>(block.constData() + d) == DigestFlag) {
+        f.m_bYouJiaoYan = true;
+        f.m_nCopyLength = qFromLittleEndian<qint64>(block.constData() + d + 4);
+        f.m_CopySha256 = block.mid(d + 12, DigestSize);
+        if (f.m_nCopyLength < 0)
+            return false;
+    }
     m_strUserName = f.m_strUserName;
     m_nUserSN = f.m_nUserSN;
     m_nVersion1 = f.m_nVersion1;
@@ -262,6 +281,9 @@ bool TBackupFileHeadBlock::GetObjectFromBuffer()
     m_FireBirdVersion = f.m_FireBirdVersion;
     m_FireBirdODS_V1 = f.m_FireBirdODS_V1;
     m_FireBirdODS_V2 = f.m_FireBirdODS_V2;
+    m_bYouJiaoYan = f.m_bYouJiaoYan;
+    m_nCopyLength = f.m_nCopyLength;
+    m_CopySha256 = f.m_CopySha256;
     return true;
 }
 

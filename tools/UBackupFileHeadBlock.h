@@ -2,6 +2,10 @@
 // The 8192-byte header at the start of every backup file: a format flag, the payload length
 // and a tagged payload (who made the backup, the program and engine versions, the password
 // field and the time), scrambled as a whole. The database file follows the header unchanged.
+//
+// Right behind the payload, outside its length, a newer backup records the length and the
+// SHA-256 digest of the copy behind the header. Older programs read the payload only and so
+// still read such a header; an older backup has zeros there and simply has no digest.
 
 #include "core/UGlo_Object.h"
 
@@ -16,6 +20,11 @@ public:
     // Marks a header of this program (little-endian "QHFK").
     static constexpr quint32 FormatFlag = 0x4B464851u;
 
+    // Marks the copy's length and digest behind the payload (little-endian "QHSD").
+    static constexpr quint32 DigestFlag = 0x44534851u;
+    static constexpr int DigestSize = 32;
+    static constexpr int DigestRecordSize = 4 + 8 + DigestSize;
+
     // Tags of the payload's values.
     static constexpr quint8 TagShortAscii = 6;
     static constexpr quint8 TagLongAscii = 12;
@@ -29,11 +38,12 @@ public:
 
     // Empties the block and resets every field (no user, versions 0, no password, now).
     void ClearContent();
-    // Serialises the fields into the block and scrambles it; false when the payload does not
-    // fit (the block is then left zeroed).
+    // Serialises the fields (and the digest record when m_bYouJiaoYan) into the block and
+    // scrambles it; false when they do not fit (the block is then left zeroed).
     bool PutObjectToBuffer();
-    // Unscrambles the block, checks the flag and the length and reads the fields; false when
-    // it is no header of this program (the fields are then reset).
+    // Unscrambles the block, checks the flag and the length and reads the fields and the
+    // digest record if there is one; false when it is no header of this program (the fields
+    // are then reset).
     bool GetObjectFromBuffer();
 
     // The same position-dependent mask scrambles and unscrambles.
@@ -57,6 +67,11 @@ public:
     QString m_FireBirdVersion;
     QString m_FireBirdODS_V1;
     QString m_FireBirdODS_V2;
+
+    // The copy behind the header: its length and SHA-256 digest, when the backup records them.
+    bool m_bYouJiaoYan = false;
+    qint64 m_nCopyLength = 0;
+    QByteArray m_CopySha256;
 
     quint32 m_nFormatVerifyFlag = FormatFlag;
 };

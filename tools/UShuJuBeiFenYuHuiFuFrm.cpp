@@ -67,6 +67,14 @@ TShuJuBeiFenYuHuiFuFrm::TShuJuBeiFenYuHuiFuFrm(QWidget *Owner, TmyUserSecurityDa
             IniCfgDataModule->WriteParamEntryString(KeyBeiFenWenJianJia, folder);
     }
     Edit_BeiFenWenJianJia->setText(QDir::toNativeSeparators(folder));
+    // a backup or restore killed half-way left its unfinished copy: a whole database, in plain
+    QingLiCanLiuWenJian(folder);
+    TMyDataModule *dm = MyDataModule();
+    const QFileInfo database = dm && dm->mode() == TMyDataModule::ConnectMode::Embedded
+        ? QFileInfo(dm->FDConnection_MainFireBird().params().database)
+        : QFileInfo();
+    if (database.isFile())
+        QingLiCanLiuWenJian(database.absolutePath());
     ShuaXinBeiFenLieBiao();
 }
 
@@ -413,12 +421,15 @@ void TShuJuBeiFenYuHuiFuFrm::Button_HuanYuanClick()
 
     dm->APPExeDelUpdSQLWithouParam(kDropOthers);
     dm->Disconnect();
-    QString reason;
+    QString reason, warning;
     const bool ok = runWithProgress(QStringLiteral("正在还原数据..."), [&](const TBeiFenCaoZuo &op) {
-        return RestoreDiskFileToDB(dbname, r.FULLPATHNAME, pwd, m_ver1, m_ver2, op);
+        TBeiFenCaoZuo withWarning = op;
+        withWarning.warning = &warning;
+        return RestoreDiskFileToDB(dbname, r.FULLPATHNAME, pwd, m_ver1, m_ver2, withWarning);
     }, reason);
     if (ok) {
-        TzqkFunPack::MessageBox_Information(QStringLiteral("软件数据还原成功,软件将退出,请重新启动软件"));
+        TzqkFunPack::MessageBox_Information(QStringLiteral("软件数据还原成功,软件将退出,请重新启动软件")
+                                            + (warning.isEmpty() ? QString() : QStringLiteral("\r\n\r\n注意: ") + warning));
         done(mrOk);
         if (m_quitProgram)
             m_quitProgram();

@@ -4,10 +4,16 @@
 //
 // The copy needs the database file at rest: the connection is closed and the file held
 // exclusively (the embedded engine then cannot attach it, neither from this program nor from
-// another) for the whole copy. A backup is verified by restoring it to a scratch file and
-// attaching that before success is told. A restore writes a scratch file beside the database,
-// checks it (size, then attached and read) and only then renames it over the database file in
-// one step, so a restore that fails or is cancelled half-way leaves the database as it was.
+// another) for the whole copy. The header records the copy's length and SHA-256 digest. A
+// backup is verified by restoring it to a scratch file and attaching that before success is
+// told. A restore writes a scratch file beside the database, checks it (length and digest as
+// it is written, then attached and read) and only then renames it over the database file in
+// one step, so a restore that fails, is cancelled half-way or meets a damaged backup leaves
+// the database as it was. A backup of an older version has no digest: it restores, with a
+// warning that it could not be verified.
+//
+// Backups and scratch files are readable by their owner only from the moment they are
+// created; what a killed backup or restore left behind is removed when the dialog opens.
 
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
@@ -30,6 +36,9 @@ struct TBeiFenCaoZuo {
     std::function<bool(qint64 done, qint64 total)> progress;
     // Why the operation failed (or that it was cancelled), as a person is told it.
     QString *reason = nullptr;
+    // What a person should know of an operation that went ahead all the same (a backup without
+    // a digest could not be verified); left as it is otherwise.
+    QString *warning = nullptr;
     // A backup is read back and restored to a scratch file and attached; a restore attaches
     // its scratch file before it replaces the database. Off only for measuring the copy.
     bool verify = true;
@@ -91,6 +100,9 @@ public:
     static bool WenJianJiaKeXie(const QString &folder);
     // The proposed name: "daro备份包_" and 8 upper-case hexadecimal characters.
     static QString TuiJianWenJianMing();
+    // Removes what a killed backup or restore left in a folder (unfinished backups, scratch
+    // copies), except files another program still holds; returns how many were removed.
+    static int QingLiCanLiuWenJian(const QString &folder);
 
     // Writes one chunk; tests replace it to make a write fail part-way.
     using TChunkWriter = std::function<qint64(QFileDevice &file, const char *data, qint64 size)>;

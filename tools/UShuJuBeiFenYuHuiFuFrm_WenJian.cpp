@@ -3,6 +3,7 @@
 #include "UShuJuBeiFenYuHuiFuFrm.h"
 #include "data/fb/FbConnection.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,13 @@ namespace {
 const QString kCancelled = QStringLiteral("操作已取消,数据库未做任何改动");
 // The scratch file of a restore, beside the database so that the last step is one rename.
 const QString kRestoreScratch = QStringLiteral("zqkbacktemp0.tmp");
+// The scratch copy a backup is checked with, in the backup's folder.
+const QString kVerifyScratchPattern = QStringLiteral("zqkverify_*.tmp");
+const QString kPartSuffix = QStringLiteral(".part");
+const QString kDamaged = QStringLiteral("备份文件已损坏(内容与备份时记录的校验码不符),无法用这个文件还原,数据库未做任何改动");
+const QString kUnverified = QStringLiteral("这个备份文件由旧版本程序生成,没有记录校验码,无法确认备份内容完整无损");
+// Backups carry the whole patient database: only their owner reads them.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // How long the engine may take to let go of a file it was asked to close.
 constexpr int kHoldWaitMs = 2000;
 
@@ -69,6 +77,14 @@ private:
     int m_fd = -1;
 };
 
+// Creates `f` anew, readable by its owner only from the first byte on (an older file of the
+// name is removed first: opening it would keep its mode).
+bool createPrivate(QFile &f)
+{
+    QFile::remove(f.fileName());
+    return f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+}
+
 bool syncToDisk(QFile &f)
 {
     return f.flush() && ::fsync(f.handle()) == 0;
@@ -84,8 +100,10 @@ void syncFolder(const QString &folder)
 }
 
 // Copies `length` bytes from the current position of `src` to `dst` in chunks, reporting
-// `base + copied` of `total` after each. Fails on a short read or write, and on cancel.
-bool copyBytes(QFile &src, QFile &dst, qint64 length, qint64 base, qint64 total, const TBeiFenCaoZuo &op)
+// `base + copied` of `total` after each, and adding them to `hash`. Fails on a short read or
+// write, and on cancel.
+bool copyBytes(QFile &src, QFile &dst, qint64 length, qint64 base, qint64 total, const TBeiFenCaoZuo &op,
+               QCryptographicHash &hash)
 {
     const qint64 chunk = std::max<qint64>(4096, op.chunkSize);
     QByteArray buffer(chunk, Qt::Uninitialized);
@@ -95,6 +113,7 @@ bool copyBytes(QFile &src, QFile &dst, qint64 length, qint64 base, qint64 total,
         const qint64 got = src.read(buffer.data(), want);
         if (got != want)
             return fail(op, QStringLiteral("读取文件出错: %1\r\n%2").arg(src.fileName(), src.errorString()));
+        hash.addData(QByteArrayView(buffer.constData(), got));
         const qint64 put = TShuJuBeiFenYuHuiFuFrm::ChunkWriter()(dst, buffer.constData(), got);
         if (put != got)
             return fail(op, QStringLiteral("写入文件出错(磁盘已满或无写入权限): %1\r\n%2")
@@ -137,30 +156,56 @@ bool databaseOpens(const QString &path, const TBeiFenCaoZuo &op)
     }
 }
 
-// Writes the database copy held by a backup file into `target` (created anew), synced to disk.
-// The target is removed again on any failure.
+// Writes the database copy held by a backup file into `target` (created anew), synced to disk,
+// checking the length and digest the header records as it goes. The target is removed again
+// on any failure.
 bool extractDatabase(const QString &backupfile, const QString &target, const TBeiFenCaoZuo &op,
                      qint64 base = 0, qint64 total = -1)
 {
     QFile src(backupfile);
     if (!src.open(QIODevice::ReadOnly))
         return fail(op, QStringLiteral("无法读取备份文件: %1\r\n%2").arg(backupfile, src.errorString()));
+    TBackupFileHeadBlock head;
+    head.MsgGlobalBuffer = src.read(TBackupFileHeadBlock::BlockSize);
+    if (!head.GetObjectFromBuffer())
+        return fail(op, QStringLiteral("数据备份文件错误,无法用这个文件还原"));
     const qint64 length = src.size() - TBackupFileHeadBlock::BlockSize;
     if (length <= 0 || !src.seek(TBackupFileHeadBlock::BlockSize))
         return fail(op, QStringLiteral("备份文件不完整: %1").arg(backupfile));
+    // a cut or lengthened file is refused before anything is written
+    if (head.m_bYouJiaoYan && length != head.m_nCopyLength)
+        return fail(op, QStringLiteral("备份文件不完整(长度为 %1 字节,备份时为 %2 字节),无法用这个文件还原,数据库未做任何改动")
+                            .arg(length)
+                            .arg(head.m_nCopyLength));
     QFile dst(target);
-    if (!dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!createPrivate(dst))
         return fail(op, QStringLiteral("无法创建文件: %1\r\n%2").arg(target, dst.errorString()));
-    const bool ok = copyBytes(src, dst, length, base, total < 0 ? length : total, op)
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool ok = copyBytes(src, dst, length, base, total < 0 ? length : total, op, hash)
         && (syncToDisk(dst) || fail(op, QStringLiteral("写入文件出错: %1\r\n%2").arg(target, dst.errorString())));
     dst.close();
-    if (ok && QFileInfo(target).size() != length) {
+    if (ok && QFileInfo(target).size() != length)
+        ok = fail(op, QStringLiteral("写入的文件大小不对: %1").arg(target));
+    if (ok && head.m_bYouJiaoYan && hash.result() != head.m_CopySha256)
+        ok = fail(op, kDamaged);
+    if (!ok) {
         QFile::remove(target);
-        return fail(op, QStringLiteral("写入的文件大小不对: %1").arg(target));
+        return false;
     }
-    if (!ok)
-        QFile::remove(target);
-    return ok;
+    if (!head.m_bYouJiaoYan && op.warning)
+        *op.warning = kUnverified;
+    return true;
+}
+
+// Whether some program holds `path` locked (a backup still writing it, an engine attached).
+bool heldByOthers(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 QString versionText(int v1, int v2)
@@ -175,6 +220,20 @@ TShuJuBeiFenYuHuiFuFrm::TChunkWriter &TShuJuBeiFenYuHuiFuFrm::ChunkWriter()
         return file.write(data, size);
     };
     return writer;
+}
+
+int TShuJuBeiFenYuHuiFuFrm::QingLiCanLiuWenJian(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+        return 0;
+    const QDir dir(folder);
+    const QStringList patterns{QStringLiteral("*.") + QLatin1String(Extension) + kPartSuffix, kVerifyScratchPattern,
+                               kRestoreScratch};
+    int removed = 0;
+    for (const QFileInfo &fi : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!heldByOthers(fi.absoluteFilePath()) && QFile::remove(fi.absoluteFilePath()))
+            ++removed;
+    return removed;
 }
 
 bool TShuJuBeiFenYuHuiFuFrm::ReadBackupFileInfo(const QString &filename, QString &username, QString &osver,
@@ -228,6 +287,10 @@ bool TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(const QString &username, const Q
     head.m_FireBirdVersion = fbver;
     head.m_FireBirdODS_V1 = fbodsv1;
     head.m_FireBirdODS_V2 = fbodsv2;
+    // the digest is known once the copy is made; its room is taken now
+    head.m_bYouJiaoYan = true;
+    head.m_nCopyLength = db.size();
+    head.m_CopySha256 = QByteArray(TBackupFileHeadBlock::DigestSize, '\0');
     if (!head.PutObjectToBuffer())
         return fail(op, QStringLiteral("备份文件头信息过长"));
 
@@ -245,15 +308,28 @@ bool TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(const QString &username, const Q
 
     // written under another name and put in place only once checked: a failed backup leaves
     // no file, and an older backup of the same name stays until the new one is good
-    const QString part = backupfullfilename + QStringLiteral(".part");
+    const QString part = backupfullfilename + kPartSuffix;
     QFile dst(part);
-    if (!dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!createPrivate(dst))
         return fail(op, QStringLiteral("无法创建备份文件: %1\r\n%2").arg(part, dst.errorString()));
+    // held while it is written and checked: opening the dialog elsewhere does not clear it away
+    ExclusiveHold partHold;
+    partHold.acquire(part);
     const qint64 total = dbSize * (op.verify ? 2 : 1);
-    bool ok = ChunkWriter()(dst, head.MsgGlobalBuffer.constData(), TBackupFileHeadBlock::BlockSize)
-            == TBackupFileHeadBlock::BlockSize
-        || fail(op, QStringLiteral("写入备份文件出错: %1\r\n%2").arg(part, dst.errorString()));
-    ok = ok && copyBytes(src, dst, dbSize, 0, total, op);
+    const auto writeHead = [&] {
+        return ChunkWriter()(dst, head.MsgGlobalBuffer.constData(), TBackupFileHeadBlock::BlockSize)
+                == TBackupFileHeadBlock::BlockSize
+            || fail(op, QStringLiteral("写入备份文件出错: %1\r\n%2").arg(part, dst.errorString()));
+    };
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool ok = writeHead() && copyBytes(src, dst, dbSize, 0, total, op, hash);
+    if (ok) {
+        head.m_nCopyLength = dbSize;
+        head.m_CopySha256 = hash.result();
+        ok = (head.PutObjectToBuffer() || fail(op, QStringLiteral("备份文件头信息过长")))
+            && (dst.seek(0) || fail(op, QStringLiteral("写入备份文件出错: %1\r\n%2").arg(part, dst.errorString())))
+            && writeHead();
+    }
     ok = ok && (syncToDisk(dst) || fail(op, QStringLiteral("写入备份文件出错: %1\r\n%2").arg(part, dst.errorString())));
     dst.close();
     src.close();
@@ -270,8 +346,8 @@ bool TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(const QString &username, const Q
         if (!ReadBackupFileInfo(part, u, o, f, a, b, sn, v1, v2, dt, p, need, size) || v1 != ver1 || v2 != ver2
             || p != head.m_strPassword)
             ok = fail(op, QStringLiteral("备份文件校验失败: 文件头读不回"));
-        const QString scratch = QDir(folder).filePath(
-            QStringLiteral("zqkverify_%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128).left(8)));
+        const QString scratch = QDir(folder).filePath(QString(kVerifyScratchPattern)
+                                                          .replace(QLatin1Char('*'), QUuid::createUuid().toString(QUuid::Id128).left(8)));
         QString why;
         TBeiFenCaoZuo check = op;
         check.reason = &why;

@@ -12,6 +12,11 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 constexpr int kV1 = 3;
 constexpr int kV2 = 21;
@@ -65,6 +70,16 @@ struct Info {
                                                           need, size);
     }
 };
+
+// The permission bits of a file (-1 when it is missing).
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+const QString kDamaged = QStringLiteral("备份文件已损坏(内容与备份时记录的校验码不符),无法用这个文件还原,数据库未做任何改动");
+const QString kUnverified = QStringLiteral("这个备份文件由旧版本程序生成,没有记录校验码,无法确认备份内容完整无损");
 
 // The database still opens and reads.
 bool opens(const testsupport::TestDatabase &db)
@@ -253,6 +268,49 @@ private slots:
         TBackupFileHeadBlock w;
         w.m_OSVersion = QString(8200, QLatin1Char('a'));
         QVERIFY(!w.PutObjectToBuffer());
+    }
+
+    // The copy's length and digest sit right behind the payload, outside its length, so an
+    // older program reads the header as before; a header without them has no digest.
+    void theDigestLiesBehindThePayload()
+    {
+        TBackupFileHeadBlock w;
+        w.m_strUserName = QStringLiteral("张三");
+        w.m_bYouJiaoYan = true;
+        w.m_nCopyLength = 0x123456789LL;
+        w.m_CopySha256 = QCryptographicHash::hash("copy", QCryptographicHash::Sha256);
+        QVERIFY(w.PutObjectToBuffer());
+        QByteArray plain = w.MsgGlobalBuffer;
+        TBackupFileHeadBlock::Scramble(plain);
+        const QByteArray payload = w.Payload();
+        QCOMPARE(qFromLittleEndian<quint32>(plain.constData() + 4), quint32(payload.size()));
+        QCOMPARE(plain.mid(8, payload.size()), payload);
+        const QByteArray record = plain.mid(8 + payload.size(), TBackupFileHeadBlock::DigestRecordSize);
+        QCOMPARE(record.left(4), QByteArray("QHSD"));
+        QCOMPARE(qFromLittleEndian<qint64>(record.constData() + 4), 0x123456789LL);
+        QCOMPARE(record.mid(12), w.m_CopySha256);
+        QVERIFY(plain.mid(8 + payload.size() + TBackupFileHeadBlock::DigestRecordSize) == QByteArray(8192 - 8 - payload.size() - 44, '\0'));
+        TBackupFileHeadBlock r;
+        r.MsgGlobalBuffer = w.MsgGlobalBuffer;
+        QVERIFY(r.GetObjectFromBuffer());
+        QVERIFY(r.m_bYouJiaoYan);
+        QCOMPARE(r.m_nCopyLength, 0x123456789LL);
+        QCOMPARE(r.m_CopySha256, w.m_CopySha256);
+        QCOMPARE(r.m_strUserName, QStringLiteral("张三"));
+
+        // as an older version wrote it: zeros behind the payload
+        TBackupFileHeadBlock old;
+        old.m_strUserName = QStringLiteral("张三");
+        QVERIFY(old.PutObjectToBuffer());
+        r.MsgGlobalBuffer = old.MsgGlobalBuffer;
+        QVERIFY(r.GetObjectFromBuffer());
+        QVERIFY(!r.m_bYouJiaoYan);
+        QCOMPARE(r.m_strUserName, QStringLiteral("张三"));
+        // no room left behind a payload that fills the block
+        w.m_OSVersion = QString(TBackupFileHeadBlock::MaxPayload - payload.size() - 20, QLatin1Char('a'));
+        QVERIFY(!w.PutObjectToBuffer());
+        w.m_bYouJiaoYan = false;
+        QVERIFY(w.PutObjectToBuffer());
     }
 
     // Headers that are not ours are left out of the list and make a restore refuse.
@@ -495,6 +553,146 @@ private slots:
         QVERIFY2(TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QStringLiteral("longpassword"), kV1, kV2, op),
                  qPrintable(reason));
         QCOMPARE(departments(db, QStringLiteral("旧格式")), qint64(0));
+    }
+
+    // Any damage to the copy behind the header, or a cut or lengthened file, is found before
+    // the database is touched.
+    void aDamagedBackupIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<qint64>("at"); // from the end when negative
+        QTest::addColumn<QString>("told");
+        QTest::newRow("first byte after the header") << QStringLiteral("flip") << qint64(8192) << kDamaged;
+        QTest::newRow("a byte in the middle") << QStringLiteral("flip") << qint64(8192 + 1024 * 1024 + 12345) << kDamaged;
+        QTest::newRow("the last byte") << QStringLiteral("flip") << qint64(-1) << kDamaged;
+        QTest::newRow("last 100000 bytes cut") << QStringLiteral("cut") << qint64(100000) << QStringLiteral("备份文件不完整");
+        QTest::newRow("last byte cut") << QStringLiteral("cut") << qint64(1) << QStringLiteral("备份文件不完整");
+        QTest::newRow("a byte added") << QStringLiteral("add") << qint64(1) << QStringLiteral("备份文件不完整");
+    }
+    void aDamagedBackupIsRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(qint64, at);
+        QFETCH(QString, told);
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("damaged.qhfdk"));
+        QString why;
+        QVERIFY2(backup(db, file, QString(), kV1, kV2, &why), qPrintable(why));
+        QByteArray bytes = readAll(file);
+        if (damage == QLatin1String("flip")) {
+            const qint64 i = at < 0 ? bytes.size() + at : at;
+            bytes[i] = char(bytes.at(i) ^ 0x01);
+        } else if (damage == QLatin1String("cut")) {
+            bytes.chop(at);
+        } else {
+            bytes.append(QByteArray(at, '\0'));
+        }
+        QVERIFY(writeFile(file, bytes));
+        addDepartment(db, QStringLiteral("损坏的备份"));
+        const QByteArray before = fileHash(db.path());
+        QString reason, warning;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        op.warning = &warning;
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op));
+        QVERIFY2(reason.startsWith(told), qPrintable(reason));
+        QVERIFY(warning.isEmpty());
+        QCOMPARE(fileHash(db.path()), before);
+        QVERIFY(opens(db));
+        QCOMPARE(departments(db, QStringLiteral("损坏的备份")), qint64(1));
+        QVERIFY(!QFile::exists(QFileInfo(db.path()).dir().filePath(QStringLiteral("zqkbacktemp0.tmp"))));
+        QFile::remove(file);
+    }
+
+    // A backup of an older version records no digest: it restores, and says it was not verified.
+    void anOldBackupRestoresWithAWarning()
+    {
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("nodigest.qhfdk"));
+        QString why;
+        QVERIFY2(backup(db, file, QString(), kV1, kV2, &why), qPrintable(why));
+        QByteArray bytes = readAll(file);
+        TBackupFileHeadBlock h;
+        h.MsgGlobalBuffer = bytes.left(8192);
+        QVERIFY(h.GetObjectFromBuffer());
+        QVERIFY(h.m_bYouJiaoYan);
+        QCOMPARE(h.m_nCopyLength, QFileInfo(db.path()).size());
+        QCOMPARE(h.m_CopySha256, QCryptographicHash::hash(bytes.mid(8192), QCryptographicHash::Sha256));
+        h.m_bYouJiaoYan = false;
+        QVERIFY(h.PutObjectToBuffer());
+        bytes.replace(0, 8192, h.MsgGlobalBuffer);
+        QVERIFY(writeFile(file, bytes));
+        addDepartment(db, QStringLiteral("旧备份之后"));
+        QString reason, warning;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        op.warning = &warning;
+        QVERIFY2(TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op), qPrintable(reason));
+        QCOMPARE(warning, kUnverified);
+        QCOMPARE(departments(db, QStringLiteral("旧备份之后")), qint64(0));
+        QFile::remove(file);
+    }
+
+    // The backup, its unfinished ".part", the check's scratch copy and the restore's scratch copy
+    // are their owner's alone from the first byte on; the restored database keeps its own mode.
+    void backupFilesAreTheOwnersAlone()
+    {
+        const mode_t umaskBefore = ::umask(022);
+        QMap<QString, int> modes; // every file written, with its mode at the first write
+        TShuJuBeiFenYuHuiFuFrm::ChunkWriter() = [&modes](QFileDevice &f, const char *d, qint64 n) {
+            const QString name = QFileInfo(f.fileName()).fileName();
+            if (!modes.contains(name))
+                modes.insert(name, modeOf(f.fileName()));
+            return f.write(d, n);
+        };
+        testsupport::TestDatabase db;
+        QVERIFY(::chmod(QFile::encodeName(db.path()).constData(), 0640) == 0);
+        const QString file = path(QStringLiteral("private.qhfdk"));
+        QFile::remove(file);
+        // an older backup of the name, readable by all, does not lend its mode
+        QVERIFY(writeFile(file + QStringLiteral(".part"), QByteArray("older")));
+        QVERIFY(::chmod(QFile::encodeName(file + QStringLiteral(".part")).constData(), 0644) == 0);
+        QString reason;
+        const bool backedUp = backup(db, file, QString(), kV1, kV2, &reason);
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        const bool restored = backedUp && TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op);
+        ::umask(umaskBefore);
+        QVERIFY2(backedUp && restored, qPrintable(reason));
+        QCOMPARE(modeOf(file), 0600);
+        QVERIFY2(modes.size() == 3, qPrintable(QStringList(modes.keys()).join(QLatin1Char(' '))));
+        for (auto it = modes.cbegin(); it != modes.cend(); ++it)
+            QVERIFY2(it.value() == 0600, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value(), 0, 8)));
+        QVERIFY(modes.contains(QStringLiteral("private.qhfdk.part")));
+        QVERIFY(modes.contains(QStringLiteral("zqkbacktemp0.tmp")));
+        QCOMPARE(modeOf(db.path()), 0640);
+        QFile::remove(file);
+    }
+
+    // What a killed backup or restore left is removed; other files, and a backup still being
+    // written by someone else, stay.
+    void leftoversOfAKilledBackupAreRemoved()
+    {
+        const QString folder = path(QStringLiteral("stale"));
+        QVERIFY(QDir().mkpath(folder));
+        const QDir d(folder);
+        const QStringList stale{QStringLiteral("daro备份包_1A2B3C4D.qhfdk.part"), QStringLiteral("zqkverify_0F1E2D3C.tmp"),
+                                QStringLiteral("zqkbacktemp0.tmp")};
+        const QStringList kept{QStringLiteral("still.qhfdk"), QStringLiteral("notes.tmp"), QStringLiteral("other.part"),
+                               QStringLiteral("busy.qhfdk.part")};
+        for (const QString &n : stale + kept)
+            QVERIFY(writeFile(d.filePath(n), QByteArray(1000, 'x')));
+        const int fd = ::open(QFile::encodeName(d.filePath(QStringLiteral("busy.qhfdk.part"))).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const int removed = TShuJuBeiFenYuHuiFuFrm::QingLiCanLiuWenJian(folder);
+        ::close(fd);
+        QCOMPARE(removed, 3);
+        for (const QString &n : stale)
+            QVERIFY2(!QFile::exists(d.filePath(n)), qPrintable(n));
+        for (const QString &n : kept)
+            QVERIFY2(QFile::exists(d.filePath(n)), qPrintable(n));
+        QCOMPARE(TShuJuBeiFenYuHuiFuFrm::QingLiCanLiuWenJian(path(QStringLiteral("missing"))), 0);
     }
 
     void anotherVersionIsRefusedWithBothVersions()

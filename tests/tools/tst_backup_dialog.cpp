@@ -5,6 +5,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tools/UBackupFileHeadBlock.h"
 #include "tools/UShuJuBeiFenYuHuiFuFrm.h"
 
 #include <QAction>
@@ -216,6 +217,56 @@ private slots:
         QVERIFY(dm->IsConnected());
         QVERIFY(other->query("SELECT COUNT(*) FROM G_AE01_A1").value(0, 0).toLongLong() >= 1);
         QVERIFY(QDir(folder->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // A backup killed half-way leaves its unfinished copy, a restore its scratch copy beside
+    // the database: opening the dialog removes them and nothing else.
+    void openingRemovesWhatAKilledBackupLeft()
+    {
+        TMessageBoxRecorder boxes;
+        const QDir backups(folder->path());
+        const QDir databases = QFileInfo(db->path()).dir();
+        const QStringList stale{backups.filePath(QStringLiteral("b1.qhfdk.part")),
+                                backups.filePath(QStringLiteral("zqkverify_12345678.tmp")),
+                                databases.filePath(QStringLiteral("zqkbacktemp0.tmp"))};
+        const QStringList kept{backups.filePath(QStringLiteral("b1.txt")), databases.filePath(QStringLiteral("other.tmp"))};
+        for (const QString &f : stale + kept) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        auto frm = dialog();
+        for (const QString &f : stale)
+            QVERIFY2(!QFile::exists(f), qPrintable(f));
+        for (const QString &f : kept)
+            QVERIFY2(QFile::exists(f), qPrintable(f));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(boxes.count(), 0);
+        QFile::remove(databases.filePath(QStringLiteral("other.tmp")));
+    }
+
+    // An older backup without a digest is restored, and the person is told it was not verified.
+    void anOldBackupRestoresWithAWarning()
+    {
+        TMessageBoxRecorder boxes;
+        auto frm = dialog();
+        const QString file = backUp(*frm, boxes, QStringLiteral("old-format"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        TBackupFileHeadBlock h;
+        h.MsgGlobalBuffer = f.read(8192);
+        QVERIFY(h.GetObjectFromBuffer());
+        h.m_bYouJiaoYan = false;
+        QVERIFY(h.PutObjectToBuffer());
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(h.MsgGlobalBuffer), qint64(8192));
+        f.close();
+        frm->ShuaXinBeiFenLieBiao();
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        frm->Button_HuanYuan->click();
+        QCOMPARE(boxes.lastText(), kRestored + QStringLiteral("\r\n\r\n注意: 这个备份文件由旧版本程序生成,没有记录校验码,无法确认备份内容完整无损"));
+        QCOMPARE(quits, 1);
+        dm->Connect(db->params());
     }
 
     void theFolderIsCheckedWithAProbeFile()
