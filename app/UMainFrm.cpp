@@ -13,6 +13,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "db/ClinicDatabase.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,9 +26,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,7 +44,8 @@ constexpr int KeyDatabase = 203;
 constexpr int KeyThumbnailsHidden = 35;
 constexpr int KeyThumbnailPlace = 36;
 constexpr int HeartbeatMs = 60000;
-constexpr int HeartbeatMaxFailures = 3;
+// while the server is away the heartbeat looks for it this often
+constexpr int HeartbeatRetryMs = 10000;
 const char *const kNotAvailable = "该功能尚未提供";
 
 // Actions that do their own work instead of opening a window.
@@ -89,6 +93,18 @@ std::function<int(TLoginFrm &)> &TMainFrm::LoginRunner()
 {
     static std::function<int(TLoginFrm &)> runner = [](TLoginFrm &dlg) { return dlg.ShowModal(); };
     return runner;
+}
+
+QString &TMainFrm::EmbeddedDatabaseFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+static QString embeddedFolder()
+{
+    const QString folder = TMainFrm::EmbeddedDatabaseFolder();
+    return folder.isEmpty() ? TIniCfgDataModule::ProgramFolder() : folder;
 }
 
 std::function<void()> &TMainFrm::TerminateApplication()
@@ -145,6 +161,16 @@ TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner) : GLO_ChuangKou_Zh
     statusBar()->addWidget(Label_StatusBar_UserSN);
     statusBar()->addWidget(Label_StatusBar_UserDept, 1);
     statusBar()->addPermanentWidget(Label_StatusBar_DBEngineDate);
+    Label_StatusBar_Connection = new QLabel(this);
+    Label_StatusBar_Connection->setObjectName(QStringLiteral("Label_StatusBar_Connection"));
+    Label_StatusBar_Connection->hide();
+    statusBar()->addWidget(Label_StatusBar_Connection, 2);
+    if (MyDataModule())
+        connect(MyDataModule(), &TMyDataModule::Reconnected, this, [this] {
+            m_heartbeatFailures = 0;
+            Timer_TCP_XinTiaoBao->setInterval(HeartbeatMs);
+            showReconnected();
+        });
 
     Timer_TCP_XinTiaoBao = new QTimer(this);
     Timer_TCP_XinTiaoBao->setInterval(HeartbeatMs);
@@ -172,8 +198,12 @@ TMainFrm::~TMainFrm()
     Frame_Main3D1->SaveDataToConFig();
     TMessageManager::DefaultManager().Unsubscribe(m_loginmsglistener);
     TMessageManager::DefaultManager().Unsubscribe(m_suoluetu_msglistener);
-    if (MyDataModule())
-        MyDataModule()->Disconnect();
+    try {
+        if (MyDataModule())
+            MyDataModule()->Disconnect();
+    } catch (...) {
+        // a server that went away cannot be told goodbye
+    }
     if (g_mainFrm == this)
         g_mainFrm = nullptr;
 }
@@ -193,9 +223,13 @@ void TMainFrm::LoginMessageListenerProc()
     int result = GLO_ChuangKou_DuiHuaKuang::mrCancel;
     // the connection and the login window's own reads: a database that cannot be reached or
     // read is told with its reason, never left to end the program
+    if (!dm->IsConnected() && !offerMissingDatabase()) {
+        terminate();
+        return;
+    }
     try {
         if (!dm->IsConnected())
-            dm->Connect(TMyDataModule::connectionParams(*IniCfgDataModule, TIniCfgDataModule::ProgramFolder()));
+            dm->Connect(TMyDataModule::connectionParams(*IniCfgDataModule, embeddedFolder()));
         TLoginFrm dlg(this, m_pUSD);
         result = LoginRunner()(dlg);
     } catch (const std::exception &e) {
@@ -277,6 +311,66 @@ void TMainFrm::afterSignIn()
     });
 }
 
+bool TMainFrm::offerMissingDatabase()
+{
+    if (TMyDataModule::installationMode(*IniCfgDataModule) != TMyDataModule::ConnectMode::Embedded)
+        return true;
+    const fb::ConnectParams params = TMyDataModule::connectionParams(*IniCfgDataModule, embeddedFolder());
+    if (QFileInfo::exists(params.database))
+        return true;
+    // a first start, or a workstation whose database lives on the clinic's server
+    const int answer = TzqkFunPack::MessageBox_ConfirmOrClose(
+        QStringLiteral("没有找到本机数据库文件:\r\n%1\r\n\r\n"
+                       "是: 在本机新建一个空的诊所数据库;\r\n"
+                       "否: 连接诊所的数据库服务器(打开服务器连接设置);\r\n"
+                       "取消: 退出程序。")
+            .arg(QDir::toNativeSeparators(params.database)));
+    if (answer == TzqkFunPack::mrNo) {
+        if (TLoginFrm::ServerSettingsDialog())
+            TLoginFrm::ServerSettingsDialog()(this);
+        return TMyDataModule::installationMode(*IniCfgDataModule) == TMyDataModule::ConnectMode::Network;
+    }
+    if (answer != TzqkFunPack::mrYes)
+        return false;
+    QString name;
+    if (TzqkFunPack::InputQuery_Multi(QStringLiteral("新建诊所数据库"),
+                                      {QStringLiteral("诊所名称(打印在各种单据上,建库后不能修改;可以留空以后由实施人员填写)")},
+                                      {QString()}, [&](int mr, const QStringList &values) {
+                                          if (mr == TzqkFunPack::mrOk)
+                                              name = values.value(0).trimmed();
+                                      })
+        != TzqkFunPack::mrOk)
+        return false;
+    if (name.size() > 100) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("诊所名称不能超过100个字"));
+        return false;
+    }
+    QProgressDialog progress(QStringLiteral("正在新建诊所数据库..."), QString(), 0, 0, this);
+    progress.setWindowTitle(QStringLiteral("新建诊所数据库"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+    try {
+        fb::setEmbeddedLockFolder(fb::defaultEmbeddedLockFolder());
+        clinicdb::createClinicDatabase(
+            params,
+            [&progress](const QString &step) {
+                progress.setLabelText(QStringLiteral("正在新建诊所数据库...\n%1").arg(step));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            name);
+    } catch (const std::exception &e) {
+        progress.close();
+        TzqkFunPack::MessageBox_Error(
+            QStringLiteral("新建诊所数据库失败:\r\n%1").arg(TMyDataModule::UserErrorText(e)));
+        return false;
+    }
+    progress.close();
+    TzqkFunPack::MessageBox_Information(
+        QStringLiteral("诊所数据库已新建。请用\"系统管理员\"(密码为空)登录，登录后请立即设置密码。"));
+    return true;
+}
+
 void TMainFrm::loadBackground()
 {
     QPixmap picture;
@@ -289,28 +383,45 @@ void TMainFrm::Timer_TCP_XinTiaoBaoTimer()
 {
     TMyDataModule *dm = MyDataModule();
     // a call already waits on the server and shows its own notice
-    if (dm->FDConnection_MainFireBird().isBusy())
+    if (!dm || dm->FDConnection_MainFireBird().isBusy())
         return;
+    // nothing may leave a timer's slot: an error there would end the program and with it
+    // everything typed in the open windows
     try {
-        // a cancelled call cut the connection to a server that did not answer: take it up
-        // again once the server answers (the call itself waits with the notice)
-        if (dm->FDConnection_MainFireBird().isLost())
-            dm->Connect(fb::ConnectParams(dm->FDConnection_MainFireBird().params()));
+        // a lost connection is opened again by the call itself once the server answers
         dm->DBExecProc_GetDBServerDateTime();
-        m_heartbeatFailures = 0;
+        heartbeatAnswered();
         return;
-    } catch (const std::exception &) {
-        ++m_heartbeatFailures;
+    } catch (const std::exception &e) {
+        dm->FDConnection_MainFireBird().noteError(e);
+    } catch (...) {
     }
-    if (m_heartbeatFailures < HeartbeatMaxFailures)
-        return;
-    Timer_TCP_XinTiaoBao->stop();
-    MyDataModule()->Disconnect();
-    // unsaved work is at stake: say why the program ends before it does
-    TzqkFunPack::MessageBox_Error(QStringLiteral("与数据库服务器的连接已中断(连续%1次检测失败)，程序将退出。\r\n"
-                                                 "未保存的内容请在重新启动后核对。")
-                                      .arg(HeartbeatMaxFailures));
-    terminate();
+    ++m_heartbeatFailures;
+    // the server stays away: say so, keep every window open, and look again sooner
+    Label_StatusBar_Connection->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    Label_StatusBar_Connection->setText(
+        QStringLiteral("无法连接数据库服务器(连续%1次检测失败)，正在等待服务器恢复；已打开的窗口和未保存的内容保留，"
+                       "服务器恢复后即可继续存盘")
+            .arg(m_heartbeatFailures));
+    Label_StatusBar_Connection->show();
+    Timer_TCP_XinTiaoBao->setInterval(HeartbeatRetryMs);
+}
+
+void TMainFrm::heartbeatAnswered()
+{
+    const bool wasAway = m_heartbeatFailures > 0;
+    m_heartbeatFailures = 0;
+    Timer_TCP_XinTiaoBao->setInterval(HeartbeatMs);
+    if (wasAway)
+        showReconnected();
+}
+
+void TMainFrm::showReconnected()
+{
+    Label_StatusBar_Connection->setStyleSheet(QStringLiteral("color: #006000;"));
+    Label_StatusBar_Connection->setText(QStringLiteral("已重新连接数据库服务器 (%1)")
+                                            .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    Label_StatusBar_Connection->show();
 }
 
 void TMainFrm::buildActions()

@@ -31,6 +31,10 @@ public:
     static std::function<int(TLoginFrm &)> &LoginRunner();
     // Starts the end of the program (the application is told to quit).
     static std::function<void()> &TerminateApplication();
+    // Where the embedded database file lives (empty: beside the program).
+    static QString &EmbeddedDatabaseFolder();
+    // Ends the program without asking (after a restore, whose own message says it ends).
+    void EndProgram() { terminate(); }
 
     QAction *Action(const QString &name) const { return m_actions.value(name); }
     bool IsSignedIn() const { return m_signedIn; }
@@ -59,6 +63,8 @@ public:
     QLabel *Label_StatusBar_UserSN = nullptr;
     QLabel *Label_StatusBar_UserDept = nullptr;
     QLabel *Label_StatusBar_DBEngineDate = nullptr;
+    // what the heartbeat found: the server away, or the connection taken up again
+    QLabel *Label_StatusBar_Connection = nullptr;
     QLabel *Image_BeiJing = nullptr;
     QLabel *Text3D_JiGouMingCheng = nullptr;
     TFrame_Main3D *Frame_Main3D1 = nullptr;
@@ -67,6 +73,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void heartbeatAnswered();
+    // No embedded database file and no server: offers to create the database or to open the
+    // server settings; false when the person chose neither.
+    bool offerMissingDatabase();
+    void showReconnected();
     void LoginMessageListenerProc();
     void buildActions();
     void buildMenus();

@@ -155,7 +155,10 @@ void RegisterAllModuleWindows()
     // a restore ends the program: the running windows hold data of the replaced database
     RegisterModuleWindow(QStringLiteral("Action_ShuJuBeiFenYuHuiFu"), [](QWidget *mw, TmyUserSecurityData &usd) -> QWidget * {
         return new TShuJuBeiFenYuHuiFuFrm(mw, usd, kProgramDataV1, kProgramDataV2, [] {
-            if (TMainFrm::TerminateApplication())
+            // the restore already said the program ends: no second question on the way out
+            if (TMainFrm *main = MainFrm())
+                main->EndProgram();
+            else if (TMainFrm::TerminateApplication())
                 TMainFrm::TerminateApplication()();
         });
     });

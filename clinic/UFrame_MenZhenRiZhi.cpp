@@ -53,8 +53,9 @@ TFrame_MenZhenRiZhi::TFrame_MenZhenRiZhi(QWidget *parent) : TFrame_BingRen(paren
     setObjectName(QStringLiteral("Frame_MenZhenRiZhi"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
+    // the caption above the buttons: beside them the frame needs more than half the workbench
+    col->addWidget(new QLabel(QStringLiteral("当前人员历次门诊登记日志:"), this));
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("当前人员历次门诊登记日志:"), this));
     top->addStretch(1);
     Button_XieRiZhi = new QPushButton(QStringLiteral("写门诊日志"), this);
     Button_GuanHu = new QPushButton(QStringLiteral("门诊日志管护"), this);
@@ -312,6 +313,12 @@ void TFrame_MenZhenRiZhi::CheXiaoShenQian()
         }
         const fb::DataSet at = MyDataModule()->Query(
             QStringLiteral("SELECT SHENQIANSHIJIAN FROM G_MR_A1 WHERE MENZHENJILUSN = :N"), {{QStringLiteral("N"), r.sn}});
+        if (at.isEmpty()) {
+            TzqkFunPack::MessageBox_Error(QStringLiteral("该门诊日志已不存在,可能已被其他工作站删除,请刷新后再试") +
+                                          timeAndDiagnosis(r));
+            ShuaXin(r.sn);
+            return;
+        }
         const int days = TzqkFunPack_Text::MyContainDays(at.value(0, 0).toDateTime(),
                                                          MyDataModule()->DBExecProc_GetDBServerDateTime());
         const int limit = m_pUSD->XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN;

@@ -44,7 +44,10 @@ void SetMyDataModule(TMyDataModule *module)
     g_module = module;
 }
 
-TMyDataModule::TMyDataModule(QObject *parent) : QObject(parent) {}
+TMyDataModule::TMyDataModule(QObject *parent) : QObject(parent)
+{
+    m_connection.setRevivedHandler([this] { emit Reconnected(); });
+}
 
 TMyDataModule::~TMyDataModule()
 {
@@ -91,11 +94,19 @@ void TMyDataModule::Connect(const fb::ConnectParams &params)
 void TMyDataModule::Disconnect()
 {
     m_statements.clear();
+    m_retiredStatements.clear();
     m_connection.close();
 }
 
 fb::Statement &TMyDataModule::Command(const QString &sql)
 {
+    m_connection.reviveIfLost();
+    if (m_statementsOpenCount != m_connection.openCount()) {
+        for (const auto &s : std::as_const(m_statements))
+            m_retiredStatements.push_back(s);
+        m_statements.clear();
+        m_statementsOpenCount = m_connection.openCount();
+    }
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
         it = m_statements.insert(sql, std::shared_ptr<fb::Statement>(m_connection.prepare(sql).release()));
@@ -126,7 +137,19 @@ bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *err
         m_lastDbError.reset();
     }
     try {
-        m_connection.startTransaction();
+        const bool wasLost = m_connection.isLost();
+        try {
+            m_connection.startTransaction();
+        } catch (const std::exception &e) {
+            // the start found that the server went away (and may be back): nothing of the
+            // operation ran yet, so start it once more on a new connection
+            // (not when the person cancelled a call to a hung server)
+            m_connection.noteError(e);
+            if (!outermost || wasLost || !m_connection.isLost()
+                || fb::classifyError(e) != fb::ErrorKind::Connection)
+                throw;
+            m_connection.startTransaction();
+        }
     } catch (const std::exception &e) {
         if (error)
             *error = errorText(e);
@@ -161,6 +184,7 @@ void TMyDataModule::noteFailure(const std::exception &e)
     if (!m_lastErrorText.isEmpty() && dynamic_cast<const OperationError *>(&e))
         return;
     m_lastErrorText = UserErrorText(e);
+    m_connection.noteError(e);
     if (auto fe = dynamic_cast<const fb::Error *>(&e))
         m_lastDbError = std::make_shared<fb::Error>(*fe);
     else

@@ -67,6 +67,11 @@ public:
     // Opens the connection; throws fb::Error with the database's message on failure.
     void Connect(const fb::ConnectParams &params);
     void Disconnect();
+signals:
+    // A connection lost to a server that went away was opened again.
+    void Reconnected();
+
+public:
     bool IsConnected() const { return m_connection.isOpen(); }
     ConnectMode mode() const { return m_mode; }
     fb::Connection &FDConnection_MainFireBird() { return m_connection; }
@@ -720,6 +725,10 @@ private:
     std::shared_ptr<fb::Error> m_lastDbError; // codes of the last failure, kept for rethrowing
     ConnectMode m_mode = ConnectMode::Embedded;
     QHash<QString, std::shared_ptr<fb::Statement>> m_statements;
+    quint64 m_statementsOpenCount = 0; // the connection's open the cached statements belong to
+    // Statements of a connection opened again: a caller may still hold one by reference, so
+    // they are kept (unusable) until the next disconnect.
+    std::vector<std::shared_ptr<fb::Statement>> m_retiredStatements;
     QHash<QString, QString> m_HanZiPinYinDictionary;
 };
 

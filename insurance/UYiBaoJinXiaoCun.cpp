@@ -703,6 +703,10 @@ QString TYiBaoJinXiaoCun::ShangChuanChuShiKuCun(const fb::DataSet &ds, int row, 
                                                              "WHERE B.MLSN = :MLSN ORDER BY A.RUKUSHIJIAN DESC "
                                                              "FETCH FIRST 1 ROWS ONLY"),
                                               {{"MLSN", mlsn}});
+        if (latest.isEmpty())
+            return QStringLiteral("[ %1 ]这个药品没有入库记录(可能已被其他工作站删除),无法取得生产日期、有效期和单价,"
+                                  "不允许上传!")
+                .arg(name);
         const QString rx = ds.value(row, QStringLiteral("YPSFCFY")).toBool() ? QStringLiteral("1") : QStringLiteral("0");
         const Decimal qty = Decimal::fromInt(k.kuCun());
 

@@ -27,8 +27,10 @@
 #include <QApplication>
 #include <QHash>
 #include <QPrinterInfo>
+#include <stdexcept>
 
 namespace {
+const char *const kNoPrinting = "打印模块没有启动,不能打印或设计打印样式。请重新启动程序后再试。";
 
 QHash<QString, TFrame_PRN::Creator> &creators()
 {
@@ -354,6 +356,8 @@ void TFrame_PRN::BangDing(const QStringList &aliasesA, const QStringList &aliase
                           bool withB, bool withC)
 {
     TFRDataModule *fr = FRDataModule();
+    if (!fr)
+        throw std::runtime_error(kNoPrinting);
     fr->UnbindAll();
     fr->F_A().table = &FR_MT_A;
     fr->F_A().aliases = aliasesA;
@@ -365,6 +369,15 @@ void TFrame_PRN::BangDing(const QStringList &aliasesA, const QStringList &aliase
         fr->F_C().table = &FR_MT_C;
         fr->F_C().aliases = aliasesC;
     }
+}
+
+// Printing needs the report engine's module, which the program makes at start.
+static bool printingReady()
+{
+    if (FRDataModule())
+        return true;
+    TzqkFunPack::MessageBox_Error(QString::fromUtf8(kNoPrinting));
+    return false;
 }
 
 static bool obtainTemplate(const TmyUserSecurityData *usd, const QString &leibie, QByteArray &ms, QString &printer)
@@ -404,6 +417,8 @@ static bool withChosenTemplate(const QString &leibie, const TmyUserSecurityData 
 
 bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
 {
+    if (!printingReady())
+        return false;
     BangDingShuJuJi();
     return withChosenTemplate(DaYinLeiBie(), usd, [usd](TfrxReport &rep, const QString &printer) {
         rep.PrinterName = printer;
@@ -427,6 +442,8 @@ bool TFrame_PRN::YunXingDaYin(const TmyUserSecurityData *usd)
 
 bool TFrame_PRN::YunXingSheJi(const TmyUserSecurityData *usd)
 {
+    if (!printingReady())
+        return false;
     BangDingShuJuJi();
     return withChosenTemplate(DaYinLeiBie(), usd, [](TfrxReport &rep, const QString &) {
         return rep.DesignReport(QApplication::activeWindow());

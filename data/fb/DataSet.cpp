@@ -30,7 +30,21 @@ int DataSet::requireField(const QString &name) const
 
 QVariant DataSet::value(int row, const QString &name) const
 {
-    return m_rows.at(row).at(requireField(name));
+    const int col = requireField(name);
+    checkCell(row, col);
+    return m_rows.at(row).at(col);
+}
+
+void DataSet::rowMissing(int row) const
+{
+    throw Error(QStringLiteral("要读取的数据记录不存在(可能已被其他工作站删除或修改)，请刷新后重试。(第%1行，共%2行)")
+                    .arg(row + 1)
+                    .arg(m_rows.size()));
+}
+
+void DataSet::columnMissing(int col) const
+{
+    throw Error(QStringLiteral("读取数据时列号超出范围(第%1列，共%2列)").arg(col + 1).arg(m_fields.size()));
 }
 
 int DataSet::addField(const Field &field)

@@ -33,17 +33,30 @@ public:
     int fieldCount() const { return m_fields.size(); }
     int rowCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    const Field &field(int col) const { return m_fields.at(col); }
+    const Field &field(int col) const
+    {
+        checkColumn(col);
+        return m_fields.at(col);
+    }
     const QVector<Field> &fields() const { return m_fields; }
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(const QString &name) const;
 
-    // A NULL reads as an invalid QVariant.
-    QVariant value(int row, int col) const { return m_rows.at(row).at(col); }
+    // A NULL reads as an invalid QVariant. A row or column that is not there (a row another
+    // workstation removed between two statements) throws fb::Error, never reads past the end.
+    QVariant value(int row, int col) const
+    {
+        checkCell(row, col);
+        return m_rows.at(row).at(col);
+    }
     QVariant value(int row, const QString &name) const;
     // Dates come back as a date-time at midnight, the kind TValue carries.
     TValue tvalue(int row, const QString &name) const;
-    bool isNull(int row, int col) const { return !m_rows.at(row).at(col).isValid(); }
+    bool isNull(int row, int col) const
+    {
+        checkCell(row, col);
+        return !m_rows.at(row).at(col).isValid();
+    }
 
     // In-memory table use.
     int addField(const Field &field);
@@ -53,7 +66,11 @@ public:
     void setValue(int row, const QString &name, const QVariant &value);
     void removeRow(int row) { m_rows.removeAt(row); }
     void clearRows() { m_rows.clear(); }
-    const QVector<QVariant> &row(int row) const { return m_rows.at(row); }
+    const QVector<QVariant> &row(int row) const
+    {
+        checkCell(row, 0, false);
+        return m_rows.at(row);
+    }
 
     // Each row an object keyed by field name; decimals as exact text, times in ISO form,
     // binary data in base64.
@@ -61,6 +78,20 @@ public:
 
 private:
     int requireField(const QString &name) const;
+    void checkCell(int row, int col, bool withColumn = true) const
+    {
+        if (row < 0 || row >= m_rows.size())
+            rowMissing(row);
+        if (withColumn)
+            checkColumn(col);
+    }
+    void checkColumn(int col) const
+    {
+        if (col < 0 || col >= m_fields.size())
+            columnMissing(col);
+    }
+    [[noreturn]] void rowMissing(int row) const;
+    [[noreturn]] void columnMissing(int col) const;
 
     QVector<Field> m_fields;
     QHash<QString, int> m_index; // upper-cased name -> column

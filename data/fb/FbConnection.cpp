@@ -177,6 +177,35 @@ void Connection::open(const ConnectParams &params)
     }
     m_params = params;
     m_lost = false;
+    ++m_openCount;
+}
+
+void Connection::fail(const FbException &e)
+{
+    const Error error = detail::toError(e);
+    noteError(error);
+    throw error;
+}
+
+void Connection::noteError(const std::exception &e)
+{
+    if (m_attachment && classifyError(e) == ErrorKind::Connection)
+        m_lost = true;
+}
+
+void Connection::reviveIfLost()
+{
+    if (!m_lost || m_depth > 0 || m_reviving || m_callInFlight)
+        return;
+    struct Reviving {
+        bool &flag;
+        ~Reviving() { flag = false; }
+    } reviving{m_reviving = true};
+    const ConnectParams params = m_params;
+    close(); // the dead attachment and every statement prepared on it
+    open(params);
+    if (m_onRevived)
+        m_onRevived();
 }
 
 void Connection::createDatabase(const ConnectParams &params)
@@ -256,7 +285,7 @@ ITransaction *Connection::startRaw(bool readOnly)
     } catch (const FbException &e) {
         if (tpb)
             tpb->dispose();
-        detail::rethrow(e);
+        fail(e);
     }
 }
 
@@ -267,6 +296,8 @@ static QString savepointName(int depth)
 
 void Connection::startTransaction()
 {
+    if (m_depth == 0)
+        reviveIfLost();
     if (detail::gateActive()) {
         runGated([&] { startTransaction(); });
         return;
@@ -299,7 +330,7 @@ void Connection::commit()
         m_transaction = nullptr;
         m_depth = 0;
     } catch (const FbException &e) {
-        detail::rethrow(e); // still open: the caller rolls back
+        fail(e); // still open: the caller rolls back
     }
 }
 
@@ -326,7 +357,12 @@ void Connection::rollback()
         t->rollback(&st.w);
     } catch (const FbException &e) {
         t->release();
-        detail::rethrow(e);
+        const Error error = detail::toError(e);
+        noteError(error);
+        // the server dropped the transaction together with the connection
+        if (m_lost)
+            return;
+        throw error;
     }
 }
 
@@ -360,7 +396,7 @@ void Connection::endWork(bool automatic, bool ok)
             t->release();
         }
         if (ok)
-            detail::rethrow(e);
+            fail(e);
     }
 }
 
@@ -374,6 +410,7 @@ void Connection::savepointCommand(const QString &sql)
 
 void Connection::executeImmediate(const QString &sql)
 {
+    reviveIfLost();
     if (detail::gateActive()) {
         runGated([&] { executeImmediate(sql); });
         return;
@@ -387,13 +424,14 @@ void Connection::executeImmediate(const QString &sql)
         m_attachment->execute(&st.w, t, 0, sql.toUtf8().constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     } catch (const FbException &e) {
         endWork(automatic, false);
-        detail::rethrow(e);
+        fail(e);
     }
     endWork(automatic, true);
 }
 
 std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 {
+    reviveIfLost();
     if (detail::gateActive()) {
         std::unique_ptr<Statement> r;
         runGated([&] { r = prepare(sql); });
@@ -406,6 +444,7 @@ std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 
 std::unique_ptr<Statement> Connection::prepareAsWritten(const QString &sql)
 {
+    reviveIfLost();
     if (detail::gateActive()) {
         std::unique_ptr<Statement> r;
         runGated([&] { r = prepareAsWritten(sql); });
@@ -418,6 +457,7 @@ std::unique_ptr<Statement> Connection::prepareAsWritten(const QString &sql)
 
 DataSet Connection::query(const QString &sql, const Params &params)
 {
+    reviveIfLost();
     if (detail::gateActive()) {
         DataSet r;
         runGated([&] { r = query(sql, params); });
@@ -430,6 +470,7 @@ DataSet Connection::query(const QString &sql, const Params &params)
 
 qint64 Connection::execute(const QString &sql, const Params &params)
 {
+    reviveIfLost();
     if (detail::gateActive()) {
         qint64 r;
         runGated([&] { r = execute(sql, params); });

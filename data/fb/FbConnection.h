@@ -20,6 +20,7 @@ class ITransaction;
 class IStatement;
 class IMessageMetadata;
 class IResultSet;
+class FbException;
 } // namespace Firebird
 
 namespace fb {
@@ -99,9 +100,18 @@ public:
     // A call of this connection is running on its database thread while the caller waits
     // (see FbWait.h); another call from the waiting thread is refused meanwhile.
     bool isBusy() const { return m_callInFlight; }
-    // A cancelled call cut the connection to a server that did not answer: every further
-    // call fails until it is opened again.
+    // The connection to the server is gone: a cancelled call cut it, or the server went away
+    // (restarted, network cut). The next call outside a transaction opens it again.
     bool isLost() const { return m_lost; }
+    // Marks the connection lost when `e` says the server side of it is gone.
+    void noteError(const std::exception &e);
+    // Opens a lost connection again with its own parameters; nothing when it is not lost or a
+    // transaction is open. Throws (and stays lost) while the server cannot be reached.
+    void reviveIfLost();
+    // Grows with every successful open: statements prepared before belong to a gone attachment.
+    quint64 openCount() const { return m_openCount; }
+    // Called after a lost connection was opened again.
+    void setRevivedHandler(std::function<void()> handler) { m_onRevived = std::move(handler); }
 
 private:
     friend class Statement;
@@ -112,6 +122,8 @@ private:
     Firebird::ITransaction *startRaw(bool readOnly);
     // SAVEPOINT, RELEASE and ROLLBACK TO run for every nested operation: prepared once each.
     void savepointCommand(const QString &sql);
+    // Throws the database's error, marking the connection lost when the server side is gone.
+    [[noreturn]] void fail(const Firebird::FbException &e);
 
     ConnectParams m_params;
     Firebird::IAttachment *m_attachment = nullptr;
@@ -121,6 +133,9 @@ private:
     std::map<QString, std::unique_ptr<Statement>> m_savepointStatements;
     bool m_callInFlight = false;
     bool m_lost = false;
+    bool m_reviving = false;
+    quint64 m_openCount = 0;
+    std::function<void()> m_onRevived;
     std::unique_ptr<detail::DbThread, detail::DbThreadDeleter> m_dbThread; // last: joined first
 };
 

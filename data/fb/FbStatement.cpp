@@ -686,7 +686,7 @@ Statement::Statement(Connection *connection, const QString &sql, bool namedParam
     } catch (const FbException &e) {
         connection->endWork(automatic, false);
         d->releaseAll();
-        detail::rethrow(e);
+        connection->fail(e);
     }
     connection->endWork(automatic, true);
     connection->registerStatement(this);
@@ -782,7 +782,7 @@ qint64 Statement::execute()
         affected = d->singleRowInsert ? 1 : static_cast<qint64>(d->stmt->getAffectedRecords(&st.w));
     } catch (const FbException &e) {
         m_connection->endWork(automatic, false);
-        detail::rethrow(e);
+        m_connection->fail(e);
     } catch (...) {
         m_connection->endWork(automatic, false);
         throw;
@@ -816,7 +816,7 @@ DataSet Statement::executeQuery()
         if (rs)
             rs->release();
         m_connection->endWork(automatic, false);
-        detail::rethrow(e);
+        m_connection->fail(e);
     } catch (...) {
         if (rs)
             rs->release();
@@ -845,7 +845,7 @@ DataSet Statement::openCursor()
                                         d->outMeta, 0);
     } catch (const FbException &e) {
         d->closeCursorQuietly();
-        detail::rethrow(e);
+        m_connection->fail(e);
     } catch (...) {
         d->closeCursorQuietly();
         throw;
@@ -875,7 +875,7 @@ int Statement::fetchCursor(DataSet &into, int maxRows)
         }
     } catch (const FbException &e) {
         d->closeCursorQuietly();
-        detail::rethrow(e);
+        m_connection->fail(e);
     } catch (...) {
         d->closeCursorQuietly();
         throw;

@@ -218,6 +218,12 @@ void Connection::runGated(const std::function<void()> &job)
         return;
     if (state->aborted)
         m_lost = true;
+    try {
+        std::rethrow_exception(state->error);
+    } catch (const std::exception &e) {
+        noteError(e); // a server that went away: the next call opens the connection again
+    } catch (...) {
+    }
     if (state->cancelled) {
         try {
             std::rethrow_exception(state->error);

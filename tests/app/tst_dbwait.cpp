@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -315,6 +316,63 @@ private slots:
         QCOMPARE(main.HeartbeatFailures(), 0);
         QVERIFY(!dm->FDConnection_MainFireBird().isLost());
         QVERIFY(dm->DBExecProc_GetDBServerDateTime().isValid());
+    }
+
+    // The server is killed and started again on its data while the program is signed in:
+    // the program never ends itself, says in the status bar that the server is away, and the
+    // next save after the server is back succeeds on a connection opened anew, whether or not
+    // the heartbeat noticed the outage.
+    void aServerRestartKeepsTheProgramAndTheNextSaveSucceeds_data()
+    {
+        QTest::addColumn<int>("beatsWhileAway");
+        QTest::newRow("heartbeat noticed") << 4;
+        QTest::newRow("nothing ran meanwhile") << 0;
+    }
+    void aServerRestartKeepsTheProgramAndTheNextSaveSucceeds()
+    {
+        QFETCH(int, beatsWhileAway);
+        testsupport::PrivateServer server;
+        if (!server.isRunning())
+            QSKIP("no Firebird server can run in this run");
+        fb::ConnectParams params = server.params();
+        params.connectTimeoutSeconds = 5;
+        startDataModule(params);
+        int terminations = 0;
+        TMainFrm::TerminateApplication() = [&terminations] { ++terminations; };
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        QVERIFY(main.IsSignedIn());
+        TDBWaitNotice notice(NeverMs);
+        WaiterScope scope(&notice);
+        auto *status = main.findChild<QLabel *>(QStringLiteral("Label_StatusBar_Connection"));
+        QVERIFY(status);
+        QSignalSpy reconnected(dm.get(), &TMyDataModule::Reconnected);
+        const QString save = QStringLiteral("UPDATE G_AC01 SET JIGOUMINGCHENG = JIGOUMINGCHENG");
+
+        server.kill();
+        for (int i = 0; i < beatsWhileAway; ++i)
+            main.Timer_TCP_XinTiaoBaoTimer();
+        QCOMPARE(main.HeartbeatFailures(), beatsWhileAway);
+        if (beatsWhileAway > 0) {
+            QVERIFY(dm->FDConnection_MainFireBird().isLost());
+            QVERIFY2(status->text().contains(QStringLiteral("无法连接数据库服务器")), qPrintable(status->text()));
+            // a save while the server is away fails with the reason and loses nothing else
+            QVERIFY(!dm->RunOperation([&] { dm->Execute(save); }));
+            QVERIFY2(dm->LastErrorText().contains(QStringLiteral("无法连接数据库服务器")), qPrintable(dm->LastErrorText()));
+        }
+        QCOMPARE(terminations, 0);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(main.IsSignedIn());
+
+        server.restart();
+        QString error;
+        QVERIFY2(dm->RunOperation([&] { dm->Execute(save); }, &error), qPrintable(error));
+        QCOMPARE(reconnected.count(), 1);
+        QVERIFY(!dm->FDConnection_MainFireBird().isLost());
+        QVERIFY2(status->text().contains(QStringLiteral("已重新连接数据库服务器")), qPrintable(status->text()));
+        main.Timer_TCP_XinTiaoBaoTimer();
+        QCOMPARE(main.HeartbeatFailures(), 0);
+        QCOMPARE(terminations, 0);
     }
 };
 

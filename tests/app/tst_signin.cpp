@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <openssl/evp.h>
@@ -482,24 +484,101 @@ private slots:
         QVERIFY2(boxes.lastText().contains(QStringLiteral("数据库文件已损坏")), qPrintable(boxes.lastText()));
     }
 
-    void heartbeatEndsAfterThreeFailuresInARow()
+    // No embedded database file at start: the program offers to create one (with the clinic's
+    // name), or to open the server settings, or ends when the person chooses neither.
+    void aMissingDatabaseIsOfferedNotFatal_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<bool>("settingsOpened");
+        QTest::newRow("create it") << int(TzqkFunPack::mrYes) << true << false;
+        QTest::newRow("server settings") << int(TzqkFunPack::mrNo) << false << true;
+        QTest::newRow("neither") << int(TzqkFunPack::mrCancel) << false << false;
+    }
+    void aMissingDatabaseIsOfferedNotFatal()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, created);
+        QFETCH(bool, settingsOpened);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        TMainFrm::EmbeddedDatabaseFolder() = folder.path();
+        struct Restore {
+            ~Restore()
+            {
+                TMainFrm::EmbeddedDatabaseFolder().clear();
+                TLoginFrm::ServerSettingsDialog() = nullptr;
+            }
+        } restore;
+        int settings = 0;
+        TLoginFrm::ServerSettingsDialog() = [&settings](QWidget *) { ++settings; };
+        bool loginShown = false;
+        TMainFrm::LoginRunner() = [&](TLoginFrm &) {
+            loginShown = true;
+            return int(GLO_ChuangKou_DuiHuaKuang::mrCancel);
+        };
+        dm->Disconnect();
+        TMessageBoxRecorder boxes;
+        boxes.queueConfirm(answer);
+        boxes.queueInputQuery(TzqkFunPack::mrOk, {QStringLiteral("长青社区卫生服务站")});
+        {
+            TMainFrm main(UserSecurityData());
+            QVERIFY(!main.IsSignedIn());
+        }
+        const QString file = QDir(folder.path()).filePath(QStringLiteral("RIVU_DATA.FDB"));
+        QVERIFY2(boxes.boxes.value(0).text.contains(QDir::toNativeSeparators(file)), qPrintable(boxes.boxes.value(0).text));
+        QCOMPARE(QFileInfo::exists(file), created);
+        QCOMPARE(loginShown, created);
+        QCOMPARE(settings, settingsOpened ? 1 : 0);
+        QCOMPARE(terminations, 1); // the login was cancelled, or nothing was chosen
+        if (created) {
+            QVERIFY(boxes.lastText().contains(QStringLiteral("诊所数据库已新建")));
+            fb::ConnectParams p = db->params();
+            p.database = file;
+            fb::Connection c;
+            c.open(p);
+            QCOMPARE(c.query("SELECT TRIM(JIGOUMINGCHENG) FROM G_AC01").value(0, 0).toString(),
+                     QStringLiteral("长青社区卫生服务站"));
+        }
+    }
+
+    // After a restore the program ends without asking whether to end.
+    void endProgramDoesNotAsk()
+    {
+        testsupport::signInAsAdministrator();
+        TMessageBoxRecorder boxes;
+        TMainFrm main(UserSecurityData());
+        QVERIFY(main.IsSignedIn());
+        main.show();
+        main.EndProgram();
+        QCOMPARE(terminations, 1);
+        QVERIFY(main.close());
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The heartbeat never ends the program: while the database cannot be reached it says so
+    // in the status bar and keeps every window, and says when the connection is back.
+    void heartbeatKeepsTheProgramWhileTheDatabaseIsAway()
     {
         testsupport::signInAsAdministrator();
         TMessageBoxRecorder boxes;
         TMainFrm main(UserSecurityData());
         QVERIFY(!main.HeartbeatTimer()->isActive()); // embedded: never runs
+        auto *status = main.findChild<QLabel *>(QStringLiteral("Label_StatusBar_Connection"));
+        QVERIFY(status);
         dm->Disconnect();
-        main.Timer_TCP_XinTiaoBaoTimer();
-        main.Timer_TCP_XinTiaoBaoTimer();
-        QCOMPARE(main.HeartbeatFailures(), 2);
+        for (int i = 0; i < 5; ++i)
+            main.Timer_TCP_XinTiaoBaoTimer();
+        QCOMPARE(main.HeartbeatFailures(), 5);
+        QCOMPARE(terminations, 0);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY2(status->text().contains(QStringLiteral("无法连接数据库服务器")), qPrintable(status->text()));
+        QVERIFY(main.IsSignedIn());
         dm->Connect(db->params());
         main.Timer_TCP_XinTiaoBaoTimer();
         QCOMPARE(main.HeartbeatFailures(), 0);
-        dm->Disconnect();
-        for (int i = 0; i < 3; ++i)
-            main.Timer_TCP_XinTiaoBaoTimer();
-        QCOMPARE(terminations, 1);
-        QVERIFY(boxes.lastText().contains(QStringLiteral("程序将退出")));
+        QVERIFY2(status->text().contains(QStringLiteral("已重新连接数据库服务器")), qPrintable(status->text()));
+        QCOMPARE(terminations, 0);
     }
 };
 

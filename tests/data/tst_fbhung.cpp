@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <ibase.h>
@@ -200,13 +201,65 @@ private slots:
         QVERIFY(!waiter.rescued);
         QVERIFY(c.isLost());
         QVERIFY(!c.isBusy());
-        QVERIFY_THROWS_EXCEPTION(fb::Error, c.query(One));
 
+        // once the server answers again, the next call opens the connection anew by itself
         server.resume();
-        c.close();
-        c.open(server.params());
-        QVERIFY(!c.isLost());
+        const quint64 opens = c.openCount();
         QCOMPARE(c.query(One).value(0, 0).toInt(), 1);
+        QVERIFY(!c.isLost());
+        QCOMPARE(c.openCount(), opens + 1);
+    }
+
+    // A server killed under its connections and started again: the first call finds the
+    // connection broken and marks it lost (a server away fails every call while it stays
+    // away), the next call after the server is back opens it anew; statements prepared on the
+    // broken connection fail cleanly; a transaction cut by the kill is rolled back.
+    void aServerRestartIsRiddenOut_data()
+    {
+        QTest::addColumn<bool>("withWaiter");
+        QTest::newRow("calls on the database thread") << true;
+        QTest::newRow("calls in place") << false;
+    }
+    void aServerRestartIsRiddenOut()
+    {
+        QFETCH(bool, withWaiter);
+        testsupport::PrivateServer server;
+        if (!server.isRunning())
+            QSKIP("no Firebird server can run in this run");
+        fb::ConnectParams params = server.params();
+        params.connectTimeoutSeconds = 5;
+        fb::Connection c;
+        c.open(params);
+        QCOMPARE(c.query(One).value(0, 0).toInt(), 1);
+        auto kept = c.prepare(One);
+        ScriptedWaiter waiter;
+        waiter.cancelAfterMs = GenerousMs; // the calls end by themselves
+        std::optional<WaiterScope> scope;
+        if (withWaiter)
+            scope.emplace(&waiter);
+        c.startTransaction();
+
+        server.kill();
+        QVERIFY_THROWS_EXCEPTION(fb::Error, c.query(One));
+        QVERIFY(c.isLost());
+        c.rollback(); // the cut transaction: nothing to keep, nothing thrown at the caller's cleanup
+        QVERIFY(!c.inTransaction());
+        // while the server is away every call fails, and the connection stays lost
+        try {
+            c.query(One);
+            QFAIL("a call to a server that is away returned");
+        } catch (const fb::Error &e) {
+            QCOMPARE(fb::classifyError(e), fb::ErrorKind::Connection);
+        }
+        QVERIFY(c.isLost());
+
+        server.restart();
+        QCOMPARE(c.query(One).value(0, 0).toInt(), 1);
+        QVERIFY(!c.isLost());
+        QVERIFY_THROWS_EXCEPTION(fb::Error, kept->executeQuery());
+        c.startTransaction();
+        QCOMPARE(c.execute("UPDATE G_AC01 SET JIGOUMINGCHENG = JIGOUMINGCHENG"), 1);
+        c.commit();
     }
 
     void cancelStopsALongQueryAndTheConnectionStaysUsable_data()

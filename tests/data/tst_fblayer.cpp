@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+#include <functional>
+#include <vector>
+
 using fb::Params;
 
 class TestFbLayer : public QObject {
@@ -178,6 +181,42 @@ private slots:
     {
         auto s = conn->prepare("SELECT 1 FROM RDB$DATABASE WHERE 1 = :ONE");
         QVERIFY_THROWS_EXCEPTION(fb::Error, s->setParam("TWO", 2));
+    }
+
+    // A row that another workstation removed between two statements: reading past the rows
+    // (or columns) of a result is a clear database-layer error, never a read past the end.
+    void readingPastTheResultIsAnError_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("fragment");
+        const QString none = QStringLiteral("SELECT 1 AS A FROM RDB$DATABASE WHERE 1 = 0");
+        const QString one = QStringLiteral("SELECT 1 AS A FROM RDB$DATABASE");
+        QTest::newRow("no rows") << none << 0 << 0 << QStringLiteral("数据记录不存在");
+        QTest::newRow("row after the last") << one << 1 << 0 << QStringLiteral("数据记录不存在");
+        QTest::newRow("negative row") << one << -1 << 0 << QStringLiteral("数据记录不存在");
+        QTest::newRow("column after the last") << one << 0 << 1 << QStringLiteral("列号超出范围");
+    }
+    void readingPastTheResultIsAnError()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QString, fragment);
+        const fb::DataSet ds = conn->query(sql);
+        std::vector<std::function<void()>> reads{[&] { ds.value(row, col); }, [&] { ds.isNull(row, col); }};
+        if (col == 0)
+            reads.push_back([&] { ds.value(row, QStringLiteral("A")); });
+        for (const auto &read : reads) {
+            QString message;
+            try {
+                read();
+            } catch (const fb::Error &e) {
+                message = e.message();
+            }
+            QVERIFY2(message.contains(fragment), qPrintable(message));
+        }
     }
 
     void createRefusesExistingFile()

@@ -284,6 +284,18 @@ private slots:
         QCOMPARE(boxes->count(), 0);
     }
 
+    // Without the report engine's module (a start that failed to make it) a print is refused
+    // with a message instead of ending the program.
+    void noReportModuleIsToldNotCrashed()
+    {
+        bill(5006, 42, "0", "25", {{1001, 2, "12.5", true, "甲类"}});
+        fr.reset();
+        QVERIFY(!FRDataModule());
+        QVERIFY(!frame()->DaYinShuJu(&usd, 5006, {}));
+        QCOMPARE(printed.size(), 0);
+        QVERIFY2(boxes->lastText().contains(QStringLiteral("打印模块没有启动")), qPrintable(boxes->lastText()));
+    }
+
     // Printing twice gives the same data but for the print date.
     void reprintIsIdentical()
     {

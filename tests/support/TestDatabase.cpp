@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <csignal>
 #include <netinet/in.h>
@@ -199,6 +200,39 @@ void PrivateServer::stop()
     resume();
     QProcess::execute(QStringLiteral("bash"), {serverScript(), QStringLiteral("stop"), m_dir});
     m_pid = 0;
+}
+
+void PrivateServer::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(pid_t(m_pid), SIGKILL);
+    // not our child: wait until it is gone (or a zombie nobody reaps here)
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(m_pid);
+    for (;;) {
+        QFile f(stat);
+        if (!f.open(QIODevice::ReadOnly))
+            break;
+        const QByteArray line = f.readAll();
+        const int close = line.lastIndexOf(')');
+        if (close < 0 || line.mid(close + 2, 1) == "Z")
+            break;
+        QThread::msleep(20);
+    }
+    m_pid = 0;
+    m_paused = false;
+}
+
+void PrivateServer::restart()
+{
+    if (m_pid > 0 || m_dir.isEmpty())
+        return;
+    QProcess p;
+    p.start(QStringLiteral("bash"), {serverScript(), QStringLiteral("restart"), m_dir});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error("the private Firebird server did not start again: "
+                                 + p.readAllStandardError().toStdString());
+    m_pid = p.readAllStandardOutput().trimmed().toLongLong();
 }
 
 void PrivateServer::pause()

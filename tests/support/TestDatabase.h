@@ -62,6 +62,10 @@ public:
     // SIGSTOP / SIGCONT: a server that hangs without closing its connections.
     void pause();
     void resume();
+    // SIGKILL: the server dies under its connections, as at a power cut or a crash.
+    void kill();
+    // Starts the server again on its folder, port and data after kill() or stop().
+    void restart();
 
 private:
     QString m_dir;
