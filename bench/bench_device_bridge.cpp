@@ -46,10 +46,15 @@ double percentile(std::vector<double> v, double p)
     return v[size_t(std::min<double>(v.size() - 1, p * (v.size() - 1) + 0.5))];
 }
 
+// Each app from a loopback address of its own, as devices of a clinic have theirs (the bridge
+// lets only a few connections of one address wait for their login at once).
 std::unique_ptr<testsupport::FakeBridgeApp> app(quint16 port)
 {
+    static std::atomic<int> next{0};
+    const int n = next++;
+    const QString from = QStringLiteral("127.0.%1.%2").arg(1 + n / 250 % 250).arg(1 + n % 250);
     auto a = std::make_unique<testsupport::FakeBridgeApp>();
-    if (!a->connectTo(QStringLiteral("127.0.0.1"), port) || !a->login(kAccount.user, kAccount.password))
+    if (!a->connectTo(QStringLiteral("127.0.0.1"), port, 5000, from) || !a->login(kAccount.user, kAccount.password))
         return nullptr;
     return a;
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -23,10 +24,24 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
+#include <utility>
 #include <vector>
 
+#include <sys/socket.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace bridgeserver {
+
+// How often a connection waiting for another's turn (a login of its address, a BLOB answer)
+// looks again.
+constexpr int kTurnPollMs = 50;
+// A BLOB answer is handed to the socket while less than this waits to be sent.
+constexpr qint64 kSendAhead = 1024 * 1024;
 
 // What every connection of one running server shares.
 struct Shared {
@@ -37,7 +52,8 @@ struct Shared {
 
     struct Failures {
         int count = 0;
-        qint64 openAt = 0; // steady-clock ns from which a new login is looked at
+        qint64 openAt = 0;            // steady-clock ns from which a new login is looked at
+        const void *turn = nullptr;   // the connection whose login is being looked at
     };
     QMutex failMutex;
     QHash<QString, Failures> failures;
@@ -46,6 +62,17 @@ struct Shared {
     QMutex sessionsMutex;
     std::vector<QThread *> sessions;
     std::atomic<int> live{0};
+
+    QMutex countMutex;
+    QHash<QString, int> waiting; // connections per address that have not logged in
+    int loggedIn = 0;
+
+    QMutex blobMutex;
+    std::deque<const void *> blobQueue;
+    int blobActive = 0;
+    int blobMost = 0;
+
+    std::atomic<qint64> largestBuffer{0};
 
     void audit(const QString &address, const QString &request, const QString &outcome)
     {
@@ -57,21 +84,35 @@ struct Shared {
             sink(line);
     }
 
-    // rounded up: a login is never looked at before its moment
-    qint64 loginWaitMs(const QString &address)
+    // 0 when `who`'s login may be looked at now (the address's turn is then its own until
+    // loginFailed, loginSucceeded or leaveLoginTurn); else the ms to wait before asking again,
+    // rounded up: a login is never looked at before its moment.
+    qint64 loginTurn(const QString &address, const void *who)
     {
         QMutexLocker lock(&failMutex);
-        const auto it = failures.constFind(address);
-        if (it == failures.constEnd())
-            return 0;
-        const qint64 ns = it->openAt - clock.nsecsElapsed();
+        Failures &f = failures[address];
+        if (f.turn && f.turn != who)
+            return kTurnPollMs;
+        f.turn = who;
+        const qint64 ns = f.openAt - clock.nsecsElapsed();
         return ns > 0 ? (ns + 999999) / 1000000 : 0;
+    }
+    void leaveLoginTurn(const QString &address, const void *who)
+    {
+        QMutexLocker lock(&failMutex);
+        const auto it = failures.find(address);
+        if (it == failures.end() || it->turn != who)
+            return;
+        it->turn = nullptr;
+        if (it->count == 0)
+            failures.erase(it);
     }
     void loginFailed(const QString &address)
     {
         QMutexLocker lock(&failMutex);
         Failures &f = failures[address];
         ++f.count;
+        f.turn = nullptr;
         f.openAt = clock.nsecsElapsed() + qint64(TServerContainer1::LoginDelayAfterFailures(f.count)) * 1000000;
     }
     int failuresInARow(const QString &address)
@@ -83,6 +124,68 @@ struct Shared {
     {
         QMutexLocker lock(&failMutex);
         failures.remove(address);
+    }
+
+    bool admitWaiting(const QString &address)
+    {
+        QMutexLocker lock(&countMutex);
+        int &n = waiting[address];
+        if (n >= TServerContainer1::MaxWaitingPerAddress)
+            return false;
+        ++n;
+        return true;
+    }
+    void leaveWaiting(const QString &address)
+    {
+        QMutexLocker lock(&countMutex);
+        const auto it = waiting.find(address);
+        if (it != waiting.end() && --*it <= 0)
+            waiting.erase(it);
+    }
+    // A waiting connection becomes a logged-in one, when there is room.
+    bool admitLoggedIn(const QString &address)
+    {
+        QMutexLocker lock(&countMutex);
+        if (loggedIn >= TServerContainer1::MaxConnections)
+            return false;
+        ++loggedIn;
+        const auto it = waiting.find(address);
+        if (it != waiting.end() && --*it <= 0)
+            waiting.erase(it);
+        return true;
+    }
+    void leaveLoggedIn()
+    {
+        QMutexLocker lock(&countMutex);
+        --loggedIn;
+    }
+
+    // Whether `who` may start its BLOB answer now; the waiting ones go in the order they came.
+    bool blobTurn(const void *who)
+    {
+        QMutexLocker lock(&blobMutex);
+        auto it = std::find(blobQueue.begin(), blobQueue.end(), who);
+        if (it == blobQueue.end())
+            it = blobQueue.insert(blobQueue.end(), who);
+        if (blobActive + int(it - blobQueue.begin()) >= TServerContainer1::MaxBlobAnswersAtOnce)
+            return false;
+        blobQueue.erase(it);
+        blobMost = qMax(blobMost, ++blobActive);
+        return true;
+    }
+    void leaveBlobTurn(const void *who, bool held)
+    {
+        QMutexLocker lock(&blobMutex);
+        blobQueue.erase(std::remove(blobQueue.begin(), blobQueue.end(), who), blobQueue.end());
+        if (held)
+            --blobActive;
+    }
+
+    void noteBuffered(qint64 bytes)
+    {
+        qint64 seen = largestBuffer.load();
+        while (bytes > seen && !largestBuffer.compare_exchange_weak(seen, bytes)) {
+        }
     }
 
     // Both compared whole, through digests of equal length, so the time taken says nothing
@@ -100,14 +203,16 @@ struct Shared {
     }
 };
 
-// One device connection, living on its own thread.
+// One device connection, living on its own thread. It arrives counted as waiting for its
+// login (the listener admitted it); it leaves the count it is in when it ends.
 class Session : public QObject {
 public:
-    Session(qintptr fd, std::shared_ptr<Shared> shared)
-        : m_fd(fd), m_shared(std::move(shared)),
+    Session(qintptr fd, QString address, std::shared_ptr<Shared> shared)
+        : m_fd(fd), m_address(std::move(address)), m_shared(std::move(shared)),
           m_reader(TServerContainer1::MaxRequestPayload, TServerContainer1::MaxRequestText)
     {
     }
+    ~Session() override { release(); }
 
     void start()
     {
@@ -116,19 +221,29 @@ public:
             finish();
             return;
         }
-        m_address = m_socket->peerAddress().toString();
-        if (m_address.startsWith(QLatin1String("::ffff:")))
-            m_address = m_address.mid(7);
+        // unread bytes stay in the network until the frame reader has room for them
+        m_socket->setReadBufferSize(TServerContainer1::SocketReadAhead);
         QObject::connect(m_socket, &QTcpSocket::readyRead, this, [this] { readSome(); });
         QObject::connect(m_socket, &QTcpSocket::disconnected, this, [this] { finish(); });
+        QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (m_blob) {
+                m_stall.start(TServerContainer1::SendStallMs);
+                sendBlob();
+            }
+        });
         m_loginTimer.setSingleShot(true);
         QObject::connect(&m_loginTimer, &QTimer::timeout, this, [this] {
-            if (!m_loggedIn) {
+            if (!m_loggedIn && !m_loginArrived) {
                 m_shared->audit(m_address, QStringLiteral("login"), QStringLiteral("timeout"));
                 finish();
             }
         });
         m_loginTimer.start(TServerContainer1::LoginTimeoutMs);
+        m_stall.setSingleShot(true);
+        QObject::connect(&m_stall, &QTimer::timeout, this, [this] {
+            m_shared->audit(m_address, QStringLiteral("send"), QStringLiteral("stalled"));
+            finish();
+        });
     }
 
 private:
@@ -137,6 +252,7 @@ private:
         if (m_done)
             return;
         m_done = true;
+        release();
         if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
             // the last answer (a refused login) reaches the device before the line closes
             while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(2000)) {
@@ -146,25 +262,47 @@ private:
         QThread::currentThread()->quit();
     }
 
+    // Gives back the turns and the place in the counts this connection holds.
+    void release()
+    {
+        dropBlob();
+        m_shared->leaveBlobTurn(this, std::exchange(m_blobTurn, false));
+        m_shared->leaveLoginTurn(m_address, this);
+        if (m_counted) {
+            m_counted = false;
+            if (m_loggedIn)
+                m_shared->leaveLoggedIn();
+            else
+                m_shared->leaveWaiting(m_address);
+        }
+    }
+
     void send(const QByteArray &json)
     {
         if (m_socket && !m_done)
             m_socket->write(bridge::encodeFrame(json));
     }
 
+    qint64 unread() const { return m_socket->bytesAvailable() + m_reader.buffered(); }
+
     void readSome()
     {
-        if (m_done || m_waitingForLogin)
+        if (m_done || m_busy)
             return;
-        while (m_socket->bytesAvailable() > 0 && m_reader.room() > 0)
-            m_reader.append(m_socket->read(qMin<qint64>(m_reader.room(), 256 * 1024)));
+        if (m_loginArrived && !m_loggedIn) {
+            m_shared->noteBuffered(unread());
+            if (unread() > 0)
+                tooMuchBeforeLogin();
+            return;
+        }
         for (;;) {
-            if (m_done || m_waitingForLogin)
-                return;
+            while (m_socket->bytesAvailable() > 0 && m_reader.room() > 0)
+                m_reader.append(m_socket->read(qMin<qint64>(m_reader.room(), TServerContainer1::SocketReadAhead)));
+            m_shared->noteBuffered(unread());
             QByteArray json;
             const auto st = m_reader.next(json);
             if (st == bridge::FrameReader::Status::NeedMore)
-                return;
+                return; // the socket is empty: the reader has room while a frame is incomplete
             QJsonObject msg;
             if (st == bridge::FrameReader::Status::Bad || !bridge::parseObject(json, msg)) {
                 m_shared->audit(m_address, QStringLiteral("frame"), QStringLiteral("bad-frame"));
@@ -172,7 +310,16 @@ private:
                 return;
             }
             handle(msg);
+            if (m_done || m_busy || (m_loginArrived && !m_loggedIn))
+                return;
         }
+    }
+
+    // A device sends its login and waits for the answer; anything more before it is a flood.
+    void tooMuchBeforeLogin()
+    {
+        m_shared->audit(m_address, QStringLiteral("login"), QStringLiteral("data-before-answer"));
+        finish();
     }
 
     void handle(const QJsonObject &msg)
@@ -185,7 +332,14 @@ private:
                 finish();
                 return;
             }
-            loginWhenOpen(msg);
+            m_loginArrived = true;
+            m_loginTimer.stop();
+            if (unread() > 0) {
+                tooMuchBeforeLogin();
+                return;
+            }
+            m_login = msg;
+            loginWhenOpen();
             return;
         }
         if (type != QLatin1String("call")) {
@@ -196,21 +350,20 @@ private:
         call(msg);
     }
 
-    // Earlier failures from this address: look at this attempt only once their wait is over.
-    // A precise timer, checked again when it fires: a coarse one may fire early.
-    void loginWhenOpen(const QJsonObject &msg)
+    // One login of an address is looked at at a time, and only once the wait set by the
+    // address's last failure is over. A precise timer, checked again when it fires: a coarse
+    // one may fire early.
+    void loginWhenOpen()
     {
-        const qint64 wait = m_shared->loginWaitMs(m_address);
+        if (m_done)
+            return;
+        const qint64 wait = m_shared->loginTurn(m_address, this);
         if (wait > 0) {
-            m_waitingForLogin = true;
-            QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this, msg] { loginWhenOpen(msg); });
+            QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this] { loginWhenOpen(); });
             return;
         }
-        const bool waited = m_waitingForLogin;
-        m_waitingForLogin = false;
-        login(msg);
-        if (waited)
-            readSome();
+        // nothing is unread here: what came during the wait closed the connection
+        login(m_login);
     }
 
     void login(const QJsonObject &msg)
@@ -225,22 +378,39 @@ private:
             return;
         }
         m_shared->loginSucceeded(m_address);
+        if (!m_shared->admitLoggedIn(m_address)) {
+            m_shared->audit(m_address, QStringLiteral("login"), QStringLiteral("too-many-connections"));
+            send(R"({"type":"login","ok":false,"error":"连接桥的连接已满，请稍后再连接"})");
+            finish();
+            return;
+        }
         m_loggedIn = true;
-        m_loginTimer.stop();
         m_shared->audit(m_address, QStringLiteral("login"), QStringLiteral("ok"));
         send(R"({"type":"login","ok":true,"role":"SYSTEM"})");
     }
 
+    static QByteArray jsonValueText(const QJsonValue &v)
+    {
+        return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    }
+
     void call(const QJsonObject &msg)
     {
-        const QJsonValue id = msg.value(QStringLiteral("id"));
-        const QByteArray idText = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        const QByteArray idText = jsonValueText(msg.value(QStringLiteral("id")));
         const QString cls = msg.value(QStringLiteral("class")).toString();
         const QString method = msg.value(QStringLiteral("method")).toString();
         const QJsonArray args = msg.value(QStringLiteral("args")).toArray();
+        const bool ours = cls == QLatin1String(TServerMethods1::ClassName);
+        if (ours && method == QLatin1String("SQLLookup_Singleton_BLOB")) {
+            m_busy = true;
+            m_blobHead = R"({"type":"result","id":)" + idText + R"(,"result":)";
+            m_blobArgs = args;
+            startBlob();
+            return;
+        }
         TBridgeReply reply;
         QString what;
-        if (cls != QLatin1String(TServerMethods1::ClassName)) {
+        if (!ours) {
             reply.error = QStringLiteral("没有这个类");
             reply.outcome = QStringLiteral("no-such-class");
             what = QStringLiteral("(unknown class)");
@@ -254,11 +424,56 @@ private:
         if (reply.error.isEmpty())
             out += R"("result","id":)" + idText + R"(,"result":)" + reply.resultJson + '}';
         else
-            out += R"("error","id":)" + idText + R"(,"error":)" +
-                   QJsonDocument(QJsonArray{reply.error}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + '}';
+            out += R"("error","id":)" + idText + R"(,"error":)" + jsonValueText(reply.error) + '}';
         send(out);
         m_shared->audit(m_address, what.trimmed(), reply.outcome);
     }
+
+    // A package is read and sent only in its turn, and a piece at a time as the device takes
+    // it: its bytes are the only whole copy in memory.
+    void startBlob()
+    {
+        if (m_done)
+            return;
+        if (!m_shared->blobTurn(this)) {
+            QTimer::singleShot(kTurnPollMs, this, [this] { startBlob(); });
+            return;
+        }
+        m_blobTurn = true;
+        bool ok = false;
+        QByteArray bytes = m_shared->methods->SQLLookup_Singleton_BLOB(m_blobArgs.at(0), &ok);
+        m_blob = std::make_unique<TBridgeBlobFrame>(std::exchange(m_blobHead, QByteArray()), std::move(bytes),
+                                                    QByteArray("}"));
+        m_shared->audit(m_address,
+                        QStringLiteral("TServerMethods1.SQLLookup_Singleton_BLOB ") + requestName(m_blobArgs),
+                        ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+        m_stall.start(TServerContainer1::SendStallMs);
+        sendBlob();
+    }
+
+    void sendBlob()
+    {
+        while (m_blob && !m_done && m_socket->bytesToWrite() < kSendAhead) {
+            const QByteArray piece = m_blob->next();
+            if (m_blob->failed()) {
+                m_shared->audit(m_address, QStringLiteral("send"), QStringLiteral("failed"));
+                finish();
+                return;
+            }
+            m_socket->write(piece);
+            if (m_blob->atEnd()) {
+                dropBlob();
+                m_stall.stop();
+                m_shared->leaveBlobTurn(this, std::exchange(m_blobTurn, false));
+                m_busy = false;
+                // the calls that came meanwhile, from the event loop rather than from within
+                QMetaObject::invokeMethod(this, [this] { readSome(); }, Qt::QueuedConnection);
+                return;
+            }
+        }
+    }
+
+    void dropBlob() { m_blob.reset(); }
 
     // The catalogue names of a call's request(s) for the audit; a name that is not one of
     // ours is not repeated (it is the device's text).
@@ -278,26 +493,37 @@ private:
     }
 
     qintptr m_fd;
+    QString m_address;
     std::shared_ptr<Shared> m_shared;
     bridge::FrameReader m_reader;
     QTcpSocket *m_socket = nullptr;
     QTimer m_loginTimer;
-    QString m_address;
+    QTimer m_stall;
+    QJsonObject m_login;
+    QByteArray m_blobHead;
+    QJsonArray m_blobArgs;
+    std::unique_ptr<TBridgeBlobFrame> m_blob;
+    bool m_counted = true;       // in the waiting count, or the logged-in one once m_loggedIn
+    bool m_loginArrived = false; // the login frame came (it may still wait for its turn)
     bool m_loggedIn = false;
-    bool m_waitingForLogin = false;
+    bool m_busy = false;         // a BLOB answer is waiting for its turn or being sent
+    bool m_blobTurn = false;
     bool m_done = false;
 };
 
 class SessionThread : public QThread {
 public:
-    SessionThread(qintptr fd, std::shared_ptr<Shared> shared) : m_fd(fd), m_shared(std::move(shared)) {}
+    SessionThread(qintptr fd, QString address, std::shared_ptr<Shared> shared)
+        : m_fd(fd), m_address(std::move(address)), m_shared(std::move(shared))
+    {
+    }
 
 protected:
     void run() override
     {
         ++m_shared->live;
         {
-            Session session(m_fd, m_shared);
+            Session session(m_fd, m_address, m_shared);
             session.start();
             exec();
         }
@@ -306,8 +532,22 @@ protected:
 
 private:
     qintptr m_fd;
+    QString m_address;
     std::shared_ptr<Shared> m_shared;
 };
+
+// The IPv4 address of an accepted socket's peer; "" when unknown.
+QString peerAddress(qintptr fd)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&ss), &len) != 0)
+        return {};
+    const QHostAddress a(reinterpret_cast<const sockaddr *>(&ss));
+    bool v4 = false;
+    const quint32 ip = a.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : a.toString();
+}
 
 class Listener : public QTcpServer {
 public:
@@ -327,14 +567,18 @@ protected:
                 ++it;
             }
         }
-        if (int(list.size()) >= TServerContainer1::MaxConnections) {
+        // only the not-yet-logged-in ones are limited here, per address: idle connections
+        // from one machine cannot keep the devices of the others out
+        const QString address = peerAddress(fd);
+        if (address.isEmpty() || !m_shared->admitWaiting(address)) {
             QTcpSocket refused;
             if (refused.setSocketDescriptor(fd))
                 refused.abort();
-            m_shared->audit(QStringLiteral("-"), QStringLiteral("connect"), QStringLiteral("too-many-connections"));
+            m_shared->audit(address.isEmpty() ? QStringLiteral("-") : address, QStringLiteral("connect"),
+                            QStringLiteral("too-many-waiting"));
             return;
         }
-        auto *t = new SessionThread(fd, m_shared);
+        auto *t = new SessionThread(fd, address, m_shared);
         list.push_back(t);
         t->start();
     }
@@ -353,10 +597,24 @@ TServerContainer1::TServerContainer1(const fb::ConnectParams &database, QObject 
     m_sink = [](const QString &line) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
         QDir().mkpath(dir);
-        QFile f(dir + QStringLiteral("/bridge-audit.log"));
-        if (f.open(QIODevice::Append | QIODevice::Text))
-            f.write(line.toUtf8() + '\n');
+        AppendAuditLine(dir + QStringLiteral("/bridge-audit.log"), line);
     };
+}
+
+void TServerContainer1::AppendAuditLine(const QString &path, const QString &line, qint64 maxBytes, int kept)
+{
+    static QMutex mutex; // two bridges of two windows may share the file
+    QMutexLocker lock(&mutex);
+    if (QFileInfo(path).size() >= maxBytes) {
+        const auto aside = [&path](int n) { return path + QLatin1Char('.') + QString::number(n); };
+        QFile::remove(aside(qMax(1, kept)));
+        for (int n = qMax(1, kept) - 1; n >= 1; --n)
+            QFile::rename(aside(n), aside(n + 1));
+        QFile::rename(path, aside(1));
+    }
+    QFile f(path);
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        f.write(line.toUtf8() + '\n');
 }
 
 TServerContainer1::~TServerContainer1()
@@ -429,6 +687,15 @@ bool TServerContainer1::Start(const QString &address, quint16 port, QString *err
     if (!host.setAddress(address.trimmed()) || host.protocol() != QAbstractSocket::IPv4Protocol)
         return fail(QStringLiteral("请先选择本机的一个IP地址!"));
 
+#ifdef __GLIBC__
+    // A package read for a device is one block of tens of megabytes. glibc raises its threshold
+    // for giving such blocks their own mapping each time one is freed, after which it keeps
+    // them in the freeing thread's heap: eight devices updating, each on its own thread, would
+    // leave eight packages' worth of memory behind. Its initial threshold, kept fixed, returns
+    // every large block to the system when it is freed.
+    static const bool fixedThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    Q_UNUSED(fixedThreshold);
+#endif
     auto shared = std::make_shared<Shared>();
     shared->account = m_account;
     shared->methods = std::make_unique<TServerMethods1>(
@@ -499,6 +766,27 @@ void TServerContainer1::Stop()
 int TServerContainer1::ConnectionCount() const
 {
     return m_shared ? m_shared->live.load() : 0;
+}
+
+int TServerContainer1::LoggedInCount() const
+{
+    if (!m_shared)
+        return 0;
+    QMutexLocker lock(&m_shared->countMutex);
+    return m_shared->loggedIn;
+}
+
+qint64 TServerContainer1::LargestReadBuffer() const
+{
+    return m_shared ? m_shared->largestBuffer.load() : 0;
+}
+
+int TServerContainer1::MostBlobAnswersAtOnce() const
+{
+    if (!m_shared)
+        return 0;
+    QMutexLocker lock(&m_shared->blobMutex);
+    return m_shared->blobMost;
 }
 
 int TServerContainer1::FailedLoginsInARow(const QString &address) const

@@ -9,6 +9,13 @@
 // on a thread of its own, so neither a slow device nor a long answer ever holds the GUI
 // thread; database work runs on the bridge's own connections. Every request leaves one audit
 // line (time, address, request, outcome; never a value).
+//
+// A peer on the clinic's network may be hostile: a connection holds at most one frame of
+// unread bytes, and one that sends anything more before its login is answered is closed;
+// only a few connections per address may wait for their login, and only logged-in ones count
+// against MaxConnections; the logins of one address are looked at one at a time, each after
+// the wait its predecessor's failure set; upgrade packages go out a few at a time and a piece
+// at a time.
 
 #include "UBridgeCatalogue.h"
 #include "data/fb/FbConnection.h"
@@ -39,15 +46,29 @@ public:
     // Local settings of the bridge account (the password is sealed).
     static constexpr int SettingUser = 50882;
     static constexpr int SettingPassword = 50883;
-    // Connections served at once; more are closed at once.
+    // Logged-in connections served at once; a login beyond them is refused.
     static constexpr int MaxConnections = 64;
+    // Connections of one address that have not logged in yet; more are closed at once.
+    static constexpr int MaxWaitingPerAddress = 4;
     // Bridge database connections shared by the connections' requests.
     static constexpr int DatabaseConnections = 4;
-    // A connection that has not logged in by then is closed.
-    static constexpr int LoginTimeoutMs = 15000;
+    // A connection whose login has not arrived by then is closed (a login that arrived waits
+    // for its turn and its delay, however long).
+    static constexpr int LoginTimeoutMs = 5000;
     // Limits of an incoming frame: on the wire, and inflated.
     static constexpr qint64 MaxRequestPayload = 1024 * 1024;
     static constexpr qint64 MaxRequestText = 4 * 1024 * 1024;
+    // What a connection's socket takes from the network ahead of the frame being read: a
+    // connection never holds more than ReadBufferLimit unread bytes.
+    static constexpr qint64 SocketReadAhead = 64 * 1024;
+    static constexpr qint64 ReadBufferLimit = 5 /* frame header */ + MaxRequestPayload + SocketReadAhead;
+    // BLOB answers (upgrade packages) being read and sent at once; other devices wait their
+    // turn. A device that takes nothing of its answer for SendStallMs is dropped.
+    static constexpr int MaxBlobAnswersAtOnce = 2;
+    static constexpr int SendStallMs = 60000;
+    // The audit file is set aside (.1, .2, …) once it passes AuditFileMaxBytes.
+    static constexpr qint64 AuditFileMaxBytes = 4 * 1024 * 1024;
+    static constexpr int AuditFilesKept = 5;
 
     // `database` is what the bridge opens its own connections with (the program's database).
     explicit TServerContainer1(const fb::ConnectParams &database, QObject *owner = nullptr);
@@ -66,6 +87,10 @@ public:
     // Where the audit lines go (called from the connections' threads, one line at a time);
     // by default a file "bridge-audit.log" in the program's data folder.
     void SetAuditSink(std::function<void(const QString &line)> sink);
+    // Appends a line to the audit file `path`; a file past `maxBytes` is first renamed
+    // path.1 (path.1 becoming path.2, …; the oldest beyond `kept` removed).
+    static void AppendAuditLine(const QString &path, const QString &line, qint64 maxBytes = AuditFileMaxBytes,
+                                int kept = AuditFilesKept);
 
     // Listens on `address` (one IPv4 address) and `port` (0: any free port). False with the
     // reason, in Chinese, when no account is set, the address is not one, or the port is taken.
@@ -74,8 +99,13 @@ public:
     bool IsRunning() const { return m_listener != nullptr; }
     quint16 Port() const { return m_port; }
 
-    // Connections being served now.
+    // Connections being served now, and those of them that have logged in.
     int ConnectionCount() const;
+    int LoggedInCount() const;
+    // The most unread bytes one connection held since Start.
+    qint64 LargestReadBuffer() const;
+    // The most BLOB answers under way at one moment since Start.
+    int MostBlobAnswersAtOnce() const;
     // Failed logins from `address` since its last successful one.
     int FailedLoginsInARow(const QString &address) const;
 

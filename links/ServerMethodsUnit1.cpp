@@ -4,7 +4,10 @@
 #include "core/Decimal.h"
 
 #include <QJsonDocument>
+#include <QtEndian>
 #include <cmath>
+#include <utility>
+#include <zlib.h>
 #include <limits>
 
 namespace {
@@ -129,23 +132,206 @@ double TServerMethods1::DaysFromDateTime(const QDateTime &dt)
     return day + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+namespace {
+
+// Byte values as JSON numbers, the comma before each but the first of the whole array.
+void appendByteNumbers(QByteArray &out, const char *bytes, qsizetype n, bool first)
+{
+    // each value's text with the comma before it, written straight into the array's memory
+    struct Table {
+        char text[256][4];
+        quint8 length[256];
+    };
+    static const Table table = [] {
+        Table t{};
+        for (int i = 0; i < 256; ++i) {
+            const QByteArray s = ',' + QByteArray::number(i);
+            memcpy(t.text[i], s.constData(), size_t(s.size()));
+            t.length[i] = quint8(s.size());
+        }
+        return t;
+    }();
+    if (n <= 0)
+        return;
+    const qsizetype at = out.size();
+    out.resize(at + n * 4);
+    char *p = out.data() + at;
+    char *const start = p;
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint8 b = quint8(bytes[i]);
+        memcpy(p, table.text[b], 4);
+        p += table.length[b];
+    }
+    if (first) { // no comma before the array's first value
+        memmove(start, start + 1, size_t(p - start - 1));
+        --p;
+    }
+    out.resize(p - out.constData());
+}
+
+qint64 byteNumbersLength(const QByteArray &bytes)
+{
+    qint64 n = bytes.isEmpty() ? 0 : bytes.size() - 1;
+    for (const char c : bytes) {
+        const quint8 b = quint8(c);
+        n += b < 10 ? 1 : b < 100 ? 2 : 3;
+    }
+    return n;
+}
+
+} // namespace
+
 QByteArray TServerMethods1::BytesToJsonArray(const QByteArray &bytes)
 {
-    static const auto numbers = [] {
-        std::vector<QByteArray> n(256);
-        for (int i = 0; i < 256; ++i)
-            n[size_t(i)] = QByteArray::number(i);
-        return n;
-    }();
     QByteArray out;
     out.reserve(bytes.size() * 4 + 2);
     out.append('[');
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (i)
-            out.append(',');
-        out.append(numbers[quint8(bytes.at(i))]);
-    }
+    appendByteNumbers(out, bytes.constData(), bytes.size(), true);
     out.append(']');
+    return out;
+}
+
+// ---------------------------------------------------------------- a BLOB answer in pieces
+
+struct TBridgeBlobFrame::Z {
+    z_stream zs{};
+    bool open = false;
+    ~Z()
+    {
+        if (open)
+            deflateEnd(&zs);
+    }
+};
+
+namespace {
+constexpr qsizetype kBlobBytesPerPiece = 64 * 1024;
+constexpr qsizetype kBlobFramePiece = 256 * 1024;
+} // namespace
+
+TBridgeBlobFrame::TBridgeBlobFrame(QByteArray head, QByteArray bytes, QByteArray tail)
+    : m_head(std::move(head)), m_bytes(std::move(bytes)), m_tail(std::move(tail)), m_z(std::make_unique<Z>())
+{
+    const qint64 textLength = m_head.size() + 2 + byteNumbersLength(m_bytes) + m_tail.size();
+    if (textLength <= bridge::CompressAbove) {
+        m_small = bridge::encodeFrame(m_head + TServerMethods1::BytesToJsonArray(m_bytes) + m_tail);
+        m_payloadSize = m_small.size() - bridge::HeaderSize;
+        return;
+    }
+    // the same compressor as encodeFrame's: fastest level, zlib stream
+    m_z->open = deflateInit(&m_z->zs, Z_BEST_SPEED) == Z_OK;
+    if (!m_z->open) {
+        m_failed = true;
+        m_stage = Stage::Done;
+        return;
+    }
+    while (m_textPart != 3) {
+        if (!deflatePiece(nullptr)) {
+            m_failed = true;
+            m_stage = Stage::Done;
+            return;
+        }
+    }
+    m_payloadSize = m_sent;
+    if (m_payloadSize > qint64(std::numeric_limits<quint32>::max())) { // longer than a frame can say
+        m_failed = true;
+        m_stage = Stage::Done;
+        return;
+    }
+    rewind();
+}
+
+TBridgeBlobFrame::~TBridgeBlobFrame() = default;
+
+void TBridgeBlobFrame::rewind()
+{
+    deflateReset(&m_z->zs);
+    m_textPart = 0;
+    m_textPos = 0;
+    m_sent = 0;
+}
+
+QByteArray TBridgeBlobFrame::textPiece()
+{
+    switch (m_textPart) {
+    case 0:
+        m_textPart = 1;
+        return m_head;
+    case 1: {
+        QByteArray out;
+        const qsizetype n = qMin<qsizetype>(kBlobBytesPerPiece, m_bytes.size() - m_textPos);
+        out.reserve(n * 4 + 2);
+        if (m_textPos == 0)
+            out.append('[');
+        appendByteNumbers(out, m_bytes.constData() + m_textPos, n, m_textPos == 0);
+        m_textPos += n;
+        if (m_textPos >= m_bytes.size()) {
+            out.append(']');
+            m_textPart = 2;
+        }
+        return out;
+    }
+    case 2:
+        m_textPart = 3;
+        return m_tail;
+    default:
+        return {};
+    }
+}
+
+bool TBridgeBlobFrame::deflatePiece(QByteArray *out)
+{
+    QByteArray piece = textPiece();
+    const bool last = m_textPart == 3;
+    z_stream &zs = m_z->zs;
+    zs.next_in = reinterpret_cast<Bytef *>(piece.data());
+    zs.avail_in = uInt(piece.size());
+    unsigned char buf[64 * 1024];
+    int r = Z_OK;
+    do {
+        zs.next_out = buf;
+        zs.avail_out = sizeof buf;
+        r = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+        if (r == Z_STREAM_ERROR)
+            return false;
+        const qsizetype made = qsizetype(sizeof buf - zs.avail_out);
+        m_sent += made;
+        if (out)
+            out->append(reinterpret_cast<const char *>(buf), made);
+    } while (zs.avail_out == 0);
+    return zs.avail_in == 0 && (!last || r == Z_STREAM_END);
+}
+
+QByteArray TBridgeBlobFrame::next()
+{
+    if (m_stage == Stage::Done)
+        return {};
+    if (m_stage == Stage::Header) {
+        if (!m_small.isEmpty()) {
+            m_stage = Stage::Done;
+            return std::exchange(m_small, QByteArray());
+        }
+        m_stage = Stage::Body;
+        QByteArray h(bridge::HeaderSize, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(m_payloadSize), h.data());
+        h[4] = char(bridge::FlagZlib);
+        return h;
+    }
+    QByteArray out;
+    while (out.size() < kBlobFramePiece && m_textPart != 3) {
+        if (!deflatePiece(&out) || m_sent > m_payloadSize) {
+            m_failed = true;
+            m_stage = Stage::Done;
+            return {};
+        }
+    }
+    if (m_textPart == 3) {
+        m_stage = Stage::Done;
+        if (m_sent != m_payloadSize) {
+            m_failed = true;
+            return {};
+        }
+        m_bytes = QByteArray(); // the package's memory goes back as soon as it is sent
+    }
     return out;
 }
 

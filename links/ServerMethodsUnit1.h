@@ -8,6 +8,7 @@
 // The methods are safe to call from several threads at once.
 
 #include "UBridgeCatalogue.h"
+#include "UBridgeFrame.h"
 #include "data/fb/FbConnection.h"
 
 #include <QByteArray>
@@ -111,6 +112,44 @@ private:
 
     std::shared_ptr<TBridgeDbPool> m_pool;
     TBridgeCatalogue m_catalogue;
+};
+
+// The frame answering a SQLLookup_Singleton_BLOB call, made a piece at a time: an upgrade package
+// of tens of megabytes would be four times its size as JSON text, and a copy of that per device
+// updating. The text (`head`, the bytes as a JSON array, `tail`) is made and compressed on the
+// fly, once to learn the frame's length for its header and once more while it is sent; the
+// receiver gets the very frame encodeFrame would have made of the whole text.
+class TBridgeBlobFrame {
+public:
+    TBridgeBlobFrame(QByteArray head, QByteArray bytes, QByteArray tail);
+    ~TBridgeBlobFrame();
+    TBridgeBlobFrame(const TBridgeBlobFrame &) = delete;
+    TBridgeBlobFrame &operator=(const TBridgeBlobFrame &) = delete;
+
+    // The frame's next bytes, the header first; empty once the frame is complete or failed.
+    QByteArray next();
+    bool atEnd() const { return m_stage == Stage::Done; }
+    // The compressor failed, or made a different stream the second time: the frame sent so far
+    // is not whole and the connection is to be closed.
+    bool failed() const { return m_failed; }
+    qint64 frameSize() const { return bridge::HeaderSize + m_payloadSize; }
+
+private:
+    enum class Stage { Header, Body, Done };
+    QByteArray textPiece();       // the next piece of the text; empty at its end
+    bool deflatePiece(QByteArray *out); // compresses one text piece; false on a zlib error
+    void rewind();
+
+    QByteArray m_head, m_bytes, m_tail;
+    QByteArray m_small;      // the whole frame when the text is short
+    struct Z;
+    std::unique_ptr<Z> m_z;
+    qint64 m_textPos = 0; // the next byte of m_bytes to write as a number
+    int m_textPart = 0;   // 0 head, 1 array, 2 tail, 3 done
+    qint64 m_payloadSize = 0;
+    qint64 m_sent = 0;
+    Stage m_stage = Stage::Header;
+    bool m_failed = false;
 };
 
 // A refusal of GetDataBySQL, answered as the call's error.

@@ -25,6 +25,16 @@ quint16 &TAnZhuoLianJieQiaoChengXuFrm::ListenPort()
     return port;
 }
 
+std::function<QStringList()> &TAnZhuoLianJieQiaoChengXuFrm::LocalAddresses()
+{
+    static std::function<QStringList()> list = [] {
+        QStringList addresses;
+        TIndyNetServiceDataModule::_GetLocalIPV4List(&addresses);
+        return addresses;
+    };
+    return list;
+}
+
 TAnZhuoLianJieQiaoChengXuFrm::TAnZhuoLianJieQiaoChengXuFrm(QWidget *Owner, TmyUserSecurityData &usd)
     : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd)
 {
@@ -32,11 +42,12 @@ TAnZhuoLianJieQiaoChengXuFrm::TAnZhuoLianJieQiaoChengXuFrm(QWidget *Owner, TmyUs
     setAttribute(Qt::WA_DeleteOnClose);
     m_ServerContainer = new TServerContainer1(MyDataModule()->FDConnection_MainFireBird().params(), this);
     buildUi();
-    QStringList addresses;
-    TIndyNetServiceDataModule::_GetLocalIPV4List(&addresses);
+    const QStringList addresses = LocalAddresses()();
     ComboBox_SelfIPList->addItems(addresses);
+    // devices reach the workstation on its network address, never on 127.0.0.1
+    const QString lan = TIndyNetServiceDataModule::FirstNonLoopback(addresses);
     if (!addresses.isEmpty())
-        ComboBox_SelfIPList->setCurrentIndex(0);
+        ComboBox_SelfIPList->setCurrentIndex(lan.isEmpty() ? 0 : int(addresses.indexOf(lan)));
     if (IniCfgDataModule) {
         const TBridgeAccount a = TServerContainer1::ReadAccount(*IniCfgDataModule);
         Edit_YongHuMing->setText(a.user);
@@ -134,6 +145,8 @@ void TAnZhuoLianJieQiaoChengXuFrm::buildUi()
     connect(ComboBox_SelfIPList, &QComboBox::currentIndexChanged, this, [this] {
         if (m_ServerContainer->IsRunning())
             startServer();
+        else
+            showState();
     });
     resize(640, 460);
 }
@@ -213,12 +226,19 @@ void TAnZhuoLianJieQiaoChengXuFrm::stopServer()
 
 void TAnZhuoLianJieQiaoChengXuFrm::showState()
 {
+    QString text;
     if (m_ServerContainer->IsRunning())
-        Label_ZhuangTai->setText(QStringLiteral("连接桥正在运行: %1 端口 %2")
-                                     .arg(ComboBox_SelfIPList->currentText())
-                                     .arg(m_ServerContainer->Port()));
+        text = QStringLiteral("连接桥正在运行: %1 端口 %2")
+                   .arg(ComboBox_SelfIPList->currentText())
+                   .arg(m_ServerContainer->Port());
     else
-        Label_ZhuangTai->setText(QStringLiteral("连接桥已停止，安卓设备不能连接"));
+        text = QStringLiteral("连接桥已停止，安卓设备不能连接");
+    const QString address = ComboBox_SelfIPList->currentText();
+    if (address.isEmpty())
+        text += QStringLiteral("\n注意: 没有找到本机的IP地址，请检查网络连接");
+    else if (TIndyNetServiceDataModule::FirstNonLoopback({address}).isEmpty())
+        text += QStringLiteral("\n注意: %1 是本机回环地址，安卓设备不能通过它连接，请选择本机在局域网中的IP地址").arg(address);
+    Label_ZhuangTai->setText(text);
 }
 
 void TAnZhuoLianJieQiaoChengXuFrm::closeEvent(QCloseEvent *e)

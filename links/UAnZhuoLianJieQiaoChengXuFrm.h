@@ -7,6 +7,8 @@
 #include "ServerContainerUnit1.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,6 +29,8 @@ public:
 
     // The port the bridge listens on; tests use 0 (any free port).
     static quint16 &ListenPort();
+    // The workstation's IPv4 addresses offered in the list (tests give their own).
+    static std::function<QStringList()> &LocalAddresses();
 
     void RadioButton_LianJieChange();  // "允许安卓设备连接"
     void RadioButton_DuanKaiChange();  // "拒绝安卓设备连接"

@@ -1,6 +1,8 @@
 // The bridge server on loopback with apps of our own: login (right pair, wrong password,
 // another case, no pair set, the growing wait), frames that close one connection and leave
-// the others, the audit lines, and two apps calling at the same moment.
+// the others, the audit lines and their file, and two apps calling at the same moment; and as
+// a hostile peer would try it: streaming before the login is answered, idle connections from
+// one address, wrong logins in parallel, many devices fetching the upgrade package at once.
 #include "links/ServerContainerUnit1.h"
 #include "links/UBridgeFrame.h"
 #include "tests/support/FakeBridgeApp.h"
@@ -8,6 +10,10 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <thread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 #include <QtTest>
@@ -27,16 +33,16 @@ class TestBridgeServer : public QObject {
         server->SetAccount(account);
         return server->Start(QStringLiteral("127.0.0.1"), 0);
     }
-    std::unique_ptr<FakeBridgeApp> connected()
+    std::unique_ptr<FakeBridgeApp> connected(const QString &from = QString())
     {
         auto app = std::make_unique<FakeBridgeApp>();
-        if (!app->connectTo(QStringLiteral("127.0.0.1"), server->Port()))
+        if (!app->connectTo(QStringLiteral("127.0.0.1"), server->Port(), 5000, from))
             return nullptr;
         return app;
     }
-    std::unique_ptr<FakeBridgeApp> loggedIn()
+    std::unique_ptr<FakeBridgeApp> loggedIn(const QString &from = QString())
     {
-        auto app = connected();
+        auto app = connected(from);
         return app && app->login(account.user, account.password) ? std::move(app) : nullptr;
     }
     QStringList auditLines()
@@ -52,12 +58,14 @@ private slots:
         {
             auto c = db->connect();
             c->executeImmediate("CREATE TABLE BRIDGE_T (ID INTEGER, S VARCHAR(50))");
+            c->executeImmediate("CREATE TABLE BRIDGE_B (B BLOB SUB_TYPE BINARY)");
             for (int i = 1; i <= 40; ++i)
                 c->execute("INSERT INTO BRIDGE_T (ID, S) VALUES (:I, :S)", {{"I", i}, {"S", QStringLiteral("行%1").arg(i)}});
         }
         server = std::make_unique<TServerContainer1>(db->params());
         TBridgeCatalogue c = TBridgeCatalogue::builtIn();
         c.add({"t.byId", "SELECT ID, S FROM BRIDGE_T WHERE ID = :SQLPA1", TBridgeRequest::Kind::Rows, {}});
+        c.add({"t.blob", "SELECT B FROM BRIDGE_B", TBridgeRequest::Kind::Single, {}});
         server->SetCatalogue(c);
         audit.clear();
         server->SetAuditSink([this](const QString &line) {
@@ -268,6 +276,244 @@ private slots:
         server->SetAccount(account);
         QVERIFY(!server->Start("not an address", 0, &why));
         QCOMPARE(why, QStringLiteral("请先选择本机的一个IP地址!"));
+    }
+
+    // ---- hostile peers
+
+    // A connection that keeps sending before its login is answered is closed, holding no more
+    // than one frame of unread bytes meanwhile, whether its login is looked at at once or
+    // waits for the delay of earlier failures; a frame that never ends is read no further.
+    void floodBeforeLoginIsCut_data()
+    {
+        QTest::addColumn<int>("failuresFirst");
+        QTest::addColumn<bool>("loginFirst");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("login, then a stream") << 0 << true << "data-before-answer";
+        QTest::newRow("login waiting for its delay, then a stream") << 2 << true << "data-before-answer";
+        QTest::newRow("a frame as long as allowed, then a stream") << 0 << false << "bad-frame";
+    }
+    void floodBeforeLoginIsCut()
+    {
+        QFETCH(int, failuresFirst);
+        QFETCH(bool, loginFirst);
+        QFETCH(QString, outcome);
+        QVERIFY(start());
+        for (int i = 0; i < failuresFirst; ++i) {
+            auto bad = connected();
+            QVERIFY(bad);
+            QVERIFY(!bad->login(account.user, "guess", nullptr, 60000));
+        }
+        QCOMPARE(server->FailedLoginsInARow("127.0.0.1"), failuresFirst);
+        auto flood = connected();
+        QVERIFY(flood);
+        QByteArray first;
+        if (loginFirst) {
+            first = bridge::encodeFrame(QJsonObject{{"type", "login"}, {"user", account.user}, {"password", "guess"}});
+        } else {
+            first = QByteArray(5, '\0');
+            qToBigEndian<quint32>(quint32(TServerContainer1::MaxRequestPayload), first.data());
+        }
+        // 64 MB: far beyond what one connection may hold, little for loopback
+        const QByteArray chunk(256 * 1024, 'x');
+        qint64 sent = 0;
+        // in one write: the stream is there by the time the first frame is read
+        bool open = flood->sendRaw(first + chunk);
+        while (open && sent < 64LL * 1024 * 1024) {
+            open = flood->sendRaw(chunk);
+            sent += chunk.size();
+        }
+        QVERIFY(flood->closedWithin(60000));
+        QVERIFY2(server->LargestReadBuffer() <= TServerContainer1::ReadBufferLimit,
+                 qPrintable(QString::number(server->LargestReadBuffer())));
+        QTRY_VERIFY_WITH_TIMEOUT(auditLines().join('\n').contains("\t" + outcome), 30000);
+        // it was no login attempt: the address's record is unchanged, and a device gets in
+        QCOMPARE(server->FailedLoginsInARow("127.0.0.1"), failuresFirst);
+        auto app = connected();
+        QVERIFY(app);
+        QVERIFY(app->login(account.user, account.password, nullptr, 60000));
+    }
+
+    // Connections that never log in take a few places of their own address only, and for a
+    // short time; a device of another address logs in meanwhile.
+    void idleConnectionsLeaveRoomForDevices()
+    {
+        QVERIFY(start());
+        constexpr int idle = 70;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < idle; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            QVERIFY(s->bind(QHostAddress("127.0.0.2"), 0));
+            s->connectToHost(QHostAddress("127.0.0.1"), server->Port());
+            sockets.push_back(std::move(s));
+        }
+        const auto closed = [&sockets] {
+            return int(std::count_if(sockets.begin(), sockets.end(), [](const auto &s) {
+                return s->state() == QAbstractSocket::UnconnectedState;
+            }));
+        };
+        // all but the few allowed to wait are closed at once ...
+        QTRY_VERIFY_WITH_TIMEOUT(closed() >= idle - TServerContainer1::MaxWaitingPerAddress, 60000);
+        // ... and a device of another address is let in while the few still wait
+        auto app = loggedIn();
+        QVERIFY(app);
+        QCOMPARE(server->LoggedInCount(), 1);
+        QVERIFY(auditLines().join('\n').contains("127.0.0.2\tconnect\ttoo-many-waiting"));
+        // the waiting ones are closed once their time for a login is over
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), idle, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(auditLines().join('\n').contains("127.0.0.2\tlogin\ttimeout"), 30000);
+        QCOMPARE(app->call("EchoString", {"仍在"}).result.toString(), QStringLiteral("仍在"));
+        QCOMPARE(server->LoggedInCount(), 1);
+    }
+
+    // Only logged-in connections count against the limit; the login beyond it is told so.
+    void loggedInConnectionsAreLimited()
+    {
+        QVERIFY(start());
+        std::vector<std::unique_ptr<FakeBridgeApp>> apps;
+        for (int i = 0; i < TServerContainer1::MaxConnections; ++i) {
+            apps.push_back(loggedIn());
+            QVERIFY(apps.back());
+        }
+        QCOMPARE(server->LoggedInCount(), TServerContainer1::MaxConnections);
+        auto more = connected();
+        QVERIFY(more);
+        QString detail;
+        QVERIFY(!more->login(account.user, account.password, &detail));
+        QCOMPARE(detail, QStringLiteral("连接桥的连接已满，请稍后再连接"));
+        QVERIFY(more->closedWithin(30000));
+        QCOMPARE(server->FailedLoginsInARow("127.0.0.1"), 0); // the pair was right
+        apps.pop_back();
+        QTRY_COMPARE_WITH_TIMEOUT(server->LoggedInCount(), TServerContainer1::MaxConnections - 1, 30000);
+        QVERIFY(loggedIn());
+    }
+
+    // Wrong logins sent in parallel from one address are looked at one at a time, each after
+    // the wait its predecessor's failure set: the k-th answer cannot come before the sum of
+    // the first k-1 waits, counted from before the first login was sent (the server counts
+    // each wait from its failure on the same steady clock).
+    void parallelWrongLoginsWaitTheirTurn_data()
+    {
+        QTest::addColumn<int>("connections");
+        QTest::newRow("as many as may wait") << TServerContainer1::MaxWaitingPerAddress;
+        QTest::newRow("forty at once") << 40;
+    }
+    void parallelWrongLoginsWaitTheirTurn()
+    {
+        QFETCH(int, connections);
+        QVERIFY(start());
+        QElapsedTimer clock;
+        clock.start();
+        struct Peer {
+            std::unique_ptr<QTcpSocket> socket;
+            std::unique_ptr<bridge::FrameReader> reader;
+            bool answered = false;
+            bool closed = false;
+        };
+        std::vector<Peer> peers(static_cast<size_t>(connections));
+        std::vector<qint64> answers;
+        const QByteArray login =
+            bridge::encodeFrame(QJsonObject{{"type", "login"}, {"user", account.user}, {"password", "guess"}});
+        for (Peer &p : peers) {
+            p.socket = std::make_unique<QTcpSocket>();
+            p.reader = std::make_unique<bridge::FrameReader>(1 << 20, 1 << 20);
+            QTcpSocket *s = p.socket.get();
+            QObject::connect(s, &QTcpSocket::connected, [s, login] { s->write(login); });
+            QObject::connect(s, &QTcpSocket::readyRead, [&p, &answers, &clock] {
+                p.reader->append(p.socket->readAll());
+                QByteArray json;
+                QJsonObject answer;
+                if (p.reader->next(json) == bridge::FrameReader::Status::Frame && bridge::parseObject(json, answer) &&
+                    answer.value("error").toString() == QStringLiteral("用户名或密码错误") && !p.answered) {
+                    p.answered = true;
+                    answers.push_back(clock.elapsed());
+                }
+            });
+            QObject::connect(s, &QTcpSocket::stateChanged, [&p](QAbstractSocket::SocketState st) {
+                if (st == QAbstractSocket::UnconnectedState)
+                    p.closed = true;
+            });
+            s->connectToHost(QHostAddress("127.0.0.1"), server->Port());
+        }
+        const auto allClosed = [&peers] {
+            return std::all_of(peers.begin(), peers.end(), [](const Peer &p) { return p.closed; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 120000);
+        const int answered = int(answers.size());
+        QVERIFY2(answered >= qMin(connections, TServerContainer1::MaxWaitingPerAddress), qPrintable(QString::number(answered)));
+        QCOMPARE(server->FailedLoginsInARow("127.0.0.1"), answered); // each answer, one attempt looked at
+        std::sort(answers.begin(), answers.end());
+        qint64 earliest = 0;
+        for (int k = 0; k < answered; ++k) {
+            if (k > 0)
+                earliest += TServerContainer1::LoginDelayAfterFailures(k);
+            QVERIFY2(answers[size_t(k)] >= earliest,
+                     qPrintable(QStringLiteral("answer %1 at %2 ms, not before %3 ms").arg(k + 1).arg(answers[size_t(k)]).arg(earliest)));
+        }
+    }
+
+    // Devices fetching the package at once get it whole, the bytes exactly as stored, while
+    // no more than a few answers are made at one moment; small calls are answered meanwhile.
+    void packagesGoOutAFewAtATime()
+    {
+        QByteArray package(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        QRandomGenerator rng(7);
+        for (char &c : package)
+            c = char(rng.bounded(256));
+        db->connect()->execute("INSERT INTO BRIDGE_B (B) VALUES (:B)", {{"B", package}});
+        QVERIFY(start());
+        constexpr int devices = 6;
+        std::vector<QByteArray> got(devices);
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        for (int i = 0; i < devices; ++i)
+            threads.emplace_back([&, i] {
+                auto app = loggedIn(QStringLiteral("127.0.3.%1").arg(i + 1));
+                if (!app || !app->blob("t.blob", got[size_t(i)], 300000))
+                    ++failures;
+            });
+        auto phone = loggedIn();
+        QVERIFY(phone);
+        QCOMPARE(phone->call("ReverseString", {"ab"}).result.toString(), QStringLiteral("ba"));
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        for (const QByteArray &b : got)
+            QVERIFY(b == package);
+        QVERIFY(server->MostBlobAnswersAtOnce() >= 1);
+        QVERIFY(server->MostBlobAnswersAtOnce() <= TServerContainer1::MaxBlobAnswersAtOnce);
+        QTRY_COMPARE_WITH_TIMEOUT(auditLines().join('\n').count("TServerMethods1.SQLLookup_Singleton_BLOB t.blob\tok"),
+                                  devices, 30000);
+        // an unknown request still answers an empty array, in order with the next call
+        QCOMPARE(phone->call("SQLLookup_Singleton_BLOB", {"no.such"}).text,
+                 QByteArray(R"({"type":"result","id":2,"result":[]})"));
+        QCOMPARE(phone->call("EchoString", {"后"}).result.toString(), QStringLiteral("后"));
+    }
+
+    void auditFileIsSetAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bridge-audit.log");
+        for (int i = 0; i < 40; ++i)
+            TServerContainer1::AppendAuditLine(path, QStringLiteral("第%1行\t127.0.0.1\tlogin\tok").arg(i, 2, 10, QLatin1Char('0')),
+                                               200, 2);
+        QVERIFY(QFileInfo::exists(path + ".1"));
+        QVERIFY(QFileInfo::exists(path + ".2"));
+        QVERIFY(!QFileInfo::exists(path + ".3"));
+        QString kept;
+        for (const QString &name : {path + ".2", path + ".1", path}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(bytes.size() < 200 + 64, qPrintable(name));
+            kept += QString::fromUtf8(bytes);
+        }
+        // the newest lines, in order, none lost between the files
+        QVERIFY(kept.endsWith(QStringLiteral("第39行\t127.0.0.1\tlogin\tok\n")));
+        const QStringList lines = kept.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 3);
+        const int first = lines.first().mid(1, 2).toInt();
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines.at(i).mid(1, 2).toInt(), first + i);
     }
 
     void newPasswordsAreLongAndDiffer()

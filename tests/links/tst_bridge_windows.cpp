@@ -152,6 +152,36 @@ private slots:
         QVERIFY(phone.closedWithin(3000));
     }
 
+    // devices cannot reach 127.0.0.1: the first network address is chosen, and the window
+    // says so when loopback is all there is or is chosen
+    void bridgeOffersTheNetworkAddress_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("loopback listed first") << QStringList{"127.0.0.1", "192.168.3.9", "10.0.0.1"} << "192.168.3.9" << false;
+        QTest::newRow("loopback only") << QStringList{"127.0.0.1"} << "127.0.0.1" << true;
+        QTest::newRow("no address") << QStringList{} << "" << true;
+    }
+    void bridgeOffersTheNetworkAddress()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(QString, chosen);
+        QFETCH(bool, warned);
+        const auto real = TAnZhuoLianJieQiaoChengXuFrm::LocalAddresses();
+        TAnZhuoLianJieQiaoChengXuFrm::LocalAddresses() = [addresses] { return addresses; };
+        QPointer<TAnZhuoLianJieQiaoChengXuFrm> w = openWindow<TAnZhuoLianJieQiaoChengXuFrm>("Action_AnZhuoSheBeiLianJieQiao");
+        TAnZhuoLianJieQiaoChengXuFrm::LocalAddresses() = real;
+        QVERIFY(w);
+        QCOMPARE(w->ComboBox_SelfIPList->currentText(), chosen);
+        QCOMPARE(w->Label_ZhuangTai->text().contains(QStringLiteral("注意")), warned);
+        if (!addresses.isEmpty()) {
+            w->ComboBox_SelfIPList->setCurrentIndex(0); // the operator may still choose loopback
+            QVERIFY(w->Label_ZhuangTai->text().contains(QStringLiteral("127.0.0.1 是本机回环地址")));
+        }
+        w->close();
+    }
+
     // ---- TV content window ----
 
     void settingsLoadAndSave()

@@ -1,10 +1,11 @@
 // The device bridge's frames on both sides of the compression threshold and the frames a
-// reader must refuse (corrupt, oversized, inflating far beyond the limit), and the wire's value
-// encodings.
+// reader must refuse (corrupt, oversized, inflating far beyond the limit), the BLOB answer made
+// a piece at a time, and the wire's value encodings.
 #include "links/ServerMethodsUnit1.h"
 #include "links/UBridgeCatalogue.h"
 #include "links/UBridgeFrame.h"
 
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <QtTest>
 
@@ -102,6 +103,44 @@ private slots:
     {
         QCOMPARE(TServerMethods1::BytesToJsonArray(QByteArray()), QByteArray("[]"));
         QCOMPARE(TServerMethods1::BytesToJsonArray(QByteArray("\x00\xff\x10", 3)), QByteArray("[0,255,16]"));
+    }
+
+    // The pieces make one frame a reader takes whole, its text what the whole answer would be,
+    // on both sides of the compression threshold and over many pieces.
+    void blobAnswerInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray random(300 * 1024 + 3, Qt::Uninitialized);
+        QRandomGenerator rng(11);
+        for (char &c : random)
+            c = char(rng.bounded(256));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("three bytes") << QByteArray("\x00\x09\xff", 3);
+        QTest::newRow("just over the threshold") << QByteArray(300, '\x07');
+        QTest::newRow("random, many pieces") << random;
+        QTest::newRow("a megabyte of zeros") << QByteArray(1024 * 1024, '\0');
+    }
+    void blobAnswerInPieces()
+    {
+        QFETCH(QByteArray, bytes);
+        const QByteArray head = R"({"type":"result","id":"包7","result":)", tail = "}";
+        const QByteArray text = head + TServerMethods1::BytesToJsonArray(bytes) + tail;
+        TBridgeBlobFrame frame(head, bytes, tail);
+        QByteArray wire;
+        int pieces = 0;
+        while (!frame.atEnd()) {
+            wire += frame.next();
+            QVERIFY(++pieces < 100000);
+        }
+        QVERIFY(!frame.failed());
+        QCOMPARE(wire.size(), frame.frameSize());
+        QCOMPARE(quint8(wire.at(4)), quint8(text.size() > bridge::CompressAbove ? 1 : 0));
+        bridge::FrameReader reader(wire.size(), text.size());
+        reader.append(wire);
+        QByteArray json;
+        QCOMPARE(reader.next(json), bridge::FrameReader::Status::Frame);
+        QCOMPARE(reader.buffered(), 0);
+        QVERIFY(json == text);
     }
 
     void reversedByCodeUnits()

@@ -4,6 +4,7 @@
 #include "links/UBridgeFrame.h"
 
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -17,8 +18,10 @@ FakeBridgeApp::FakeBridgeApp(qint64 maxAnswer)
 
 FakeBridgeApp::~FakeBridgeApp() = default;
 
-bool FakeBridgeApp::connectTo(const QString &host, quint16 port, int timeoutMs)
+bool FakeBridgeApp::connectTo(const QString &host, quint16 port, int timeoutMs, const QString &from)
 {
+    if (!from.isEmpty() && !m_socket->bind(QHostAddress(from), 0))
+        return false;
     m_socket->connectToHost(host, port);
     return m_socket->waitForConnected(timeoutMs);
 }

@@ -29,7 +29,9 @@ public:
     explicit FakeBridgeApp(qint64 maxAnswer = 512LL * 1024 * 1024);
     ~FakeBridgeApp();
 
-    bool connectTo(const QString &host, quint16 port, int timeoutMs = 5000);
+    // `from`: the local address to connect from (the bridge counts waiting connections per
+    // address; many apps of one test come from 127.0.0.x addresses of their own).
+    bool connectTo(const QString &host, quint16 port, int timeoutMs = 5000, const QString &from = QString());
     // True when the bridge accepted the pair; its role or refusal text in `detail`.
     bool login(const QString &user, const QString &password, QString *detail = nullptr, int timeoutMs = 10000);
     Reply call(const QString &method, const QJsonArray &args, int timeoutMs = 30000,
