@@ -192,6 +192,9 @@ bool ShouFeiDan_SaoMaFaYao(TMyDataModule &dm, const TmyUserSecurityData &usd, qi
         try {
             shoufeiops::ShouFeiDan_ZhanYongDaiChuKu(dm, shoufeidanjuhao, YiChuKuWenBen);
         } catch (const OperationError &e) {
+            // a bill another desk revoked while this one waited for it
+            if (dm.Query(QStringLiteral("SELECT 1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H"), bill).isEmpty())
+                refuse(ShiBai::ShouFeiDan, BuCunZaiWenBen);
             refuse(ShiBai::YiChuKu, e.text());
         }
 

@@ -143,6 +143,12 @@ qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TSh
         error = QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额");
         return -1;
     }
+    // paid now: short of the personal payable leaves arrears; above it or below zero is refused
+    const Decimal paid = djrec.XJ_A2K3.rounded(2);
+    if (paid.isNegative() || paid > djrec.XJ_A2K2.rounded(2)) {
+        error = QStringLiteral("个人实际支付额应大于0,小于个人应付额,没有足额支付则产生欠费!");
+        return -1;
+    }
     bool needsStock = false;
     for (const _TWuPinChuKuTempRec &q : chuku)
         needsStock = needsStock || stockops::stockClassIndex(q.LB_3MDLB) >= 0;
@@ -152,7 +158,9 @@ qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TSh
 
     TWuPinChuKuDict requests;
     qint64 djh = -1;
-    const bool ok = dm.RunOperation(
+    // a wait at a busy item that ran out queues the bill again, as every stock writer does
+    const bool ok = stockops::runStockOperation(
+        dm,
         [&] {
             requests = chuku;
             qint64 deduction = -1;
@@ -164,12 +172,20 @@ qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TSh
                         "你选择病人预付费用于抵扣个人缴费部分，但可能预付费余额不足、预付费账户被锁定、零金额扣款、"
                         "或还没有开设预付费账户等情况无法用预付费账户抵扣!"));
             }
-            if (yizhujilusn > 0)
-                TMyDataModule::ExpectRows(dm.Execute(QStringLiteral("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, SHOUFEIDANJUHAO = -1, "
-                                                  "R_LASTMODIFYTIME = FUN_NOW() WHERE (NOT SHIFOUDAIBAN) AND "
-                                                  "(NOT SHOUFEIBIAOZHI) AND YIZHUJILUSN = :YIZHUJILUSN"),
-                                   {{"YIZHUJILUSN", yizhujilusn}}),
-                           1, QStringLiteral("这个医嘱已被医生编辑,此时不能收费"));
+            if (yizhujilusn > 0) {
+                qint64 claimed = 0;
+                try {
+                    claimed = dm.Execute(QStringLiteral("UPDATE G_YIZHU_A1 SET SHOUFEIBIAOZHI = TRUE, SHOUFEIDANJUHAO = -1, "
+                                                        "R_LASTMODIFYTIME = FUN_NOW() WHERE (NOT SHIFOUDAIBAN) AND "
+                                                        "(NOT SHOUFEIBIAOZHI) AND YIZHUJILUSN = :YIZHUJILUSN"),
+                                         {{"YIZHUJILUSN", yizhujilusn}});
+                } catch (const fb::Error &e) {
+                    // another cashier charged (or is charging) the order since it was read
+                    if (!e.isLockConflict())
+                        throw;
+                }
+                TMyDataModule::ExpectRows(claimed, 1, QStringLiteral("这个医嘱已被医生编辑,此时不能收费"));
+            }
             qint64 ckdh = 0;
             if (issue) {
                 if (!dm.WuPinChuKu_DengJi_1(usd, requests, chukuleixing, false, true, TValue(djrec.BINGRENSN),
@@ -309,8 +325,12 @@ void shoufeiops::ShouFeiDan_ZhanYongDaiChuKu(TMyDataModule &dm, qint64 shoufeida
                            {"JINSHOUFEI", ShouFeiText::JinShouFeiBuChuKu},
                            {"SHOUFEIDANJUHAO", shoufeidanjuhao}});
     } catch (const fb::Error &e) {
-        // another workstation switched (or still holds) the bill since this one read it
-        if (!e.isLockConflict())
+        // another workstation switched (or still holds) the bill since this one read it, or
+        // revoked it meanwhile (an error the engine tells by its text only: look for the bill)
+        if (!e.isLockConflict()
+            && !dm.Query(QStringLiteral("SELECT 1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                         {{"SHOUFEIDANJUHAO", shoufeidanjuhao}})
+                    .isEmpty())
             throw;
     }
     TMyDataModule::ExpectRows(rows, 1, refusal);

@@ -168,14 +168,41 @@ private slots:
         verifyStock(*dm);
     }
 
-    void sharesMustAddUpToTheLines()
+    // The header's amounts as the save itself checks them, whichever window calls it: the
+    // shares add up to the lines, and the amount paid now lies between zero and the personal
+    // payable (short of it leaves arrears).
+    void headerAmounts_data()
     {
+        QTest::addColumn<QString>("payable");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("error"); // empty: saved
+        const QString shares = QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额");
+        const QString paidText = QStringLiteral("个人实际支付额应大于0,小于个人应付额,没有足额支付则产生欠费!");
+        QTest::newRow("shares short of the lines") << "4.99" << "4.99" << shares;
+        QTest::newRow("paid above the payable") << "5.00" << "5.01" << paidText;
+        QTest::newRow("paid below zero") << "5.00" << "-0.01" << paidText;
+        QTest::newRow("paid in full") << "5.00" << "5.00" << QString();
+        QTest::newRow("paid in part") << "5.00" << "2.00" << QString();
+        QTest::newRow("nothing paid") << "5.00" << "0" << QString();
+    }
+    void headerAmounts()
+    {
+        QFETCH(QString, payable);
+        QFETCH(QString, paid);
+        QFETCH(QString, error);
         Bill b = bill({"90:1:5"});
-        b.head.XJ_A2K2 = D("4.99");
-        QString error;
-        QCOMPARE(save(b, -1, error), qint64(-1));
-        QCOMPARE(error, QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额"));
-        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+        b.head.XJ_A2K2 = D(payable.toLatin1().constData());
+        b.head.XJ_A2K3 = D(paid.toLatin1().constData());
+        QString got;
+        const qint64 djh = save(b, -1, got);
+        if (!error.isEmpty()) {
+            QCOMPARE(djh, qint64(-1));
+            QCOMPARE(got, error);
+            QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+            return;
+        }
+        QVERIFY2(djh > 0, qPrintable(got));
+        QCOMPARE(arrearsOf(*dm, djh), b.head.XJ_A2K2 - b.head.XJ_A2K3);
     }
 };
 

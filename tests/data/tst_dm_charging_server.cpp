@@ -2,6 +2,7 @@
 // Firebird server, each driven from its own thread.
 #include "tst_dm_charging_support.h"
 
+#include "data/UMainDataModule_ShouFeiCunPan.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 
@@ -193,6 +194,30 @@ private slots:
         QCOMPARE(intOf(*a, "SELECT COUNT(*) FROM G_KC_C1"), 0);
         QCOMPARE(intOf(*a, "SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 20);
         verifyStock(*a);
+    }
+
+    // Two cashiers charge one order: B's save waits for the order A's open save claimed, and
+    // once A commits B is refused with the order's own message, not the engine's.
+    void orderChargedAtTwoDesksOnce()
+    {
+        addItem(*a, 90, QStringLiteral("诊疗"));
+        addOrder(*a, 500, 11);
+        auto save = [&](TMyDataModule &dm, qint64 lineId, QString &error) {
+            TShouFeiDanJuMingXiList lines{billLine(-1, lineId, 90, 1, D("5"))};
+            _TShouFeiDanJuTempRec head = billHeader(-1, 11, D("5.00"), D("5.00"));
+            TWuPinChuKuDict requests{{lineId, issueRequest(90, 1, QStringLiteral("诊疗"))}};
+            return ShouFeiDan_CunPan(dm, usd, head, lines, requests, 500, error);
+        };
+        a->FDConnection_MainFireBird().startTransaction(); // A's save, not yet committed
+        QString errA, errB;
+        QVERIFY2(save(*a, 1, errA) > 0, qPrintable(errA));
+        qint64 billB = 0;
+        QVERIFY2(commitWhileWaiting(*a, *b, *db, QStringLiteral("UPDATE G_YIZHU_A1"), [&] { billB = save(*b, 2, errB); }),
+                 "B's save did not wait for the order A claimed");
+        QCOMPARE(billB, qint64(-1));
+        QCOMPARE(errB, QStringLiteral("这个医嘱已被医生编辑,此时不能收费"));
+        QCOMPARE(intOf(*a, "SELECT COUNT(*) FROM G_AE23_A1"), 1);
+        QCOMPARE(intOf(*a, "SELECT COUNT(*) FROM G_YIZHU_A1 WHERE SHOUFEIBIAOZHI AND SHOUFEIDANJUHAO > 0"), 1);
     }
 
     void revocationsAtOnceRevokeOnce()

@@ -102,10 +102,25 @@ private slots:
         verifyIssuedOnce();
     }
 
-    // A dispensing that waits on the bill held by another workstation's open dispensing fails
-    // once that one commits, with the bill's own message.
+    // A dispensing that waits on the bill held by another workstation fails once that one
+    // commits, with the bill's own message: the other desk dispensed it, or revoked it.
+    void dispensingWaitsForTheHolder_data()
+    {
+        QTest::addColumn<QStringList>("holder"); // what the other desk's open transaction did
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("dispensed meanwhile")
+            << QStringList{"UPDATE G_AE23_A1 SET YAOPINCAILIAOCHUKU = '同步出库' WHERE SHOUFEIDANJUHAO = 4001"}
+            << YiChuKuWenBen;
+        QTest::newRow("revoked meanwhile")
+            << QStringList{"UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW() WHERE SHOUFEIDANJUHAO = 4001",
+                           "DELETE FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = 4001",
+                           "DELETE FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 4001"}
+            << BuCunZaiWenBen;
+    }
     void dispensingWaitsForTheHolder()
     {
+        QFETCH(QStringList, holder);
+        QFETCH(QString, refusal);
         // B waits as long as it takes, so it is still waiting when A commits
         fb::ConnectParams patient = db->params();
         patient.lockTimeoutSeconds = 600;
@@ -113,8 +128,8 @@ private slots:
         const qint64 attachmentB = testsupport::attachmentId(b->FDConnection_MainFireBird());
         auto observer = db->connect();
         a->FDConnection_MainFireBird().startTransaction();
-        QCOMPARE(a->Execute("UPDATE G_AE23_A1 SET YAOPINCAILIAOCHUKU = '同步出库' WHERE SHOUFEIDANJUHAO = 4001"),
-                 qint64(1));
+        for (const QString &sql : holder)
+            QVERIFY(a->Execute(sql) > 0);
         JieGuo rb;
         bool okB = true;
         std::atomic<bool> doneB{false};
@@ -129,8 +144,10 @@ private slots:
         tb.join();
         QVERIFY2(blocked && waiting, "B did not wait for the bill A holds");
         QVERIFY(!okB);
-        QCOMPARE(rb.cuoWu, YiChuKuWenBen);
+        QCOMPARE(rb.cuoWu, refusal);
+        QCOMPARE(b->LastErrorText(), refusal);
         QCOMPARE(intOf(*a, "SELECT COUNT(*) FROM G_KC_C1"), 0);
+        QCOMPARE(intOf(*a, "SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 25);
     }
 };
 
