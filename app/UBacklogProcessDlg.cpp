@@ -207,7 +207,7 @@ void TBacklogProcessDlg::Button_DeleteClick()
     if (row < 0)
         return;
     if (TzqkFunPack::MessageBox_Confirm(
-            QStringLiteral("确认删除该待办吗?\r\n删除后该待办对应的尚未办结的单据将会一并删除.\r\n\r\n%1").arg(description(row))) !=
+            QStringLiteral("确认删除该待办吗?\r\n删除后该待办撤销并存档,对应的单据保留并解除待办状态,可以继续修改、打印或收费.\r\n\r\n%1").arg(description(row))) !=
         TzqkFunPack::mrYes)
         return;
     const qint64 djh = m_list.model->dataSet().value(row, QStringLiteral("DANJUHAO")).toLongLong();

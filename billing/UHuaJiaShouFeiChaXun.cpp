@@ -62,6 +62,14 @@ bool THuaJiaShouFeiChaXun::KeShouFei(qint64 yizhujilusn) const
                .toLongLong() == 1;
 }
 
+qint64 THuaJiaShouFeiChaXun::ShouFeiDanYiZhu(qint64 shoufeidanjuhao) const
+{
+    const TValue sn = m_dm.DBExecProc_LookupSingleton(
+        QStringLiteral("SELECT YIZHUJILUSN FROM G_YIZHU_A1 WHERE SHOUFEIDANJUHAO = :DJH"), QStringLiteral("INTEGER"),
+        {{"DJH", shoufeidanjuhao}});
+    return sn.isEmpty() ? -1 : sn.asInt64();
+}
+
 TYiZhuShouFeiDan THuaJiaShouFeiChaXun::ShouFeiDan(qint64 yizhujilusn) const
 {
     const fb::DataSet ds = m_dm.Query(

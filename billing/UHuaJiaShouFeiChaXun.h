@@ -46,6 +46,8 @@ public:
     // Whether the order can be charged now: not charged and not pushed to the backlog.
     bool KeShouFei(qint64 yizhujilusn) const;
     TYiZhuShouFeiDan ShouFeiDan(qint64 yizhujilusn) const;
+    // The order a bill was charged from; -1 for a counter bill.
+    qint64 ShouFeiDanYiZhu(qint64 shoufeidanjuhao) const;
     // Unreversed insurance settlements of a bill.
     qint64 YiBaoJieSuanShu(qint64 shoufeidanjuhao) const;
     // The order's lines as charging groups them (self-supplied lines included; the grouping

@@ -365,8 +365,24 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
     PopupMenu_DaYin->addAction(QStringLiteral("设置机打发票套打格式"), this, [this] { TJiDaFaPiaoTaoDaGeShiFrm::SheZhi(this); });
     // the dispensing machine's window lives with the device links; it checks its own right
     QAction *herbal = PopupMenu_DaYin->addAction(QStringLiteral("自动化中药调剂传输"), this, [this] {
+        if (!m_draft.IsSaved()) {
+            TzqkFunPack::MessageBox_Error(QStringLiteral("单据未存盘,不能传输数据到中药调剂系统!"));
+            return;
+        }
+        // the machine takes a prescription, so only a bill charged from an order goes
+        qint64 order = -1;
+        try {
+            order = THuaJiaShouFeiChaXun(*MyDataModule()).ShouFeiDanYiZhu(m_draft.BillNumber());
+        } catch (const std::exception &e) {
+            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+            return;
+        }
+        if (order <= 0) {
+            TzqkFunPack::MessageBox_Error(QStringLiteral("只有医嘱收费才能传输中药调剂系统,机动划价不支持传输!"));
+            return;
+        }
         if (const auto &open = TMyDataModule::DialogLaunchers().ziDongHuaZhongYaoTiaoJi)
-            open(this, &m_pUSD, m_draft.IsSaved() ? m_draft.Order() : 0);
+            open(this, &m_pUSD, order);
     });
     herbal->setEnabled(bool(TMyDataModule::DialogLaunchers().ziDongHuaZhongYaoTiaoJi));
     // the charge bill prints once its print frame is in the program

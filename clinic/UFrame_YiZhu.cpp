@@ -90,7 +90,8 @@ TFrame_YiZhu::TFrame_YiZhu(QWidget *parent) : TFrame_BingRen(parent)
     top->addWidget(refresh);
     col->addLayout(top);
 
-    Frame_YiZhuDaYinJiShouFei1 = buildDaYinJiShouFei();
+    Frame_YiZhuDaYinJiShouFei1 = new TFrame_YiZhuDaYinJiShouFei(this);
+    Frame_YiZhuDaYinJiShouFei1->hide();
     col->addWidget(Frame_YiZhuDaYinJiShouFei1);
 
     auto *split = new QSplitter(Qt::Vertical, this);
@@ -187,72 +188,6 @@ void TFrame_YiZhu::AIWenTi(TChuFangDaYinNeiRong sections, const QString &questio
     TRenGongZhiNengHuiHuaFrm::TiWen_YiZhu(*m_pUSD, m_pd, question, r.zhenDuan, text);
 }
 
-// The print-and-charge panel of the selected order, shown on demand above the lists.
-TFrame_YiZhu::TShouFeiMingLing &TFrame_YiZhu::ShouFeiLauncher()
-{
-    static TShouFeiMingLing launcher;
-    return launcher;
-}
-
-QFrame *TFrame_YiZhu::buildDaYinJiShouFei()
-{
-    auto *f = new QFrame(this);
-    f->setObjectName(QStringLiteral("Frame_YiZhuDaYinJiShouFei1"));
-    f->setFrameShape(QFrame::StyledPanel);
-    auto *row = new QHBoxLayout(f);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->addWidget(new QLabel(QStringLiteral("当前医嘱:"), f));
-    auto *chuFang = new QPushButton(QStringLiteral("打印处方单"), f);
-    chuFang->setObjectName(QStringLiteral("Button_DaYinChuFang"));
-    connect(chuFang, &QPushButton::clicked, this, &TFrame_YiZhu::DaYinChuFang);
-    row->addWidget(chuFang);
-    const struct {
-        const char *name;
-        const char *text;
-        int right;
-        TYiZhuDanLeiXing kind;
-    } sheets[] = {{"Button_DaYinShuYeDan", "打印输液单", kRightShuYeDan, TYiZhuDanLeiXing::ShuYe},
-                  {"Button_DaYinZhiLiaoDan", "打印治疗单", kRightZhiLiaoDan, TYiZhuDanLeiXing::ZhiLiao},
-                  {"Button_DaYinJianChaDan", "打印检查申请单", kRightJianChaDan, TYiZhuDanLeiXing::JianChaJianYan}};
-    for (const auto &sheet : sheets) {
-        auto *b = new QPushButton(QString::fromUtf8(sheet.text), f);
-        b->setObjectName(QString::fromLatin1(sheet.name));
-        const int right = sheet.right;
-        const TYiZhuDanLeiXing kind = sheet.kind;
-        connect(b, &QPushButton::clicked, this, [this, right, kind] { DaYinYiZhuDan(kind, right); });
-        row->addWidget(b);
-    }
-    // charging lives in its own area, reached through the launcher it installs
-    const struct {
-        const char *name;
-        const char *text;
-        int mingling;
-    } charging[] = {{"Button_ShouFeiChuKu", "一键收费(药材同步出库)", 0},
-                    {"Button_ShouFeiBuChuKu", "一键收费(药材  不  出库)", 1},
-                    {"Button_CheXiaoShouFei", "撤销收费(药材退库)", 2},
-                    {"Button_BuChuKu", "已收费单补出库", 3},
-                    {"Button_DaYinShouFeiDan", "打印收费单", 4}};
-    for (const auto &c : charging) {
-        auto *b = new QPushButton(QString::fromUtf8(c.text), f);
-        b->setObjectName(QString::fromLatin1(c.name));
-        b->setEnabled(bool(ShouFeiLauncher()));
-        const int mingling = c.mingling;
-        connect(b, &QPushButton::clicked, this, [this, mingling] {
-            const qint64 sn = CurrentOrder();
-            const auto &run = ShouFeiLauncher();
-            if (run && m_pUSD && sn > 0)
-                run(this, m_pUSD, m_pd, sn, mingling);
-        });
-        row->addWidget(b);
-    }
-    row->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("关闭"), f);
-    connect(close, &QPushButton::clicked, this, [this] { DaYinJiShouFei(false); });
-    row->addWidget(close);
-    f->hide();
-    return f;
-}
-
 void TFrame_YiZhu::AttachToData(TmyUserSecurityData &usd, const TPatientData &pd)
 {
     DaYinJiShouFei(false);
@@ -326,6 +261,7 @@ void TFrame_YiZhu::ShuaXin(qint64 selectSn)
 void TFrame_YiZhu::showLines()
 {
     DaYinJiShouFei(false);
+    Frame_YiZhuDaYinJiShouFei1->AttachToData(nullptr, m_pd, -1);
     TYiZhuLieBiaoHang r;
     if (!currentRow(r)) {
         m_lines->setDataSet(fb::DataSet());
@@ -339,6 +275,8 @@ void TFrame_YiZhu::showLines()
         return;
     }
     configureGrid(StringGrid_YZMX, kLineColumns);
+    // ready for when the doctor asks for it
+    Frame_YiZhuDaYinJiShouFei1->AttachToData(m_pUSD, m_pd, r.sn);
 }
 
 bool TFrame_YiZhu::currentRow(TYiZhuLieBiaoHang &r) const
@@ -486,37 +424,12 @@ void TFrame_YiZhu::DaYinJiShouFei(bool show)
 
 void TFrame_YiZhu::DaYinChuFang()
 {
-    TYiZhuLieBiaoHang r;
-    if (!currentRow(r) || !m_pUSD)
-        return;
-    std::unique_ptr<TFrame_PRN> prn(TFrame_PRN::GouZaoDaYinDuiXiang(this, QStringLiteral("处方单")));
-    if (!prn)
-        return;
-    prn->hide();
-    prn->DaYinShuJu(m_pUSD, r.sn,
-                    {TValue(int(eDaYinNeiRong_XiYaoChengYao | eDaYinNeiRong_ZhongYao | eDaYinNeiRong_ZhenLiao))});
+    Frame_YiZhuDaYinJiShouFei1->DaYinChuFang(false);
 }
 
 void TFrame_YiZhu::DaYinYiZhuDan(TYiZhuDanLeiXing kind, int right)
 {
-    TYiZhuLieBiaoHang r;
-    if (!currentRow(r) || !m_pUSD)
-        return;
-    if (!m_pUSD->HasRight(right)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(right));
-        return;
-    }
-    switch (kind) {
-    case TYiZhuDanLeiXing::ShuYe:
-        execModalDialog<TShuYeDanDaYinFrm>({}, this, *m_pUSD, m_pd, r.sn, false);
-        break;
-    case TYiZhuDanLeiXing::ZhiLiao:
-        execModalDialog<TZhiLiaoDanDaYinFrm>({}, this, *m_pUSD, m_pd, r.sn, false);
-        break;
-    case TYiZhuDanLeiXing::JianChaJianYan:
-        execModalDialog<TJianChaJianYanShenQingDanDaYinFrm>({}, this, *m_pUSD, m_pd, r.sn, false);
-        break;
-    }
+    Frame_YiZhuDaYinJiShouFei1->DaYinYiZhuDan(kind, right);
 }
 
 bool TFrame_YiZhu::askNameAndCategory(const QString &caption, const QStringList &prompts, const QString &emptyText,

@@ -6,6 +6,7 @@
 
 #include "UFrame_BingRen.h"
 #include "core/UGlobalDefine.h"
+#include "UFrame_YiZhuDaYinJiShouFei.h"
 #include "UYiZhuLieBiaoGuiZe.h"
 
 #include <functional>
@@ -25,12 +26,9 @@ public:
     static constexpr int kRightZhiLiaoDan = 10933; // 医嘱-治疗单打印
     static constexpr int kRightJianChaDan = 10935; // 医嘱-检查检验单打印
 
-    // The charging commands on one order (0 one-click charge with stock issue, 1 without, 2
-    // cancel its charge, 3 issue the stock of its bill, 4 print its bill). Charging installs it
-    // at start-up, so this side does not link charging; without it the buttons stay disabled.
-    using TShouFeiMingLing = std::function<void(QWidget *owner, const TmyUserSecurityData *usd,
-                                                const TPatientData &pd, qint64 yizhujilusn, int mingling)>;
-    static TShouFeiMingLing &ShouFeiLauncher();
+    // The charging commands of the print-and-charge panel; charging installs them at start-up.
+    using TShouFeiMingLing = TFrame_YiZhuDaYinJiShouFei::TShouFeiMingLing;
+    static TShouFeiMingLing &ShouFeiLauncher() { return TFrame_YiZhuDaYinJiShouFei::ShouFeiLauncher(); }
 
     explicit TFrame_YiZhu(QWidget *parent = nullptr);
     ~TFrame_YiZhu() override;
@@ -57,7 +55,7 @@ public:
 
     QTableView *Grid() const { return StringGrid_YZ; }
     QTableView *LinesGrid() const { return StringGrid_YZMX; }
-    QFrame *DaYinJiShouFeiFrame() const { return Frame_YiZhuDaYinJiShouFei1; }
+    TFrame_YiZhuDaYinJiShouFei *DaYinJiShouFeiFrame() const { return Frame_YiZhuDaYinJiShouFei1; }
     QMenu *GuanHuMenu() const { return PopupMenu_GuanHu; }
     QMenu *KaiYiZhuMenu() const { return PopupMenu_KaiYiZhu; }
     int RowCount() const;
@@ -71,7 +69,6 @@ private:
     bool readFreshState(TYiZhuLieBiaoHang &row) const;
     void showLines();
     QMenu *buildGuanHuMenu();
-    QFrame *buildDaYinJiShouFei();
     void configureGrid(QTableView *grid, const QList<QPair<QString, QString>> &shown);
     bool askNameAndCategory(const QString &caption, const QStringList &prompts, const QString &emptyText,
                             QString &name, QString &category) const;
@@ -82,7 +79,7 @@ private:
     QTableView *StringGrid_YZMX = nullptr;
     QPushButton *Button_KaiYiZhu = nullptr;
     QPushButton *Button_YiZhuGuanLi = nullptr;
-    QFrame *Frame_YiZhuDaYinJiShouFei1 = nullptr;
+    TFrame_YiZhuDaYinJiShouFei *Frame_YiZhuDaYinJiShouFei1 = nullptr;
     QMenu *PopupMenu_GuanHu = nullptr;
     QMenu *PopupMenu_KaiYiZhu = nullptr;
     int m_ShuXinLieBiao_Listener = 0;

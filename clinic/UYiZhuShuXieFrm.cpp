@@ -1,13 +1,12 @@
 #include "clinic/UYiZhuShuXieFrm.h"
 
+#include "clinic/UFrame_YiZhuDaYinJiShouFei.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
 #include "clinic/UJiWangZhenLiao.h"
 #include "core/UGloMessage.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "printing/UFrame_PRN.h"
-#include "printing/UFrame_PRN_YiZhu.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -67,30 +66,10 @@ void TYiZhuShuXieFrm::buildUi()
     Frame_YiZhuShuXie1 = new TFrame_YiZhuShuXie(this);
     col->addWidget(Frame_YiZhuShuXie1, 1);
 
-    // the print panel, shown once the order is stored and read-only
-    Frame_DaYin = new QFrame(this);
-    Frame_DaYin->setFrameShape(QFrame::StyledPanel);
-    auto *pl = new QHBoxLayout(Frame_DaYin);
-    pl->addWidget(new QLabel(QStringLiteral("本处方医嘱已存盘,可以打印处方。收费请到划价收费窗口办理。"), Frame_DaYin), 1);
-    auto *preview = new QPushButton(QStringLiteral("预览处方"), Frame_DaYin);
-    auto *print = new QPushButton(QStringLiteral("打印处方"), Frame_DaYin);
-    auto *design = new QPushButton(QStringLiteral("设计处方"), Frame_DaYin);
-    design->setToolTip(QStringLiteral("设计处方单的打印模板"));
-    pl->addWidget(preview);
-    pl->addWidget(print);
-    pl->addWidget(design);
-    Frame_DaYin->hide();
-    col->addWidget(Frame_DaYin);
-    connect(preview, &QPushButton::clicked, this, [this] { printPrescription(true); });
-    connect(print, &QPushButton::clicked, this, [this] { printPrescription(false); });
-    connect(design, &QPushButton::clicked, this, [this] {
-        std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("处方单")));
-        if (!f) {
-            TzqkFunPack::MessageBox_Error(QStringLiteral("本程序没有处方单的打印功能"));
-            return;
-        }
-        f->SheJiDaYinMuBan(&m_pUSD);
-    });
+    // the order's print-and-charge panel, shown once the order is stored and read-only
+    Frame_YiZhuDaYinJiShouFei1 = new TFrame_YiZhuDaYinJiShouFei(this);
+    Frame_YiZhuDaYinJiShouFei1->hide();
+    col->addWidget(Frame_YiZhuDaYinJiShouFei1);
 
     // status bar: the patient
     auto *status = new QHBoxLayout;
@@ -170,8 +149,8 @@ void TYiZhuShuXieFrm::Button_CancelClick() { close(); }
 
 void TYiZhuShuXieFrm::Button_DaYinJiShouFeiClick()
 {
-    if (Frame_DaYin->isVisible()) {
-        Frame_DaYin->hide();
+    if (Frame_YiZhuDaYinJiShouFei1->isVisible()) {
+        Frame_YiZhuDaYinJiShouFei1->hide();
         return;
     }
     if (!m_IfBrowseMode) {
@@ -184,18 +163,8 @@ void TYiZhuShuXieFrm::Button_DaYinJiShouFeiClick()
     Frame_YiZhuShuXie1->setEnabled(false);
     Button_SaveAndExit->hide();
     Button_PushBacklog->hide();
-    Frame_DaYin->show();
-}
-
-void TYiZhuShuXieFrm::printPrescription(bool preview)
-{
-    std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("处方单")));
-    if (!f) {
-        TzqkFunPack::MessageBox_Error(QStringLiteral("本程序没有处方单的打印功能"));
-        return;
-    }
-    Q_UNUSED(preview); // the print service itself offers the preview before printing
-    f->DaYinShuJu(&m_pUSD, m_YiZHuJiLuSN, {TValue(int(eDaYinNeiRong_XiYaoChengYao | eDaYinNeiRong_ZhongYao | eDaYinNeiRong_ZhenLiao))});
+    Frame_YiZhuDaYinJiShouFei1->AttachToData(&m_pUSD, m_CurrentPatientData, m_YiZHuJiLuSN);
+    Frame_YiZhuDaYinJiShouFei1->show();
 }
 
 void TYiZhuShuXieFrm::Button_JiWangZhenLiaoClick()

@@ -1,7 +1,7 @@
 #pragma once
-// "门诊处方医嘱": the window in which one order of one patient is written, changed, viewed
-// and printed. It hosts the order writer frame, shows the patient, the patient's past orders,
-// and saves through the frame.
+// "门诊处方医嘱": the window in which one order of one patient is written, changed, viewed,
+// printed and charged. It hosts the order writer frame and the order's print-and-charge panel,
+// shows the patient and the patient's past orders, and saves through the frame.
 
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UGlobalDefine.h"
@@ -9,6 +9,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class TFrame_YiZhuDaYinJiShouFei;
 class TFrame_YiZhuShuXie;
 class TJiWangZhenLiaoPanel;
 class TmyUserSecurityData;
@@ -27,7 +28,7 @@ public:
     void Button_SaveAndExitClick();
     void Button_PushBacklogClick();
     void Button_CancelClick();
-    // Saves an editable order first; from then on the window is read-only and prints.
+    // Saves an editable order first; from then on the window is read-only, prints and charges.
     void Button_DaYinJiShouFeiClick();
     void Button_JiWangZhenLiaoClick();
 
@@ -38,14 +39,13 @@ public:
     QPushButton *Button_DaYinJiShouFei = nullptr;
     QPushButton *Button_JiWangZhenLiao = nullptr;
     QLabel *Label_HuiYuan = nullptr;
-    QFrame *Frame_DaYin = nullptr; // the print panel shown after "打印及收费"
+    TFrame_YiZhuDaYinJiShouFei *Frame_YiZhuDaYinJiShouFei1 = nullptr; // shown by "打印及收费"
     TJiWangZhenLiaoPanel *Panel_JiWang = nullptr;
 
 private:
     void buildUi();
     // Saves and tells the order lists; false when the save failed (the window stays open).
     bool saveAndNotify(bool push);
-    void printPrescription(bool preview);
 
     const TmyUserSecurityData &m_pUSD;
     TPatientData m_CurrentPatientData;

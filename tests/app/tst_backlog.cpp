@@ -84,6 +84,10 @@ private slots:
     void deleteAsksAndRemoves()
     {
         TMessageBoxRecorder boxes;
+        // the log the item waits on stays, released for its writer
+        dm->Execute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, MENZHENSHIJIAN, SHUXIEZHESN, ZHUSHU, SHIFOUZHONGYI,"
+                    " SHIFOUDAIBAN, R_GUID, R_LASTMODIFYTIME) VALUES (7001, 1, '2026-03-01 09:00', 1, '头痛三天',"
+                    " FALSE, TRUE, 'g', CURRENT_TIMESTAMP)");
         QPointer<TBacklogProcessDlg> w = openWindow();
         QTest::mouseClick(w->Button_Query, Qt::LeftButton);
         w->m_list.view->selectRow(1);
@@ -92,12 +96,16 @@ private slots:
         QTest::mouseClick(w->Button_Delete, Qt::LeftButton);
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("确认删除该待办吗?")));
         QVERIFY(boxes.lastText().contains(QStringLiteral("待办类型:西医门诊日志  推送者:")));
+        // the question says what happens: the item is archived, the document kept and released
+        QVERIFY(boxes.lastText().contains(QStringLiteral("删除后该待办撤销并存档,对应的单据保留并解除待办状态")));
+        QVERIFY(!boxes.lastText().contains(QStringLiteral("一并删除")));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1"), 3);
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QTest::mouseClick(w->Button_Delete, Qt::LeftButton);
         QCOMPARE(w->m_list.model->rowCount(), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A1 WHERE GUANLIANDANJUHAO = 7001"), 0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_DAIBAN_A2 WHERE GUANLIANDANJUHAO = 7001 AND SHIFOUSHANCHU"), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_MR_A1 WHERE MENZHENJILUSN = 7001 AND NOT SHIFOUDAIBAN"), 1);
     }
 
     void replyReopensTheOrder()

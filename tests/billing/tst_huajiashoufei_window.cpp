@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -42,6 +43,19 @@ class TestHuaJiaShouFeiWindow : public QObject, protected testsupport::AppFixtur
     {
         main->Action("Action_HuaJiaShouFei")->trigger();
         return qobject_cast<THuaJiaShouFeiFrm *>(main->OpenWindow("Action_HuaJiaShouFei"));
+    }
+    // "打单" > "自动化中药调剂传输"; the order number the transfer window was asked for, or 0.
+    static qint64 sendToHerbalMachine(THuaJiaShouFeiFrm *w)
+    {
+        auto &open = TMyDataModule::DialogLaunchers().ziDongHuaZhongYaoTiaoJi;
+        const auto installed = open;
+        qint64 asked = 0;
+        open = [&asked](QWidget *, const TmyUserSecurityData *, qint64 order) { asked = order; };
+        for (QAction *a : w->PopupMenu_DaYin->actions())
+            if (a->text() == QStringLiteral("自动化中药调剂传输"))
+                a->trigger();
+        open = installed;
+        return asked;
     }
     void addLine(THuaJiaShouFeiFrm *w, TMessageBoxRecorder &boxes, const QString &search, int quantity)
     {
@@ -83,6 +97,9 @@ private slots:
         QCOMPARE(w->Draft().size(), 2);
         QCOMPARE(w->Edit_JinE_ZongJinE->text(), QStringLiteral("14.00")); // 3 x 1.333 = 3.999, then 10
         QCOMPARE(w->Edit_JinE_GeRenShiFu->text(), QStringLiteral("14.00"));
+        // nothing goes to the herbal machine before the bill is stored
+        QCOMPARE(sendToHerbalMachine(w), 0);
+        QCOMPARE(boxes.lastText(), QStringLiteral("单据未存盘,不能传输数据到中药调剂系统!"));
 
         // a paid amount above the payable is refused at its field and nothing is saved
         w->Edit_JinE_GeRenShiFu->setText(QStringLiteral("20"));
@@ -106,6 +123,9 @@ private slots:
         QCOMPARE(dm->Query("SELECT XJ_A2K2 - XJ_A2K3 AS Q FROM G_AE23_A1").tvalue(0, "Q").asDecimal(), Decimal::of("4.00"));
         QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 2);
         QCOMPARE(scalar("SELECT SHOUFEIDANJUHAO FROM G_KC_C1"), djh);
+        // a counter bill has no prescription for the machine
+        QCOMPARE(sendToHerbalMachine(w), 0);
+        QCOMPARE(boxes.lastText(), QStringLiteral("只有医嘱收费才能传输中药调剂系统,机动划价不支持传输!"));
 
         // the saved bill is frozen
         boxes.clear();
@@ -217,6 +237,10 @@ private slots:
                  QStringLiteral("医嘱收费"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_KC_C1 WHERE CHUKUDANLEIXING = '医嘱划价出库'"), 1);
         QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 3);
+        // the stored order bill goes to the herbal machine with its order
+        boxes.clear();
+        QCOMPARE(sendToHerbalMachine(w), 500);
+        QCOMPARE(boxes.count(), 0);
         // an order line is never removed
         w->JiDongShouFeiClick();
         QVERIFY(!w->IsOrderMode());

@@ -1,7 +1,9 @@
 // The workbench's order list as a doctor meets it: the command rules, the list following the
-// patient, pushing, changing, deleting, cloning, viewing, and keeping an order as a proven
-// recipe or a favourite.
+// patient, pushing, changing, deleting, cloning, viewing, keeping an order as a proven recipe or
+// a favourite, and the print-and-charge panel: what the prescription holds, the decoction card
+// and the refusals of an order waiting in the backlog.
 #include "clinic/UFrame_YiZhu.h"
+#include "clinic/UFrame_YiZhuDaYinJiShouFei.h"
 #include "clinic/UYiZhuLieBiaoGuiZe.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
 #include "clinic/UYiZhuShuXieFrm.h"
@@ -9,9 +11,12 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
 #include "tests/support/AdminSignIn.h"
+#include "printing/UFRDataModule.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PdfText.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -25,7 +30,7 @@ _YiZhuMingXiRec line(qint64 id, qint64 mlsn, const QString &fenlei)
     _YiZhuMingXiRec l;
     l.MINGXIJILUSN = id;
     l.MLSN = mlsn;
-    l.MC = mlsn == 1 ? QStringLiteral("当归") : QStringLiteral("阿莫西林");
+    l.MC = mlsn == 1 ? QStringLiteral("当归") : mlsn == 5 ? QStringLiteral("针灸治疗") : QStringLiteral("阿莫西林");
     l.FENLEI = fenlei;
     l.YONGLIANG = 10;
     l.PINDU = 1;
@@ -45,6 +50,12 @@ class TestYiZhuLieBiao : public QObject, protected testsupport::AppFixture {
     TmyUserSecurityData doctor;
     TmyUserSecurityData colleague;
     TPatientData patient;
+    std::unique_ptr<TFRDataModule> fr;
+    struct Printed {
+        TfrxReport::Output how;
+        report::PreparedReport pages;
+    };
+    QList<Printed> printed;
 
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
@@ -72,6 +83,14 @@ class TestYiZhuLieBiao : public QObject, protected testsupport::AppFixture {
         for (const QPointer<QWidget> &w : windows)
             delete w.data();
     }
+    // The doctor clicks on what is on screen.
+    static void showFrame(QWidget &w)
+    {
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+    static QMenu *PopupMenu(TFrame_YiZhuDaYinJiShouFei *panel) { return panel->PopupMenu_ChuFangDaYinXiangMuXuanZe; }
     static QList<TYiZhuShuXieFrm *> writers()
     {
         QList<TYiZhuShuXieFrm *> out;
@@ -82,7 +101,14 @@ class TestYiZhuLieBiao : public QObject, protected testsupport::AppFixture {
     }
 
 private slots:
-    void initTestCase() { testsupport::startProgramAsAdministrator(); }
+    void initTestCase()
+    {
+        testsupport::startProgramAsAdministrator();
+        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
+            printed << Printed{how, r};
+            return true;
+        });
+    }
     void init()
     {
         openApp();
@@ -96,7 +122,13 @@ private slots:
                     " (1, '草药', '当归', '片', 'g', 0.6, FALSE)");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
                     " (4, '西药', '阿莫西林', '0.25g*24', '盒', 15.5, FALSE)");
+        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
+                    " (5, '诊疗', '针灸治疗', '', '次', 30, FALSE)");
+        fr = std::make_unique<TFRDataModule>();
+        printed.clear();
         doctor = TmyUserSecurityData();
+        doctor.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
+        doctor.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         doctor.UserSN = 10;
         doctor.UserName = QStringLiteral("李医生");
         doctor.UserDeptSN = 1;
@@ -114,6 +146,7 @@ private slots:
     {
         cleanupWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fr.reset();
         closeApp();
     }
 
@@ -395,6 +428,182 @@ private slots:
         QCOMPARE(boxes.queries.last().caption, QStringLiteral("输入收藏的整单医嘱名称和大类分类"));
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_GERENDINGZHI_A4_B1 WHERE MINGCHENG = '感冒西药' AND DALEI = '呼吸'"), 1);
+    }
+
+    // ---- the print-and-charge panel
+
+    void prescriptionPrintsAtOnceOrAsks_data()
+    {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("no lines") << QStringList{} << true;
+        QTest::newRow("herbs only") << QStringList{"草药"} << true;
+        QTest::newRow("treatments only") << QStringList{"诊疗"} << true;
+        QTest::newRow("single drugs and groups") << QStringList{"组药", "单药"} << true;
+        QTest::newRow("single drugs and herbs") << QStringList{"单药", "草药"} << false;
+        QTest::newRow("groups and treatments") << QStringList{"组药", "诊疗"} << false;
+        QTest::newRow("three kinds") << QStringList{"单药", "组药", "草药"} << false;
+        QTest::newRow("all four") << QStringList{"单药", "组药", "草药", "诊疗"} << false;
+    }
+    void prescriptionPrintsAtOnceOrAsks()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(bool, atOnce);
+        QCOMPARE(TYiZhuDaYinGuiZe::ZhiJieDaYin(kinds), atOnce);
+    }
+
+    void panelShowsTheOrderAndPrintsOrPreviews()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1000, 4, "单药")});
+        writeOrder(51, 11, {line(1001, 4, "单药")}, 30);
+        TFrame_YiZhu list;
+        showFrame(list);
+        list.AttachToData(doctor, patient);
+        QVERIFY(list.SelectOrder(50));
+        list.DaYinJiShouFei(true);
+        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        QCOMPARE(panel->Label_YiZhuShiJian->text(), QStringLiteral("2026-03-02 09:00"));
+        QCOMPARE(panel->Label_YiZhuZhe->text(), QStringLiteral("李医生"));
+        QCOMPARE(panel->Label_LinChuangZhenDuan->text(), QStringLiteral("感冒"));
+        // one kind of line: printed at once, everything in it; preview only when asked
+        QTest::mouseClick(panel->Button_DaYinChuFang, Qt::LeftButton);
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Print));
+        QVERIFY(testsupport::pdfText(printed.last().pages).contains(QStringLiteral("阿莫西林")));
+        QTest::mouseClick(panel->Button_YuLanChuFang, Qt::LeftButton);
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Preview));
+        QVERIFY(!PopupMenu(panel)->isVisible());
+        QCOMPARE(boxes.count(), 0);
+        // another order: the panel follows it
+        QVERIFY(list.SelectOrder(51));
+        QCOMPARE(panel->YiZhuJiLuSN(), 51);
+        QCOMPARE(panel->Label_YiZhuShiJian->text(), QStringLiteral("2026-03-02 09:30"));
+        QCOMPARE(panel->Label_YiZhuZhe->text(), QStringLiteral("王医生"));
+        // "关闭" hides it
+        list.DaYinJiShouFei(true);
+        QTest::mouseClick(panel->Button_GuanBi, Qt::LeftButton);
+        QVERIFY(!panel->isVisibleTo(&list));
+    }
+
+    void contentMenuPicksWhatPrints_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("drugs") << "只打印  单项药和液体组" << false << QStringList{"阿莫西林"} << QStringList{"当归", "针灸治疗"};
+        QTest::newRow("herbs") << "只打印  草药" << false << QStringList{"当归"} << QStringList{"阿莫西林", "针灸治疗"};
+        QTest::newRow("all drugs") << "打印所有药品 (包括单项药,液体组,草药)" << true << QStringList{"阿莫西林", "当归"}
+                                   << QStringList{"针灸治疗"};
+        QTest::newRow("treatments") << "只打印  诊疗" << false << QStringList{"针灸治疗"} << QStringList{"阿莫西林", "当归"};
+        QTest::newRow("everything") << "打印所有药品和诊疗(不含检查检验)" << true
+                                    << QStringList{"阿莫西林", "当归", "针灸治疗"} << QStringList{};
+    }
+    void contentMenuPicksWhatPrints()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, preview);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, left);
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1000, 4, "单药"), line(1001, 1, "草药"), line(1002, 5, "诊疗")});
+        TFrame_YiZhu list;
+        showFrame(list);
+        list.AttachToData(doctor, patient);
+        list.DaYinJiShouFei(true);
+        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        // mixed kinds: the doctor is asked what to print, nothing prints yet
+        QTest::mouseClick(preview ? panel->Button_YuLanChuFang : panel->Button_DaYinChuFang, Qt::LeftButton);
+        QCOMPARE(printed.size(), 0);
+        QMenu *menu = PopupMenu(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 30000);
+        const QList<QAction *> items = menu->actions();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.first()->text(), QStringLiteral("----选择处方的打印内容----"));
+        QVERIFY(!items.first()->isEnabled());
+        QAction *chosen = nullptr;
+        for (QAction *a : items)
+            if (a->text() == item)
+                chosen = a;
+        QVERIFY(chosen);
+        menu->hide();
+        chosen->trigger();
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(int(printed.last().how), int(preview ? TfrxReport::Output::Preview : TfrxReport::Output::Print));
+        const QString text = testsupport::pdfText(printed.last().pages);
+        for (const QString &name : shown)
+            QVERIFY2(text.contains(name), qPrintable(name + QStringLiteral(" not in ") + text));
+        for (const QString &name : left)
+            QVERIFY2(!text.contains(name), qPrintable(name + QStringLiteral(" in ") + text));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void decoctionCardAsksForTheBags_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("bags");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the usual three") << int(TzqkFunPack::mrOk) << 3 << "";
+        QTest::newRow("five") << int(TzqkFunPack::mrOk) << 5 << "";
+        QTest::newRow("cancelled") << int(TzqkFunPack::mrCancel) << 5 << "";
+        QTest::newRow("none") << int(TzqkFunPack::mrOk) << 0 << "煎药卡的总药液袋数输入错误";
+        QTest::newRow("minus") << int(TzqkFunPack::mrOk) << -2 << "煎药卡的总药液袋数输入错误";
+    }
+    void decoctionCardAsksForTheBags()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, bags);
+        QFETCH(QString, refusal);
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1001, 1, "草药")});
+        TFrame_YiZhu list;
+        showFrame(list);
+        list.AttachToData(doctor, patient);
+        list.DaYinJiShouFei(true);
+        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        boxes.queueInput(answer, TValue(bags));
+        QTest::mouseClick(panel->Button_JianYaoKa, Qt::LeftButton);
+        QCOMPARE(boxes.inputs.size(), 1);
+        QCOMPARE(boxes.inputs.last().prompt, QStringLiteral("输入煎药卡的总药液袋数"));
+        QCOMPARE(int(boxes.inputs.last().type), int(eIT_Integer));
+        QCOMPARE(boxes.inputs.last().inivalue.asInteger(), 3);
+        const bool prints = answer == TzqkFunPack::mrOk && refusal.isEmpty();
+        QCOMPARE(printed.size(), prints ? 1 : 0);
+        QCOMPARE(boxes.count(), refusal.isEmpty() ? 0 : 1);
+        if (!refusal.isEmpty())
+            QCOMPARE(boxes.lastText(), refusal);
+        if (!prints)
+            return;
+        const QString keep = qEnvironmentVariable("CLINIC_KEEP_PDF");
+        const QString text =
+            testsupport::pdfText(printed.last().pages, keep.isEmpty() ? QString() : keep + QStringLiteral("jianyaoka_list.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("中药煎药卡")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("煎药袋数:%1袋").arg(bags)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("剂数:0剂")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
+    }
+
+    void orderInTheBacklogDoesNotPrint()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1000, 4, "单药"), line(1001, 1, "草药")});
+        TFrame_YiZhu list;
+        showFrame(list);
+        list.AttachToData(doctor, patient);
+        list.DaYinJiShouFei(true);
+        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        // pushed after the panel was opened: read again at the click
+        dm->Execute("UPDATE G_YIZHU_A1 SET SHIFOUDAIBAN = TRUE WHERE YIZHUJILUSN = 50");
+        for (QPushButton *b : {panel->Button_DaYinChuFang, panel->Button_YuLanChuFang, panel->Button_JianYaoKa}) {
+            boxes.clear();
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("该医嘱已推送待办,期间不能打印!")});
+            QVERIFY(boxes.inputs.isEmpty());
+            QVERIFY(!PopupMenu(panel)->isVisible());
+        }
+        QCOMPARE(printed.size(), 0);
     }
 
     void printPanelAndTheWorkbench()

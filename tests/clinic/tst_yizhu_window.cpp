@@ -1,7 +1,10 @@
 // The order window as a doctor meets it: opened from the patient card, three items added by
-// search, saved, reopened, printed; a failed save keeps the window and the order; a charged
-// order opens read-only.
+// search, saved, reopened, printed and previewed through the print-and-charge panel; the
+// decoction card and the one-click charge from the same panel; a failed save keeps the window
+// and the order; a charged order opens read-only.
 #include "app/UMainFrm.h"
+#include "clinic/UFrame_YiZhu.h"
+#include "clinic/UFrame_YiZhuDaYinJiShouFei.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
 #include "clinic/UJiWangZhenLiao.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
@@ -11,14 +14,18 @@
 #include "printing/report/ReportOutput.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PdfText.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -26,7 +33,11 @@
 class TestYiZhuWindow : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TMainFrm> main;
-    QList<report::PreparedReport> printed;
+    struct Printed {
+        TfrxReport::Output how;
+        report::PreparedReport pages;
+    };
+    QList<Printed> printed;
 
     qint64 scalar(const QString &sql)
     {
@@ -49,12 +60,28 @@ class TestYiZhuWindow : public QObject, protected testsupport::AppFixture {
         QTest::keyClick(f->Edit_3MLJianSuo, Qt::Key_Return);
     }
 
+    // For looking at a window: with CLINIC_SHOTS_DIR set and a real screen (xcb), the window
+    // fills the screen and the whole screen is saved as <name>.png.
+    static void shot(QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("CLINIC_SHOTS_DIR");
+        if (dir.isEmpty())
+            return;
+        QWidget *top = w->window();
+        top->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        top->show();
+        top->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(top));
+        QCoreApplication::processEvents();
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
 private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
+        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
+            printed << Printed{how, r};
             return true;
         });
     }
@@ -73,6 +100,8 @@ private slots:
                     " (13, '诊疗', '针灸治疗', '', '次', 30, FALSE, 'ZJZL', 0, 1)");
         main = std::make_unique<TMainFrm>(UserSecurityData());
         QVERIFY(main->IsSignedIn());
+        // straight to the printer (the sign-in read the workstation's preview setting)
+        UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         fr = std::make_unique<TFRDataModule>();
         printed.clear();
     }
@@ -97,8 +126,12 @@ private slots:
         addBySearch(f, boxes, "草药", "当", 10);
         addBySearch(f, boxes, "诊疗", "zj", 3);
         QCOMPARE(f->Model().Lines().size(), 3);
-        // the same tablet again as single drug is refused with the existing line lit
-        addBySearch(f, boxes, "单药", "amx", 1);
+        // the same tablet again as single drug is refused with the existing line lit, before
+        // any quantity is asked
+        f->SetKind("单药");
+        f->SearchCatalogue("amx");
+        QTest::keyClick(f->Edit_3MLJianSuo, Qt::Key_Return);
+        QCOMPARE(boxes.inputs.size(), 3);
         QCOMPARE(boxes.lastText(),
                  QStringLiteral("医嘱中已经有< 阿莫西林胶囊 >项目,不能重复。你可以修改它或者删除上次录入后再重新录入"));
         QCOMPARE(f->Model().Lines().size(), 3);
@@ -121,15 +154,47 @@ private slots:
         QTest::mouseClick(again->Button_DaYinJiShouFei, Qt::LeftButton);
         QVERIFY(again->Frame_YiZhuShuXie1->IsBrowseMode());
         QVERIFY(again->Button_SaveAndExit->isHidden());
-        const auto buttons = again->Frame_DaYin->findChildren<QPushButton *>();
-        QPushButton *print = nullptr;
-        for (QPushButton *b : buttons)
-            if (b->text() == QStringLiteral("打印处方"))
-                print = b;
-        QVERIFY(print);
-        QTest::mouseClick(print, Qt::LeftButton);
+        TFrame_YiZhuDaYinJiShouFei *panel = again->Frame_YiZhuDaYinJiShouFei1;
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->YiZhuJiLuSN(), sn);
+        QCOMPARE(panel->Label_LinChuangZhenDuan->text(), QStringLiteral("感冒"));
+        shot(again, QStringLiteral("order_window_panel"));
+        // drugs, herbs and a treatment: what to print is chosen; "打印处方单" prints, "预览处方"
+        // previews, whatever the workstation's preview setting
+        QMenu *menu = panel->PopupMenu_ChuFangDaYinXiangMuXuanZe;
+        auto printChosen = [&](QPushButton *button, const QString &item) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 30000);
+            menu->hide();
+            for (QAction *a : menu->actions())
+                if (a->text() == item)
+                    a->trigger();
+        };
+        printChosen(panel->Button_DaYinChuFang, QStringLiteral("只打印  草药"));
         QCOMPARE(printed.size(), 1);
-        QVERIFY(!printed.first().pages.isEmpty());
+        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Print));
+        const QString herbs = testsupport::pdfText(printed.last().pages);
+        QVERIFY2(herbs.contains(QStringLiteral("当归")) && !herbs.contains(QStringLiteral("阿莫西林")), qPrintable(herbs));
+        printChosen(panel->Button_YuLanChuFang, QStringLiteral("打印所有药品和诊疗(不含检查检验)"));
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Preview));
+        const QString all = testsupport::pdfText(printed.last().pages);
+        QVERIFY2(all.contains(QStringLiteral("当归")) && all.contains(QStringLiteral("阿莫西林")), qPrintable(all));
+        // the decoction card of the same order
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(4));
+        QTest::mouseClick(panel->Button_JianYaoKa, Qt::LeftButton);
+        QCOMPARE(boxes.inputs.last().prompt, QStringLiteral("输入煎药卡的总药液袋数"));
+        QCOMPARE(printed.size(), 3);
+        const QString keep = qEnvironmentVariable("CLINIC_KEEP_PDF");
+        const QString card = testsupport::pdfText(printed.last().pages,
+                                                  keep.isEmpty() ? QString() : keep + QStringLiteral("jianyaoka_window.pdf"));
+        QVERIFY2(card.contains(QStringLiteral("煎药袋数:4袋")), qPrintable(card));
+        QVERIFY2(card.contains(QStringLiteral("张三")), qPrintable(card));
+        // a second click hides the panel, a third shows it again
+        QTest::mouseClick(again->Button_DaYinJiShouFei, Qt::LeftButton);
+        QVERIFY(panel->isHidden());
+        QTest::mouseClick(again->Button_DaYinJiShouFei, Qt::LeftButton);
+        QVERIFY(panel->isVisible());
         again->close();
     }
 
@@ -152,7 +217,58 @@ private slots:
         // print-and-charge never goes on with an order that was not stored
         QTest::mouseClick(w->Button_DaYinJiShouFei, Qt::LeftButton);
         QVERIFY(!f->IsBrowseMode());
-        QVERIFY(w->Frame_DaYin->isHidden());
+        QVERIFY(w->Frame_YiZhuDaYinJiShouFei1->isHidden());
+        w->close();
+    }
+
+    // The order is charged where it was written: the one-click charge of the panel writes the
+    // bill and marks the order charged.
+    void chargeFromTheOrderWindow()
+    {
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, LINCHUANGZHENDUAN,"
+                    " SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (78, 1, 1, CURRENT_TIMESTAMP, '咳嗽', FALSE, -1, FALSE, 'g', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, GG, DW, FENLEI, YONGLIANG, PINDU, TIANSHU,"
+                    " FENZUDADANHAO, ZUNEIPAIXUHAO, SHIFOUZIBEI, DANJIA_K1, DANJIA_K2, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (78, 780, 11, '阿莫西林胶囊', '0.25g*24', '盒', '单药', 2, 1, 1, 5, 1, FALSE, 15.5, 15.5, 'g',"
+                    " CURRENT_TIMESTAMP)");
+        if (!qEnvironmentVariableIsEmpty("CLINIC_SHOTS_DIR")) { // the same panel on the workbench
+            auto *bench = new TMenZhenJiuZhenFrm(main.get(), UserSecurityData(), 1);
+            auto *orders = bench->findChild<TFrame_YiZhu *>();
+            QVERIFY(orders);
+            orders->DaYinJiShouFei(true);
+            shot(bench, QStringLiteral("workbench_panel"));
+            bench->close();
+        }
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, 78, false);
+        QTest::mouseClick(w->Button_DaYinJiShouFei, Qt::LeftButton);
+        TFrame_YiZhuDaYinJiShouFei *panel = w->Frame_YiZhuDaYinJiShouFei1;
+        QVERIFY(panel->isVisible());
+        auto *charge = panel->findChild<QPushButton *>(QStringLiteral("Button_ShouFeiBuChuKu"));
+        QVERIFY(charge && charge->isEnabled());
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(0)); // 现金
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(Decimal::of("20")));
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(charge, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        const qint64 bill = scalar("SELECT SHOUFEIDANJUHAO FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 78 AND SHOUFEIBIAOZHI");
+        QVERIFY(bill > 0);
+        const fb::DataSet head = dm->Query(QStringLiteral("SELECT SHOUFEIFANGSHI, YAOPINCAILIAOCHUKU, FUKUAN_A2, XJ_A2K2,"
+                                                          " XJ_A2K3, BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = %1")
+                                               .arg(bill));
+        QCOMPARE(head.rowCount(), 1);
+        QCOMPARE(head.value(0, 0).toString().trimmed(), QStringLiteral("医嘱收费"));
+        QCOMPARE(head.value(0, 1).toString().trimmed(), QStringLiteral("仅收费不出库"));
+        QCOMPARE(head.value(0, 2).toString().trimmed(), QStringLiteral("现金"));
+        QCOMPARE(head.tvalue(0, "XJ_A2K2").asDecimal(), Decimal::of("31.00"));
+        QCOMPARE(head.tvalue(0, "XJ_A2K3").asDecimal(), Decimal::of("20.00"));
+        QCOMPARE(head.value(0, 5).toLongLong(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = %1").arg(bill)), 1);
+        // charged once: a second click is refused
+        QTest::mouseClick(charge, Qt::LeftButton);
+        QCOMPARE(boxes.lastText(), QStringLiteral("这个医嘱已收费,或正推送待办,现在不能收费"));
         w->close();
     }
 
