@@ -341,8 +341,10 @@ QString TFrame_Main3D::LianXiDianHuaFor(const TmyUserSecurityData &usd)
 QString TFrame_Main3D::TiShiXinXi(TMyDataModule &dm)
 {
     QStringList lines;
+    // a bound on the date itself, so IX_G_KC_R2_YOUXIAORIQI finds the batches however many years
+    // of them are kept (whole days, as the day difference counted them)
     const qint64 daoQi = countOf(dm, QStringLiteral("SELECT COUNT(*) FROM G_KC_R2 B WHERE B.SHENGYUSHULIANG > 0 "
-                                                    "AND DATEDIFF(DAY FROM FUN_NOW() TO B.YOUXIAORIQI) <= 30"));
+                                                    "AND B.YOUXIAORIQI <= DATEADD(30 DAY TO CURRENT_DATE)"));
     lines << QStringLiteral("有 %1 个进货批次将在 %2日内到期(过期)").arg(daoQi).arg(DaoQiTianShu);
 
     const qint64 diLiang = countOf(dm,
@@ -359,6 +361,7 @@ QString TFrame_Main3D::TiShiXinXi(TMyDataModule &dm)
                                                     "WHERE FUN_NOW() >= KAISHISHIJIAN AND FUN_NOW() <= JIEZHISHIJIAN"));
     lines << QStringLiteral("有 %1 个品种正在执行特价").arg(teJia);
 
+    // the condition is the expression of IX_G_AE23_A1_QIANFEI, so only the owing bills are read
     const fb::DataSet qf = dm.Query(QStringLiteral(
         "SELECT COUNT(*) AS SHULIANG, COALESCE(SUM(A.XJ_A2K2 - (A.XJ_A2K3 + A.XJ_A2K4)), 0) AS QianFeiJinE "
         "FROM G_AE23_A1 A WHERE A.XJ_A2K2 - A.XJ_A2K3 - A.XJ_A2K4 > 0"));

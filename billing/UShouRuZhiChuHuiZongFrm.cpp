@@ -29,13 +29,18 @@ QString blockSql(K k)
                               " AND CAIWUSHIJIAN >= :SQLDt1 AND CAIWUSHIJIAN <= :SQLDt2 GROUP BY MINGCHENG ORDER BY 1")
             .arg(k == K::ShouRuLiuShui ? QStringLiteral("G_AE30") : QStringLiteral("G_AE31"));
     case K::MenZhenShouFei:
-        // what was paid at the counter less what the account paid for the bill
+        // what was paid at the counter less what the account paid for the bill: the bills and
+        // their account deductions summed side by side, not one sub-query per bill
         return QStringLiteral(
-            "SELECT A.FUKUAN_A2 AS MINGCHENG, SUM(A.XJ_A2K3_INIT - COALESCE((SELECT SUM(K.JINE_K2) FROM G_AE22_A3 K"
-            " WHERE K.GUANLIANDANJUHAO = A.SHOUFEIDANJUHAO AND K.KOUFEIFANGSHI = :SQLKOUFEIFANGSHI"
-            " AND NOT K.ZUOFEIBIAOZHI), 0)) AS JINE FROM G_AE23_A1 A"
+            "SELECT MINGCHENG, SUM(JINE) AS JINE FROM (SELECT A.FUKUAN_A2 AS MINGCHENG, A.XJ_A2K3_INIT AS JINE"
+            " FROM G_AE23_A1 A WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2"
+            " AND COALESCE(A.FUKUAN_A2, '') <> :SQLFUKUAN_A2"
+            " UNION ALL SELECT A.FUKUAN_A2, -K.JINE_K2 FROM G_AE23_A1 A"
+            " JOIN G_AE22_A3 K ON K.GUANLIANDANJUHAO = A.SHOUFEIDANJUHAO"
             " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2"
-            " AND COALESCE(A.FUKUAN_A2, '') <> :SQLFUKUAN_A2 GROUP BY A.FUKUAN_A2 ORDER BY 1");
+            " AND COALESCE(A.FUKUAN_A2, '') <> :SQLFUKUAN_A2 AND A.XJ_A2K3_INIT IS NOT NULL"
+            " AND K.KOUFEIFANGSHI = :SQLKOUFEIFANGSHI AND NOT K.ZUOFEIBIAOZHI AND K.JINE_K2 IS NOT NULL) X"
+            " GROUP BY MINGCHENG ORDER BY 1");
     case K::YuFuFei:
         return QStringLiteral("SELECT JIAOFEIFANGSHI AS MINGCHENG, SUM(JINE_K1) AS JINE FROM G_AE22_A2"
                               " WHERE NOT ZUOFEIBIAOZHI AND JIAOFEISHIJIAN >= :SQLDt1 AND JIAOFEISHIJIAN <= :SQLDt2"
@@ -84,10 +89,20 @@ TShouRuZhiChuHuiZong::JieGuo TShouRuZhiChuHuiZong::HuiZong(const QDate &from, co
     JieGuo r;
     for (int i = 0; i < KuaiShu; ++i) {
         const K k = static_cast<K>(i);
-        r.rows[i] = m_dm.Query(blockSql(k), blockParams(k, from, to));
+        r.rows[i] = m_dm.Query(WenBen(k), CanShu(k, from, to));
         r.heji[i] = ChaXunGongJu::HeJi(r.rows[i], QStringLiteral("JINE"));
     }
     return r;
+}
+
+QString TShouRuZhiChuHuiZong::WenBen(Kuai k)
+{
+    return blockSql(k);
+}
+
+fb::Params TShouRuZhiChuHuiZong::CanShu(Kuai k, const QDate &from, const QDate &to)
+{
+    return blockParams(k, from, to);
 }
 
 QString TShouRuZhiChuHuiZong::BiaoTi(Kuai k)

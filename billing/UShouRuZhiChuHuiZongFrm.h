@@ -30,6 +30,9 @@ public:
     explicit TShouRuZhiChuHuiZong(TMyDataModule &dm) : m_dm(dm) {}
     // The blocks from the start of `from` to the end of `to`.
     JieGuo HuiZong(const QDate &from, const QDate &to) const;
+    // The statement of one block and its values for the days [from, to].
+    static QString WenBen(Kuai k);
+    static fb::Params CanShu(Kuai k, const QDate &from, const QDate &to);
     static QString BiaoTi(Kuai k);
     static const TLieDingYi &Lie(Kuai k);
 

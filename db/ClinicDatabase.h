@@ -23,4 +23,9 @@ void createClinicDatabase(const fb::ConnectParams &params,
 // Throws fb::Error, also for a name longer than 100 characters.
 void setJiGouMingCheng(fb::Connection &conn, const QString &jigoumingcheng);
 
+// A database made before the indexes of schema/90_list_order.sql existed gets those it lacks
+// (the lists of a year read in index order, the sign-in counts by index); the ones it has stay
+// as they are. Returns the names added. Throws fb::Error.
+QStringList addMissingIndexes(fb::Connection &conn);
+
 } // namespace clinicdb

@@ -5,6 +5,9 @@
 //   clinicdb create --host H [--port P] [--user U] PATH
 //                                                 on a Firebird server; the password is read
 //                                                 from the environment variable CLINICDB_PASSWORD
+//   clinicdb upgrade [--host H [--port P] [--user U]] PATH
+//                                                 adds to a database made by an earlier build the
+//                                                 indexes it lacks
 #include "ClinicDatabase.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,7 @@
 static int usage()
 {
     std::fprintf(stderr, "usage: clinicdb create [--name NAME] [--host HOST [--port PORT] [--user USER]] PATH\n"
+                         "       clinicdb upgrade [--host HOST [--port PORT] [--user USER]] PATH\n"
                          "       (server password in the environment variable CLINICDB_PASSWORD)\n");
     return 2;
 }
@@ -23,7 +27,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.takeFirst() != QLatin1String("create"))
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    if (command != QLatin1String("create") && command != QLatin1String("upgrade"))
         return usage();
     fb::ConnectParams p;
     QString name;
@@ -36,7 +41,7 @@ int main(int argc, char **argv)
             p.port = val;
         else if (opt == QLatin1String("--user"))
             p.user = val;
-        else if (opt == QLatin1String("--name"))
+        else if (opt == QLatin1String("--name") && command == QLatin1String("create"))
             name = val;
         else
             return usage();
@@ -51,6 +56,19 @@ int main(int argc, char **argv)
         p.mode = fb::ConnectParams::Mode::Remote;
         p.database = args.first();
         p.password = qEnvironmentVariable("CLINICDB_PASSWORD");
+    }
+    if (command == QLatin1String("upgrade")) {
+        try {
+            fb::Connection conn;
+            conn.open(p);
+            const QStringList added = clinicdb::addMissingIndexes(conn);
+            std::printf("upgraded %s: %s\n", qPrintable(p.database),
+                        added.isEmpty() ? "nothing to add" : qPrintable(added.join(QLatin1String(", "))));
+        } catch (const fb::Error &e) {
+            std::fprintf(stderr, "clinicdb: %s\n", e.what());
+            return 1;
+        }
+        return 0;
     }
     try {
         clinicdb::createClinicDatabase(p, [](const QString &script) {

@@ -39,7 +39,7 @@ QString TMenZhenDengJiRiZhiChaXun::JiChuWenBen()
         " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1 AND A.MENZHENSHIJIAN <= :SQLDt2");
 }
 
-void TMenZhenDengJiRiZhiChaXun::GouZao(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t)
+void TMenZhenDengJiRiZhiChaXun::TiaoJian(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t)
 {
     q.ChongZhi();
     q.TianJiaId(QStringLiteral("A.SHUXIEZHESN"), t.yisheng);
@@ -49,8 +49,15 @@ void TMenZhenDengJiRiZhiChaXun::GouZao(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJi
         q.TianJia(QStringLiteral(" AND A.SHENQIANZHESN > 0 "));
     else if (t.shenqian == 2)
         q.TianJia(QStringLiteral(" AND ( A.SHENQIANZHESN <= 0 OR A.SHENQIANZHESN IS NULL ) "));
-    q.TianJia(QStringLiteral(" ORDER BY A.MENZHENSHIJIAN ASC, A.MENZHENJILUSN ASC"));
     q.SheRiQi(t.from, t.to);
+}
+
+void TMenZhenDengJiRiZhiChaXun::GouZao(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t)
+{
+    TiaoJian(q, t);
+    // IX_G_MR_A1_MZSJ_SN gives this order, so the first rows come without sorting the long texts
+    q.TianJia(QStringLiteral(" ORDER BY A.MENZHENSHIJIAN ASC, A.MENZHENJILUSN ASC FETCH FIRST %1 ROWS ONLY")
+                  .arg(ShangXian));
 }
 
 fb::DataSet TMenZhenDengJiRiZhiChaXun::ChaXun(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t)
@@ -73,6 +80,11 @@ fb::DataSet TMenZhenDengJiRiZhiChaXun::ChaXun(TMyDataModule &dm, const TMenZhenR
     return ds;
 }
 
+QString TMenZhenDengJiRiZhiChaXun::ZongJiWenBen(qint64 renci, qint64 zhongyi)
+{
+    return QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)").arg(renci).arg(zhongyi).arg(renci - zhongyi);
+}
+
 QString TMenZhenDengJiRiZhiChaXun::ZongJi(const fb::DataSet &ds)
 {
     const int col = ds.fieldIndex(QStringLiteral("SHIFOUZHONGYI"));
@@ -80,10 +92,21 @@ QString TMenZhenDengJiRiZhiChaXun::ZongJi(const fb::DataSet &ds)
     for (int r = 0; col >= 0 && r < ds.rowCount(); ++r)
         if (ds.value(r, col).toBool())
             ++zhongyi;
-    return QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)")
-        .arg(ds.rowCount())
-        .arg(zhongyi)
-        .arg(ds.rowCount() - zhongyi);
+    return ZongJiWenBen(ds.rowCount(), zhongyi);
+}
+
+QString TMenZhenDengJiRiZhiChaXun::ZongJi(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t, const fb::DataSet &ds)
+{
+    if (ds.rowCount() < ShangXian)
+        return ZongJi(ds);
+    // the list is cut: the counts of every log of the conditions, from the server
+    TChaXunYuJu q(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN A.SHIFOUZHONGYI THEN 1 END) FROM G_MR_A1 A"
+                                 " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1"
+                                 " AND A.MENZHENSHIJIAN <= :SQLDt2"));
+    TiaoJian(q, t);
+    const fb::DataSet n = q.ZhiXing(dm);
+    return ZongJiWenBen(n.value(0, 0).toLongLong(), n.value(0, 1).toLongLong()) +
+           QStringLiteral("（列表只列出前 %1 人次,请缩小查询范围）").arg(ds.rowCount());
 }
 
 QString TMenZhenDengJiRiZhiChaXun::TiWenWenBen(const QVariant &v)
@@ -158,7 +181,12 @@ void TMenZhenDengJiRiZhiChaXunFrm::Button_ChaXunClick()
     if (Page.ZhiXing([&] { return TMenZhenDengJiRiZhiChaXun::ChaXun(*MyDataModule(), t); }, kLie,
                      {{QStringLiteral("MENZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd")},
                       {QStringLiteral("FABINGSHIJIAN"), QStringLiteral("yyyy-MM-dd")}}))
-        Page.SheZongJi(TMenZhenDengJiRiZhiChaXun::ZongJi(Page.ShuJu()));
+        try {
+            Page.SheZongJi(TMenZhenDengJiRiZhiChaXun::ZongJi(*MyDataModule(), t, Page.ShuJu()));
+        } catch (const std::exception &e) {
+            Page.SheZongJi(TMenZhenDengJiRiZhiChaXun::ZongJi(Page.ShuJu()));
+            TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + TMyDataModule::UserErrorText(e));
+        }
 }
 
 void TMenZhenDengJiRiZhiChaXunFrm::CornerButton_ZhiDingYiShengClick()

@@ -23,12 +23,21 @@ public:
     // The base query: logs not parked as backlog items, of the visit-time range, every column
     // the register print reads.
     static QString JiChuWenBen();
+    // The list shows at most this many logs, the earliest first: each carries seven long texts,
+    // and a month of a busy clinic fits.
+    static constexpr int ShangXian = 5000;
+    // The conditions alone (on alias A, with the date pair), then with the order and the cap.
+    static void TiaoJian(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t);
     static void GouZao(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t);
-    // The logs by visit time, with the shown texts NIANLING (age at the visit), TIWEN_XS and
-    // FENLEI_XS ("中"/"西").
+    // The logs by visit time, at most ShangXian, with the shown texts NIANLING (age at the
+    // visit), TIWEN_XS and FENLEI_XS ("中"/"西").
     static fb::DataSet ChaXun(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t);
     // "共计 %d 人次(其中中医%d人次,西医%d人次)" over all rows.
     static QString ZongJi(const fb::DataSet &ds);
+    static QString ZongJiWenBen(qint64 renci, qint64 zhongyi);
+    // The same over every log of the conditions: from `ds` when it holds them all, else counted
+    // by the server, with the note that the list is cut.
+    static QString ZongJi(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t, const fb::DataSet &ds);
     // One decimal; empty when never measured (NULL) or below 0.
     static QString TiWenWenBen(const QVariant &v);
 };

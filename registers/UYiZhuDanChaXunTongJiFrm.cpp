@@ -84,6 +84,19 @@ QString TYiZhuDanChaXunTongJi::DanJuWenBen()
         " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt3 AND M.YIZHUSHIJIAN <= :SQLDt4 !TIAOJIAN2");
 }
 
+QString TYiZhuDanChaXunTongJi::DanJuHeJiWenBen()
+{
+    // the list's sums of every order are those of the lines its inner conditions take
+    return QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM G_YIZHU_A1 M WHERE (NOT M.SHIFOUDAIBAN)"
+        " AND M.YIZHUSHIJIAN >= :SQLDt3 AND M.YIZHUSHIJIAN <= :SQLDt4 !TIAOJIAN2) AS N,"
+        " COALESCE(SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K1), 0) AS K1,"
+        " COALESCE(SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K2), 0) AS K2"
+        " FROM G_YIZHU_A1 A INNER JOIN G_YIZHU_A2 B ON A.YIZHUJILUSN = B.YIZHUJILUSN"
+        " WHERE (NOT A.SHIFOUDAIBAN) AND (NOT B.SHIFOUZIBEI)"
+        " AND A.YIZHUSHIJIAN >= :SQLDt1 AND A.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1");
+}
+
 QString TYiZhuDanChaXunTongJi::MingXiWenBen()
 {
     return QStringLiteral(
@@ -111,7 +124,7 @@ QString TYiZhuDanChaXunTongJi::HuiZongWenBen()
         " AND M.YIZHUSHIJIAN >= :SQLDt1 AND M.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1 GROUP BY N.MLSN");
 }
 
-void TYiZhuDanChaXunTongJi::GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
+void TYiZhuDanChaXunTongJi::DanJuTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
 {
     q.ChongZhi();
     q.TianJiaId(QStringLiteral("A.BINGRENSN"), t.bingren, kInner);
@@ -122,9 +135,17 @@ void TYiZhuDanChaXunTongJi::GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
         q.TianJia(shoufei(t.shoufei, QStringLiteral("A")), kInner);
         q.TianJia(shoufei(t.shoufei, QStringLiteral("M")), kOuter);
     }
-    q.TianJia(QStringLiteral(" ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC"));
     q.SheRiQi(t.from, t.to);
     q.SheRiQi(t.from, t.to, QStringLiteral("SQLDt3"), QStringLiteral("SQLDt4"));
+}
+
+void TYiZhuDanChaXunTongJi::GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
+{
+    DanJuTiaoJian(q, t);
+    // IX_G_YIZHU_A1_YZSJ_SN_D gives this order: the long texts are read for the listed rows
+    // only, never sorted
+    q.TianJia(QStringLiteral(" ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC FETCH FIRST %1 ROWS ONLY")
+                  .arg(DanJuShangXian));
 }
 
 void TYiZhuDanChaXunTongJi::GouZaoMingXi(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
@@ -175,12 +196,29 @@ fb::DataSet TYiZhuDanChaXunTongJi::DanJuMingXi(TMyDataModule &dm, qint64 yizhuji
 
 QString TYiZhuDanChaXunTongJi::DanJuZongJi(const fb::DataSet &ds)
 {
-    const Decimal k1 = ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K1"));
-    const Decimal k2 = ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K2"));
+    return DanJuZongJiWenBen(ds.rowCount(), ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K1")),
+                             ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K2")));
+}
+
+QString TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(qint64 n, const Decimal &k1, const Decimal &k2)
+{
     return QStringLiteral("总计 %1 张医嘱单,优惠前合计%2元, 优惠后合计%3元, 优惠金额%4元")
-               .arg(ds.rowCount())
+               .arg(n)
                .arg(ChaXunGongJu::JinE82(k1), ChaXunGongJu::JinE82(k2), ChaXunGongJu::JinE82(k1 - k2)) +
            kNote;
+}
+
+QString TYiZhuDanChaXunTongJi::DanJuZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t, const fb::DataSet &ds)
+{
+    if (ds.rowCount() < DanJuShangXian)
+        return DanJuZongJi(ds);
+    // the list is cut: the server sums every order of the conditions
+    TChaXunYuJu q(DanJuHeJiWenBen());
+    DanJuTiaoJian(q, t);
+    const fb::DataSet s = q.ZhiXing(dm);
+    return DanJuZongJiWenBen(s.value(0, 0).toLongLong(), s.tvalue(0, QStringLiteral("K1")).asDecimal(),
+                             s.tvalue(0, QStringLiteral("K2")).asDecimal()) +
+           QStringLiteral("（列表只列出最近的 %1 张,请缩小查询范围）").arg(ds.rowCount());
 }
 
 QString TYiZhuDanChaXunTongJi::MingXiZongJi(const fb::DataSet &ds)
@@ -289,7 +327,12 @@ void TYiZhuDanChaXunTongJiFrm::Button_TongJiClick()
     const TYiZhuTiaoJian t = tiaoJian(DanJuYe);
     if (!DanJuYe.page.ZhiXing([&] { return TYiZhuDanChaXunTongJi::DanJu(*MyDataModule(), t); }, kDanJu))
         return;
-    DanJuYe.page.SheZongJi(TYiZhuDanChaXunTongJi::DanJuZongJi(DanJuYe.page.ShuJu()));
+    try {
+        DanJuYe.page.SheZongJi(TYiZhuDanChaXunTongJi::DanJuZongJi(*MyDataModule(), t, DanJuYe.page.ShuJu()));
+    } catch (const std::exception &e) {
+        DanJuYe.page.SheZongJi(TYiZhuDanChaXunTongJi::DanJuZongJi(DanJuYe.page.ShuJu()));
+        TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + TMyDataModule::UserErrorText(e));
+    }
 }
 
 void TYiZhuDanChaXunTongJiFrm::Button1Click()

@@ -23,10 +23,16 @@ struct TYiZhuTiaoJian {
 class TYiZhuDanChaXunTongJi {
 public:
     static QString DanJuWenBen();      // tab 1: orders with the sums of their own lines
+    static QString DanJuHeJiWenBen();  // tab 1: the count and sums of every order (N, K1, K2)
     static QString MingXiWenBen();     // tab 2: order lines
     static QString HuiZongWenBen();    // tab 3: per catalogue item
+    // The order list shows at most this many orders, the latest first (each with its long
+    // order text; a month of a busy clinic fits).
+    static constexpr int DanJuShangXian = 5000;
     // The orders: the patient, doctor and charged filters apply inside (the sums) and outside
-    // (the listed orders) alike.
+    // (the listed orders) alike. DanJuTiaoJian sets the conditions alone, GouZaoDanJu adds the
+    // order and the cap.
+    static void DanJuTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoMingXi(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoHuiZong(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
@@ -36,6 +42,10 @@ public:
     // The lines of one order.
     static fb::DataSet DanJuMingXi(TMyDataModule &dm, qint64 yizhujilusn);
     static QString DanJuZongJi(const fb::DataSet &ds);
+    static QString DanJuZongJiWenBen(qint64 n, const Decimal &k1, const Decimal &k2);
+    // The same over every order of the conditions: from `ds` when it holds them all, else
+    // summed by the server, with the note that the list is cut.
+    static QString DanJuZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t, const fb::DataSet &ds);
     // Self-supplied lines are listed but left out of the count and the sums.
     static QString MingXiZongJi(const fb::DataSet &ds);
 };

@@ -54,23 +54,46 @@ const QStringList &ChuKuLeiXing()
     return types;
 }
 
+QString MingXiWenBen(const GuoLv &g, fb::Params &p)
+{
+    // Only the keys go through the sort (a year has hundreds of thousands of lines); the shown
+    // columns are joined to the first kShangXian of them, which keep their order as the
+    // driving stream of the outer joins.
+    QString keys = QStringLiteral(
+        "SELECT B.MINGXIJILUSN AS SN FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO");
+    if (!g.daLeiBie.isEmpty())
+        keys += QStringLiteral(" JOIN G_3MMX D ON D.MLSN = B.MLSN");
+    keys += QStringLiteral(" WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+    p = dateRange(g.from, g.to);
+    lineConditions(keys, p, g);
+    if (!g.daLeiBie.isEmpty())
+        addCondition(keys, p, QStringLiteral(" AND D.LB_3MDLB = :LB"), "LB", g.daLeiBie);
+    keys += jiYaoCondition(g.jiYao, QStringLiteral("B"));
+    keys += QStringLiteral(" ORDER BY A.HUAJIASHIJIAN, A.CHUKUDANJUHAO, B.MINGXIJILUSN FETCH FIRST %1 ROWS ONLY")
+                .arg(kShangXian);
+    return QStringLiteral(
+               "SELECT A.CHUKUDANJUHAO, A.HUAJIASHIJIAN, A.CHUKUDANLEIXING, A.XM, A.XB, D.LB_3MDLB, D.SCDWDZ, "
+               "B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, D.JX, B.DW, B.SL, B.SJ, CAST(B.SL * B.SJ AS NUMERIC(18,2)) AS XJ, "
+               "D.PZWH, E.SHENGCHANRIQI, E.YOUXIAORIQI, E.CHANPINPIHAO, D.YBJKBM, C.USERNAME, A.CHUKUPICIHAO, "
+               "A.CAOZUOYUANSN, A.BINGRENSN, B.JJ, B.YPSFJY FROM (") +
+           keys +
+           QStringLiteral(") K LEFT JOIN G_KC_C2 B ON B.MINGXIJILUSN = K.SN "
+                          "LEFT JOIN G_KC_C1 A ON A.CHUKUDANJUHAO = B.CHUKUDANJUHAO "
+                          "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN LEFT JOIN G_3MMX D ON D.MLSN = B.MLSN "
+                          "LEFT JOIN G_KC_R2 E ON E.MINGXIJILUSN = B.RUKU_MINGXIJILUSN");
+}
+
 fb::DataSet MingXi(TMyDataModule &dm, const GuoLv &g)
 {
-    QString sql = QStringLiteral(
-        "SELECT A.CHUKUDANJUHAO, A.HUAJIASHIJIAN, A.CHUKUDANLEIXING, A.XM, A.XB, D.LB_3MDLB, D.SCDWDZ, "
-        "B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, D.JX, B.DW, B.SL, B.SJ, CAST(B.SL * B.SJ AS NUMERIC(18,2)) AS XJ, "
-        "D.PZWH, E.SHENGCHANRIQI, E.YOUXIAORIQI, E.CHANPINPIHAO, D.YBJKBM, C.USERNAME, A.CHUKUPICIHAO, "
-        "A.CAOZUOYUANSN, A.BINGRENSN, B.JJ, B.YPSFJY FROM G_KC_C1 A "
-        "JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN "
-        "LEFT JOIN G_3MMX D ON D.MLSN = B.MLSN LEFT JOIN G_KC_R2 E ON E.MINGXIJILUSN = B.RUKU_MINGXIJILUSN "
-        "WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
-    fb::Params p = dateRange(g.from, g.to);
-    lineConditions(sql, p, g);
-    if (!g.daLeiBie.isEmpty())
-        addCondition(sql, p, QStringLiteral(" AND D.LB_3MDLB = :LB"), "LB", g.daLeiBie);
-    sql += jiYaoCondition(g.jiYao, QStringLiteral("B"));
-    sql += QStringLiteral(" ORDER BY A.HUAJIASHIJIAN, A.CHUKUDANJUHAO, B.MINGXIJILUSN");
+    fb::Params p;
+    const QString sql = MingXiWenBen(g, p);
     return dm.Query(sql, p);
+}
+
+QString MingXiTiShi(int rows)
+{
+    return rows >= kShangXian ? QStringLiteral("只列出前 %1 条明细,请缩小查询范围").arg(rows)
+                              : QStringLiteral("共 %1 条明细").arg(rows);
 }
 
 fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g)

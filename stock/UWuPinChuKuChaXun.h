@@ -27,9 +27,15 @@ struct GuoLv {
 // The issue types of the type filter, after "(全部)".
 const QStringList &ChuKuLeiXing();
 
-// The ledger: one row per issue line, by issue time, document and line. The essential-drug
-// filter tests the flag stored on the issue line.
+// The ledger shows at most this many lines, the earliest first.
+constexpr int kShangXian = 20000;
+// The ledger: one row per issue line, by issue time, document and line, at most kShangXian.
+// The essential-drug filter tests the flag stored on the issue line.
 fb::DataSet MingXi(TMyDataModule &dm, const GuoLv &g);
+// Its statement, with the values it binds into `p`.
+QString MingXiWenBen(const GuoLv &g, fb::Params &p);
+// The note under the ledger: the count, or that the range is to be narrowed.
+QString MingXiTiShi(int rows);
 // Issued quantity, amount and expected profit per item, by category then name. The essential-
 // drug and category filters test the catalogue item as it is now.
 fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g);

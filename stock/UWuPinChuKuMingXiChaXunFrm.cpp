@@ -126,6 +126,8 @@ TWuPinChuKuMingXiChaXunFrm::TWuPinChuKuMingXiChaXunFrm(QWidget *Owner, const Tmy
     DateEdit_Dt2 = m_riqi.DateEdit2;
     Button_DanJuGuanHu = new QPushButton(QStringLiteral("出库单管护"), this);
     bottom->insertWidget(0, Button_DanJuGuanHu);
+    Label_TiShi = new QLabel(this);
+    bottom->insertWidget(1, Label_TiShi);
 
     Menu_DanJu = new QMenu(this);
     m_list.view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -175,6 +177,7 @@ void TWuPinChuKuMingXiChaXunFrm::Button_ChaXunClick()
     for (const char *f : {"SJ", "XJ"})
         m_list.model->setDecimals(QLatin1String(f), 2);
     m_list.showColumns(kMingXi);
+    Label_TiShi->setText(TWuPinChuKuChaXun::MingXiTiShi(m_list.model->dataSet().rowCount()));
     // the local filter looks at the name only
     m_list.proxy->setFilterKeyColumn(m_list.model->dataSet().fieldIndex(QStringLiteral("MC")));
 }

@@ -48,6 +48,7 @@ public:
     QDateTimeEdit *DateEdit_Dt1 = nullptr, *DateEdit_Dt2 = nullptr;
     QPushButton *Button_ChaXun = nullptr, *Button_DanJuGuanHu = nullptr;
     QMenu *Menu_DanJu = nullptr;
+    QLabel *Label_TiShi = nullptr; // the count, or "narrow the range" when the list is cut
 
 private:
     void fillMenu();

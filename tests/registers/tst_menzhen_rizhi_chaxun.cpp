@@ -105,6 +105,39 @@ private slots:
             QVERIFY(q.CanShu().values().contains(doctor));
     }
 
+    // Over a long range the list stops at ShangXian logs (the earliest, by visit time then
+    // number) and the summary counts every log of the range on the server, saying the list is
+    // cut; a shorter list is counted from its rows.
+    void longListIsCutAndCountedWhole()
+    {
+        TMenZhenRiZhiTiaoJian t;
+        t.from = t.to = QDate::currentDate();
+        const fb::DataSet today = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
+        QCOMPARE(TMenZhenDengJiRiZhiChaXun::ZongJi(*dm, t, today), TMenZhenDengJiRiZhiChaXun::ZongJi(today));
+
+        const int n = TMenZhenDengJiRiZhiChaXun::ShangXian;
+        // written newest number first, all at one time two days ago; one in four Chinese medicine
+        dm->FDConnection_MainFireBird().executeImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE T TIMESTAMP; BEGIN "
+                           "T = DATEADD(-2 DAY TO CURRENT_TIMESTAMP); WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHIFOUZHONGYI, MENZHENSHIJIAN, "
+                           "MENZHENLEIXING, BINGSHI) VALUES (1000000 + %1 - :I, 1, 1, MOD(:I, 4) = 0, :T, '普通门诊', "
+                           "'咳嗽三天'); I = I + 1; END END")
+                .arg(n));
+        t.from = QDate::currentDate().addDays(-2);
+        const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
+        QCOMPARE(ds.rowCount(), n);
+        for (const int r : {0, 1, n / 2, n - 1})
+            QCOMPARE(ds.value(r, QStringLiteral("MENZHENJILUSN")).toLongLong(), 1000001 + r);
+        // the cut logs plus 101..104 and 106 (101 and 106 Chinese medicine)
+        QCOMPARE(TMenZhenDengJiRiZhiChaXun::ZongJi(*dm, t, ds),
+                 QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)（列表只列出前 %4 人次,请缩小查询范围）")
+                     .arg(n + 5)
+                     .arg(n / 4 + 2)
+                     .arg(n + 5 - n / 4 - 2)
+                     .arg(n));
+    }
+
     void shownAgeAndTemperature()
     {
         TMenZhenRiZhiTiaoJian t;

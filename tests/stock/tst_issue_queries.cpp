@@ -164,6 +164,32 @@ private slots:
         QCOMPARE(column(TWuPinChuKuChaXun::HuiZong(*dm, g), QStringLiteral("MLSN")).join(QLatin1Char(',')), summary);
     }
 
+    // A year's ledger is cut to the first kShangXian lines in ledger order (the lines of one
+    // document by line number, whatever order they were written in), and the window says so.
+    void longLedgerIsCutWithANote()
+    {
+        {
+            auto w = ledger(pharmacist(0));
+            QCOMPARE(w->Label_TiShi->text(), QStringLiteral("共 3 条明细"));
+        }
+        const int n = TWuPinChuKuChaXun::kShangXian;
+        dm->FDConnection_MainFireBird().executeImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
+                           "INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES "
+                           "(900000, DATEADD(-4 DAY TO CURRENT_TIMESTAMP), '实物报损'); "
+                           "WHILE (I < %1) DO BEGIN INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, SL, SJ) "
+                           "VALUES (1000000 + %1 - :I, 900000, 2, '医用棉签', 1, 2); I = I + 1; END END")
+                .arg(n));
+        const fb::DataSet ds = TWuPinChuKuChaXun::MingXi(*dm, lastDays(5));
+        QCOMPARE(ds.rowCount(), n);
+        for (const int r : {0, 1, n / 2, n - 1})
+            QCOMPARE(ds.value(r, QStringLiteral("MINGXIJILUSN")).toLongLong(), 1000001 + r);
+        QVERIFY(keys(ds).remove(QLatin1Char(',')).isEmpty()); // A, B and C come after the cut
+        auto w = ledger(pharmacist(0));
+        QCOMPARE(w->m_list.model->dataSet().rowCount(), n);
+        QCOMPARE(w->Label_TiShi->text(), QStringLiteral("只列出前 %1 条明细,请缩小查询范围").arg(n));
+    }
+
     void summaryFiguresAndTotals()
     {
         TMainFrm main(UserSecurityData());

@@ -1,0 +1,377 @@
+// The list windows over a year of a busy clinic (BusyYear.h), each with its dates set to the
+// last 365 days and its query run as the window runs it (its statements, the shown columns
+// and the summary), against its own statements run bare on the same data in the same run. For
+// each: the rows shown, the medians and their ratio (goal: at most 1.3), and the memory the
+// window's run took above what the process held before (peak resident). The run fails when the
+// rows or sums the window shows differ from those of the bare statements.
+//   bench_year_windows [--days=N] [--patients=N] [--items=N] [--tickets=N] [--logs=N] [--bills=N]
+//                      [--issues=N] [--orders=N] [--lines=N] [--batches=N] [--iterations=N]
+//                      [--database=PATH] [google benchmark flags]
+// --database keeps the year in PATH, made there when it does not exist (then the sizes apply)
+// and read as it is when it does.
+// The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one.
+#include "BenchSupport.h"
+#include "BusyYear.h"
+#include "billing/UShouFeiDanJuChaXun.h"
+#include "billing/UShouRuZhiChuHuiZongFrm.h"
+#include "data/UMainDataModule.h"
+#include "db/ClinicDatabase.h"
+#include "registers/UMenZhenDengJiRiZhiChaXun.h"
+#include "registers/UYiZhuDanChaXunTongJiFrm.h"
+#include "stock/UWuPinChuKuChaXun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+busyyear::Sizes g_sizes;
+int g_iterations = 5;
+QString g_database; // kept between runs when given
+bool g_failed = false;
+TMyDataModule *g_dm = nullptr;
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The process's resident and peak resident memory in kB; writing 5 to clear_refs starts the
+// peak again from the resident.
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// What a run shows: its rows and a text of its figures (counts and sums) to compare.
+struct Shown {
+    int rows = 0;
+    QString figures;
+};
+
+QString figures(const fb::DataSet &ds, const QStringList &money)
+{
+    QStringList parts{QString::number(ds.rowCount())};
+    for (const QString &m : money)
+        parts << ChaXunGongJu::HeJi(ds, m).toString(2);
+    return parts.join(QLatin1Char(' '));
+}
+
+QDate lastDay()
+{
+    return QDate::currentDate();
+}
+QDate firstDay()
+{
+    return lastDay().addDays(-364);
+}
+
+// `plain`, when given, works the figures out another way (the sums of every row of the range).
+void timed(benchmark::State &state, const std::function<Shown()> &window, const std::function<Shown()> &bare,
+           const std::function<QString()> &plain = {})
+{
+    std::vector<double> ms, bareMs;
+    Shown got, expected;
+    double peakMb = 0;
+    bool windowFirst = true;
+    for (auto _ : state) {
+        // in turns, so neither always finds the pages the other has just read
+        for (int k = 0; k < 2; ++k) {
+            if (windowFirst == (k == 0)) {
+                const qint64 before = statusKb("VmRSS:");
+                resetPeak();
+                QElapsedTimer t;
+                t.start();
+                got = window();
+                ms.push_back(t.nsecsElapsed() / 1e6);
+                peakMb = std::max(peakMb, (statusKb("VmHWM:") - before) / 1024.0);
+            } else {
+                QElapsedTimer t;
+                t.start();
+                expected = bare();
+                bareMs.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        windowFirst = !windowFirst;
+    }
+    const QString other = plain ? plain() : got.figures;
+    if (got.figures != expected.figures || got.figures != other) {
+        g_failed = true;
+        state.SkipWithError(qPrintable(QStringLiteral("the window shows %1, its statements give %2, the plain sums %3")
+                                           .arg(got.figures, expected.figures, other)));
+        return;
+    }
+    state.counters["rows"] = got.rows;
+    state.counters["median_ms"] = medianOf(ms);
+    state.counters["bare_ms"] = medianOf(bareMs);
+    state.counters["ratio"] = medianOf(bareMs) > 0 ? medianOf(ms) / medianOf(bareMs) : 0;
+    state.counters["peak_mb"] = peakMb;
+    state.SetLabel(got.figures.toStdString());
+}
+
+// 出库明细账查询: the ledger and its note.
+void issueLedger(benchmark::State &state)
+{
+    TWuPinChuKuChaXun::GuoLv g;
+    g.from = firstDay();
+    g.to = lastDay();
+    fb::Params p;
+    const QString sql = TWuPinChuKuChaXun::MingXiWenBen(g, p);
+    timed(
+        state,
+        [&] {
+            const fb::DataSet ds = TWuPinChuKuChaXun::MingXi(*g_dm, g);
+            const QString note = TWuPinChuKuChaXun::MingXiTiShi(ds.rowCount());
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
+                                            QString::number(note.contains(QStringLiteral("缩小")))};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(sql, p);
+            const qint64 all = g_dm->Query(QStringLiteral("SELECT COUNT(*) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
+                                                          "B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN "
+                                                          "BETWEEN :SQLDt1 AND :SQLDt2"),
+                                           {{"SQLDt1", p.value("SQLDt1")}, {"SQLDt2", p.value("SQLDt2")}})
+                                   .value(0, 0)
+                                   .toLongLong();
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
+                                            QString::number(all > ds.rowCount())};
+        });
+}
+
+// 门诊登记日志查询: the logs with their shown texts and the summary over all of the range.
+void logRegister(benchmark::State &state)
+{
+    TMenZhenRiZhiTiaoJian t;
+    t.from = firstDay();
+    t.to = lastDay();
+    TChaXunYuJu q(TMenZhenDengJiRiZhiChaXun::JiChuWenBen());
+    TMenZhenDengJiRiZhiChaXun::GouZao(q, t);
+    timed(
+        state,
+        [&] {
+            const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*g_dm, t);
+            return Shown{ds.rowCount(), QString::number(ds.rowCount()) + QLatin1Char(' ') +
+                                            TMenZhenDengJiRiZhiChaXun::ZongJi(*g_dm, t, ds).section(QStringLiteral("（"), 0, 0)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            const fb::DataSet n = g_dm->Query(
+                QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN A.SHIFOUZHONGYI THEN 1 END) FROM G_MR_A1 A WHERE "
+                               "(NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1 AND A.MENZHENSHIJIAN <= :SQLDt2"),
+                {{"SQLDt1", q.CanShu().value("SQLDt1")}, {"SQLDt2", q.CanShu().value("SQLDt2")}});
+            return Shown{ds.rowCount(), QString::number(ds.rowCount()) + QLatin1Char(' ') +
+                                            TMenZhenDengJiRiZhiChaXun::ZongJiWenBen(n.value(0, 0).toLongLong(),
+                                                                                    n.value(0, 1).toLongLong())};
+        });
+}
+
+// 门诊处方医嘱查询统计, the orders tab: the orders with their sums and the summary.
+void orders(benchmark::State &state)
+{
+    TYiZhuTiaoJian t;
+    t.from = firstDay();
+    t.to = lastDay();
+    TChaXunYuJu q(TYiZhuDanChaXunTongJi::DanJuWenBen());
+    TYiZhuDanChaXunTongJi::GouZaoDanJu(q, t);
+    TChaXunYuJu sums(TYiZhuDanChaXunTongJi::DanJuHeJiWenBen());
+    TYiZhuDanChaXunTongJi::DanJuTiaoJian(sums, t);
+    // the plain way: the sums of the listed statement over every order
+    TChaXunYuJu all(QStringLiteral("SELECT COUNT(*) AS N, COALESCE(SUM(JINE_K1), 0) AS K1, "
+                                   "COALESCE(SUM(JINE_K2), 0) AS K2 FROM (") +
+                    TYiZhuDanChaXunTongJi::DanJuWenBen() + QStringLiteral(")"));
+    TYiZhuDanChaXunTongJi::DanJuTiaoJian(all, t);
+    const auto text = [](const fb::DataSet &s) {
+        return TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(s.value(0, 0).toLongLong(), s.tvalue(0, "K1").asDecimal(),
+                                                        s.tvalue(0, "K2").asDecimal())
+            .section(QLatin1Char(','), 0, 2);
+    };
+    timed(
+        state,
+        [&] {
+            const fb::DataSet ds = TYiZhuDanChaXunTongJi::DanJu(*g_dm, t);
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")}) +
+                                            QLatin1Char(' ') +
+                                            TYiZhuDanChaXunTongJi::DanJuZongJi(*g_dm, t, ds).section(QLatin1Char(','), 0, 2)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            const fb::DataSet s = g_dm->Query(sums.WenBen(), sums.CanShu());
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")}) +
+                                            QLatin1Char(' ') + text(s)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            return figures(ds, {QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")}) + QLatin1Char(' ') +
+                   text(g_dm->Query(all.WenBen(), all.CanShu()));
+        });
+}
+
+// 收费单据查询, the bill list: the latest bills and the totals of all.
+void chargeBills(benchmark::State &state)
+{
+    TShouFeiDanJuTiaoJian t;
+    t.from = firstDay();
+    t.to = lastDay();
+    using Lei = TShouFeiDanJuChaXun::Lei;
+    TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(Lei::DanJu));
+    TShouFeiDanJuChaXun::GouZao(q, Lei::DanJu, t);
+    q.TianJia(QStringLiteral(" ORDER BY A.SHOUFEISHIJIAN DESC, A.SHOUFEIDANJUHAO DESC FETCH FIRST %1 ROWS ONLY")
+                  .arg(TShouFeiDanJuChaXun::kShangXian));
+    timed(
+        state,
+        [&] {
+            const fb::DataSet ds = TShouFeiDanJuChaXun::ChaXun(*g_dm, Lei::DanJu, t);
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("ZJE")}) + QLatin1Char(' ') +
+                                            TShouFeiDanJuChaXun::ZongJiWenBen(TShouFeiDanJuChaXun::ZongJi(*g_dm, t))};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            const fb::DataSet s = g_dm->Query(
+                QStringLiteral("SELECT COUNT(*), SUM(A.XJ_A1K1 - A.XJ_A1K2 + A.XJ_A2K1 - A.XJ_A2K2), "
+                               "SUM(A.XJ_A1K2 + A.XJ_A2K2), SUM(A.XJ_A1K2), SUM(A.XJ_A2K2), "
+                               "SUM(A.XJ_A2K2 - (A.XJ_A2K3 + A.XJ_A2K4)) FROM G_AE23_A1 A "
+                               "WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2"),
+                {{"SQLDt1", q.CanShu().value("SQLDt1")}, {"SQLDt2", q.CanShu().value("SQLDt2")}});
+            TShouFeiDanJuChaXun::HeJi h;
+            h.zhangShu = s.value(0, 0).toLongLong();
+            h.yhje = s.value(0, 1).value<Decimal>();
+            h.zje = s.value(0, 2).value<Decimal>();
+            h.a1k2 = s.value(0, 3).value<Decimal>();
+            h.a2k2 = s.value(0, 4).value<Decimal>();
+            h.qianFei = s.value(0, 5).value<Decimal>();
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("ZJE")}) + QLatin1Char(' ') +
+                                            TShouFeiDanJuChaXun::ZongJiWenBen(h)};
+        });
+}
+
+// 收入支出汇总: the counter payments less what the account paid, against the plain sums.
+void incomeSummary(benchmark::State &state)
+{
+    const QDate from = firstDay(), to = lastDay();
+    timed(
+        state,
+        [&] {
+            const auto r = TShouRuZhiChuHuiZong(*g_dm).HuiZong(from, to);
+            return Shown{r.rows[TShouRuZhiChuHuiZong::MenZhenShouFei].rowCount(),
+                         r.heji[TShouRuZhiChuHuiZong::MenZhenShouFei].toString(2) + QLatin1Char(' ') +
+                             r.heji[TShouRuZhiChuHuiZong::ShouChuChengBen].toString(2) + QLatin1Char(' ') +
+                             r.maoLiRun().toString(2)};
+        },
+        [&] {
+            using H = TShouRuZhiChuHuiZong;
+            Decimal heji[H::KuaiShu];
+            int rows = 0;
+            for (int i = 0; i < H::KuaiShu; ++i) {
+                const fb::DataSet ds = g_dm->Query(H::WenBen(H::Kuai(i)), H::CanShu(H::Kuai(i), from, to));
+                heji[i] = ChaXunGongJu::HeJi(ds, QStringLiteral("JINE"));
+                if (i == H::MenZhenShouFei)
+                    rows = ds.rowCount();
+            }
+            const Decimal mao = heji[H::MenZhenShouFei] + heji[H::YuFuFei] + heji[H::QianFeiHuiKuan] -
+                                heji[H::ShouChuChengBen];
+            return Shown{rows, heji[H::MenZhenShouFei].toString(2) + QLatin1Char(' ') +
+                                   heji[H::ShouChuChengBen].toString(2) + QLatin1Char(' ') + mao.toString(2)};
+        },
+        [&] {
+            TChaXunYuJu d(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE :SQLDt1 <= :SQLDt2"));
+            d.SheRiQi(from, to);
+            const fb::Params p{{"SQLDt1", d.CanShu().value("SQLDt1")}, {"SQLDt2", d.CanShu().value("SQLDt2")}};
+            const fb::DataSet paid = g_dm->Query(
+                QStringLiteral("SELECT COALESCE(SUM(XJ_A2K3_INIT), 0) FROM G_AE23_A1 "
+                               "WHERE SHOUFEISHIJIAN >= :SQLDt1 AND SHOUFEISHIJIAN <= :SQLDt2 "
+                               "AND COALESCE(FUKUAN_A2, '') <> '预付费抵扣'"),
+                p);
+            const fb::DataSet account = g_dm->Query(
+                QStringLiteral("SELECT COALESCE(SUM(K.JINE_K2), 0) FROM G_AE22_A3 K JOIN G_AE23_A1 A ON "
+                               "A.SHOUFEIDANJUHAO = K.GUANLIANDANJUHAO WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND "
+                               "A.SHOUFEISHIJIAN <= :SQLDt2 AND COALESCE(A.FUKUAN_A2, '') <> '预付费抵扣' AND "
+                               "K.KOUFEIFANGSHI = '前台收费抵扣' AND NOT K.ZUOFEIBIAOZHI"),
+                p);
+            const fb::DataSet cost = g_dm->Query(
+                QStringLiteral("SELECT COALESCE(SUM(B.JJ * B.SL), 0) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
+                               "A.CHUKUDANJUHAO = B.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN >= :SQLDt1 AND "
+                               "A.HUAJIASHIJIAN <= :SQLDt2 AND A.CHUKUDANLEIXING IN ('前台划价销售', '医嘱划价出库')"),
+                p);
+            const Decimal counter = paid.value(0, 0).value<Decimal>() - account.value(0, 0).value<Decimal>();
+            const Decimal c = cost.value(0, 0).value<Decimal>();
+            // the year has no deposits, repayments or journal lines
+            return counter.toString(2) + QLatin1Char(' ') + c.toString(2) + QLatin1Char(' ') + (counter - c).toString(2);
+        });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    busyyear::Sizes &s = g_sizes;
+    std::vector<char *> rest = benchsupport::Options(argc, argv)
+                                   .number("days", s.days, 1)
+                                   .number("patients", s.patients, 1)
+                                   .number("items", s.items, 10)
+                                   .number("tickets", s.tickets, 0)
+                                   .number("logs", s.logs, 0)
+                                   .number("bills", s.bills, 0)
+                                   .number("issues", s.issues, 0)
+                                   .number("orders", s.orders, 0)
+                                   .number("lines", s.lines, 1)
+                                   .number("batches", s.batches, 1)
+                                   .number("iterations", g_iterations, 1)
+                                   .text("database", g_database)
+                                   .rest();
+    QTemporaryDir dir;
+    fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
+    fb::ConnectParams params;
+    params.database = g_database.isEmpty() ? dir.filePath(QStringLiteral("year.fdb")) : g_database;
+    std::unique_ptr<TMyDataModule> dm;
+    try {
+        QElapsedTimer t;
+        t.start();
+        if (!QFile::exists(params.database)) {
+            benchsupport::makeClinicDatabase(params);
+            fb::Connection c;
+            c.open(params);
+            clinicdb::addMissingIndexes(c); // a template made by an earlier build
+            busyyear::generate(c, s);
+            fprintf(stderr, "the year (%d days) made in %.1f s\n", s.days, t.elapsed() / 1000.0);
+        }
+        dm = std::make_unique<TMyDataModule>();
+        dm->Connect(params);
+        g_dm = dm.get();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "cannot make the year's data: %s\n", e.what());
+        return 1;
+    }
+    const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
+        {"issue_ledger", issueLedger}, {"log_register", logRegister}, {"orders", orders},
+        {"charge_bills", chargeBills}, {"income_summary", incomeSummary}};
+    for (const auto &c : cases)
+        benchmark::RegisterBenchmark(c.first, c.second)->Unit(benchmark::kMillisecond)->Iterations(g_iterations);
+    int n = static_cast<int>(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_dm = nullptr;
+    dm.reset();
+    return g_failed ? 1 : 0;
+}
