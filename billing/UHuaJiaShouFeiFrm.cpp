@@ -253,8 +253,13 @@ QWidget *THuaJiaShouFeiFrm::buildPricePanel()
 {
     auto *w = new QFrame(this);
     w->setFrameShape(QFrame::StyledPanel);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(6, 2, 6, 2);
+    // the sliders on one row, the price buttons on the next: on one row they need more than a
+    // 1366-pixel screen
+    auto *rows = new QVBoxLayout(w);
+    rows->setContentsMargins(6, 2, 6, 2);
+    rows->setSpacing(2);
+    auto *l = new QHBoxLayout;
+    rows->addLayout(l);
     auto slider = [&](const QString &caption, QSlider *&s, QLabel *&label) {
         l->addWidget(new QLabel(caption, w));
         s = new QSlider(Qt::Horizontal, w);
@@ -263,11 +268,15 @@ QWidget *THuaJiaShouFeiFrm::buildPricePanel()
         s->setFixedWidth(130);
         l->addWidget(s);
         label = new QLabel(QStringLiteral("原价100%"), w);
-        label->setMinimumWidth(70);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("原价200%")) + 8);
         l->addWidget(label);
+        l->addSpacing(12);
     };
     slider(QStringLiteral("单个调整收费项目折扣比例"), TrackBar_DanGeZheKouBiLi, Label_DanGe);
     slider(QStringLiteral("批量调整收费项目折扣比例"), TrackBar_PiLiangKouBiLi, Label_PiLiang);
+    l->addStretch(1);
+    l = new QHBoxLayout;
+    rows->addLayout(l);
     connect(TrackBar_DanGeZheKouBiLi, &QSlider::valueChanged, this, &THuaJiaShouFeiFrm::DanGeZheKou);
     connect(TrackBar_PiLiangKouBiLi, &QSlider::valueChanged, this, &THuaJiaShouFeiFrm::PiLiangZheKou);
     auto button = [&](const QString &text, void (THuaJiaShouFeiFrm::*slot)()) {
@@ -393,7 +402,9 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
     });
     connect(Button_DaYin, &QPushButton::clicked, this,
             [this] { PopupMenu_DaYin->popup(Button_DaYin->mapToGlobal(QPoint(0, Button_DaYin->height()))); });
-    g->addLayout(buttons, 1, 7, 1, 2);
+    // the buttons under the amounts, at the right: beside them the row is wider than the screen
+    buttons->insertStretch(0, 1);
+    g->addLayout(buttons, 2, 0, 1, 8);
     g->setColumnStretch(8, 1);
     return w;
 }

@@ -81,6 +81,8 @@ void TShouFeiDanSaoMaFaYaoFrm::buildUi()
     top->addWidget(head);
     auto *guide = new QLabel(TShouFeiDanSaoMaFaYaoDan::ZhiYinWenBen, this);
     guide->setWordWrap(true);
+    // a wrapping label gives up its width to its neighbours; keep room for its lines
+    guide->setMinimumWidth(420);
     top->addWidget(guide, 1);
     auto *buttons = new QVBoxLayout;
     Button1 = new QPushButton(QStringLiteral("1.选择收费单(尚未出库)"), this);

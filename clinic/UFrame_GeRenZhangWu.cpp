@@ -149,6 +149,11 @@ TFrame_GeRenZhangWu::TFrame_GeRenZhangWu(QWidget *parent) : TFrame_BingRen(paren
     bar->addWidget(DateEdit_Dt1);
     bar->addWidget(new QLabel(QStringLiteral("缴费截至日期"), this));
     bar->addWidget(DateEdit_Dt2);
+    bar->addStretch();
+    v->addLayout(bar);
+    // the switches and buttons on a row of their own: beside the dates they squeeze the date
+    // boxes on the workbench
+    bar = new QHBoxLayout;
     bar->addWidget(CheckBox_JiaTingChengYuan);
     bar->addWidget(CheckBox_ZhiXianShiQianFeiDanJu);
     bar->addWidget(Button_ChaXun);

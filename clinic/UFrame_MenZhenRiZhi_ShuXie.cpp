@@ -208,7 +208,9 @@ void TFrame_MenZhenRiZhi_ShuXie::buildTextRows(QVBoxLayout *col)
             hv->addWidget(extra, 0, Qt::AlignLeft);
         }
         hv->addStretch(1);
-        head->setFixedWidth(110);
+        // as wide as its caption and quick-pick button need in the chosen font; the grid lines
+        // the fields up after the widest caption
+        head->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         grid->addWidget(head, row, 0, Qt::AlignTop);
         grid->addWidget(field, row, 1);
         ++row;

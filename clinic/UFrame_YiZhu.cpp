@@ -76,8 +76,9 @@ TFrame_YiZhu::TFrame_YiZhu(QWidget *parent) : TFrame_BingRen(parent)
     setObjectName(QStringLiteral("Frame_YiZhu"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
+    // the caption above the buttons: beside them the frame needs more than half the workbench
+    col->addWidget(new QLabel(QStringLiteral("当前人员历次门诊处方医嘱:"), this));
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("当前人员历次门诊处方医嘱:"), this));
     top->addStretch(1);
     Button_KaiYiZhu = new QPushButton(QStringLiteral("开处方医嘱"), this);
     Button_KaiYiZhu->setObjectName(QStringLiteral("Button_KaiYiZhu"));

@@ -4,6 +4,7 @@
 #include "clinic/UYiZhuShuXieChaXun.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UmyUserSecurityData.h"
+#include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
@@ -187,10 +188,9 @@ void TFrame_YiZhuShuXie::buildUi()
     StringGrid_3MLJianSuo->verticalHeader()->setDefaultSectionSize(22);
     StringGrid_3MLJianSuo->verticalHeader()->hide();
     StringGrid_3MLJianSuo->setFocusPolicy(Qt::NoFocus);
-    const int widths[] = {50, 60, 200, 60, 110, 45, 60, 60, 55, 160, 45, 40, 50};
-    for (int c = 0; c < 13; ++c)
-        StringGrid_3MLJianSuo->setColumnWidth(c, widths[c]);
     pl->addWidget(StringGrid_3MLJianSuo, 1);
+    // every column as wide as its caption and the found items need, so no price is cut
+    TGridColumns::KeepFitted(StringGrid_3MLJianSuo);
     m_resultModel->sorter = [this](int column, Qt::SortOrder order) { sortResults(column, order); };
     StringGrid_3MLJianSuo->horizontalHeader()->setSectionsClickable(true);
     StringGrid_3MLJianSuo->horizontalHeader()->setSortIndicatorShown(true);

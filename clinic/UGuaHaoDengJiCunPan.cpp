@@ -120,8 +120,18 @@ QDate TGuaHaoDengJiCunPan::ChuShengRiQiOf(const QString &text)
     return dt.date();
 }
 
+QString TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(const TValue &csrq)
+{
+    if (csrq.isEmpty())
+        return QString();
+    const QDate d = csrq.asDateTime().date();
+    return d.isValid() && d.year() > 1899 ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
 QString TGuaHaoDengJiCunPan::NianLingWenBen(const QString &text)
 {
+    if (text.trimmed().isEmpty())
+        return QString();
     const QDate d = ChuShengRiQiOf(text);
     return d.isValid() ? TzqkFunPack_Text::zqkConvertBirthdayToAge(d) : QStringLiteral("出生日期错误");
 }

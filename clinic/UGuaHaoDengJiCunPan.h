@@ -96,8 +96,11 @@ public:
     static QString ShenTiShuJuWenBen(const TValue &v);
     // The birth date a typed "yyyyMMdd" text stands for; invalid when it is not a date.
     static QDate ChuShengRiQiOf(const QString &text);
-    // What the age box shows for a typed birth-date text.
+    // What the age box shows for a typed birth-date text; nothing for an empty one.
     static QString NianLingWenBen(const QString &text);
+    // How a stored birth date shows in its box: "yyyyMMdd", empty when none is stored (the
+    // archive reads a missing date as the zero day 1899-12-30).
+    static QString ChuShengRiQiWenBen(const TValue &csrq);
 
     // The first failed check of a save: which control, and the text; an empty text passes.
     enum class KongJian { Wu, XingMing, XingBie, FeiXiang, MuBiao };

@@ -375,7 +375,7 @@ void TGuaHaoDengJiGuanLiFrm::DiaoDang(qint64 aac001)
     Edit_TongXunDiZhi->setText(pd.lxdz_txdz.asString().trimmed());
     Edit_HuJiDiZhi->setText(pd.lxdz_hjdz.asString().trimmed());
     Edit_LianXiDianHua->setText(pd.lxdh.asString().trimmed());
-    Edit_ChuShengRiQi->setText(pd.csrq.isEmpty() ? QString() : pd.csrq.asDateTime().toString(QStringLiteral("yyyyMMdd")));
+    Edit_ChuShengRiQi->setText(TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(pd.csrq));
     Edit_ZiDingMa1->setText(pd.bm1.asString().trimmed());
     Edit_ZiDingMa2->setText(pd.bm2.asString().trimmed());
     Edit_SheBaoKa->setText(pd.card_sbk.asString().trimmed());

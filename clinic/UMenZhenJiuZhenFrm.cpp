@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -58,12 +60,48 @@ const QStringList kGuanXi = {"夫妻", "父子", "父女", "母子", "母女", "
                              "兄弟", "姐妹", "同事", "朋友", "亲戚", "其它"};
 const QStringList kDayCaptions = {"前日", "昨日", "今日", "明日", "后日"};
 
-constexpr int kDrawerWidth = 580;
+constexpr int kDrawerWidth = 540; // with the card (440) and the stacked frames it fits a 1366-pixel screen
 
 using BingRenKaPian::BianJiKuang;
 QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLength = 0)
 {
     return BianJiKuang(parent, prompt, maxLength);
+}
+
+// Keeps a line edit wide enough for a sample of what it holds (a birth date, a mobile number)
+// in the font and padding the skin gives it, measured again whenever the skin changes.
+class TKuanDuBaoLiu : public QObject {
+public:
+    TKuanDuBaoLiu(QLineEdit *e, QString sample) : QObject(e), m_edit(e), m_sample(std::move(sample))
+    {
+        e->installEventFilter(this);
+        apply();
+    }
+    bool eventFilter(QObject *, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::Polish || ev->type() == QEvent::FontChange || ev->type() == QEvent::StyleChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QStyleOptionFrame opt;
+        opt.initFrom(m_edit);
+        opt.lineWidth = m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, m_edit);
+        const QMargins tm = m_edit->textMargins();
+        const QSize text(m_edit->fontMetrics().horizontalAdvance(m_sample) + 2 * 2 + tm.left() + tm.right() + 2,
+                         m_edit->fontMetrics().height());
+        m_edit->setMinimumWidth(m_edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, m_edit).width());
+    }
+    QLineEdit *m_edit;
+    QString m_sample;
+};
+
+void wideEnoughFor(QLineEdit *e, const QString &sample)
+{
+    new TKuanDuBaoLiu(e, sample);
 }
 
 QComboBox *presets(QWidget *parent, const QStringList &items)
@@ -178,7 +216,8 @@ void TMenZhenJiuZhenFrm::buildUi()
     right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *rightCol = new QVBoxLayout(right);
     rightCol->setContentsMargins(0, 0, 0, 0);
-    auto *tabButtons = new QHBoxLayout;
+    Panel_YouCe = right;
+    Layout_YouCeAnNiu = new QGridLayout;
     m_rightButtons = new QButtonGroup(this);
     m_rightButtons->setExclusive(true);
     int id = 0;
@@ -187,21 +226,27 @@ void TMenZhenJiuZhenFrm::buildUi()
         *b = new QPushButton(captions.at(id), right);
         (*b)->setCheckable(true);
         m_rightButtons->addButton(*b, id++);
-        tabButtons->addWidget(*b);
     }
-    tabButtons->addStretch();
     Button_TuiChu = new QPushButton(QStringLiteral("退出"), right);
-    tabButtons->addWidget(Button_TuiChu);
-    rightCol->addLayout(tabButtons);
+    arrangeRightButtons();
+    rightCol->addLayout(Layout_YouCeAnNiu);
     TabControl1 = new QStackedWidget(right);
     auto *logsAndOrders = new QSplitter(Qt::Horizontal, TabControl1);
+    Splitter_RiZhiYiZhu = logsAndOrders;
     Frame_MenZhenRiZhi = new TFrame_MenZhenRiZhi(logsAndOrders);
     Frame_YiZhu = new TFrame_YiZhu(logsAndOrders);
-    Frame_MenZhenRiZhi->setMinimumWidth(150);
-    Frame_YiZhu->setMinimumWidth(150);
     logsAndOrders->addWidget(Frame_MenZhenRiZhi);
     logsAndOrders->addWidget(Frame_YiZhu);
     logsAndOrders->setChildrenCollapsible(false);
+    // too narrow for both side by side (the queue drawer open), the frames stack instead of
+    // squeezing their buttons
+    logsAndOrders->installEventFilter(this);
+    const int twoRows = qMax(Button_MenZhenDengJi->sizeHint().width() + Button_LiCiZhangDan->sizeHint().width(),
+                             Button_FuJianTuPian->sizeHint().width() + Button_JianKangJianCe->sizeHint().width())
+                        + Button_TuiChu->sizeHint().width() + 3 * Layout_YouCeAnNiu->horizontalSpacing() + 16;
+    right->setMinimumWidth(qMax(twoRows, qMax(Frame_MenZhenRiZhi->minimumSizeHint().width(),
+                                              Frame_YiZhu->minimumSizeHint().width())));
+    right->installEventFilter(this);
     TabControl1->addWidget(logsAndOrders);
     Frame_GeRenZhangWu = new TFrame_GeRenZhangWu(TabControl1);
     Frame_FuJianZiLiao = new TFrame_FuJianZiLiao(TabControl1);
@@ -270,6 +315,7 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     Edit_ChuShengRiQi = edit(card, QStringLiteral("形如20200501"), 8);
     Edit_ChuShengRiQi->setToolTip(QStringLiteral("录入出生日期,或下拉菜单录入年龄,选择属相估算年龄"));
     Edit_ChuShengRiQi->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), Edit_ChuShengRiQi));
+    wideEnoughFor(Edit_ChuShengRiQi, QStringLiteral("20000000"));
     Menu_ChuShengRiQi = new QMenu(this);
     QWidget *birthBox = BingRenKaPian::ChuShengRiQiKuang(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi);
     put(0, QStringLiteral("出生日期"), birthBox);
@@ -281,6 +327,7 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     ++row;
     Edit_LianXiDianHua = edit(card, QString(), 50);
     Edit_LianXiDianHua->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9();,\\-+]*")), Edit_LianXiDianHua));
+    wideEnoughFor(Edit_LianXiDianHua, QStringLiteral("13900000000"));
     Edit_JianSuoMa = edit(card, QString(), 50);
     put(0, QStringLiteral("联系电话"), Edit_LianXiDianHua);
     put(1, QStringLiteral("检  索  码 "), Edit_JianSuoMa);
@@ -475,8 +522,38 @@ void TMenZhenJiuZhenFrm::resizeEvent(QResizeEvent *event)
                                              qMax(0, (height() - CalloutRectangle_JiaTingDangAn->height()) / 2));
 }
 
+// The right-hand buttons on one row, or on two when the queue drawer leaves too little width.
+void TMenZhenJiuZhenFrm::arrangeRightButtons()
+{
+    const QList<QPushButton *> tabs{Button_MenZhenDengJi, Button_LiCiZhangDan, Button_FuJianTuPian, Button_JianKangJianCe};
+    int oneRow = Button_TuiChu->sizeHint().width();
+    for (QPushButton *b : tabs)
+        oneRow += b->sizeHint().width() + Layout_YouCeAnNiu->horizontalSpacing();
+    const int perRow = Panel_YouCe->width() < oneRow + 40 ? 2 : 4;
+    if (Layout_YouCeAnNiu->count() && Layout_YouCeAnNiu->property("perRow").toInt() == perRow)
+        return;
+    Layout_YouCeAnNiu->setProperty("perRow", perRow);
+    for (QPushButton *b : tabs)
+        Layout_YouCeAnNiu->removeWidget(b);
+    Layout_YouCeAnNiu->removeWidget(Button_TuiChu);
+    for (int i = 0; i < tabs.size(); ++i)
+        Layout_YouCeAnNiu->addWidget(tabs.at(i), i / perRow, i % perRow);
+    for (int c = 0; c < 6; ++c)
+        Layout_YouCeAnNiu->setColumnStretch(c, c == perRow ? 1 : 0);
+    Layout_YouCeAnNiu->addWidget(Button_TuiChu, 0, perRow + 1);
+}
+
 bool TMenZhenJiuZhenFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Panel_YouCe && event->type() == QEvent::Resize)
+        arrangeRightButtons();
+    if (watched == Splitter_RiZhiYiZhu && event->type() == QEvent::Resize) {
+        const int sideBySide = Frame_MenZhenRiZhi->minimumSizeHint().width() + Frame_YiZhu->minimumSizeHint().width()
+                               + Splitter_RiZhiYiZhu->handleWidth();
+        const Qt::Orientation o = Splitter_RiZhiYiZhu->width() < sideBySide ? Qt::Vertical : Qt::Horizontal;
+        if (o != Splitter_RiZhiYiZhu->orientation())
+            Splitter_RiZhiYiZhu->setOrientation(o);
+    }
     if (watched == Image_TouXiang && event->type() == QEvent::MouseButtonRelease) {
         Menu_TouXiang->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
@@ -491,7 +568,7 @@ void TMenZhenJiuZhenFrm::ShowCurrentPatient()
     const TPatientData &pd = m_CurrentPatientData;
     Edit_XingMing->setText(pd.aac003.asString().trimmed());
     ComboBox_XingBie->setCurrentIndex(ComboBox_XingBie->findText(pd.xb.asString().trimmed()));
-    Edit_ChuShengRiQi->setText(pd.csrq.isEmpty() ? QString() : pd.csrq.asDateTime().toString(QStringLiteral("yyyyMMdd")));
+    Edit_ChuShengRiQi->setText(TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(pd.csrq));
     Label_NianLing->setText(TGuaHaoDengJiCunPan::NianLingWenBen(Edit_ChuShengRiQi->text()));
     Edit_TongXunDiZhi->setText(pd.lxdz_txdz.asString().trimmed());
     Edit_LianXiDianHua->setText(pd.lxdh.asString().trimmed());
@@ -843,8 +920,8 @@ void TMenZhenJiuZhenFrm::XinRenJiuZhenClick()
     pd.aac003 = TValue(name);
     pd.jsm = TValue(TzqkFunPack_Text::zqkGetHZPinYin(name));
     pd.xb = TValue(sex);
-    // the birth date is a placeholder the doctor completes; it comes from the server's clock
-    pd.csrq = TValue(MyDataModule()->DBExecProc_GetDBServerDateTime());
+    // no birth date until the doctor types it (as at the registration desk): a placeholder
+    // would show as a real age on the card and the prescription
     const qint64 aac001 = MyDataModule()->RenYuan_ZengJiaDangAn(pd, m_pUSD);
     if (aac001 < 1) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("新病人档案创建失败!\r\n") + MyDataModule()->FailureMessage());

@@ -22,11 +22,13 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGraphicsDropShadowEffect;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
@@ -116,6 +118,9 @@ public:
     QPushButton *Button_TuiChu = nullptr;
     TFrame_BingRen *Frame_MenZhenRiZhi = nullptr;
     TFrame_BingRen *Frame_YiZhu = nullptr;
+    QSplitter *Splitter_RiZhiYiZhu = nullptr; // the log and order frames, side by side or stacked
+    QWidget *Panel_YouCe = nullptr;            // the right-hand side: its buttons and the frames
+    QGridLayout *Layout_YouCeAnNiu = nullptr;  // its buttons, on one row or two
     TFrame_GeRenZhangWu *Frame_GeRenZhangWu = nullptr;
     TFrame_FuJianZiLiao *Frame_FuJianZiLiao = nullptr;
     TFrame_JianKangJianCe *Frame_JianKangJianCe = nullptr;
@@ -142,6 +147,7 @@ protected:
 
 private:
     void buildUi();
+    void arrangeRightButtons();
     QWidget *buildCard(QWidget *parent);
     QWidget *buildDrawer();
     QWidget *withAddressPresets(QLineEdit *address);

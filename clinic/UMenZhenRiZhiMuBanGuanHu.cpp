@@ -248,6 +248,9 @@ QWidget *TMenZhenRiZhiMuBanGuanHu::buildEditor(YeMian &p)
     const auto memo = [box] {
         auto *m = new QPlainTextEdit(box);
         m->setTabChangesFocus(true);
+        // two lines at least; the boxes share the rest of the height, so the editor fits a
+        // 768-pixel screen in the Chinese form too
+        m->setMinimumHeight(m->fontMetrics().lineSpacing() * 2 + 2 * m->frameWidth() + 8);
         return m;
     };
     p.Edit_MingCheng = line(30);

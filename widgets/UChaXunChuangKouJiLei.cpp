@@ -14,8 +14,50 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+// ---- the label that elides
+
+QSize TShengLueBiaoQian::minimumSizeHint() const
+{
+    // room for a few characters; the rest is elided
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("总计:…")) + margin() * 2,
+                 QLabel::minimumSizeHint().height());
+}
+
+bool TShengLueBiaoQian::IsShengLue() const
+{
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width() - margin() * 2;
+}
+
+void TShengLueBiaoQian::paintEvent(QPaintEvent *e)
+{
+    if (!IsShengLue()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    p.drawText(r, int(alignment()) | Qt::TextSingleLine,
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+}
+
+bool TShengLueBiaoQian::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto *he = static_cast<QHelpEvent *>(e);
+        if (IsShengLue())
+            QToolTip::showText(he->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(e);
+}
 
 // ---- the query builder
 
@@ -217,7 +259,8 @@ void TChaXunYe::build(QWidget *parent, QVBoxLayout *into, const TmyUserSecurityD
                      [proxy](const QString &t) { proxy->setFilterFixedString(t.trimmed()); });
     Button_DaoChu = CreateDaoChuExcelButton(parent, usd, Grid.view);
     Button_DaoChu->setToolTip(QStringLiteral("将表格当前内容导出为电子表格文件以备使用"));
-    Label_ZongJi = new QLabel(QStringLiteral("总计:"), parent);
+    // a long summary must not push the window past the screen
+    Label_ZongJi = new TShengLueBiaoQian(QStringLiteral("总计:"), parent);
     Label_ZongJi->setObjectName(QStringLiteral("Label_ZongJi"));
     Label_ZongJi->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bar->addWidget(Edit_JieGuoZhongJianSuo);

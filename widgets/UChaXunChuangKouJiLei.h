@@ -37,6 +37,7 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <functional>
 
@@ -51,6 +52,19 @@ class TMyDataModule;
 class TmyUserSecurityData;
 
 using TLieDingYi = QVector<QPair<QString, QString>>; // grid columns: field, header
+
+// A one-line label that never widens its window: text longer than its room is cut with "…" and
+// shown whole in its tooltip. text() stays the whole text.
+class TShengLueBiaoQian : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override;
+    bool IsShengLue() const; // the text is cut at the current width
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    bool event(QEvent *e) override;
+};
 
 class TChaXunYuJu {
 public:

@@ -1,16 +1,37 @@
 // The staff, department and template windows on a 1366x768 screen: nothing below the screen,
-// no window widened by a long name, every column caption whole, whatever the skin.
+// no window widened by a long name, every column caption whole, whatever the skin; and every
+// window the main window opens fits that screen with its labels and buttons whole.
 #include "app/UDeptManageFrm.h"
+#include "app/UMainFrm.h"
+#include "app/UModuleWindows.h"
 #include "app/UUserManageFrm.h"
+#include "clinic/UFrame_GeRenZhangWu.h"
+#include "clinic/UFrame_YiZhuShuXie.h"
+#include "clinic/UMenZhenJiuZhenFrm.h"
+#include "clinic/UYiZhuShuXieFrm.h"
+#include "core/UGridColumns.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UStyleDataModule.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
+#include "tests/support/AdminSignIn.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "tests/support/AppFixture.h"
 
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -45,6 +66,100 @@ int bottomIn(QWidget *w, QWidget *window)
 {
     return w->mapTo(window, QPoint(0, w->height())).y();
 }
+
+// The width a label or button needs to show its text whole; 0 when it shows no text.
+int neededWidth(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->text().isEmpty() || label->wordWrap())
+            return 0;
+        return label->sizeHint().width();
+    }
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    if (!button || button->text().isEmpty())
+        return 0;
+    if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+        return button->sizeHint().width();
+    if (auto *tool = qobject_cast<QToolButton *>(w); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return 0;
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    int need = button->fontMetrics().horizontalAdvance(text) + 6; // the style's frame
+    if (!button->icon().isNull())
+        need += button->iconSize().width() + 4;
+    return need;
+}
+
+// The part of a widget its window shows, in the window's coordinates: clipped by every parent up
+// to the window, or inside a scrolled area by its parents up to the area's content, which the
+// user scrolls to see.
+QRect shownPart(QWidget *w, QWidget *window)
+{
+    QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget());
+        if (area && area->viewport() == p)
+            return r;
+        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    }
+    return r & window->rect();
+}
+
+// What does not fit a 1366x768 screen in one window: its minimum size, its size as it opens, and
+// each visible label or button cut short or outside the window once it is held to the screen.
+QStringList misfits(QWidget *window)
+{
+    QStringList out;
+    const QSize room(kScreen.width(), kScreen.height() - kFrameAndPanel);
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    if (least.width() > room.width() || least.height() > room.height())
+        out << QStringLiteral("minimum %1x%2").arg(least.width()).arg(least.height());
+    // a window a little taller than the room left by the panel is held to it by the desktop;
+    // its minimum decides whether anything is lost then
+    if (window->width() > kScreen.width() || window->height() > kScreen.height())
+        out << QStringLiteral("opens at %1x%2").arg(window->width()).arg(window->height());
+    window->resize(window->size().boundedTo(room));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        // a summary label elides by design and shows its whole text in its tooltip
+        if (!w->isVisible() || w->window() != window || dynamic_cast<TShengLueBiaoQian *>(w))
+            continue;
+        const int need = neededWidth(w);
+        if (need == 0 && !qobject_cast<QLabel *>(w))
+            continue;
+        const QString text = qobject_cast<QLabel *>(w) ? static_cast<QLabel *>(w)->text()
+                                                       : static_cast<QAbstractButton *>(w)->text();
+        if (text.isEmpty())
+            continue;
+        const QRect shown = shownPart(w, window);
+        if (shown.isEmpty())
+            out << QStringLiteral("<%1> outside the window").arg(text);
+        else if (shown.width() < need)
+            out << QStringLiteral("<%1> %2 px shown, needs %3").arg(text).arg(shown.width()).arg(need);
+        else if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap()
+                 && shown.height() < label->heightForWidth(label->width()))
+            out << QStringLiteral("<%1> %2x%3 px, needs %4 px high").arg(text).arg(shown.width()).arg(shown.height())
+                       .arg(label->heightForWidth(label->width()));
+    }
+    return out;
+}
+
+// A line edit shows its text whole: the text fits inside its frame and margins.
+bool showsWhole(QLineEdit *e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e)
+                               .marginsRemoved(e->textMargins());
+    return contents.width() - 2 * 2 >= e->fontMetrics().horizontalAdvance(e->text()); // 2 px each side inside
+}
+
+// Windows that do not fit yet, each with what is wrong. Kept short and named, so a window that
+// comes to fit fails here until it leaves the list.
+const QHash<QString, const char *> kKnownMisfits = {
+};
 } // namespace
 
 class TestWindowSizes : public QObject, protected testsupport::AppFixture {
@@ -52,7 +167,44 @@ class TestWindowSizes : public QObject, protected testsupport::AppFixture {
     std::unique_ptr<TStyleDataModule> style;
     TmyUserSecurityData usd;
 
+    // A few rows in the lists windows open on: patients, catalogue items in stock, today's
+    // tickets and a charged bill, with names as long as real ones.
+    void seedAFewRows()
+    {
+        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
+        const char *names[] = {"张三丰", "欧阳明月", "司马长风"};
+        for (int i = 0; i < 3; ++i)
+            dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, LXDH, LXDZ_TXDZ) VALUES "
+                        "(:ID, :N, '男', '1960-05-01', '13912345678', '湖南省长沙市岳麓区麓山南路一百号')",
+                        {{"ID", 11 + i}, {"N", QString::fromUtf8(names[i])}});
+        const char *items[][3] = {{"阿莫西林胶囊(0.25g*24粒)", "西药", "12.500"},
+                                  {"黄芪", "中药", "0.350"},
+                                  {"静脉输液(含一次性输液器)", "诊疗", "15.000"}};
+        for (int i = 0; i < 3; ++i) {
+            const qint64 mlsn = 100 + i;
+            const QVariant price = QVariant::fromValue(Decimal::of(items[i][2]));
+            dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                        "VALUES (:M, :LB, :MC, 'A', '10mg', '盒', :SJ, 1, 20, 1, FALSE)",
+                        {{"M", mlsn}, {"LB", QString::fromUtf8(items[i][1])}, {"MC", QString::fromUtf8(items[i][0])},
+                         {"SJ", price}});
+            dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, "
+                        "JJ, SJ, YOUXIAORIQI) VALUES (:ID, 1, :M, :MC, '盒', 20, 20, 1, :SJ, '2030-01-01')",
+                        {{"ID", mlsn * 10}, {"M", mlsn}, {"MC", QString::fromUtf8(items[i][0])}, {"SJ", price}});
+        }
+        for (int i = 0; i < 3; ++i)
+            dm->Execute("INSERT INTO G_GUAHAO_A1 (DANJUHAO, BINGRENSN, YUYUESHIJIAN, YUYUEYISHENGSN, YUYUEKESHISN) "
+                        "VALUES (:ID, :B, CURRENT_DATE, 1, 1)",
+                        {{"ID", 1 + i}, {"B", 11 + i}});
+        for (int i = 0; i < 3; ++i)
+            dm->Execute("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, BINGRENSN, XM, XB, "
+                        "XJ_A2K1, XJ_A2K2, XJ_A2K3, XJ_A2K3_INIT, YISHENGSN, KESHISN, SHOUFEIFANGSHI, MENZHENZHENDUAN) "
+                        "VALUES (:ID, 1, CURRENT_TIMESTAMP, :B, :N, '男', 1234.56, 1234.56, 1234.56, 1234.56, 1, 1, "
+                        "'现金', '上呼吸道感染')",
+                        {{"ID", 1 + i}, {"B", 11 + i}, {"N", QString::fromUtf8(names[i])}});
+    }
+
 private slots:
+    void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
         openApp();
@@ -132,6 +284,132 @@ private slots:
         QVERIFY2(rights->columnWidth(name) >= static_cast<QAbstractItemView *>(rights)->sizeHintForColumn(name),
                  qPrintable(QString::number(rights->columnWidth(name))));
         QVERIFY(boxes.texts().isEmpty());
+    }
+
+    // The doctor's workbench held to the screen, on a patient with a birth date and a mobile
+    // number: the card shows both whole; with the queue drawer open the log and order frames
+    // stack rather than squeeze their buttons; the account's date boxes show whole dates; the
+    // order writer's catalogue shows every price whole.
+    void workbenchFitsWithTheQueueOpen()
+    {
+        seedAFewRows();
+        dm->Execute("UPDATE G_JCXXB SET CSRQ = '1949-12-31' WHERE AAC001 = 11");
+        TMessageBoxRecorder boxes;
+        UserSecurityData() = TmyUserSecurityData();
+        auto main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+        QPointer<TMenZhenJiuZhenFrm> w =
+            qobject_cast<TMenZhenJiuZhenFrm *>(PatientWorkbenchFactory()(main.get(), UserSecurityData(), 11));
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(kScreen.width(), kScreen.height() - kFrameAndPanel);
+        QCOMPARE(w->Edit_ChuShengRiQi->text(), QStringLiteral("19491231"));
+        QCOMPARE(w->Edit_LianXiDianHua->text(), QStringLiteral("13912345678"));
+        w->TabControl_BingRenDangAn->setCurrentIndex(0);
+        QApplication::processEvents();
+        QVERIFY2(showsWhole(w->Edit_ChuShengRiQi), qPrintable(QString::number(w->Edit_ChuShengRiQi->width())));
+        QVERIFY2(showsWhole(w->Edit_LianXiDianHua), qPrintable(QString::number(w->Edit_LianXiDianHua->width())));
+
+        w->ShowGuaHaoDrawer(true);
+        QTRY_VERIFY_WITH_TIMEOUT(w->MultiView_GuaHaoJieZhen->minimumWidth() > 0, 10000); // slid open
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        QStringList found = misfits(w);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        QCOMPARE(w->Splitter_RiZhiYiZhu->orientation(), Qt::Vertical);
+        w->ShowGuaHaoDrawer(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->MultiView_GuaHaoJieZhen->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Splitter_RiZhiYiZhu->orientation(), Qt::Horizontal, 10000);
+        found = misfits(w);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+
+        w->Button_LiCiZhangDan->click();
+        QApplication::processEvents();
+        for (QDateEdit *d : w->Frame_GeRenZhangWu->findChildren<QDateEdit *>())
+            QVERIFY2(d->width() >= d->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(d->text()).arg(d->width()).arg(d->sizeHint().width())));
+
+        TYiZhuShuXieFrm *order =
+            TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), dm->RenYuan_DuQuDangAn(11, UserSecurityData()), -1, false);
+        QVERIFY(order);
+        order->resize(order->size().boundedTo(QSize(kScreen.width(), kScreen.height() - kFrameAndPanel)));
+        QVERIFY(QTest::qWaitForWindowExposed(order));
+        TFrame_YiZhuShuXie *f = order->Frame_YiZhuShuXie1;
+        f->SetKind(QStringLiteral("单药"));
+        f->SearchCatalogue(QString());
+        QVERIFY(f->FilteredCount() > 0);
+        QTRY_VERIFY(f->IsCataloguePopupShown());
+        QApplication::processEvents();
+        QTableView *found3ml = f->StringGrid_3MLJianSuo;
+        const int price = 7; // 售价
+        QVERIFY(found3ml->model()->headerData(price, Qt::Horizontal).toString().contains(QStringLiteral("价")));
+        // a long name or usage text keeps a limit; prices and short fields show whole
+        for (int c = 0; c < found3ml->model()->columnCount(); ++c)
+            if (!found3ml->isColumnHidden(c))
+                QVERIFY2(found3ml->columnWidth(c) >= qMin(static_cast<QAbstractItemView *>(found3ml)->sizeHintForColumn(c),
+                                                          TGridColumns::DefaultMaxContentWidth),
+                         qPrintable(QStringLiteral("%1: %2 < %3")
+                                        .arg(found3ml->model()->headerData(c, Qt::Horizontal).toString())
+                                        .arg(found3ml->columnWidth(c))
+                                        .arg(static_cast<QAbstractItemView *>(found3ml)->sizeHintForColumn(c))));
+        order->close();
+        w->close();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void everyActionFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const TActionDef &def : MainActionTable())
+            if (ModuleWindowFactory(QString::fromLatin1(def.name)))
+                QTest::newRow(def.name) << QString::fromLatin1(def.name);
+    }
+    // Each window as its action opens it, over a few rows: a query window runs its query once.
+    void everyActionFitsTheScreen()
+    {
+        QFETCH(QString, action);
+        seedAFewRows();
+        TMessageBoxRecorder boxes; // whatever a window asks on opening is answered as Enter would
+        UserSecurityData() = TmyUserSecurityData();
+        auto main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+        const QWidgetList before = QApplication::topLevelWidgets();
+        QPointer<QWidget> opened = ModuleWindowFactory(action)(main.get(), UserSecurityData());
+        if (opened && !opened->isVisible())
+            opened->show();
+        QList<QPointer<QWidget>> windows;
+        const auto closeAll = qScopeGuard([&] {
+            for (const QPointer<QWidget> &w : std::as_const(windows))
+                if (w && !w->parentWidget())
+                    delete w.data();
+            main.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                windows << w;
+        QVERIFY2(!windows.isEmpty(), "no window opened");
+        for (const QPointer<QWidget> &w : std::as_const(windows)) {
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->isVisible() && b->isEnabled() && b->text().remove(QLatin1Char('&')) == QStringLiteral("执行查询")) {
+                    b->click();
+                    break;
+                }
+        }
+        QStringList problems;
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            if (w && w->isVisible()) {
+                const QStringList found = misfits(w);
+                if (!found.isEmpty())
+                    problems << QStringLiteral("%1 [%2]: %3").arg(w->windowTitle(), QLatin1String(w->metaObject()->className()),
+                                                                   found.join(QStringLiteral("; ")));
+            }
+        if (kKnownMisfits.contains(action))
+            QEXPECT_FAIL("", kKnownMisfits.value(action), Continue);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };
 

@@ -110,6 +110,18 @@ private slots:
         QCOMPARE(TGuaHaoDengJiCunPan::NianLingWenBen(QStringLiteral("2020013")), QStringLiteral("出生日期错误"));
         QCOMPARE(TGuaHaoDengJiCunPan::NianLingWenBen(QStringLiteral("20201332")), QStringLiteral("出生日期错误"));
         QVERIFY(TGuaHaoDengJiCunPan::NianLingWenBen(QStringLiteral("19900101")) != QStringLiteral("出生日期错误"));
+        // no birth date: no age, and no complaint
+        QCOMPARE(TGuaHaoDengJiCunPan::NianLingWenBen(QString()), QString());
+        QCOMPARE(TGuaHaoDengJiCunPan::NianLingWenBen(QStringLiteral("  ")), QString());
+    }
+
+    // A stored birth date in its box; none stored reads back as the zero day and shows empty.
+    void storedBirthDateText()
+    {
+        QCOMPARE(TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(TValue()), QString());
+        QCOMPARE(TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(TValue(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))), QString());
+        QCOMPARE(TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(TValue(QDateTime(QDate(1949, 12, 31), QTime(0, 0)))),
+                 QStringLiteral("19491231"));
     }
 
     void checksBeforeSave_data()

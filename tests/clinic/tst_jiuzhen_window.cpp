@@ -256,9 +256,13 @@ private slots:
         QVERIFY2(p.rowCount() == 1, qPrintable(boxes.texts().join(QLatin1Char('|'))));
         QCOMPARE(p.value(0, "XB").toString().trimmed(), sex);
         QCOMPARE(p.value(0, "JSM").toString().trimmed(), QStringLiteral("WW"));
-        QCOMPARE(p.value(0, "CSRQ").toDateTime().date(), dm->DBExecProc_GetDBServerDateTime().date());
+        // no birth date until the doctor types one: the card shows neither a date nor an age
+        QVERIFY(p.isNull(0, p.fieldIndex("CSRQ")));
         QCOMPARE(w->CurrentPatient().aac001.asInt64(), p.value(0, "AAC001").toLongLong());
         QCOMPARE(w->TabControl_BingRenDangAn->currentIndex(), 0);
+        QCOMPARE(w->Edit_ChuShengRiQi->text(), QString());
+        QCOMPARE(w->Label_NianLing->text(), QString());
+        QVERIFY(!w->windowTitle().contains(QStringLiteral("错误")));
     }
 
     void savingTheCard()
