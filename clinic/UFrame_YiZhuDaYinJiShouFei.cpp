@@ -105,7 +105,8 @@ QPushButton *TFrame_YiZhuDaYinJiShouFei::addButton(const char *name, const QStri
 }
 
 // The buttons fill as many columns as the host leaves room for: four beside the workbench's
-// log, fewer when the doctor narrows the order list.
+// log, fewer when the doctor narrows the order list; "关闭" keeps the last column. In a narrow
+// panel the order's header goes one line per value, so that none is cut.
 void TFrame_YiZhuDaYinJiShouFei::paiLie(int columns)
 {
     columns = qBound(1, columns, 4);
@@ -114,10 +115,23 @@ void TFrame_YiZhuDaYinJiShouFei::paiLie(int columns)
     m_columns = columns;
     for (QPushButton *b : m_buttons)
         m_grid->removeWidget(b);
-    for (int i = 0; i < m_buttons.size(); ++i)
+    const int n = int(m_buttons.size()) - 1; // all but "关闭"
+    for (int i = 0; i < n; ++i)
         m_grid->addWidget(m_buttons[i], i / columns, i % columns);
+    m_grid->addWidget(m_buttons.last(), (n - 1) / columns + ((n - 1) % columns == columns - 1 ? 1 : 0), columns - 1);
     for (int c = 0; c < 4; ++c)
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+
+    const bool oneLine = columns >= 3;
+    for (int i = 0; i < m_head.size(); ++i)
+        m_headGrid->removeWidget(m_head[i]);
+    for (int i = 0; i < m_head.size(); ++i) {
+        m_headGrid->addWidget(m_head[i], oneLine ? 0 : i / 2, oneLine ? i : i % 2);
+        if (i > 0 && i % 2 == 0) // room between the pairs on one line
+            m_head[i]->setContentsMargins(oneLine ? 16 : 0, 0, 0, 0);
+    }
+    for (int c = 0; c < 6; ++c)
+        m_headGrid->setColumnStretch(c, c == (oneLine ? 5 : 1) ? 1 : 0);
 }
 
 int TFrame_YiZhuDaYinJiShouFei::columnWidth() const
@@ -144,21 +158,21 @@ TFrame_YiZhuDaYinJiShouFei::TFrame_YiZhuDaYinJiShouFei(QWidget *parent) : QFrame
     root->setSpacing(4);
 
     // the order in hand, so that nobody prints or charges the wrong one
-    auto *head = new QHBoxLayout;
-    auto caption = [&](const QString &text, QLabel *&value, int stretch) {
-        head->addWidget(new QLabel(text, this));
+    m_headGrid = new QGridLayout;
+    m_headGrid->setHorizontalSpacing(8);
+    m_headGrid->setVerticalSpacing(2);
+    auto caption = [&](const QString &text, QLabel *&value) {
+        m_head << new QLabel(text, this);
         value = new QLabel(this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        head->addWidget(value, stretch);
+        m_head << value;
     };
-    caption(QStringLiteral("医嘱时间:"), Label_YiZhuShiJian, 0);
-    head->addSpacing(12);
-    caption(QStringLiteral("医  嘱  者:"), Label_YiZhuZhe, 0);
-    head->addSpacing(12);
-    caption(QStringLiteral("医嘱诊断:"), Label_LinChuangZhenDuan, 1);
+    caption(QStringLiteral("医嘱时间:"), Label_YiZhuShiJian);
+    caption(QStringLiteral("医  嘱  者:"), Label_YiZhuZhe);
+    caption(QStringLiteral("医嘱诊断:"), Label_LinChuangZhenDuan);
     Label_LinChuangZhenDuan->setWordWrap(true);
     Label_LinChuangZhenDuan->setMinimumWidth(60);
-    root->addLayout(head);
+    root->addLayout(m_headGrid);
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(6);
     m_grid->setVerticalSpacing(4);

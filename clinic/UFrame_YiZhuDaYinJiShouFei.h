@@ -117,6 +117,8 @@ private:
     qint64 m_YiZhuJiLuSN = -1;
     bool m_menuYuLan = false; // the content menu was opened by "预览处方"
     QGridLayout *m_grid = nullptr;
+    QGridLayout *m_headGrid = nullptr;
+    QList<QLabel *> m_head; // caption, value, caption, value ...
     QList<QPushButton *> m_buttons; // in reading order
     int m_columns = 0;
 };
