@@ -1,4 +1,5 @@
 #include "UFrame_PRN_YiZhu.h"
+#include "UYiZhuDanDaYinModel.h"
 
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
@@ -233,8 +234,7 @@ QString zhenLiao(const QVector<Hang> &lines)
     for (const QVector<Hang> &g : groupsOf(lines, QStringLiteral("诊疗"))) {
         if (g.first().group <= 0)
             continue;
-        s += QStringLiteral("===== 第 %1 组, 用法: %2,共 %3次 =====").arg(++n).arg(g.first().yongfa).arg(g.first().ts) +
-             kCrLf;
+        s += TYiZhuDanDaYinModel::ZuBiaoTiWenBen(++n, g.first().yongfa, int(g.first().ts), false) + kCrLf;
         for (const Hang &h : g) {
             QString t = h.mc + (!h.lcyl.trimmed().isEmpty()
                                     ? QLatin1Char('(') + h.lcyl + QLatin1Char(')')

@@ -115,13 +115,28 @@ void TYiZhuDanDaYinModel::SheZhiGouXuan(int index, bool gouXuan)
         m_fenZu[index].gouXuan = gouXuan;
 }
 
+QString TYiZhuDanDaYinModel::ZuBiaoTiWenBen(int shunXuHao, const QString &yongFa, int shu, bool tianShu)
+{
+    const QString usage = yongFa.trimmed();
+    QString s = QStringLiteral("===== 第 %1 组").arg(shunXuHao);
+    if (!usage.isEmpty())
+        s += QStringLiteral(", 用法: ") + usage;
+    if (shu > 0) {
+        if (tianShu)
+            s += (usage.isEmpty() ? QStringLiteral(", ") : QStringLiteral(" x ")) + QStringLiteral("%1天").arg(shu);
+        else
+            s += QStringLiteral(",共 %1次").arg(shu);
+    }
+    return s + QStringLiteral(" =====");
+}
+
 QString TYiZhuDanDaYinModel::ZuBiaoTi(const TYiZhuDanFenZu &z) const
 {
     switch (m_leiXing) {
     case TYiZhuDanLeiXing::ShuYe:
-        return QStringLiteral("===== 第 %1 组, 用法: %2 x %3天 =====").arg(z.shunXuHao).arg(z.yongFa).arg(z.tianShu);
+        return ZuBiaoTiWenBen(z.shunXuHao, z.yongFa, z.tianShu, true);
     case TYiZhuDanLeiXing::ZhiLiao:
-        return QStringLiteral("===== 第 %1 组, 用法: %2,共 %3次 =====").arg(z.shunXuHao).arg(z.yongFa).arg(z.tianShu);
+        return ZuBiaoTiWenBen(z.shunXuHao, z.yongFa, z.tianShu, false);
     case TYiZhuDanLeiXing::JianChaJianYan:
         break;
     }

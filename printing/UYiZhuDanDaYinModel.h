@@ -59,6 +59,9 @@ public:
     void SheZhiGouXuan(int index, bool gouXuan);
 
     QString ZuBiaoTi(const TYiZhuDanFenZu &z) const;
+    // A group's heading, "===== 第 n 组, 用法: X x N天 =====" (tianShu) or "..., 用法: X,共 N次 =====",
+    // leaving out an empty usage and a count of none.
+    static QString ZuBiaoTiWenBen(int shunXuHao, const QString &yongFa, int shu, bool tianShu);
     QString HangWenBen(const TYiZhuDanHang &h) const;
     // Moves the group at `index` one place earlier (tag 1) or later (tag -1), exchanging the
     // two groups' sequence numbers; the new index, or -1 when nothing moved.

@@ -145,6 +145,29 @@ private slots:
         QCOMPARE(z.jinE, Decimal::of("280"));
     }
 
+    void groupHeadingsLeaveOutEmptyParts_data()
+    {
+        QTest::addColumn<QString>("usage");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("days");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("treatment") << "隔日" << 3 << false << "===== 第 2 组, 用法: 隔日,共 3次 =====";
+        QTest::newRow("treatment without usage") << "" << 1 << false << "===== 第 2 组,共 1次 =====";
+        QTest::newRow("treatment, blank usage") << "  " << 1 << false << "===== 第 2 组,共 1次 =====";
+        QTest::newRow("treatment without count") << "隔日" << 0 << false << "===== 第 2 组, 用法: 隔日 =====";
+        QTest::newRow("infusion") << "静滴" << 2 << true << "===== 第 2 组, 用法: 静滴 x 2天 =====";
+        QTest::newRow("infusion without usage") << "" << 2 << true << "===== 第 2 组, 2天 =====";
+        QTest::newRow("nothing") << "" << 0 << true << "===== 第 2 组 =====";
+    }
+    void groupHeadingsLeaveOutEmptyParts()
+    {
+        QFETCH(QString, usage);
+        QFETCH(int, count);
+        QFETCH(bool, days);
+        QFETCH(QString, heading);
+        QCOMPARE(TYiZhuDanDaYinModel::ZuBiaoTiWenBen(2, usage, count, days), heading);
+    }
+
     void examRequestTextAndSelfSuppliedAmount()
     {
         TYiZhuDanDaYinModel m(TYiZhuDanLeiXing::JianChaJianYan, "[", "]");
