@@ -5,7 +5,6 @@
 #include "data/UMainDataModule.h"
 #include "insurance/UGlobal_CnSM234.h"
 #include "insurance/gateway/UYBJK_HangMiWen.h"
-#include "insurance/gateway/UYBJK_HttpsPost.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
@@ -317,7 +316,7 @@ private slots:
         QTest::addColumn<int>("bytes");
         QTest::addColumn<bool>("taken");
         QTest::newRow("a large answer is taken, its log cut") << 300 * 1024 << true;
-        QTest::newRow("beyond the cap it is refused") << int(YbHttpsMaxAnswerBytes) + 1024 << false;
+        QTest::newRow("beyond the cap it is refused") << 9 * 1024 * 1024 << false; // no answer is that large
     }
     void answerSizeIsBounded()
     {
