@@ -201,7 +201,7 @@ TYbHttpsDaAn YbHttpsPost(const QUrl &url, const QList<QPair<QByteArray, QByteArr
             readAvailable(true);
             return;
         }
-        finish(false, encrypted ? socket.errorString() : handshakeFailure());
+        finish(false, socket.sslHandshakeErrors().isEmpty() ? socket.errorString() : handshakeFailure());
     });
     QObject::connect(&socket, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError> &errors) {
         // never ignored: the answer must come from the configured gateway
