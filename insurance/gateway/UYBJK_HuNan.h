@@ -481,8 +481,9 @@ public:
     // 2205 then 2202 for the visit (nothing when it has no id); best effort, silent.
     void MenZhen_CheXiaoZuiJinYuJieSuan(int shoufeidanjuhao, const QString &insuplc_admdvs,
                                         const _Rec_2201Out &rec2201out);
-    // The settlement: refused while the bill has an unresolved earlier settlement; signs in
-    // when due, commits the pending row, sends 2207. A lost or unreadable answer is reversed at
+    // The settlement: refused while the bill has an unresolved earlier settlement or carries a
+    // settlement id (checked again under the bill's lock with the pending row); signs in when
+    // due, commits the pending row, sends 2207. A lost or unreadable answer is reversed at
     // once (the row stays, marked when the reversal worked). An accepted one is recorded at
     // once (settlement row, uploaded lines, the bill's split, the pending row deleted, in one
     // transaction). True when the platform settled; `jilu_error` is then empty, or says the
