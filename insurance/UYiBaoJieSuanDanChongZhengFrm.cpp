@@ -163,6 +163,7 @@ void TYiBaoJieSuanDanChongZhengFrm::Button_ChongZhengClick()
     QString error;
     if (m_YiBaoJieKou.ChongZhengJiaoYi(area, psn_no, omsgid, QStringLiteral("2207"), error) != 0) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("医保端冲正失败!,返回错误信息是:\r\n") + error);
+        QingChuDaiChongZheng(omsgid, bill, error);
         return;
     }
     THuNanYB::MenZhen_XiuGaiYiChongZheng(omsgid, m_pUSD.UserSN);
@@ -170,4 +171,26 @@ void TYiBaoJieSuanDanChongZhengFrm::Button_ChongZhengClick()
     // the visit behind it is cancelled as well, best effort
     const _Rec_2201Out visit{mdtrt_id, psn_no, QString::number(bill), QString()};
     m_YiBaoJieKou.MenZhen_CheXiaoZuiJinYuJieSuan(int(bill), area, visit);
+}
+
+void TYiBaoJieSuanDanChongZhengFrm::QingChuDaiChongZheng(const QString &omsgid, qint64 bill, const QString &refusal)
+{
+    // a platform that does not know the message never settled it (the 2207 did not reach it):
+    // only the fund can say so, and only an operator who keeps the interface removes the row
+    if (!m_pUSD.HasRight(THuNanYB::QingChuDaiChongZhengQuanXian))
+        return;
+    const QString question =
+        QStringLiteral("医保端未能冲正这笔结算，收费单%1将一直不能医保结算。\r\n"
+                       "请先向医保经办机构核实：医保端确实没有这笔结算(或已撤销)时，可以清除这条待冲正记录，"
+                       "清除后该收费单可以重新医保结算，清除操作记入医保接口交易调用日志。\r\n\r\n"
+                       "已经核实并清除这条待冲正记录吗？")
+            .arg(bill);
+    if (TzqkFunPack::MessageBox_Confirm(question) != TzqkFunPack::mrYes)
+        return;
+    QString error;
+    if (!THuNanYB::MenZhen_QingChuDaiChongZheng(m_pUSD, omsgid, refusal, error)) {
+        TzqkFunPack::MessageBox_Error(error);
+        return;
+    }
+    Button_ChaXunClick();
 }

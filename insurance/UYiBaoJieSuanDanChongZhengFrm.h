@@ -36,6 +36,9 @@ public:
 
 private:
     void buildUi();
+    // After a refused reversal: offers the removal of the pending row (see
+    // THuNanYB::MenZhen_QingChuDaiChongZheng) to an operator with the right.
+    void QingChuDaiChongZheng(const QString &omsgid, qint64 bill, const QString &refusal);
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
 };

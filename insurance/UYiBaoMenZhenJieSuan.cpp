@@ -22,6 +22,8 @@ const QString kSettledNoExclamation = QStringLiteral("本笔已成功办理医�
 const QString kSettled = QStringLiteral("本笔已成功办理医保结算，不能再操作!");
 const QString kNoBill = QStringLiteral("还没有选择收费单,请先选择收费单!");
 const QString kNoPerson = QStringLiteral("请先医保刷卡鉴权，再操作!");
+// the item data of the insurance-type choice that holds its enrolment's place in the 1101 answer
+constexpr int kEnrolmentRole = Qt::UserRole + 1;
 
 QLineEdit *readOnly(QWidget *parent)
 {
@@ -457,11 +459,15 @@ void TYiBaoMenZhenJieSuan::Button_ShuaKaClick()
         {
             const QSignalBlocker block(ComboBox_insutype);
             ComboBox_insutype->clear();
-            for (const auto &e : m_insutype_currentlist)
+            for (int i = 0; i < m_insutype_currentlist.size(); ++i) {
+                const auto &e = m_insutype_currentlist[i];
                 if (XianZhongYunXu(allowed, e.insutype)) {
                     ComboBox_insutype->addItem(label(QStringLiteral("insutype"), e.insutype), e.insutype);
+                    // one person may hold several enrolments of a type: each item is its own
+                    ComboBox_insutype->setItemData(ComboBox_insutype->count() - 1, i, kEnrolmentRole);
                     statuses << e.psn_insu_stas.trimmed();
                 }
+            }
         }
         int pick = -1;
         for (const char *want : {"1", "2", "4", "0"}) {
@@ -487,17 +493,18 @@ void TYiBaoMenZhenJieSuan::ComboBox_insutypeChange()
     Edit_psn_insu_stas->clear();
     Edit_emp_name->clear();
     Edit_insuplc_admdvs->clear();
-    const QString t = tag(ComboBox_insutype);
-    if (t.isEmpty())
+    if (ComboBox_insutype->currentIndex() < 0)
         return;
-    for (const auto &e : m_insutype_currentlist)
-        if (e.insutype == t) {
-            Edit_1101_balc->setText(money(e.balc));
-            Edit_psn_insu_stas->setText(label(QStringLiteral("psn_insu_stas"), e.psn_insu_stas));
-            Edit_insuplc_admdvs->setText(e.insuplc_admdvs);
-            Edit_emp_name->setText(e.emp_name);
-            return;
-        }
+    // the enrolment the operator chose, not the first one of its type
+    bool ok = false;
+    const int i = ComboBox_insutype->currentData(kEnrolmentRole).toInt(&ok);
+    if (!ok || i < 0 || i >= m_insutype_currentlist.size())
+        return;
+    const auto &e = m_insutype_currentlist[i];
+    Edit_1101_balc->setText(money(e.balc));
+    Edit_psn_insu_stas->setText(label(QStringLiteral("psn_insu_stas"), e.psn_insu_stas));
+    Edit_insuplc_admdvs->setText(e.insuplc_admdvs);
+    Edit_emp_name->setText(e.emp_name);
 }
 
 void TYiBaoMenZhenJieSuan::_DiaoYong_5301()

@@ -18,6 +18,7 @@ namespace {
 class AnswerReader {
 public:
     enum class State { NeedMore, Done, Bad };
+    explicit AnswerReader(qint64 maxBytes) : m_max(maxBytes) {}
 
     State feed(const QByteArray &data, TYbHttpsDaAn &out, bool closed)
     {
@@ -40,8 +41,8 @@ public:
                 m_length = out.header("Content-Length").trimmed().toLongLong(&hasLength);
                 if (!hasLength)
                     m_length = -1;
-                if (m_length > YbHttpsMaxAnswerBytes)
-                    return fail(out, "应答过大");
+                if (m_length > m_max)
+                    return tooLarge(out);
             }
             break;
         }
@@ -54,8 +55,8 @@ public:
             }
             return closed ? fail(out, "应答不完整") : State::NeedMore;
         }
-        if (m_buf.size() > YbHttpsMaxAnswerBytes)
-            return fail(out, "应答过大");
+        if (m_buf.size() > m_max)
+            return tooLarge(out);
         if (closed) { // length given by the end of the connection
             out.body = m_buf;
             return State::Done;
@@ -69,10 +70,16 @@ private:
     bool m_chunked = false;
     qint64 m_length = -1;
     QByteArray m_body;
+    qint64 m_max;
 
     static State fail(TYbHttpsDaAn &out, const char *why)
     {
         out.error = QString::fromUtf8(why);
+        return State::Bad;
+    }
+    State tooLarge(TYbHttpsDaAn &out) const
+    {
+        out.error = QStringLiteral("应答过大(超过%1字节)，已放弃接收").arg(m_max);
         return State::Bad;
     }
     static bool readHead(const QByteArray &head, TYbHttpsDaAn &out)
@@ -109,8 +116,8 @@ private:
                 out.body = m_body;
                 return State::Done;
             }
-            if (m_body.size() + size > YbHttpsMaxAnswerBytes)
-                return fail(out, "应答过大");
+            if (m_body.size() + size > m_max)
+                return tooLarge(out);
             if (m_buf.size() < eol + 2 + size + 2)
                 return closed ? fail(out, "应答不完整") : State::NeedMore;
             m_body += m_buf.mid(eol + 2, int(size));
@@ -121,8 +128,15 @@ private:
 
 } // namespace
 
+QString YbZhengShuCuoWu(const QString &detail)
+{
+    return QStringLiteral("医保接口的证书未通过校验，请核对医保接口地址和本地设置50017(医保网关CA证书文件): %1")
+        .arg(detail);
+}
+
 TYbHttpsDaAn YbHttpsPost(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers,
-                         const QByteArray &body, const QSslConfiguration &tls, int timeoutMs)
+                         const QByteArray &body, const QSslConfiguration &tls, int timeoutMs,
+                         qint64 maxAnswerBytes)
 {
     TYbHttpsDaAn out;
     const quint16 port = quint16(url.port(443));
@@ -141,7 +155,7 @@ TYbHttpsDaAn YbHttpsPost(const QUrl &url, const QList<QPair<QByteArray, QByteArr
     QSslSocket socket;
     socket.setSslConfiguration(tls);
     QEventLoop loop;
-    AnswerReader reader;
+    AnswerReader reader(maxAnswerBytes);
     bool finished = false;
     auto finish = [&](bool ok, const QString &error) {
         if (finished)
@@ -152,7 +166,21 @@ TYbHttpsDaAn YbHttpsPost(const QUrl &url, const QList<QPair<QByteArray, QByteArr
             out.error = error;
         loop.quit();
     };
+    bool encrypted = false;
+    // a connection that ends before the handshake is done ended on the certificate, or on TLS
+    auto handshakeFailure = [&] {
+        QStringList texts;
+        for (const QSslError &e : socket.sslHandshakeErrors())
+            texts.append(e.errorString());
+        if (!texts.isEmpty())
+            return YbZhengShuCuoWu(texts.join(QStringLiteral("; ")));
+        return QStringLiteral("与医保接口建立加密连接失败: %1").arg(socket.errorString());
+    };
     auto readAvailable = [&](bool closed) {
+        if (!encrypted) {
+            finish(false, handshakeFailure());
+            return;
+        }
         switch (reader.feed(socket.readAll(), out, closed)) {
         case AnswerReader::State::Done: finish(true, QString()); break;
         case AnswerReader::State::Bad: finish(false, out.error); break;
@@ -162,7 +190,10 @@ TYbHttpsDaAn YbHttpsPost(const QUrl &url, const QList<QPair<QByteArray, QByteArr
             break;
         }
     };
-    QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] { socket.write(request); });
+    QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] {
+        encrypted = true;
+        socket.write(request);
+    });
     QObject::connect(&socket, &QSslSocket::readyRead, &loop, [&] { readAvailable(false); });
     QObject::connect(&socket, &QSslSocket::disconnected, &loop, [&] { readAvailable(true); });
     QObject::connect(&socket, &QSslSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
@@ -170,14 +201,14 @@ TYbHttpsDaAn YbHttpsPost(const QUrl &url, const QList<QPair<QByteArray, QByteArr
             readAvailable(true);
             return;
         }
-        finish(false, socket.errorString());
+        finish(false, socket.sslHandshakeErrors().isEmpty() ? socket.errorString() : handshakeFailure());
     });
     QObject::connect(&socket, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError> &errors) {
         // never ignored: the answer must come from the configured gateway
         QStringList texts;
         for (const QSslError &e : errors)
             texts.append(e.errorString());
-        finish(false, QStringLiteral("医保接口的证书未通过校验: %1").arg(texts.join(QStringLiteral("; "))));
+        finish(false, YbZhengShuCuoWu(texts.join(QStringLiteral("; "))));
     });
     QTimer timer;
     timer.setSingleShot(true);

@@ -24,8 +24,15 @@ struct TYbHttpsDaAn {
     QByteArray header(const QByteArray &name) const;
 };
 
-// The largest answer taken (a catalogue file of several hundred megabytes fits).
-inline constexpr qint64 YbHttpsMaxAnswerBytes = qint64(1) << 30;
+// The largest answer taken: far above any message answer (a full page of a catalogue query
+// is well under a megabyte), so a runaway peer cannot fill the workstation's memory.
+inline constexpr qint64 YbHttpsMaxAnswerBytes = qint64(8) << 20;
+// The largest file download (9102) taken: a catalogue file of several hundred megabytes fits.
+inline constexpr qint64 YbHttpsMaxFileBytes = qint64(1) << 30;
+
+// The text of a gateway certificate that failed verification, naming where its authority is set.
+QString YbZhengShuCuoWu(const QString &detail);
 
 TYbHttpsDaAn YbHttpsPost(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers,
-                         const QByteArray &body, const QSslConfiguration &tls, int timeoutMs);
+                         const QByteArray &body, const QSslConfiguration &tls, int timeoutMs,
+                         qint64 maxAnswerBytes = YbHttpsMaxAnswerBytes);

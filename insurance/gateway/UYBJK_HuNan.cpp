@@ -359,8 +359,8 @@ bool THuNanYB::post(const QString &request, bool file, QByteArray &body, QString
             {"Accept-Language", "UTF-8"}};
         if (g_notice)
             g_notice->KaiShi(infno);
-        const TYbHttpsDaAn a =
-            YbHttpsPost(url, headers, request.toUtf8(), tlsConfiguration(c.HuNan_GateWay_CAFile), g_timeoutMs);
+        const TYbHttpsDaAn a = YbHttpsPost(url, headers, request.toUtf8(), tlsConfiguration(c.HuNan_GateWay_CAFile),
+                                           g_timeoutMs, file ? YbHttpsMaxFileBytes : YbHttpsMaxAnswerBytes);
         if (g_notice)
             g_notice->JieShu();
         g_callRunning = false;
@@ -380,9 +380,18 @@ bool THuNanYB::post(const QString &request, bool file, QByteArray &body, QString
         errormsg = ChuanShuCuoWuQianZhui() + failure;
         body.clear();
     }
-    MyDataModule()->YBJK_JiLuRiZhi(infno, msgid, RiZhiWenBen(request),
-                                   failure.isEmpty() ? (file ? QStringLiteral("OK") : QString::fromUtf8(body)) : errormsg);
+    MyDataModule()->YBJK_JiLuRiZhi(
+        infno, msgid, RiZhiZhaiLu(RiZhiWenBen(request)),
+        RiZhiZhaiLu(failure.isEmpty() ? (file ? QStringLiteral("OK") : QString::fromUtf8(body)) : errormsg));
     return failure.isEmpty();
+}
+
+QString THuNanYB::RiZhiZhaiLu(const QString &text)
+{
+    if (text.size() <= RiZhiZuiDaZiFu)
+        return text;
+    return text.left(RiZhiZuiDaZiFu)
+        + QStringLiteral("\r\n……(共%1个字符，日志只保留前%2个字符)").arg(text.size()).arg(RiZhiZuiDaZiFu);
 }
 
 // ---- envelope

@@ -303,6 +303,10 @@ public:
     // The request text as the call log keeps it: an e-voucher token (the document of type
     // "01") is masked, it works as a credential.
     static QString RiZhiWenBen(const QString &request);
+    // A text as the call log keeps it: the first RiZhiZuiDaZiFu characters, and when longer a
+    // note of its whole length (a log row stays small whatever the peer sent).
+    static constexpr int RiZhiZuiDaZiFu = 65536;
+    static QString RiZhiZhaiLu(const QString &text);
 
     // ---- person enquiries
     QString JSON_1101_InputMakeString(const _Rec_1101In &_rec1101in, const QString &msgid,
@@ -390,7 +394,7 @@ public:
     // Writes nothing to the database.
     int ChongZhengJiaoYi(const QString &insuplc_admdvs, const QString &psn_no, const QString &omsgid,
                          const QString &oinfno, QString &errormsg) override;
-    // The amount sent in 2206 and 2207: cut to cents after adding half a cent, on the exact value.
+    // The amount sent in 2206 and 2207: rounded to cents, half away from zero, on the exact value.
     static Decimal JinE_QuZhengDaoFen(const Decimal &x);
     QString JSON_5204_InputMakeString(const QString &psn_no, const QString &setl_id, const QString &mdtrt_id,
                                       const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
@@ -477,8 +481,9 @@ public:
     // 2205 then 2202 for the visit (nothing when it has no id); best effort, silent.
     void MenZhen_CheXiaoZuiJinYuJieSuan(int shoufeidanjuhao, const QString &insuplc_admdvs,
                                         const _Rec_2201Out &rec2201out);
-    // The settlement: refused while the bill has an unresolved earlier settlement; signs in
-    // when due, commits the pending row, sends 2207. A lost or unreadable answer is reversed at
+    // The settlement: refused while the bill has an unresolved earlier settlement or carries a
+    // settlement id (checked again under the bill's lock with the pending row); signs in when
+    // due, commits the pending row, sends 2207. A lost or unreadable answer is reversed at
     // once (the row stays, marked when the reversal worked). An accepted one is recorded at
     // once (settlement row, uploaded lines, the bill's split, the pending row deleted, in one
     // transaction). True when the platform settled; `jilu_error` is then empty, or says the
@@ -505,8 +510,22 @@ public:
                                              const QString &MED_TYPE, const QString &INSUPLC_ADMDVS,
                                              qint64 SHOUFEIDANJUHAO, qint64 JIESUANZHESN, qint64 BINGRENSN,
                                              const Decimal &MEDFEE_SUMAMT, const QDateTime &SETL_TIME);
+    // The pending row of a settlement about to be sent, written in a transaction that holds
+    // the bill's row: refused, with the reason in `refusal`, when the bill already carries a
+    // settlement id or has an unresolved pending row, so that no two workstations (or windows)
+    // send a 2207 for one bill. False with `refusal` empty is a database failure.
+    static bool MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TMenZhenJieSuanCanShu &p, const QString &OMSGID,
+                                             const QDateTime &SETL_TIME, QString &refusal);
     static bool MenZhen_XiuGaiYiChongZheng(const QString &OMSGID, qint64 CHONGZHENGZESN);
     static bool MenZhen_ShanChuYiChongZheng(const QString &OMSGID);
+    // The pending row of a settlement whose reversal the platform refused because it does not
+    // know the message (the 2207 never reached it): after the operator has checked with the
+    // fund that nothing was settled, one with right 10511 removes the row so the bill can be
+    // settled again; the removal goes into the interface call log with the row and the reason.
+    // Refused with the text in `error` without the right or when the row is gone or marked.
+    static bool MenZhen_QingChuDaiChongZheng(const TmyUserSecurityData &usd, const QString &OMSGID,
+                                             const QString &yuanyin, QString &error);
+    static constexpr int QingChuDaiChongZhengQuanXian = 10511;
     // Tests: runs between an accepted 2207 answer and its recording.
     static void SheZhiJieSuanDaAnHouGouZi(std::function<void()> hook);
 

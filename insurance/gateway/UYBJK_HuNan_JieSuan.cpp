@@ -104,7 +104,8 @@ void readSetlDetail(const TYbJson &out, QList<_Rec_2206_Out_setldetail> &list)
 
 Decimal THuNanYB::JinE_QuZhengDaoFen(const Decimal &x)
 {
-    return (x + Decimal::of("0.005")).truncated(2);
+    // half away from zero, so a refund of -1.005 is -1.01 as a charge of 1.005 is 1.01
+    return x.rounded(2);
 }
 
 QString THuNanYB::JSON_2201_InputMakeString(const _Rec_2201In &r, const QString &msgid, const QString &insuplc_admdvs,
@@ -315,7 +316,11 @@ bool THuNanYB::JSON_2207_Output(const QString &json_string, _Rec_Output_Head &_r
     return JieXiShuChu(QStringLiteral("2207"), json_string, _rec_out_head, errormsg, [&](const TYbJson &a) {
         const TYbJson &out = objectOf(a, "output");
         _Rec_2207_Out r;
-        readSetlInfo(objectOf(out, "setlinfo"), r, &r.setl_id);
+        const TYbJson &s = objectOf(out, "setlinfo");
+        readSetlInfo(s, r, &r.setl_id);
+        // without them the settlement can be neither recorded nor cancelled later: reversed at once
+        for (const char *key : {"setl_id", "mdtrt_id", "psn_no"})
+            keyText(s, key);
         _rec_2207 = r;
         readSetlDetail(out, _list);
     });

@@ -8,6 +8,7 @@
 // the row marked. Whatever stops the program in between leaves an unmarked row, which the
 // bill check and the settlement refuse and the interrupted-settlement window works off.
 #include "UYBJK_HuNan.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 
 #include <functional>
@@ -292,9 +293,11 @@ bool THuNanYB::MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_r
     r.exp_content = p.exp_content;
     const QString request = JSON_2207_InputMakeString(r, m, p.insuplc_admdvs, _DateTimeToStr_1(t));
 
-    if (!MenZhen_ZengJiaDaiChongZheng(m, p.xm, p.xb, p.psn_no, p.mdtrt_id, p.xianzhong, p.yiliaoleibie,
-                                      p.insuplc_admdvs, p.shoufeidanjuhao, p.usersn, p.bingrensn, p.zje, t)) {
-        error_msg = QStringLiteral("【HIS】写入医保结算待冲正记录失败，本次结算没有发送到医保端，请稍后重试!");
+    QString refusal;
+    if (!MenZhen_ZengJiaDaiChongZheng(*MyDataModule(), p, m, t, refusal)) {
+        error_msg = !refusal.isEmpty()
+            ? refusal
+            : QStringLiteral("【HIS】写入医保结算待冲正记录失败，本次结算没有发送到医保端，请稍后重试!");
         return false;
     }
 
@@ -458,7 +461,8 @@ bool THuNanYB::MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_22
                 dm.Execute(QStringLiteral("UPDATE G_AE23_A1 SET XJ_A1K1 = :A1K1, XJ_A1K2 = :A1K2, XJ_A2K1 = :A2K1, "
                                           "XJ_A2K2 = :A2K2, XJ_A2K3 = :A2K2, YBJK_PSN_NO = :PSN_NO, YBJK_SETL_ID = "
                                           ":SETL_ID, YBJK_PSN_CERT_TYPE = :PCT, YBJK_CERTNO = :CERTNO, YBJK_PSN_NAME = "
-                                          ":PSN_NAME, YBJK_MDTRT_ID = :MDTRT_ID WHERE SHOUFEIDANJUHAO = :B"),
+                                          ":PSN_NAME, YBJK_MDTRT_ID = :MDTRT_ID WHERE SHOUFEIDANJUHAO = :B "
+                                          "AND (YBJK_SETL_ID IS NULL OR CHAR_LENGTH(TRIM(YBJK_SETL_ID)) = 0)"),
                            {{"A1K1", dec(a1k1)},
                             {"A1K2", dec(ins)},
                             {"A2K1", dec(a2k1)},
@@ -470,7 +474,8 @@ bool THuNanYB::MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_22
                             {"PSN_NAME", a.psn_name},
                             {"MDTRT_ID", a.mdtrt_id},
                             {"B", p.shoufeidanjuhao}}),
-                1, QStringLiteral("收费单不存在"));
+                // another settlement's id is never overwritten
+                1, QStringLiteral("收费单不存在或已经医保报账"));
             dm.Execute(QStringLiteral("DELETE FROM G_BA02_A2207A_2601 WHERE OMSGID = :M"), {{"M", msgid}});
         },
         &error);
@@ -572,19 +577,58 @@ bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(const QString &OMSGID, const QString
                                             qint64 SHOUFEIDANJUHAO, qint64 JIESUANZHESN, qint64 BINGRENSN,
                                             const Decimal &MEDFEE_SUMAMT, const QDateTime &SETL_TIME)
 {
-    TMyDataModule &dm = *MyDataModule();
-    return dm.RunOperation([&] {
+    TMenZhenJieSuanCanShu p;
+    p.xm = XM;
+    p.xb = XB;
+    p.psn_no = PSN_NO;
+    p.mdtrt_id = MDTRT_ID;
+    p.xianzhong = INSUTYPE;
+    p.yiliaoleibie = MED_TYPE;
+    p.insuplc_admdvs = INSUPLC_ADMDVS;
+    p.shoufeidanjuhao = SHOUFEIDANJUHAO;
+    p.usersn = JIESUANZHESN;
+    p.bingrensn = BINGRENSN;
+    p.zje = MEDFEE_SUMAMT;
+    QString refusal;
+    return MenZhen_ZengJiaDaiChongZheng(*MyDataModule(), p, OMSGID, SETL_TIME, refusal);
+}
+
+bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TMenZhenJieSuanCanShu &p,
+                                            const QString &OMSGID, const QDateTime &SETL_TIME, QString &refusal)
+{
+    refusal.clear();
+    const bool ok = dm.RunOperation([&] {
+        // the bill's row stays locked until the pending row is committed: a second settlement of
+        // the bill waits here and then finds that row (or the settlement id) and stops
+        const fb::DataSet bill = dm.Query(QStringLiteral("SELECT YBJK_SETL_ID FROM G_AE23_A1 "
+                                                         "WHERE SHOUFEIDANJUHAO = :B WITH LOCK"),
+                                          {{"B", p.shoufeidanjuhao}});
+        if (bill.isEmpty())
+            throw OperationError(QStringLiteral("收费单不存在，不能办理结算!"));
+        if (!s(bill, 0, "YBJK_SETL_ID").isEmpty())
+            throw OperationError(YiJieSuanTiShi());
+        if (dm.Query(QStringLiteral("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE SHOUFEIDANJUHAO = :B "
+                                    "AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE"),
+                     {{"B", p.shoufeidanjuhao}})
+                .value(0, 0)
+                .toLongLong()
+            > 0)
+            throw OperationError(DaiChongZhengTiShi());
         dm.Execute(QStringLiteral("INSERT INTO G_BA02_A2207A_2601 (MINGXIJILUSN, OMSGID, SHOUFEIDANJUHAO, JIESUANZHESN, "
                                   "R_GUID, R_LASTMODIFYTIME, BINGRENSN, XM, XB, PSN_NO, MDTRT_ID, INSUTYPE, MED_TYPE, "
                                   "MEDFEE_SUMAMT, SETL_TIME, CHONGZHENG_SHIFOUCHONGZHENG, CHONGZHENG_CHONGZHENGSHIJIAN, "
                                   "CHONGZHENG_CHONGZHENGZHESN, INSUPLC_ADMDVS) VALUES (NEXT VALUE FOR SEQ_KB02, :OMSGID, "
                                   ":B, :U, FUN_GENUUID_D(), FUN_NOW(), :BR, :XM, :XB, :PSN_NO, :MDTRT_ID, :INSUTYPE, "
                                   ":MED_TYPE, :JE, :T, FALSE, NULL, NULL, :AREA)"),
-                   {{"OMSGID", OMSGID}, {"B", SHOUFEIDANJUHAO}, {"U", JIESUANZHESN}, {"BR", BINGRENSN},
-                    {"XM", XM.trimmed()}, {"XB", XB.trimmed()}, {"PSN_NO", PSN_NO}, {"MDTRT_ID", MDTRT_ID},
-                    {"INSUTYPE", INSUTYPE}, {"MED_TYPE", MED_TYPE}, {"JE", dec(JinE_QuZhengDaoFen(MEDFEE_SUMAMT))},
-                    {"T", timeOrNull(SETL_TIME)}, {"AREA", INSUPLC_ADMDVS}});
+                   {{"OMSGID", OMSGID}, {"B", p.shoufeidanjuhao}, {"U", p.usersn}, {"BR", p.bingrensn},
+                    {"XM", p.xm.trimmed()}, {"XB", p.xb.trimmed()}, {"PSN_NO", p.psn_no}, {"MDTRT_ID", p.mdtrt_id},
+                    {"INSUTYPE", p.xianzhong}, {"MED_TYPE", p.yiliaoleibie},
+                    {"JE", dec(JinE_QuZhengDaoFen(p.zje))}, {"T", timeOrNull(SETL_TIME)},
+                    {"AREA", p.insuplc_admdvs}});
     });
+    if (!ok && !dm.LastFailureFromDatabase())
+        refusal = dm.LastErrorText();
+    return ok;
 }
 
 bool THuNanYB::MenZhen_XiuGaiYiChongZheng(const QString &OMSGID, qint64 CHONGZHENGZESN)
@@ -603,4 +647,37 @@ bool THuNanYB::MenZhen_ShanChuYiChongZheng(const QString &OMSGID)
     TMyDataModule &dm = *MyDataModule();
     return dm.RunOperation(
         [&] { dm.Execute(QStringLiteral("DELETE FROM G_BA02_A2207A_2601 WHERE OMSGID = :M"), {{"M", OMSGID}}); });
+}
+
+bool THuNanYB::MenZhen_QingChuDaiChongZheng(const TmyUserSecurityData &usd, const QString &OMSGID,
+                                            const QString &yuanyin, QString &error)
+{
+    error.clear();
+    TMyDataModule &dm = *MyDataModule();
+    return dm.RunOperation(
+        [&] {
+            if (!usd.HasRight(QingChuDaiChongZhengQuanXian))
+                throw OperationError(usd.NoPermitWarning(QingChuDaiChongZhengQuanXian));
+            const fb::DataSet row = dm.Query(
+                QStringLiteral("SELECT SHOUFEIDANJUHAO, PSN_NO, MDTRT_ID, INSUPLC_ADMDVS, MEDFEE_SUMAMT, SETL_TIME "
+                               "FROM G_BA02_A2207A_2601 WHERE OMSGID = :M AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE "
+                               "WITH LOCK"),
+                {{"M", OMSGID}});
+            if (row.isEmpty())
+                throw OperationError(QStringLiteral("该待冲正记录已不存在或已冲正，不能清除!"));
+            dm.Execute(QStringLiteral("DELETE FROM G_BA02_A2207A_2601 WHERE OMSGID = :M"), {{"M", OMSGID}});
+            // the row lives on in the call log, with who removed it and why
+            const QString what =
+                QStringLiteral("清除待冲正记录(医保端冲正失败，已同医保经办机构核实)：收费单号:%1 医保人员编号:%2 "
+                               "就诊ID:%3 参保地区:%4 医疗费总额:%5 结算时间:%6 操作员:%7(%8)")
+                    .arg(row.value(0, 0).toString(), s(row, 0, "PSN_NO"), s(row, 0, "MDTRT_ID"),
+                         s(row, 0, "INSUPLC_ADMDVS"), d(row, 0, "MEDFEE_SUMAMT").toString(2),
+                         row.value(0, 5).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                         usd.UserName, QString::number(usd.UserSN));
+            dm.Execute(QStringLiteral("INSERT INTO G_BA01_JIEKOUDIAOYONGRIZHI (MINGXIJILUSN, DIAOYONGSHIJIAN, INFNO, "
+                                      "MSGID, RUCAN, CHUCAN, R_GUID, R_LASTMODIFYTIME) VALUES (NEXT VALUE FOR SEQ_KB02, "
+                                      "FUN_NOW(), '2601', :M, :RUCAN, :CHUCAN, FUN_GENUUID_D(), FUN_NOW())"),
+                       {{"M", OMSGID}, {"RUCAN", what}, {"CHUCAN", yuanyin}});
+        },
+        &error);
 }

@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 class TmyUserSecurityData;
+class TMyDataModule;
 
 enum TYiBaoShengShi { eYiBaoShengShi_GuangXi, eYiBaoShengShi_XinJiang, eYiBaoShengShi_HuNan };
 enum TYiBaoZhuLianJieJiShu {
@@ -114,6 +115,8 @@ public:
     static bool YouWeiChongZhengJieSuan(qint64 shoufeidanjuhao);
     // The refusal for such a bill, naming the window where it is worked off.
     static QString DaiChongZhengTiShi();
+    // The refusal for a bill that already carries a settlement id.
+    static QString YiJieSuanTiShi();
     virtual bool ShouFeiDanShangChuanQianJiaoYan(int shoufeidanjuhao, QString &errormsg);
     virtual bool JieKou_ShiFouKeYong();
     virtual QString Create_msgid(bool bUserDBCurrentDateTime, const QDateTime &dt);

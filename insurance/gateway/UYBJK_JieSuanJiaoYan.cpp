@@ -20,6 +20,11 @@ QString TYiBaoJiXianBan::DaiChongZhengTiShi()
                           "如死机断网断电)\"窗口冲正后再医保报账!");
 }
 
+QString TYiBaoJiXianBan::YiJieSuanTiShi()
+{
+    return QStringLiteral("[*]这张收费单据已经医保报账，不能重复报账!");
+}
+
 bool TYiBaoJiXianBan::YouWeiChongZhengJieSuan(qint64 shoufeidanjuhao)
 {
     return countOf(QStringLiteral("SELECT COUNT(*) AS SL FROM G_BA02_A2207A_2601 WHERE SHOUFEIDANJUHAO = :N "
@@ -38,7 +43,7 @@ bool TYiBaoJiXianBan::ShouFeiDanShangChuanQianJiaoYan(int shoufeidanjuhao, QStri
                                "(CHAR_LENGTH(TRIM(YBJK_SETL_ID)) = 0)) AND SHOUFEIDANJUHAO = :N"),
                 n)
         == 0)
-        fail(QStringLiteral("[*]这张收费单据已经医保报账，不能重复报账!"));
+        fail(YiJieSuanTiShi());
     if (MyDataModule()
             ->DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) AS SL FROM G_AE23_A1 WHERE FUKUAN_A2 = :FK "
                                                         "AND SHOUFEIDANJUHAO = :N"),

@@ -12,6 +12,16 @@ inline QString text(const TYbJson &o, const char *name)
     return HuoQuJieDian(&o, QString::fromLatin1(name)).textForm();
 }
 
+// A key the clinic stores and sends back later (a settlement or visit id, the person's
+// number): null, blank or the text "null" in any case is no key, and the answer is unreadable.
+inline QString keyText(const TYbJson &o, const char *name)
+{
+    const QString t = text(o, name);
+    if (t.trimmed().isEmpty() || t.trimmed().compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        throw TYbJsonError(QStringLiteral("节点 %1 的值 %2 不是有效的编号").arg(QString::fromLatin1(name), t));
+    return t;
+}
+
 inline const TYbJson &objectOf(const TYbJson &parent, const char *name)
 {
     const TYbJson &v = HuoQuJieDian(&parent, QString::fromLatin1(name));

@@ -1,7 +1,8 @@
 // The interrupted-settlement window against the stand-in gateway: the list by reversal state,
 // oldest first; a reversal refused before any call when the row is reversed already; a
 // reversal the platform accepts marks the row and cancels the visit; one it refuses changes
-// nothing.
+// nothing, unless an operator with the interface right, having checked with the fund, clears
+// the row (logged) so the bill can be settled again.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
@@ -112,8 +113,21 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("该单据已冲正,不能重复冲正!"));
         QVERIFY(gw->journal().isEmpty());
 
+        // the platform holds that settlement: the 2207 reached it before the answer was lost
+        FakeYiBaoGateway::Visit visit;
+        visit.mdtrt_id = QStringLiteral("MD3");
+        visit.psn_no = QStringLiteral("P1");
+        visit.area = QStringLiteral("430102");
+        FakeYiBaoGateway::Settlement settled;
+        settled.setl_id = QStringLiteral("S1");
+        settled.mdtrt_id = visit.mdtrt_id;
+        settled.psn_no = visit.psn_no;
+        settled.msgid = QStringLiteral("OM-FIRST");
+        settled.total = Decimal::of("45.50");
+        gw->addSettlement(visit, settled);
         w->m_grid.view->selectRow(1); // OM-FIRST
         QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
+        QCOMPARE(gw->standingSettlements(), 0);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(gw->reversalsAsked(), QStringList{"OM-FIRST"});
         QCOMPARE(gw->callsOf("2601").value(0).head("insuplc_admdvs"), QStringLiteral("430102"));
@@ -149,13 +163,76 @@ private slots:
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
         w->m_grid.view->selectRow(0);
         QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
-        QCOMPARE(boxes.lastText(), QStringLiteral("医保端冲正失败!,返回错误信息是:\r\n【医保接口】调用2601冲正错误，"
-                                                  "接口返回的错误信息是:\r\n原交易不存在"));
+        QCOMPARE(boxes.texts().value(0), QStringLiteral("医保端冲正失败!,返回错误信息是:\r\n【医保接口】调用2601冲正错误，"
+                                                        "接口返回的错误信息是:\r\n原交易不存在"));
+        // the clearing is offered; not confirmed, nothing changes
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.lastKind(), TMessageBoxKind::Confirm);
         QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE NOT CHONGZHENG_SHIFOUCHONGZHENG")
                      .value(0, 0)
                      .toInt(),
                  3);
         QVERIFY(gw->callsOf("2205").isEmpty());
+    }
+
+    // The 2207 of OM-FIRST never reached the platform, which therefore refuses its reversal and
+    // the bill stays blocked: an operator with the interface right clears the row once the fund
+    // confirmed; the clearing is logged. Without the right nothing is offered.
+    void blockedBillClearedAfterCheck_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with the interface right") << true;
+        QTest::newRow("without it") << false;
+    }
+    void blockedBillClearedAfterCheck()
+    {
+        QFETCH(bool, right);
+        TMessageBoxRecorder boxes;
+        TmyUserSecurityData &usd = UserSecurityData();
+        usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        usd.ClearRightList();
+        usd.AppendRightItem(10515, {10515, QStringLiteral("医保结算单冲正(结算过程故障,如死机断网断电)"), true});
+        usd.AppendRightItem(10511, {10511, QStringLiteral("医保接口参数及机构和科室人员赋码配置"), right});
+        auto *w = openWindow();
+        QVERIFY(w);
+        w->ComboBox_ShiFouChongZheng->setCurrentIndex(2);
+        QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(listed(w, "OMSGID").value(0), QStringLiteral("OM-FIRST"));
+        w->m_grid.view->selectRow(0);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
+        QCOMPARE(gw->callsOf("2601").size(), 1);
+        QVERIFY2(boxes.texts().value(0).startsWith(QStringLiteral("医保端冲正失败!,返回错误信息是:\r\n")),
+                 qPrintable(boxes.texts().join('\n')));
+        const int rows = dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'").value(0, 0).toInt();
+        const fb::DataSet log = dm->Query("SELECT RUCAN, CHUCAN FROM G_BA01_JIEKOUDIAOYONGRIZHI WHERE INFNO = '2601' "
+                                          "AND RUCAN CONTAINING '清除待冲正记录'");
+        if (!right) {
+            QCOMPARE(boxes.count(), 1); // nothing offered
+            QCOMPARE(rows, 1);
+            QCOMPARE(log.rowCount(), 0);
+            QVERIFY(TYiBaoJiXianBan::YouWeiChongZhengJieSuan(77));
+            // nor can the operation be called around the window
+            QString error;
+            QVERIFY(!THuNanYB::MenZhen_QingChuDaiChongZheng(usd, "OM-FIRST", "checked", error));
+            QCOMPARE(error, usd.NoPermitWarning(10511));
+            QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'").value(0, 0).toInt(), 1);
+            return;
+        }
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(boxes.lastText().contains(QStringLiteral("核实")));
+        QCOMPARE(rows, 0);
+        QVERIFY(!TYiBaoJiXianBan::YouWeiChongZhengJieSuan(77));
+        QCOMPARE(log.rowCount(), 1);
+        QVERIFY(log.value(0, 0).toString().contains(QStringLiteral("收费单号:77")));
+        QVERIFY(log.value(0, 0).toString().contains(usd.UserName));
+        QVERIFY(log.value(0, 1).toString().contains(QStringLiteral("原交易不存在")));
+        QVERIFY(!listed(w, "OMSGID").contains(QStringLiteral("OM-FIRST")));
+        // a row that is gone (or reversed) is not cleared twice
+        QString error;
+        QVERIFY(!THuNanYB::MenZhen_QingChuDaiChongZheng(usd, "OM-FIRST", "checked", error));
+        QVERIFY(!THuNanYB::MenZhen_QingChuDaiChongZheng(usd, "OM-DONE", "checked", error));
+        QCOMPARE(error, QStringLiteral("该待冲正记录已不存在或已冲正，不能清除!"));
     }
 };
 

@@ -302,8 +302,52 @@ private slots:
         QString answer, error;
         QCOMPARE(send1201(yb, answer, error), -1);
         QVERIFY(error.startsWith(THuNanYB::ChuanShuCuoWuQianZhui()));
+        // the person is told it is the certificate, and where its authority is set
+        QVERIFY2(error.contains(QStringLiteral("证书")) && error.contains(QStringLiteral("50017")), qPrintable(error.simplified()));
+        QVERIFY2(!error.contains(QStringLiteral("应答不完整")), qPrintable(error));
         QVERIFY(wrong.journal().isEmpty());
         QCOMPARE(log().rowCount(), 1);
+    }
+
+    // An answer is taken up to a size no message answer reaches; the call log keeps a bounded
+    // excerpt of what came.
+    void answerSizeIsBounded_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a large answer is taken, its log cut") << 300 * 1024 << true;
+        QTest::newRow("beyond the cap it is refused") << 9 * 1024 * 1024 << false; // no answer is that large
+    }
+    void answerSizeIsBounded()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, taken);
+        gw->setHandler("1201", [bytes](const FakeYiBaoGateway::Call &) {
+            FakeYiBaoGateway::Answer a;
+            TYbJson item = TYbJson::object();
+            item.add("memo", QString(bytes, u'x'));
+            TYbJson list = TYbJson::array();
+            list.append(item);
+            a.output.add("medinsinfo", list);
+            return a;
+        });
+        THuNanYB yb;
+        yb.JiaZaiJieKouPeiZhi();
+        QString answer, error;
+        QCOMPARE(send1201(yb, answer, error), taken ? 0 : -1);
+        if (taken)
+            QVERIFY(answer.size() > bytes);
+        else
+            QVERIFY2(error.contains(QStringLiteral("应答过大")), qPrintable(error));
+        const fb::DataSet rows = log();
+        QCOMPARE(rows.rowCount(), 1);
+        const QString logged = rows.value(0, 3).toString();
+        QVERIFY(logged.size() <= THuNanYB::RiZhiZuiDaZiFu + 100);
+        if (taken) {
+            QVERIFY(logged.startsWith(answer.left(1000)));
+            QVERIFY2(logged.contains(QStringLiteral("共%1个字符").arg(answer.size())), qPrintable(logged.right(100)));
+        }
+        QCOMPARE(THuNanYB::RiZhiZhaiLu(QStringLiteral("短")), QStringLiteral("短"));
     }
 
     void plainHttpAddressIsRefused()

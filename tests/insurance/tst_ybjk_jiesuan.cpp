@@ -1,17 +1,22 @@
 // The outpatient settlement sequence against the stand-in gateway, asserting what was sent
 // and what the database holds: pre-settlement and its undoing, settlement with its pending
-// reversal row, a lost answer reversed at once, a refused reversal worked off later, the
-// local recording all or nothing, and a process killed between the answer and the commit.
+// reversal row, a lost or unreadable answer reversed at once, a refused reversal worked off
+// later, the local recording all or nothing, one settlement per bill whatever the sessions
+// (and two workstations on the loopback server), and a process killed between the answer
+// and the commit.
 #include "JieSuanFixture.h"
 #include "core/UIniCfgDataModule.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 using testsupport::FakeYiBaoGateway;
 using Fault = FakeYiBaoGateway::Fault;
@@ -19,7 +24,8 @@ using namespace jiesuanfixture;
 
 namespace {
 
-const QString kArea = QStringLiteral("430102");
+const QString kArea = QStringLiteral("430102"); // the stand-in's person's enrolment in force
+const QString kPsn = FakeYiBaoGateway::Person().psn_no;
 
 struct Session {
     std::unique_ptr<TMyDataModule> dm;
@@ -55,11 +61,12 @@ struct Session {
     }
 };
 
-bool preSettle(THuNanYB &yb, _Rec_2201Out &visit, _Rec_2206_Out &pre, QString &error, qint64 bill = kBill)
+bool preSettle(THuNanYB &yb, _Rec_2201Out &visit, _Rec_2206_Out &pre, QString &error, qint64 bill = kBill,
+               const QString &area = kArea)
 {
     fb::DataSet danJu, mingXi;
     QList<_Rec_2206_Out_setldetail> detail;
-    return yb.MenZhen_YuJieSuan(danJu, mingXi, int(bill), "P1", kArea, "02", "430105198005060012", "310", "11", "", "",
+    return yb.MenZhen_YuJieSuan(danJu, mingXi, int(bill), kPsn, area, "02", "430105198005060012", "310", "11", "", "",
                                 "01", "1", "1", visit, pre, detail, error);
 }
 
@@ -70,7 +77,7 @@ TMenZhenJieSuanCanShu params(const _Rec_2201Out &visit, const _Rec_2206_Out &pre
     p.usersn = 1;
     p.bingrensn = kPatient;
     p.zje = pre.medfee_sumamt;
-    p.psn_no = "P1";
+    p.psn_no = kPsn;
     p.insuplc_admdvs = kArea;
     p.mdtrt_cert_type = "02";
     p.mdtrt_cert_no = "430105198005060012";
@@ -271,9 +278,15 @@ private slots:
         QVERIFY(!preSettle(yb, visit, pre, error));
         QCOMPARE(error, QStringLiteral("收费单没有明细内容，不能办理结算!"));
         QVERIFY(s->gw->journal().isEmpty());
+        // the platform takes the area of the person's enrolment in force only
+        insertBill(*s->dm, 78);
+        QVERIFY(!preSettle(yb, visit, pre, error, 78, "430199"));
+        QVERIFY2(error.endsWith(QStringLiteral("参保地医保区划430199与人员参保信息不符")), qPrintable(error));
+        QCOMPARE(s->gw->openVisits(), 0);
+        const int sent = int(s->gw->journal().size());
         // pre-settling again undoes nothing by itself; the window undoes the first visit
         yb.MenZhen_CheXiaoZuiJinYuJieSuan(77, kArea, _Rec_2201Out());
-        QVERIFY(s->gw->journal().isEmpty());
+        QCOMPARE(int(s->gw->journal().size()), sent);
     }
 
     // The answer is lost after the platform settled: reversed at once, the row marked.
@@ -337,7 +350,7 @@ private slots:
         // worked off later: the reversal goes through and the row is marked
         s->gw->enableSettlement();
         const QString m = s->gw->callsOf("2207").value(0).head("msgid");
-        QCOMPARE(yb.ChongZhengJiaoYi(kArea, "P1", m, "2207", error), 0);
+        QCOMPARE(yb.ChongZhengJiaoYi(kArea, kPsn, m, "2207", error), 0);
         QVERIFY(THuNanYB::MenZhen_XiuGaiYiChongZheng(m, 7));
         QCOMPARE(s->gw->standingSettlements(), 0);
         QVERIFY2(yb.ShouFeiDanShangChuanQianJiaoYan(77, error), qPrintable(error));
@@ -400,6 +413,157 @@ private slots:
         QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2204"), 0);
         QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE NOT CHONGZHENG_SHIFOUCHONGZHENG"), 1);
         QVERIFY(!yb.ShouFeiDanShangChuanQianJiaoYan(77, error));
+    }
+
+    // Two sessions pre-settle the bill; the first settles and records: the second is refused
+    // before anything is sent, and the bill keeps the first settlement.
+    void secondSessionRefused()
+    {
+        THuNanYB a, b;
+        a.JiaZaiJieKouPeiZhi();
+        b.JiaZaiJieKouPeiZhi();
+        _Rec_2201Out va, vb;
+        _Rec_2206_Out pa, pb;
+        QString error, jilu;
+        QVERIFY2(preSettle(a, va, pa, error), qPrintable(error));
+        QVERIFY2(preSettle(b, vb, pb, error), qPrintable(error));
+        QVERIFY2(settle(a, va, pa, error, jilu), qPrintable(error));
+        QVERIFY2(jilu.isEmpty(), qPrintable(jilu));
+        QVERIFY(!settle(b, vb, pb, error, jilu));
+        QCOMPARE(error, TYiBaoJiXianBan::YiJieSuanTiShi());
+        QCOMPARE(s->gw->callsOf("2207").size(), 1);
+        QCOMPARE(s->gw->standingSettlements(), 1);
+        QCOMPARE(billSetlId(), QStringLiteral("S1"));
+        QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A"), 1);
+        QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A_2601"), 0);
+        // while the first one's pending row stands, the second is refused as well
+        s->dm->Execute("UPDATE G_AE23_A1 SET YBJK_SETL_ID = NULL WHERE SHOUFEIDANJUHAO = 77");
+        QVERIFY(THuNanYB::MenZhen_ZengJiaDaiChongZheng("OM-A", "张三", "男", kPsn, va.mdtrt_id, "310", "11", kArea, 77, 1,
+                                                       kPatient, pa.medfee_sumamt, QDateTime::currentDateTime()));
+        QVERIFY(!settle(b, vb, pb, error, jilu));
+        QCOMPARE(error, TYiBaoJiXianBan::DaiChongZhengTiShi());
+        QCOMPARE(s->gw->callsOf("2207").size(), 1);
+        // the platform itself settles a visit once
+        s->dm->Execute("DELETE FROM G_BA02_A2207A_2601");
+        QVERIFY(!settle(a, va, pa, error, jilu));
+        QVERIFY2(error.endsWith(QStringLiteral("该就诊已办理结算，不能重复结算")), qPrintable(error));
+        QCOMPARE(s->gw->standingSettlements(), 1);
+    }
+
+    // The recording never replaces a settlement id the bill already carries.
+    void recordingKeepsTheBillsSettlement()
+    {
+        s->dm->Execute("UPDATE G_AE23_A1 SET YBJK_SETL_ID = 'S0' WHERE SHOUFEIDANJUHAO = 77");
+        _Rec_2201Out visit;
+        visit.mdtrt_id = "MD9";
+        _Rec_2206_Out pre;
+        pre.medfee_sumamt = Decimal::of("45.50");
+        _Rec_2207_Out out;
+        out.setl_id = "S9";
+        out.mdtrt_id = "MD9";
+        out.psn_no = kPsn;
+        out.medfee_sumamt = pre.medfee_sumamt;
+        QString error;
+        QVERIFY(!THuNanYB::MenZhen_JiLuJieSuan(params(visit, pre), out, "M9", error));
+        QCOMPARE(billSetlId(), QStringLiteral("S0"));
+        QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A"), 0);
+        QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2204"), 0);
+    }
+
+    // Two workstations write the pending row of one bill at once: the second waits for the
+    // first one's bill row and then finds its pending row; only one 2207 could go out.
+    void twoWorkstationsOnePendingRow()
+    {
+        testsupport::ServerDatabase srv;
+        if (!srv.isAvailable())
+            QSKIP("no loopback Firebird server in this run");
+        TMyDataModule a, b;
+        a.Connect(srv.params());
+        fb::ConnectParams patient = srv.params();
+        patient.lockTimeoutSeconds = 600; // still waiting when A commits
+        b.Connect(patient);
+        const qint64 attachmentB = testsupport::attachmentId(b.FDConnection_MainFireBird());
+        auto observer = srv.connect();
+        insertBill(a);
+        _Rec_2201Out visit;
+        visit.mdtrt_id = "MD1";
+        _Rec_2206_Out pre;
+        pre.medfee_sumamt = Decimal::of("45.50");
+        const TMenZhenJieSuanCanShu p = params(visit, pre);
+        const QDateTime t = QDateTime::currentDateTime();
+        QString refusalA, refusalB;
+        bool okA = false, okB = true, waited = false;
+        std::atomic<bool> doneB{false};
+        std::thread other;
+        QVERIFY(a.RunOperation([&] {
+            okA = THuNanYB::MenZhen_ZengJiaDaiChongZheng(a, p, "OM-A", t, refusalA);
+            other = std::thread([&] {
+                okB = THuNanYB::MenZhen_ZengJiaDaiChongZheng(b, p, "OM-B", t, refusalB);
+                doneB = true;
+            });
+            waited = testsupport::waitUntilBlocked(*observer, attachmentB, QStringLiteral("WITH LOCK"),
+                                                   [&] { return doneB.load(); })
+                && !doneB;
+        }));
+        other.join();
+        QVERIFY2(okA, qPrintable(refusalA));
+        QVERIFY2(waited, "B did not wait for A's hold on the bill");
+        QVERIFY(!okB);
+        QCOMPARE(a.Query("SELECT OMSGID FROM G_BA02_A2207A_2601").rowCount(), 1);
+        QCOMPARE(a.Query("SELECT OMSGID FROM G_BA02_A2207A_2601").value(0, 0).toString(), QStringLiteral("OM-A"));
+    }
+
+    // An accepted 2207 whose settlement id, visit id or person number is null or the text
+    // NULL cannot be recorded or cancelled later: reversed at once, nothing recorded.
+    void unreadableKeyReversed_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("fault");
+        for (const char *m : {"setl_id", "mdtrt_id", "psn_no"}) {
+            QTest::addRow("%s null", m) << QString::fromLatin1(m) << int(Fault::NullMember);
+            QTest::addRow("%s NULL text", m) << QString::fromLatin1(m) << int(Fault::NullText);
+        }
+    }
+    void unreadableKeyReversed()
+    {
+        QFETCH(QString, member);
+        QFETCH(int, fault);
+        THuNanYB yb;
+        yb.JiaZaiJieKouPeiZhi();
+        _Rec_2201Out visit;
+        _Rec_2206_Out pre;
+        QString error, jilu;
+        QVERIFY(preSettle(yb, visit, pre, error));
+        s->gw->addFault("2207", 1, Fault(fault), "output.setlinfo." + member);
+        QVERIFY(!settle(yb, visit, pre, error, jilu));
+        QVERIFY2(error.contains(member), qPrintable(error));
+        const QString m = s->gw->callsOf("2207").value(0).head("msgid");
+        QCOMPARE(s->gw->reversalsAsked(), QStringList{m});
+        QCOMPARE(s->gw->standingSettlements(), 0);
+        QVERIFY(billSetlId().isEmpty());
+        QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A"), 0);
+        QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE CHONGZHENG_SHIFOUCHONGZHENG"), 1);
+        QVERIFY(s->gw->callsOf("5204").isEmpty());
+    }
+
+    // The amount sent in 2206 and 2207 is rounded to cents, half away from zero on both sides.
+    void amountRounding_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("cents");
+        QTest::newRow("half up") << "1.005" << "1.01";
+        QTest::newRow("negative half") << "-1.005" << "-1.01";
+        QTest::newRow("negative below half") << "-1.004" << "-1.00";
+        QTest::newRow("negative above half") << "-1.0051" << "-1.01";
+        QTest::newRow("small negative half") << "-0.005" << "-0.01";
+        QTest::newRow("binary trap") << "2.675" << "2.68";
+        QTest::newRow("exact") << "45.5" << "45.50";
+    }
+    void amountRounding()
+    {
+        QFETCH(QString, x);
+        QFETCH(QString, cents);
+        QCOMPARE(THuNanYB::JinE_QuZhengDaoFen(*Decimal::parse(x)).toString(2), cents);
     }
 
     void killedBeforeCommit()

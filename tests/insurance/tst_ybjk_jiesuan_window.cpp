@@ -129,9 +129,18 @@ private slots:
         QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QVERIFY(dlg->Layout_JieSuanMianBan->isEnabled());
         QCOMPARE(dlg->Edit_psn_no->text(), gw->defaultPerson().psn_no);
+        // two enrolments of one type, the stopped one first: the one in status 1 is chosen, and
+        // its area, employer and balance are shown and sent, never the first one's of the type
         QCOMPARE(dlg->ComboBox_insutype->count(), 2);
         QCOMPARE(dlg->ComboBox_insutype->currentIndex(), 1); // the enrolment in status 1
-        QCOMPARE(dlg->Edit_insuplc_admdvs->text(), QStringLiteral("430199")); // the type's first enrolment
+        QCOMPARE(dlg->Edit_insuplc_admdvs->text(), QStringLiteral("430102"));
+        QCOMPARE(dlg->Edit_emp_name->text(), QStringLiteral("长沙市芙蓉区卫生院"));
+        QCOMPARE(dlg->Edit_1101_balc->text(), QStringLiteral("1523.75"));
+        dlg->ComboBox_insutype->setCurrentIndex(0);
+        QCOMPARE(dlg->Edit_insuplc_admdvs->text(), QStringLiteral("430199"));
+        QCOMPARE(dlg->Edit_emp_name->text(), QStringLiteral("旧单位"));
+        dlg->ComboBox_insutype->setCurrentIndex(1);
+        QCOMPARE(dlg->Edit_insuplc_admdvs->text(), QStringLiteral("430102"));
         QVERIFY(dlg->Label_XM_Error->isHidden());
         QCOMPARE(dlg->ComboBox_dise_codg->itemText(0), QStringLiteral("若慢特病报账请选择病种"));
         // chosen again after every card read
@@ -171,6 +180,17 @@ private slots:
                  QStringLiteral("S1"));
         QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A WHERE SETL_ID = 'S1'").value(0, 0).toInt(), 1);
         QCOMPARE(dm->Query("SELECT ACCT_USED_FLAG FROM G_BA02_A2207A").value(0, 0).toString(), QStringLiteral("0"));
+        // the chosen enrolment's area went out with every message of the visit, and is stored
+        for (const char *infno : {"2201", "2203", "2204", "2206", "2207", "5204"}) {
+            QVERIFY2(!gw->callsOf(infno).isEmpty(), infno);
+            for (const auto &c : gw->callsOf(infno))
+                QCOMPARE(c.head("insuplc_admdvs"), QStringLiteral("430102"));
+        }
+        QCOMPARE(dm->Query("SELECT INSUPLC_ADMDVS, EMP_NAME FROM G_BA02_A2207A").value(0, 0).toString(),
+                 QStringLiteral("430102"));
+        QCOMPARE(dm->Query("SELECT INSUPLC_ADMDVS, EMP_NAME FROM G_BA02_A2207A").value(0, 1).toString(),
+                 QStringLiteral("长沙市芙蓉区卫生院"));
+        QVERIFY(dm->Query("SELECT COUNT(*) FROM G_BA02_A5204").value(0, 0).toInt() > 0);
         // settled: every step refuses, closing sends nothing
         dlg->Button_ShuaKa->click();
         QCOMPARE(boxes.lastText(), QStringLiteral("本笔已成功办理医保结算，不能再操作"));

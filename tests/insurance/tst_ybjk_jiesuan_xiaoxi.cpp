@@ -402,6 +402,16 @@ private slots:
         QTest::newRow("2207 amount mistyped") << "2207" << "fund_pay_sumamt" << "bool" << false << "";
         QTest::newRow("2207 amount missing") << "2207" << "fund_pay_sumamt" << "remove" << false << "";
         QTest::newRow("2207 setl_id missing") << "2207" << "setl_id" << "remove" << false << "";
+        // the keys of a settlement: null, "NULL" or blank is no key (the settlement is reversed)
+        QTest::newRow("2207 setl_id null") << "2207" << "setl_id" << "null" << false << "";
+        QTest::newRow("2207 setl_id NULL text") << "2207" << "setl_id" << "NULL" << false << "";
+        QTest::newRow("2207 setl_id null text") << "2207" << "setl_id" << "null " << false << "";
+        QTest::newRow("2207 setl_id blank") << "2207" << "setl_id" << " " << false << "";
+        QTest::newRow("2207 mdtrt_id null") << "2207" << "mdtrt_id" << "null" << false << "";
+        QTest::newRow("2207 mdtrt_id NULL text") << "2207" << "mdtrt_id" << "NULL" << false << "";
+        QTest::newRow("2207 psn_no null") << "2207" << "psn_no" << "null" << false << "";
+        QTest::newRow("2207 psn_no NULL text") << "2207" << "psn_no" << "NULL" << false << "";
+        QTest::newRow("2206 mdtrt_id NULL text reads") << "2206" << "mdtrt_id" << "NULL" << true << "";
         QTest::newRow("2206 setl_time short") << "2206" << "setl_time" << "2026-12-17 09:00" << true << "";
         QTest::newRow("2206 age NULL") << "2206" << "age" << "NULL" << true << "0";
         QTest::newRow("2206 age not a number") << "2206" << "age" << "abc" << false << "";

@@ -67,7 +67,8 @@ class TestYbjkJieSuanDanWindow : public QObject, protected testsupport::AppFixtu
         _Rec_2206_Out pre;
         QList<_Rec_2206_Out_setldetail> detail;
         QString error;
-        QVERIFY2(yb.MenZhen_YuJieSuan(danJu, mingXi, int(kBill), "P1", "430102", "02", "430105198005060012", "310",
+        QVERIFY2(yb.MenZhen_YuJieSuan(danJu, mingXi, int(kBill), gw->defaultPerson().psn_no, "430102", "02",
+                                      "430105198005060012", "310",
                                       "11", "", "", "01", "1", "1", visit, pre, detail, error),
                  qPrintable(error));
         TMenZhenJieSuanCanShu p;
@@ -75,7 +76,7 @@ class TestYbjkJieSuanDanWindow : public QObject, protected testsupport::AppFixtu
         p.usersn = 1;
         p.bingrensn = kPatient;
         p.zje = pre.medfee_sumamt;
-        p.psn_no = "P1";
+        p.psn_no = gw->defaultPerson().psn_no;
         p.insuplc_admdvs = "430102";
         p.mdtrt_cert_type = "02";
         p.mdtrt_cert_no = "430105198005060012";
@@ -252,14 +253,21 @@ private slots:
         auto *w = openWindow();
         query(w);
         const QVariantList standing = settlement(), cashless = bill();
-        // the platform refuses: nothing changes here
-        gw->addFault("2601", 1, FakeYiBaoGateway::Fault::InfcodeMinusOne);
+        // the platform refuses (and reverses nothing): nothing changes here
+        gw->setHandler("2601", [](const FakeYiBaoGateway::Call &) {
+            FakeYiBaoGateway::Answer a;
+            a.infcode = -1;
+            a.err_msg = QStringLiteral("系统繁忙");
+            return a;
+        });
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
         QVERIFY2(boxes.lastText().startsWith(QStringLiteral("医保端冲正失败!,返回错误信息是:\r\n")), qPrintable(boxes.lastText()));
         QCOMPARE(settlement(), standing);
         QCOMPARE(bill(), cashless);
         QVERIFY(gw->callsOf("2205").isEmpty());
+        QCOMPARE(gw->standingSettlements(), 1);
+        gw->enableSettlement(); // the platform's own 2601 again
 
         // accepted: the row is reversed and the bill a cash bill, together
         boxes.clear();

@@ -176,9 +176,20 @@ public:
 
     // ---- outpatient settlement (`enableSettlement` installs 2201-2208, 2601, 5204 and a 5206
     // with totals of two insurance types). 2206 and 2207 are refused when their total is not
-    // the visit's uploaded lines summed and cut to cents.
+    // the visit's uploaded lines summed and rounded to cents.
+    // As the platform does, by default: 2201 is refused for a person other than
+    // `defaultPerson()` or with an insuplc_admdvs other than that of the person's enrolment in
+    // status 1 of the insurance type; every later message of the visit (2202-2208, 5204) must
+    // carry the visit's area; a second 2207 of a settled visit is refused; a 2601 is refused
+    // unless it names the msgid of a standing settlement. The switches below play a platform
+    // at fault; null key members of an answer are `addFault` with NullMember or NullText
+    // (e.g. "output.setlinfo.setl_id").
+    void acceptSecondSettlement(bool on = true) { m_acceptSecondSettlement = on; }
+    void acceptAnyArea(bool on = true) { m_acceptAnyArea = on; }
+    void acceptUnknownReversal(bool on = true) { m_acceptUnknownReversal = on; }
     struct Visit {
         QString mdtrt_id, psn_no, ipt_otp_no;
+        QString area;         // the insuplc_admdvs of its 2201
         bool open = true;     // until 2202
         bool settled = false; // by a 2207
         QList<TYbJson> lines; // the 2204 fee lines, cleared by 2205
@@ -190,6 +201,9 @@ public:
         bool cancelled = false; // by 2208
     };
     void enableSettlement();
+    // Puts a visit and its settlement straight into the platform's record (a fixture of what
+    // an earlier run settled): `s` settles `v`, which is open and settled.
+    void addSettlement(Visit v, const Settlement &s);
     // The shares of a total the fund and the personal account pay (0.6 and 0.1 by default).
     void setSettlementShares(const Decimal &fund, const Decimal &acct);
     const QList<Visit> &visits() const { return m_visits; }
@@ -306,6 +320,11 @@ private:
     QList<Visit> m_visits;
     QList<Settlement> m_settlements;
     QStringList m_reversalsAsked;
+    bool m_acceptSecondSettlement = false;
+    bool m_acceptAnyArea = false;
+    bool m_acceptUnknownReversal = false;
+    // The refusal of a visit message whose area is not the visit's (empty: none).
+    QString areaRefusal(const Call &c, const Visit &v) const;
     Decimal m_fundShare = Decimal::of("0.6");
     Decimal m_acctShare = Decimal::of("0.1");
     QMap<QString, TYbJson> m_matchings;

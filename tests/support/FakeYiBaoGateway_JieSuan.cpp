@@ -44,6 +44,20 @@ FakeYiBaoGateway::Visit *FakeYiBaoGateway::visit(const QString &mdtrt_id)
     return nullptr;
 }
 
+QString FakeYiBaoGateway::areaRefusal(const Call &c, const Visit &v) const
+{
+    if (m_acceptAnyArea || c.head("insuplc_admdvs") == v.area)
+        return QString();
+    return QStringLiteral("参保地医保区划%1与就诊登记的%2不符").arg(c.head("insuplc_admdvs"), v.area);
+}
+
+void FakeYiBaoGateway::addSettlement(Visit v, const Settlement &s)
+{
+    v.settled = true;
+    m_visits.append(v);
+    m_settlements.append(s);
+}
+
 int FakeYiBaoGateway::openVisits() const
 {
     int n = 0;
@@ -99,10 +113,22 @@ void FakeYiBaoGateway::enableSettlement()
 {
     setHandler("2201", [this](const Call &c) {
         const TYbJson d = dataIn(c);
+        if (m(d, "psn_no") != m_person.psn_no)
+            return refuse(QStringLiteral("未查询到人员参保信息"));
+        // the area of the person's enrolment in force (every enrolment of the fake is of 310)
+        QString area;
+        for (const QStringList &e : m_person.enrolments)
+            if (e.value(0) == QLatin1String("1")) {
+                area = e.value(1);
+                break;
+            }
+        if (!m_acceptAnyArea && c.head("insuplc_admdvs") != area)
+            return refuse(QStringLiteral("参保地医保区划%1与人员参保信息不符").arg(c.head("insuplc_admdvs")));
         Visit v;
         v.mdtrt_id = QStringLiteral("MD%1").arg(m_visits.size() + 1);
         v.psn_no = m(d, "psn_no");
         v.ipt_otp_no = m(d, "ipt_otp_no");
+        v.area = c.head("insuplc_admdvs");
         m_visits.append(v);
         Answer a;
         TYbJson o = TYbJson::object();
@@ -114,6 +140,8 @@ void FakeYiBaoGateway::enableSettlement()
         Visit *v = visit(m(dataIn(c), "mdtrt_id"));
         if (!v)
             return refuse(QStringLiteral("就诊不存在"));
+        if (const QString why = areaRefusal(c, *v); !why.isEmpty())
+            return refuse(why);
         v->open = false;
         return Answer();
     });
@@ -123,6 +151,8 @@ void FakeYiBaoGateway::enableSettlement()
         Visit *v = info ? visit(m(*info, "mdtrt_id")) : nullptr;
         if (!v || !v->open)
             return refuse(QStringLiteral("就诊不存在或已撤销"));
+        if (const QString why = areaRefusal(c, *v); !why.isEmpty())
+            return refuse(why);
         return Answer();
     });
     setHandler("2204", [this](const Call &c) {
@@ -133,12 +163,16 @@ void FakeYiBaoGateway::enableSettlement()
         Visit *v = visit(m(list->elements().first(), "mdtrt_id"));
         if (!v || !v->open)
             return refuse(QStringLiteral("就诊不存在或已撤销"));
+        if (const QString why = areaRefusal(c, *v); !why.isEmpty())
+            return refuse(why);
         for (const TYbJson &l : list->elements())
             v->lines.append(l);
         return Answer();
     });
     setHandler("2205", [this](const Call &c) {
         Visit *v = visit(m(dataIn(c), "mdtrt_id"));
+        if (v && !areaRefusal(c, *v).isEmpty())
+            return refuse(areaRefusal(c, *v));
         if (v)
             v->lines.clear();
         return Answer();
@@ -148,11 +182,15 @@ void FakeYiBaoGateway::enableSettlement()
         Visit *v = visit(m(d, "mdtrt_id"));
         if (!v || !v->open)
             return refuse(QStringLiteral("就诊不存在或已撤销"));
+        if (const QString why = areaRefusal(c, *v); !why.isEmpty())
+            return refuse(why);
+        if (final && v->settled && !m_acceptSecondSettlement)
+            return refuse(QStringLiteral("该就诊已办理结算，不能重复结算"));
         Decimal sum = Decimal::fromInt(0);
         for (const TYbJson &l : v->lines)
             sum += amount(l, "det_item_fee_sumamt");
         const Decimal total = amount(d, "medfee_sumamt");
-        if (v->lines.isEmpty() || total != (sum + Decimal::of("0.005")).truncated(2))
+        if (v->lines.isEmpty() || total != sum.rounded(2))
             return refuse(QStringLiteral("结算总额%1与明细合计%2不符").arg(total.toString(), sum.toString()));
         Answer a;
         QString setlId;
@@ -184,7 +222,10 @@ void FakeYiBaoGateway::enableSettlement()
         const QString id = m(dataIn(c), "setl_id");
         for (Settlement &s : m_settlements)
             if (s.setl_id == id && !s.reversed && !s.cancelled) {
+                if (const QString why = areaRefusal(c, *visit(s.mdtrt_id)); !why.isEmpty())
+                    return refuse(why);
                 s.cancelled = true;
+                visit(s.mdtrt_id)->settled = false;
                 Answer a;
                 // the cancellation is a settlement of its own, with an id of its own
                 a.output.add("setlinfo", setlInfo(*visit(s.mdtrt_id), s.total, s.insutype, QStringLiteral("C") + s.setl_id));
@@ -197,9 +238,13 @@ void FakeYiBaoGateway::enableSettlement()
         const QString omsgid = m(dataIn(c), "omsgid");
         m_reversalsAsked.append(omsgid);
         for (Settlement &s : m_settlements)
-            if (s.msgid == omsgid)
+            if (s.msgid == omsgid && !s.reversed && !s.cancelled) {
                 s.reversed = true;
-        return Answer();
+                visit(s.mdtrt_id)->settled = false;
+                return Answer();
+            }
+        // a message it never took (or took back already) cannot be reversed
+        return m_acceptUnknownReversal ? Answer() : refuse(QStringLiteral("原交易不存在或已冲正，不能冲正"));
     });
     setHandler("5204", [this](const Call &c) {
         const TYbJson d = dataIn(c);
@@ -208,6 +253,8 @@ void FakeYiBaoGateway::enableSettlement()
         for (const Settlement &s : m_settlements) {
             if (s.setl_id != m(d, "setl_id"))
                 continue;
+            if (const QString why = areaRefusal(c, *visit(s.mdtrt_id)); !why.isEmpty())
+                return refuse(why);
             for (const TYbJson &l : visit(s.mdtrt_id)->lines) {
                 TYbJson o = TYbJson::object();
                 o.add("mdtrt_id", s.mdtrt_id).add("setl_id", s.setl_id).add("feedetl_sn", m(l, "feedetl_sn"));
