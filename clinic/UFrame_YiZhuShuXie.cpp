@@ -714,6 +714,12 @@ bool TFrame_YiZhuShuXie::eventFilter(QObject *o, QEvent *e)
     // must never change a dose by accident
     if (e->type() == QEvent::Wheel && qobject_cast<QSpinBox *>(o))
         return static_cast<QWheelEvent *>(e)->modifiers() != Qt::ControlModifier;
+    // a typed minus would be dropped silently and "-5" read as 5: say so instead
+    if (e->type() == QEvent::KeyPress && qobject_cast<QSpinBox *>(o)
+        && static_cast<QKeyEvent *>(e)->text() == QStringLiteral("-")) {
+        TzqkFunPack::BaloonPopup(this, static_cast<QWidget *>(o), kYongLiangBuNengWeiFu);
+        return true;
+    }
     if (o == Edit_3MLJianSuo && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const int row = StringGrid_3MLJianSuo->currentIndex().row();

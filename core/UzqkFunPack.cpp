@@ -156,11 +156,15 @@ protected:
 class TBalloonPopup : public QWidget {
 public:
     explicit TBalloonPopup(QWidget *container)
-        : QWidget(container, Qt::ToolTip | Qt::FramelessWindowHint), m_container(container)
+        : QWidget(container, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput),
+          m_container(container)
     {
         setObjectName(QString::fromLatin1(TzqkFunPack::BalloonPopupTag));
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        // a click on the balloon reaches the control under it (and closes the balloon): the
+        // balloon only tells, it must not take the user's next click
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         setStyleSheet(TStyleDataModule::StyleBook_GlobalHintUseSpecial());
         resize(BalloonWidth, BalloonInitialHeight);
 

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QSpinBox>
 #include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
@@ -196,6 +197,28 @@ private slots:
         QTest::mouseClick(again->Button_DaYinJiShouFei, Qt::LeftButton);
         QVERIFY(panel->isVisible());
         again->close();
+    }
+
+    // A minus typed in a dose box is refused at the box, not dropped so that "-5" reads 5.
+    void negativeDoseIsRefused()
+    {
+        TMessageBoxRecorder boxes;
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, -1, false);
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        addBySearch(f, boxes, "单药", "amx", 2);
+        const qint64 id = f->Model().Lines().first().MINGXIJILUSN;
+        QWidget *row = f->findChild<QWidget *>(QStringLiteral("MingXi_%1").arg(id));
+        QVERIFY(row);
+        auto *dose = row->findChild<QSpinBox *>();
+        QVERIFY(dose);
+        dose->setFocus();
+        dose->selectAll();
+        QTest::keyClick(dose, Qt::Key_Minus);
+        QCOMPARE(boxes.lastBalloon(), TFrame_YiZhuShuXie::kYongLiangBuNengWeiFu);
+        QCOMPARE(dose->value(), 2); // what was there stays
+        QCOMPARE(f->Model().Lines().first().YONGLIANG, 2);
+        w->close();
     }
 
     void failedSaveKeepsTheWindowAndTheOrder()

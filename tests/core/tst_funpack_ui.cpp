@@ -276,6 +276,11 @@ void TestFunPackUi::balloonReusesOnePopupPerContainer()
     QVERIFY(popup->height() > 40);
     // below the control it marks
     QCOMPARE(popup->pos(), other->mapToGlobal(QPoint(0, other->height())));
+    // it takes no click: one on the balloon goes to the control under it
+    QVERIFY(popup->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(popup->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    QWidget *under = QApplication::widgetAt(popup->geometry().center());
+    QVERIFY(under != popup && !popup->isAncestorOf(under));
 
     // a click elsewhere closes it
     QTest::mouseClick(edit, Qt::LeftButton);
