@@ -204,8 +204,9 @@ struct TBridgeBlobFrame::Z {
 };
 
 namespace {
-constexpr qsizetype kBlobBytesPerPiece = 64 * 1024;
-constexpr qsizetype kBlobFramePiece = 256 * 1024;
+// Pieces stay well below the size from which the allocator maps and unmaps each block anew.
+constexpr qsizetype kBlobBytesPerPiece = 16 * 1024;
+constexpr qsizetype kBlobFramePiece = 48 * 1024;
 } // namespace
 
 TBridgeBlobFrame::TBridgeBlobFrame(QByteArray head, QByteArray bytes, QByteArray tail)
@@ -217,8 +218,10 @@ TBridgeBlobFrame::TBridgeBlobFrame(QByteArray head, QByteArray bytes, QByteArray
         m_payloadSize = m_small.size() - bridge::HeaderSize;
         return;
     }
-    // the same compressor as encodeFrame's: fastest level, zlib stream
-    m_z->open = deflateInit(&m_z->zs, Z_BEST_SPEED) == Z_OK;
+    // A zlib stream as every frame's. Byte values as text repeat nothing worth searching for
+    // (the bytes are a compressed package or a picture): coding the characters alone makes the
+    // same size in half the time, and the text is compressed twice.
+    m_z->open = deflateInit2(&m_z->zs, Z_BEST_SPEED, Z_DEFLATED, MAX_WBITS, 8, Z_HUFFMAN_ONLY) == Z_OK;
     if (!m_z->open) {
         m_failed = true;
         m_stage = Stage::Done;
@@ -285,7 +288,7 @@ bool TBridgeBlobFrame::deflatePiece(QByteArray *out)
     z_stream &zs = m_z->zs;
     zs.next_in = reinterpret_cast<Bytef *>(piece.data());
     zs.avail_in = uInt(piece.size());
-    unsigned char buf[64 * 1024];
+    unsigned char buf[32 * 1024];
     int r = Z_OK;
     do {
         zs.next_out = buf;

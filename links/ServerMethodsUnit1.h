@@ -118,7 +118,7 @@ private:
 // of tens of megabytes would be four times its size as JSON text, and a copy of that per device
 // updating. The text (`head`, the bytes as a JSON array, `tail`) is made and compressed on the
 // fly, once to learn the frame's length for its header and once more while it is sent; the
-// receiver gets the very frame encodeFrame would have made of the whole text.
+// receiver reads it as any frame (zlib-compressed JSON text).
 class TBridgeBlobFrame {
 public:
     TBridgeBlobFrame(QByteArray head, QByteArray bytes, QByteArray tail);
