@@ -204,15 +204,26 @@ TYiBaoJiBingXuanZeDlg::TYiBaoJiBingXuanZeDlg(QWidget *Owner, const TmyUserSecuri
     connect(Button_ChaXun, &QPushButton::clicked, this, &TYiBaoJiBingXuanZeDlg::Button_ChaXunClick);
     connect(Edit_Query, &QLineEdit::returnPressed, this, &TYiBaoJiBingXuanZeDlg::Button_ChaXunClick);
     setColumns({{"DAIMA", "诊断代码"}, {"MINGCHENG", "诊断名称"}, {"JIBING_ID", "疾病ID"}, {"SHIFOUZHONGYI", "中医"}});
+    Label_KongMuLuTiShi = new QLabel(KongMuLuTiShi, this);
+    Label_KongMuLuTiShi->setWordWrap(true);
+    Label_KongMuLuTiShi->setStyleSheet(QStringLiteral("color: #C04000;"));
+    Label_KongMuLuTiShi->hide();
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, Label_KongMuLuTiShi); // above the list
     Button_ChaXunClick();
     Edit_Query->setFocus();
 }
+
+const QString TYiBaoJiBingXuanZeDlg::KongMuLuTiShi = QStringLiteral(
+    "疾病诊断代码库还是空的。疾病诊断代码来自医保目录下载：在主菜单\"医保端-医保目录下载管护\"中下载"
+    "\"疾病与诊断目录\"和\"中医疾病目录\"后即可在此选择(需本机构已开通医保接口)。");
 
 void TYiBaoJiBingXuanZeDlg::Button_ChaXunClick()
 {
     fb::Params p;
     const QString sql = YiBaoXuanZe::JiBingSql(Edit_Query->text(), p);
     open(sql, p);
+    // nothing found without a search text: the catalogues were never downloaded
+    Label_KongMuLuTiShi->setVisible(rowCount() == 0 && Edit_Query->text().trimmed().isEmpty());
 }
 
 void TYiBaoJiBingXuanZeDlg::writeRow(int row)

@@ -11,6 +11,7 @@
 
 #include <QSortFilterProxyModel>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -67,6 +68,9 @@ public:
     void Button_ChaXunClick(); // "开始查询"
     QLineEdit *Edit_Query = nullptr;
     QPushButton *Button_ChaXun = nullptr;
+    // Shown while the diagnosis catalogues are empty (a new database): where the codes come from.
+    QLabel *Label_KongMuLuTiShi = nullptr;
+    static const QString KongMuLuTiShi;
 
 protected:
     void writeRow(int row) override;

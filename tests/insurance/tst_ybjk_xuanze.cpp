@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QLabel>
 #include <QtTest>
 
 class TestYbjkXuanZe : public QObject {
@@ -203,6 +204,30 @@ private slots:
             QCOMPARE(ps.val3.asInt64(), qint64(1)); // a number, not text
             QCOMPARE(ps.val4.asString(), QStringLiteral("430100"));
         }
+    }
+
+    // Last, as it empties the diagnosis catalogues: the chooser of a new database says where the
+    // codes come from; with codes, or with a search text that finds none, it says nothing.
+    void emptyDiagnosisCatalogueSaysWhereCodesComeFrom()
+    {
+        {
+            TzqkParam ps;
+            TYiBaoJiBingXuanZeDlg dlg(nullptr, nullptr, ps);
+            QVERIFY(dlg.rowCount() > 0);
+            QVERIFY(dlg.Label_KongMuLuTiShi->isHidden());
+        }
+        dm->Execute("DELETE FROM G_BA01_B1307");
+        dm->Execute("DELETE FROM G_BA01_B1314");
+        TzqkParam ps;
+        TYiBaoJiBingXuanZeDlg dlg(nullptr, nullptr, ps);
+        QCOMPARE(dlg.rowCount(), 0);
+        QVERIFY(!dlg.Label_KongMuLuTiShi->isHidden());
+        QCOMPARE(dlg.Label_KongMuLuTiShi->text(), TYiBaoJiBingXuanZeDlg::KongMuLuTiShi);
+        QVERIFY(TYiBaoJiBingXuanZeDlg::KongMuLuTiShi.contains(QStringLiteral("医保端-医保目录下载管护")));
+        QVERIFY(TYiBaoJiBingXuanZeDlg::KongMuLuTiShi.contains(QStringLiteral("疾病与诊断目录")));
+        dlg.Edit_Query->setText(QStringLiteral("J00"));
+        QTest::mouseClick(dlg.Button_ChaXun, Qt::LeftButton);
+        QVERIFY(dlg.Label_KongMuLuTiShi->isHidden());
     }
 };
 
