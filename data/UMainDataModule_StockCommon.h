@@ -79,26 +79,49 @@ struct RollbackOnly : OperationError {
     explicit RollbackOnly(const QString &text) : OperationError(text) {}
 };
 
-// Takes the catalogue rows of the items an operation is about to change, one at a time in item
-// order, before it writes anything else. Every writer of an item's stock count, batches or
-// catalogue row takes them first, so workstations busy on the same items queue here and then
-// find the batches and counts as the one before them left them, instead of colliding halfway
-// through (which failed the whole operation or skipped a batch out of expiry order). A row we
-// waited for and that the other workstation changed raises an update conflict once it commits;
-// it is free then, and the next try takes it.
+// Waits at a busy item that ran out on this thread. Counted rather than told by the error
+// alone: a nested operation (the issue inside the cashier's save) turns the error into its
+// failure value, and the outermost operation must still know why it failed.
+inline int &itemQueueTimeouts()
+{
+    static thread_local int count = 0;
+    return count;
+}
+
+// Takes the catalogue rows of the items an operation is about to change, in item order, before
+// it writes anything else. Every writer of an item's stock count, batches or catalogue row takes
+// them first, so workstations busy on the same items queue here and then find the batches and
+// counts as the one before them left them, instead of colliding halfway through (which failed
+// the whole operation or skipped a batch out of expiry order). One statement takes a block of
+// items: it walks the primary key in item order and locks each row as it reaches it, so the
+// order is the same as one row at a time, without a round trip per item. A row we waited for
+// and that the other workstation changed raises an update conflict once it commits; the
+// statement is undone (letting go of the rows it took) and the next try takes them again. A
+// wait that runs out fails the attempt and is counted, for runStockOperation to queue again
+// from the start.
 inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
 {
     constexpr int kTries = 50;
+    constexpr int kBlock = 256; // well inside the engine's limit on IN lists
     std::sort(mlsns.begin(), mlsns.end());
     mlsns.erase(std::unique(mlsns.begin(), mlsns.end()), mlsns.end());
-    for (const qint64 mlsn : std::as_const(mlsns)) {
+    for (qsizetype from = 0; from < mlsns.size(); from += kBlock) {
+        const QList<qint64> block = mlsns.mid(from, kBlock);
+        const int len = paddedLength(int(block.size()));
+        fb::Params p;
+        bindInList(p, QStringLiteral("M"), block, len);
+        const QString sql = QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN IN (%1) ORDER BY MLSN WITH LOCK")
+                                .arg(inList(QStringLiteral("M"), len));
         for (int attempt = 1;; ++attempt) {
             try {
-                dm.Query(QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN = :MLSN WITH LOCK"), {{"MLSN", mlsn}});
+                dm.Query(sql, p);
                 break;
             } catch (const fb::Error &e) {
-                // a real deadlock or a holder that outlasts the lock time-out fails the attempt:
-                // waiting again here would keep holding what this transaction took already
+                // a holder that outlasts the lock time-out (the engine tells it as a read
+                // conflict of this locking read, or as a deadlock) fails the attempt: waiting
+                // again here would keep holding what this transaction took already
+                if (e.isLockConflict() && e.gdsCode() != isc_update_conflict)
+                    ++itemQueueTimeouts();
                 if (e.gdsCode() != isc_update_conflict || attempt >= kTries)
                     throw;
             }
@@ -107,16 +130,41 @@ inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
 }
 
 // Runs a stock operation. On its own (the outermost operation) it is run again from the start
-// when it failed only because another workstation held or changed a row it needs: busy items
+// when it failed only because another workstation held or changed a row it needs. Busy items
 // queue workstations at their catalogue rows, and under load the queue can outlast the lock
-// time-out although nobody is stuck. The rollback first lets go of everything the attempt held,
-// so a retry never waits for a workstation that waits for us. Inside an outer operation the
-// failure is the outer operation's. `body` must be safe to repeat.
+// time-out although nobody is stuck: a wait at an item row that ran out is queued again more
+// times than other conflicts, so a busy afternoon never ends a bill for want of patience. The
+// rollback first lets go of everything the attempt held, so a retry never waits for a
+// workstation that waits for us. Inside an outer operation the failure is the outer
+// operation's. `body` must be safe to repeat.
 inline bool runStockOperation(TMyDataModule &dm, const std::function<void()> &body, QString *error = nullptr)
 {
     if (dm.FDConnection_MainFireBird().inTransaction())
         return dm.RunOperation(body, error);
-    return shoufeiops::RunOperationRetryingConflicts(dm, body, 3, error);
+    constexpr int kConflictTries = 3;
+    constexpr int kQueueTries = 12;
+    int conflicts = 0;
+    for (int attempt = 1;; ++attempt) {
+        const int queuedBefore = itemQueueTimeouts();
+        bool conflict = false;
+        const bool ok = dm.RunOperation(
+            [&] {
+                try {
+                    body();
+                } catch (const fb::Error &e) {
+                    conflict = e.isLockConflict();
+                    throw;
+                }
+            },
+            error);
+        const bool queued = itemQueueTimeouts() != queuedBefore;
+        if (queued)
+            conflict = false;
+        if (ok || (!queued && !conflict) || attempt >= kQueueTries)
+            return ok;
+        if (conflict && ++conflicts >= kConflictTries)
+            return false;
+    }
 }
 
 } // namespace stockops

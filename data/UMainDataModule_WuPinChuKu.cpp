@@ -39,8 +39,9 @@ std::vector<BatchRow> readBatches(TMyDataModule &dm, const QString &sql, const Q
 }
 
 // The guarded decrement: changes the batch only when it still holds what was read (and, for
-// named batches, at least the quantity taken). Runs at its own savepoint, so a batch another
-// workstation holds or has just changed counts as "changed" instead of failing the call.
+// named batches, at least the quantity taken). A batch another workstation holds or has just
+// changed counts as "changed" instead of failing the call: the engine undoes the failed
+// statement alone and the transaction goes on, so no savepoint (a round trip each) is needed.
 bool decrementBatch(TMyDataModule &dm, const BatchRow &b, qint64 take, bool requireEnough)
 {
     static const QString sqlAuto = QStringLiteral(
@@ -49,15 +50,10 @@ bool decrementBatch(TMyDataModule &dm, const BatchRow &b, qint64 take, bool requ
     static const QString sqlNamed = QStringLiteral(
         "UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG - :TAKE, R_LASTMODIFYTIME = FUN_NOW() "
         "WHERE MINGXIJILUSN = :ID AND SHENGYUSHULIANG = :READ AND SHENGYUSHULIANG >= :TAKE");
-    fb::Connection &c = dm.FDConnection_MainFireBird();
-    c.startTransaction();
     try {
-        const qint64 rows = dm.Execute(requireEnough ? sqlNamed : sqlAuto,
-                                       {{"TAKE", take}, {"ID", b.id}, {"READ", b.remaining}});
-        c.commit();
-        return rows == 1;
+        return dm.Execute(requireEnough ? sqlNamed : sqlAuto, {{"TAKE", take}, {"ID", b.id}, {"READ", b.remaining}})
+               == 1;
     } catch (const fb::Error &e) {
-        c.rollback();
         if (e.isLockConflict())
             return false;
         throw;

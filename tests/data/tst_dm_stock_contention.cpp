@@ -7,6 +7,7 @@
 // CLINIC_STOCK_CONTENTION_BILLS sets the bills per cashier (default 25; 100 for the full
 // afternoon).
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_ShouFeiCunPan.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"
@@ -239,6 +240,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<qint64>("stockAfter");
         QTest::newRow("automatic issue") << QStringLiteral("automatic") << qint64(8);
+        QTest::newRow("charge bill with its issue") << QStringLiteral("bill") << qint64(8);
         QTest::newRow("named batch issue") << QStringLiteral("named") << qint64(8);
         QTest::newRow("receipt") << QStringLiteral("receipt") << qint64(15);
     }
@@ -261,6 +263,26 @@ private slots:
                 TWuPinChuKuDict d{{1, request(item, 2)}};
                 return waiter.WuPinChuKu_DengJi_1(usd, d, QStringLiteral("前台划价销售"), false, true, none, none,
                                                   none, none, none, true);
+            }
+            if (operation == QLatin1String("bill")) {
+                // the cashier's save, its issue inside the save's own transaction
+                _TShouFeiDanJuMingXiTempRec line;
+                line.MINGXIJILUSN = 1;
+                line.MLSN = item;
+                line.SL = 2;
+                line.DJ_K1 = line.DJ_K2 = Decimal::of("2.50");
+                TShouFeiDanJuMingXiList lines{line};
+                _TShouFeiDanJuTempRec head;
+                head.FUKUAN_A1 = QStringLiteral("无第三方支付");
+                head.FUKUAN_A2 = QStringLiteral("现金");
+                head.XJ_A2K1 = head.XJ_A2K2 = head.XJ_A2K3 = Decimal::of("5.00");
+                head.YAOPINCAILIAOCHUKU = ShouFeiText::TongBuChuKu;
+                TWuPinChuKuDict d{{1, request(item, 2)}};
+                QString error;
+                const bool saved = ShouFeiDan_CunPan(waiter, usd, head, lines, d, -1, error) > 0;
+                if (!saved)
+                    qWarning("refused: %s", qPrintable(error));
+                return saved;
             }
             if (operation == QLatin1String("named")) {
                 TWuPinChuKuDict d{{batch, request(item, 2)}};
