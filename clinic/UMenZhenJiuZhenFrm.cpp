@@ -317,10 +317,16 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     Edit_ChuShengRiQi->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), Edit_ChuShengRiQi));
     wideEnoughFor(Edit_ChuShengRiQi, QStringLiteral("20000000"));
     Menu_ChuShengRiQi = new QMenu(this);
-    QWidget *birthBox = BingRenKaPian::ChuShengRiQiKuang(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi);
-    put(0, QStringLiteral("出生日期"), birthBox);
-    Label_NianLing = new QLabel(card);
-    put(1, QStringLiteral("年齡"), Label_NianLing);
+    // the date, its menu button and the age on one row across both columns: in one column the
+    // button covers the date's last digits
+    auto *age = new QWidget(card);
+    auto *ageRow = new QHBoxLayout(age);
+    ageRow->setContentsMargins(8, 0, 0, 0);
+    ageRow->addWidget(new QLabel(QStringLiteral("年齡"), age));
+    Label_NianLing = new QLabel(age);
+    ageRow->addWidget(Label_NianLing, 1);
+    QWidget *birthBox = BingRenKaPian::ChuShengRiQiKuang(this, Edit_ChuShengRiQi, Menu_ChuShengRiQi, age);
+    put(0, QStringLiteral("出生日期"), birthBox, 3);
     ++row;
     Edit_TongXunDiZhi = edit(card, QString(), 200);
     put(0, QStringLiteral("通讯地址"), withAddressPresets(Edit_TongXunDiZhi), 3);
@@ -329,8 +335,16 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     Edit_LianXiDianHua->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9();,\\-+]*")), Edit_LianXiDianHua));
     wideEnoughFor(Edit_LianXiDianHua, QStringLiteral("13900000000"));
     Edit_JianSuoMa = edit(card, QString(), 50);
-    put(0, QStringLiteral("联系电话"), Edit_LianXiDianHua);
-    put(1, QStringLiteral("检  索  码 "), Edit_JianSuoMa);
+    // the number and the search code share a row across both columns, so a mobile number shows
+    // whole beside the code
+    auto *phoneRow = new QWidget(card);
+    auto *ph = new QHBoxLayout(phoneRow);
+    ph->setContentsMargins(0, 0, 0, 0);
+    ph->addWidget(Edit_LianXiDianHua, 3);
+    ph->addSpacing(8);
+    ph->addWidget(new QLabel(QStringLiteral("检  索  码 "), phoneRow));
+    ph->addWidget(Edit_JianSuoMa, 2);
+    put(0, QStringLiteral("联系电话"), phoneRow, 3);
     ++row;
     Edit_ShenFenZheng = edit(card, QString(), 18);
     Button_JiaoYan = new QPushButton(QStringLiteral("校验"), card);

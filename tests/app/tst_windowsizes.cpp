@@ -156,6 +156,15 @@ bool showsWhole(QLineEdit *e)
     return contents.width() - 2 * 2 >= e->fontMetrics().horizontalAdvance(e->text()); // 2 px each side inside
 }
 
+// For looking at the windows: with CLINIC_SHOTS_DIR set, each window as held to the screen is
+// saved there as <name>.png (run under a real screen of 1366x768 for the true look).
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("CLINIC_SHOTS_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // Windows that do not fit yet, each with what is wrong. Kept short and named, so a window that
 // comes to fit fails here until it leaves the list.
 const QHash<QString, const char *> kKnownMisfits = {
@@ -310,12 +319,35 @@ private slots:
         QApplication::processEvents();
         QVERIFY2(showsWhole(w->Edit_ChuShengRiQi), qPrintable(QString::number(w->Edit_ChuShengRiQi->width())));
         QVERIFY2(showsWhole(w->Edit_LianXiDianHua), qPrintable(QString::number(w->Edit_LianXiDianHua->width())));
+        // nothing on the card lies over its neighbour (a squeezed row puts a button over a date)
+        const auto overlaps = [](QWidget *card) {
+            QStringList out;
+            QList<QWidget *> shown;
+            for (QWidget *c : card->findChildren<QWidget *>())
+                if (c->isVisible() && (qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractButton *>(c)
+                                       || qobject_cast<QLabel *>(c) || qobject_cast<QComboBox *>(c))
+                    && !qobject_cast<QLineEdit *>(c->parentWidget()) && !qobject_cast<QComboBox *>(c->parentWidget()))
+                    shown << c;
+            for (int i = 0; i < shown.size(); ++i)
+                for (int j = i + 1; j < shown.size(); ++j) {
+                    const QRect a(shown[i]->mapTo(card, QPoint()), shown[i]->size());
+                    const QRect b(shown[j]->mapTo(card, QPoint()), shown[j]->size());
+                    if (a.intersects(b) && !shown[i]->isAncestorOf(shown[j]) && !shown[j]->isAncestorOf(shown[i]))
+                        out << QStringLiteral("%1 %2 / %3 %4")
+                                   .arg(QLatin1String(shown[i]->metaObject()->className()), shown[i]->property("text").toString(),
+                                        QLatin1String(shown[j]->metaObject()->className()), shown[j]->property("text").toString());
+                }
+            return out;
+        };
+        const QStringList onTop = overlaps(w->Edit_ChuShengRiQi->window() == w ? w->TabControl_BingRenDangAn->widget(0) : w);
+        QVERIFY2(onTop.isEmpty(), qPrintable(onTop.join(QStringLiteral(", "))));
 
         w->ShowGuaHaoDrawer(true);
         QTRY_VERIFY_WITH_TIMEOUT(w->MultiView_GuaHaoJieZhen->minimumWidth() > 0, 10000); // slid open
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
         QStringList found = misfits(w);
+        saveShot(w, QStringLiteral("workbench_queue_open"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
         QCOMPARE(w->Splitter_RiZhiYiZhu->orientation(), Qt::Vertical);
         w->ShowGuaHaoDrawer(false);
@@ -326,6 +358,7 @@ private slots:
 
         w->Button_LiCiZhangDan->click();
         QApplication::processEvents();
+        saveShot(w, QStringLiteral("workbench_account"));
         for (QDateEdit *d : w->Frame_GeRenZhangWu->findChildren<QDateEdit *>())
             QVERIFY2(d->width() >= d->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(d->text()).arg(d->width()).arg(d->sizeHint().width())));
@@ -341,6 +374,7 @@ private slots:
         QVERIFY(f->FilteredCount() > 0);
         QTRY_VERIFY(f->IsCataloguePopupShown());
         QApplication::processEvents();
+        saveShot(order, QStringLiteral("order_catalogue"));
         QTableView *found3ml = f->StringGrid_3MLJianSuo;
         const int price = 7; // 售价
         QVERIFY(found3ml->model()->headerData(price, Qt::Horizontal).toString().contains(QStringLiteral("价")));
@@ -403,6 +437,7 @@ private slots:
         for (const QPointer<QWidget> &w : std::as_const(windows))
             if (w && w->isVisible()) {
                 const QStringList found = misfits(w);
+                saveShot(w, action);
                 if (!found.isEmpty())
                     problems << QStringLiteral("%1 [%2]: %3").arg(w->windowTitle(), QLatin1String(w->metaObject()->className()),
                                                                    found.join(QStringLiteral("; ")));
