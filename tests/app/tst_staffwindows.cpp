@@ -82,7 +82,7 @@ private slots:
         usd = TmyUserSecurityData();
         QVERIFY(dm->CaoZuoYuan_TiQuXinXi(1, usd));
         // the rules of a new database: rights control off, so the administrator may do everything
-        dm->DuXieGuiZeCanShuPeiZhi(true, usd.XiTongGuiZeCanShuRec);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, usd.XiTongGuiZeCanShuRec);
     }
     void cleanup()
     {
@@ -270,7 +270,7 @@ private slots:
         if (!signedInIsAdmin) {
             usd = TmyUserSecurityData();
             QVERIFY(dm->CaoZuoYuan_TiQuXinXi(second, usd));
-            dm->DuXieGuiZeCanShuPeiZhi(true, usd.XiTongGuiZeCanShuRec);
+            dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, usd.XiTongGuiZeCanShuRec);
         }
         const qint64 target = listOfAdmin ? 1 : second;
         const bool before = granted(target, right);
@@ -487,3 +487,4 @@ private slots:
 
 QTEST_MAIN(TestStaffWindows)
 #include "tst_staffwindows.moc"
+#include "tests/support/SignedIn.h"

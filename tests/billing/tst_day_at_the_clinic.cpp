@@ -140,8 +140,8 @@ private slots:
                  qPrintable(dm->LastErrorText()));
 
         // the patient has paid into the prepayment account
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(patient, 1));
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(patient, 1, Decimal::of("100"), QStringLiteral("现金"), QString()));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), patient));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), patient, Decimal::of("100"), QStringLiteral("现金"), QString()));
 
         // the cashier charges the order from the order list, from the prepayment account
         const TPatientData pd = dm->RenYuan_DuQuDangAn(patient, cashier);
@@ -238,3 +238,4 @@ private slots:
 
 QTEST_MAIN(TestDayAtTheClinic)
 #include "tst_day_at_the_clinic.moc"
+#include "tests/support/SignedIn.h"
