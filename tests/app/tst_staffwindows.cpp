@@ -10,6 +10,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -487,4 +488,3 @@ private slots:
 
 QTEST_MAIN(TestStaffWindows)
 #include "tst_staffwindows.moc"
-#include "tests/support/SignedIn.h"

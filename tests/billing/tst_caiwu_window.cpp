@@ -10,6 +10,7 @@
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -223,4 +224,3 @@ private slots:
 
 QTEST_MAIN(TestCaiWuWindows)
 #include "tst_caiwu_window.moc"
-#include "tests/support/SignedIn.h"

@@ -12,6 +12,7 @@
 #include "printing/report/ReportOutput.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QDir>
 #include <QProcess>
@@ -238,4 +239,3 @@ private slots:
 
 QTEST_MAIN(TestDayAtTheClinic)
 #include "tst_day_at_the_clinic.moc"
-#include "tests/support/SignedIn.h"

@@ -10,6 +10,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "widgets/URiQiFanWei.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -212,4 +213,3 @@ private slots:
 
 QTEST_MAIN(TestQianFeiWindow)
 #include "tst_qianfei_window.moc"
-#include "tests/support/SignedIn.h"

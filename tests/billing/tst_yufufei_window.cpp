@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -233,4 +234,3 @@ private slots:
 
 QTEST_MAIN(TestYuFuFeiWindow)
 #include "tst_yufufei_window.moc"
-#include "tests/support/SignedIn.h"

@@ -5,6 +5,7 @@
 #include "data/UMainDataModule_ShouFeiCunPan.h"
 
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 using namespace chargingtest;
 
@@ -181,4 +182,3 @@ private slots:
 
 QTEST_MAIN(TestDmChargeSave)
 #include "tst_dm_charge_save.moc"
-#include "tests/support/SignedIn.h"

@@ -3,6 +3,7 @@
 #include "tst_dm_charging_support.h"
 
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -828,4 +829,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestDmCharging)
 #include "tst_dm_charging.moc"
-#include "tests/support/SignedIn.h"

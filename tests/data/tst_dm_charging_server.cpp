@@ -4,6 +4,7 @@
 
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <atomic>
 #include <thread>
@@ -216,4 +217,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestDmChargingServer)
 #include "tst_dm_charging_server.moc"
-#include "tests/support/SignedIn.h"

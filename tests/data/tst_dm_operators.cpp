@@ -3,6 +3,7 @@
 #include "data/UMainDataModule.h"
 #include "tests/support/StoredPassword.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -14,7 +15,7 @@ class TestDmOperators : public QObject {
     std::unique_ptr<TMyDataModule> dm;
     std::unique_ptr<QTemporaryDir> settingsDir;
     std::unique_ptr<TIniCfgDataModule> ini;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
 
     qint64 addOperator(const QString &name, const QString &prefix = QString(), QObject *picture = nullptr)
     {
@@ -190,4 +191,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestDmOperators)
 #include "tst_dm_operators.moc"
-#include "tests/support/SignedIn.h"

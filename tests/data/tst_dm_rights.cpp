@@ -180,7 +180,7 @@ const QList<Case> &cases()
          },
          "SELECT MC FROM G_3MMX WHERE MLSN = 1001"},
         {"item delete", 10010, 50,
-         [](TMyDataModule &dm, const Usd &u) { return dm.SanDaMulu_JiChuXinXiShanChu(u, 1002); },
+         [](TMyDataModule &dm, const Usd &u) { return dm.SanDaMulu_JiChuXinXiShanChu(u, 1004); },
          "SELECT COUNT(*) FROM G_3MMX"},
         {"item save", 10010, 50,
          [](TMyDataModule &dm, const Usd &u) {
@@ -305,7 +305,7 @@ class TestDmRights : public QObject {
         QStringList values;
         for (int r = 0; r < ds.rowCount(); ++r)
             for (int c = 0; c < ds.fieldCount(); ++c)
-                values << ds.value(r, c).toString();
+                values << TValue::fromVariant(ds.value(r, c)).asString();
         return values.join(QLatin1Char('|'));
     }
     // Under rights control with every right of the catalogue except `right`.
@@ -335,6 +335,7 @@ private slots:
         exec("INSERT INTO G_3MLB (LBSN, LBMC) VALUES (600, '抗生素')");
         stocktest::addItem(*dm, 1001);
         stocktest::addItem(*dm, 1002);
+        stocktest::addItem(*dm, 1004);
         exec("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (1002, '69000', 1)");
         exec("INSERT INTO G_3MMX_A4B1 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, DENGJIRENSN, DENGJISHIJIAN, "
              "YUANJIA, TEJIA) VALUES (700, 1001, DATEADD(-1 DAY TO FUN_NOW()), DATEADD(1 DAY TO FUN_NOW()), 1, "
@@ -407,7 +408,7 @@ private slots:
         QVERIFY2(dm->WuPinRuKu_DengJi(receiver, 810, 1, QStringLiteral("普通进货入库"), QDateTime::currentDateTime(),
                                       {receiptLine(811, Decimal::of("3.25"))}),
                  qPrintable(dm->LastErrorText()));
-        QCOMPARE(dm->Query("SELECT DJ_SJ FROM G_3MMX WHERE MLSN = 1001").tvalue(0, 0).asDecimal(), Decimal::of("3.25"));
+        QCOMPARE(probe("SELECT CAST(DJ_SJ AS VARCHAR(20)) FROM G_3MMX WHERE MLSN = 1001"), QStringLiteral("3.2500"));
         QCOMPARE(probe("SELECT COUNT(*) FROM G_KC_T2 WHERE MLSN = 1001"), QStringLiteral("1"));
         // the lent right ends with the receipt
         _PinMuShouJiaTiaoZhengRec r;

@@ -10,10 +10,19 @@
 
 namespace testsupport {
 
+// An operator who may do everything: rights control off (a fresh operator has it on, with no
+// right, until the rules are read).
+inline TmyUserSecurityData withEveryRight()
+{
+    TmyUserSecurityData usd;
+    usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
+    return usd;
+}
+
 // Operator `sn` with rights control off.
 inline TmyUserSecurityData signedIn(qint64 sn)
 {
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = withEveryRight();
     usd.UserSN = sn;
     return usd;
 }

@@ -13,6 +13,7 @@
 #include "data/UMainDataModule.h"
 #include "tests/support/AppFixture.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
+#include "tests/support/SignedIn.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -773,4 +774,3 @@ private:
 
 QTEST_MAIN(TestRulesDialog)
 #include "tst_rules_dialog.moc"
-#include "tests/support/SignedIn.h"
