@@ -9,6 +9,7 @@
 #include "data/UMainDataModule.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -50,14 +51,14 @@ int bottomIn(QWidget *w, QWidget *window)
 class TestWindowSizes : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TStyleDataModule> style;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
 
 private slots:
     void init()
     {
         openApp();
         style = std::make_unique<TStyleDataModule>(); // the green skin, large font, as at start
-        usd = TmyUserSecurityData();
+        usd = testsupport::withEveryRight();
         QVERIFY(dm->CaoZuoYuan_TiQuXinXi(1, usd));
     }
     void cleanup()
