@@ -356,7 +356,7 @@ void TLoginFrm::Button_LoginClick()
         rec.SHIFOUSHOUQUAN = rights.value(r, "SHIFOUSHOUQUAN").toBool();
         m_usd.AppendRightItem(rec.QUANXIANSN, rec);
     }
-    dm->DuXieGuiZeCanShuPeiZhi(true, m_usd.XiTongGuiZeCanShuRec);
+    dm->DuXieGuiZeCanShuPeiZhi(m_usd, true, m_usd.XiTongGuiZeCanShuRec);
     dm->GetHanZiPinYin_ByDBLookup(QStringLiteral("是"));
     SetModalResult(mrOk);
 }

@@ -59,6 +59,7 @@ const TmyUserSecurityData &deskOperator()
     static const TmyUserSecurityData usd = [] {
         TmyUserSecurityData u;
         u.UserSN = 1;
+        u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // the desk holds every right it uses
         return u;
     }();
     return usd;

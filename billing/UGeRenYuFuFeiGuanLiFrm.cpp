@@ -396,7 +396,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_KaiHuClick()
             QStringLiteral("确认要为以下人员建立门诊个人预付费账户吗?\r\n\r\n人员姓名: %1 ").arg(xm)) !=
         TzqkFunPack::mrYes)
         return;
-    if (!dm.YuFuKuanZhangHu_KaiHu(bingrensn, m_pUSD.UserSN))
+    if (!dm.YuFuKuanZhangHu_KaiHu(m_pUSD, bingrensn))
         return reportFailure();
     // the new account shows among all accounts
     const QSignalBlocker block(Edit_JianSuo);
@@ -414,7 +414,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_SuoDingClick()
         QStringLiteral("确认设置以下人员预付费账户锁定状态吗?\r\n\r\n人员姓名: %1 \r\n\r\n锁定的账户将不能用于支付缴费,"
                        "解锁的账户可以正常支付缴费!\r\n\r\n 选择 <是>   锁定当前账户\r\n\r\n 选择 <否>   解锁当前账户")
             .arg(xingMing(row)));
-    MyDataModule()->YuFuKuanZhangHu_SuoDingHuoJieSuo(bingRenSN(row), answer == TzqkFunPack::mrYes);
+    MyDataModule()->YuFuKuanZhangHu_SuoDingHuoJieSuo(m_pUSD, bingRenSN(row), answer == TzqkFunPack::mrYes);
     ShuaXinZhangHu();
 }
 
@@ -437,7 +437,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_JiaoRuClick()
             QStringLiteral("确认要为当前人员账户缴入资金吗?\r\n\r\n人员姓名: %1 \r\n\r\n缴费方式: %2\r\n\r\n缴费金额: %3")
                 .arg(xingMing(row), fangshi, ChaXunGongJu::JinE82(*jine))) != TzqkFunPack::mrYes)
         return;
-    if (!MyDataModule()->YuFuKuanZhangHu_YuFuFeiJiaoKuan(bingRenSN(row), m_pUSD.UserSN, *jine, fangshi,
+    if (!MyDataModule()->YuFuKuanZhangHu_YuFuFeiJiaoKuan(m_pUSD, bingRenSN(row), *jine, fangshi,
                                                          Edit_YuFuBeiZhu->text().trimmed()))
         return reportFailure();
     ShuaXinZhangHu();
@@ -466,7 +466,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_ZuoFeiJiaoFeiClick()
                      JiaoFeiBiao.model->displayText(d, ds.fieldIndex(QStringLiteral("JIAOFEISHIJIAN"))),
                      ChaXunGongJu::JinE82(ds.tvalue(d, QStringLiteral("JINE_K1")).asDecimal()))) != TzqkFunPack::mrYes)
         return;
-    if (!MyDataModule()->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(bingRenSN(row), m_pUSD.UserSN,
+    if (!MyDataModule()->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(m_pUSD, bingRenSN(row),
                                                                ds.value(d, QStringLiteral("MINGXIJILUHAO")).toLongLong()))
         return reportFailure();
     ShuaXinZhangHu();

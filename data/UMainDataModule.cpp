@@ -177,6 +177,24 @@ bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *err
     return false;
 }
 
+void TMyDataModule::RequireRight(const TmyUserSecurityData &usd, int right) const
+{
+    if (!usd.HasRight(right) && !m_rightsLent.contains(right))
+        throw OperationError(usd.NoPermitWarning(right));
+}
+
+TMyDataModule::RightsLent::RightsLent(TMyDataModule &dm, std::initializer_list<int> rights)
+    : m_dm(dm), m_count(int(rights.size()))
+{
+    for (int r : rights)
+        m_dm.m_rightsLent.append(r);
+}
+
+TMyDataModule::RightsLent::~RightsLent()
+{
+    m_dm.m_rightsLent.resize(m_dm.m_rightsLent.size() - m_count);
+}
+
 void TMyDataModule::noteFailure(const std::exception &e)
 {
     // a refusal of the operation's own (OperationError, often a bare guard) that follows a

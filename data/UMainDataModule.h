@@ -12,8 +12,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -125,6 +127,25 @@ public:
     // Inside an operation: a guarded statement must have changed `expected` rows.
     static void ExpectRows(qint64 actual, qint64 expected, const QString &text = QStringLiteral("Error Message"));
     static void ExpectAtLeastOneRow(qint64 actual, const QString &text = QStringLiteral("Error Message"));
+    // Inside an operation: every workstation reaches the database as the same user, so the
+    // operation itself refuses an operator without `right` (OperationError with the
+    // NoPermitWarning text), unless an enclosing operation lent it (RightsLent). With rights
+    // control off everyone has every right, as HasRight says.
+    void RequireRight(const TmyUserSecurityData &usd, int right) const;
+    // While it lives, the operations called inside an operation that checked its own right do
+    // not ask the operator for theirs: a stock taking books its gain as a receipt, a receipt
+    // books its sale-price change.
+    class RightsLent {
+    public:
+        RightsLent(TMyDataModule &dm, std::initializer_list<int> rights);
+        ~RightsLent();
+        RightsLent(const RightsLent &) = delete;
+        RightsLent &operator=(const RightsLent &) = delete;
+
+    private:
+        TMyDataModule &m_dm;
+        int m_count;
+    };
 
     // The shared statements: prepared once per text and reused for the run.
     fb::Statement &Command(const QString &sql);
@@ -206,8 +227,10 @@ public:
 
     // @@rules-rights-begin (business rules row, rights catalogue)
     // Reads (bRead) or writes the business rules: the first row of G_AC01 and five local
-    // settings. Errors reach the caller as exceptions.
-    void DuXieGuiZeCanShuPeiZhi(bool bRead, TmyUserSecurityData::_TXiTongGuiZeCanShuRecord &_rec);
+    // settings. Errors reach the caller as exceptions. Writing needs right 10060 of `usd`
+    // (refused with its NoPermitWarning text, nothing written); reading needs none.
+    void DuXieGuiZeCanShuPeiZhi(const TmyUserSecurityData &usd, bool bRead,
+                                TmyUserSecurityData::_TXiTongGuiZeCanShuRecord &_rec);
     // Replaces the rights catalogue table with the program's catalogue; failures leave the
     // old catalogue and are not reported.
     void UpdateSystemRights();
@@ -221,6 +244,8 @@ public:
     // Fills the operator's identity, department, pictures and stored password into `usd`;
     // false when there is no such operator. Database errors reach the caller.
     bool CaoZuoYuan_TiQuXinXi(qint64 usersn, TmyUserSecurityData &usd);
+    // Operators and departments are kept under rights 10020 and 10030 of `usd`; a refused
+    // operator changes nothing and LastErrorText() holds the NoPermitWarning text.
     // New operator; the new USERSN or -1.
     qint64 CaoZuoYuan_ZengJia(const TmyUserSecurityData &usd, const TValue &xm, const TValue &xb,
                               const TValue &mima_miwen, const TValue &bumenbianhao, const TValue &dianhua,
@@ -230,7 +255,8 @@ public:
                               const TValue &houqinjiaose, const TValue &touxiang, const TValue &zhiwu,
                               const TValue &zhicheng, const TValue &zhenduanshi, const TValue &guahaofeisn,
                               const TValue &guahaodanqianzhui, const TValue &qianmingtupian);
-    // Changes the given (non-empty) values of an operator; false when nothing was changed.
+    // Changes the given (non-empty) values of an operator; false when nothing was changed. An
+    // operator changing only his own password needs no right.
     bool CaoZuoYuan_XiuGai(const TmyUserSecurityData &usd, qint64 usersn, const TValue &xm, const TValue &xb,
                            const TValue &mima_miwen, const TValue &bumenbianhao, const TValue &dianhua,
                            const TValue &shenfenzheng, const TValue &shifoujinyong, const TValue &hushijiaose,
@@ -248,6 +274,7 @@ public:
     // @@operators-end
 
     // @@catalogue-begin (catalogue writes)
+    // Sub-categories, items and barcodes need right 10010 of `usd`, special prices 10632.
     // Sub-categories: the new LBSN or -1.
     qint64 SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd, const QString &mc, bool shifouxitongguanli);
     bool SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, qint64 lbsn, const QString &mc,
@@ -284,7 +311,8 @@ public:
     // Changes every field but the name, guarded on the R_LASTMODIFYTIME the window read; a
     // system-managed supplier or one changed meanwhile is refused.
     bool GongHuoShang_XiuGai(const TmyUserSecurityData &usd, const _TGongHuoShangRec &rec, const QDateTime &duQuShiJian);
-    // MINGXIJILUSN > 0 stops that special price; <= 0 moves every expired one to the history.
+    // MINGXIJILUSN > 0 stops that special price (right 10632); <= 0 moves every expired one to
+    // the history (no right: it changes no price in force).
     bool SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
     // The special price in force at the server's time, or -1 (also when it cannot be read).
     Decimal SanDaMulu_TeJiaHuoQuJinE(qint64 mlsn);
@@ -302,6 +330,7 @@ public:
     bool RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd);
     // The empty record (aac001 empty) when there is no such patient; a database error raises.
     TPatientData RenYuan_DuQuDangAn(qint64 aac001, const TmyUserSecurityData &pusd);
+    // Seals (bIfLock) or unseals a patient's file; needs right 11000.
     bool RenYuan_FengCunHuoJieFengCunDangAn(qint64 aac001, bool bIfLock, const TmyUserSecurityData &pusd);
     bool RenYuan_TouXiangDuQu(const TmyUserSecurityData &usd, qint64 aac001, QByteArray &ms);
     // A null or empty picture clears the portrait.
@@ -317,19 +346,23 @@ public:
     bool HuiYuan_ShuaXinJiFen(qint64 aac001);
     // Changes a membership type: only the values given (an empty value keeps the stored one).
     // A blank display name and a price ratio outside 0.01 to 500 percent are refused.
-    bool HuiYuanGuiZe_XiuGai(const QString &huiyuanleixinghao, const TValue &shifoushiyong,
-                             const TValue &xianshimingcheng, const TValue &shoufeibili);
+    // Needs right 10060 of `usd` (the membership types are part of the business rules).
+    bool HuiYuanGuiZe_XiuGai(const TmyUserSecurityData &usd, const QString &huiyuanleixinghao,
+                             const TValue &shifoushiyong, const TValue &xianshimingcheng,
+                             const TValue &shoufeibili);
     static bool HuiYuanShouFeiBiLi_HeFa(const Decimal &bili);
     // Attachments, health measurements, families.
     qint64 FuJianTuPian_ZengJia(const TmyUserSecurityData &usd, qint64 aac001, const QByteArray &neirong, const QString &guanlianleixing,
                                 const QString &yuanshiwenjianming, const QString &zhaiyaoxinxi);
     // Only the importer (usd.UserSN) may correct the summary; anyone else is refused.
     bool FuJianTuPian_XiuGai(const TmyUserSecurityData &usd, qint64 liushuisn, const QString &zhaiyaoxinxi);
+    // Deleting one's own attachment needs right 10950, someone else's 10960.
     bool FuJianTuPian_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
     bool JianKangJianCe_ZengJia(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN, qint64 BINGRENSN, const QString &JIANCEXIANGMU,
                                 const QString &JIANCEBEIZHU, const Decimal &JIEGUO1, const Decimal &JIEGUO2,
                                 const QDateTime &jianceshijian);
-    // True only when exactly one row went.
+    // True only when exactly one row went. Deleting one's own measurement needs right 10980,
+    // someone else's 10990.
     bool JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN);
     // A new family; with a patient (chengyuansn > 0) he becomes its first member in the same
     // write, so a failed join leaves no empty family behind. A number any family already
@@ -340,8 +373,9 @@ public:
     // @@patients-end
 
     // @@templates-begin (print-template rows, export layouts, backlog items, personal notes)
-    // Print templates. `usd` is the signed-in operator. Only rows with KAIFABAO = 1 are
-    // read or changed; a template made preferred clears the flag on the others of its category.
+    // Print templates. `usd` is the signed-in operator; every write needs right 10040. Only rows
+    // with KAIFABAO = 1 are read or changed; a template made preferred clears the flag on the
+    // others of its category.
     qint64 DaYinMuBan_ZengJia(const TmyUserSecurityData &usd, const QString &mingcheng, const QString &fenlei,
                               const QString &dayinji, const QByteArray &neirong, bool shifoushouxuan,
                               bool shifouneizhi);
@@ -409,7 +443,8 @@ public:
     bool MenZhenRiZhi_ShenQian(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN, bool shifoushenqian);
     // Clones a log as a new unsigned return visit of the user: the new number, or -1.
     qint64 MenZhenRiZhi_KeLong(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN);
-    // Archives and deletes an unsigned log and withdraws its backlog item.
+    // Archives and deletes an unsigned log and withdraws its backlog item. One's own log needs
+    // right 10880, another writer's 10890.
     bool MenZhenRiZhi_ShanChu(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN,
                               const QString &shanchubeizhuxinxi);
     // Pushes the user's own unsigned log to the backlog.
@@ -564,6 +599,7 @@ public:
 
     // @@tv-calllog-menu-begin (TV display settings and app flags, insurance call log, own menu rows)
     // TV display and app flags (colours are ARGB). The flag and settings writes report nothing.
+    // Every write here needs right 10070 of `usd`.
     void TVAPP_PADAPP_BiaoZhiGengXin(const TmyUserSecurityData &usd);
     void TVZhanShiPingGuiZe_BaoCun(const TmyUserSecurityData &usd, const QString &xianshifangshi, const QString &jiaohao_1,
                                    const QString &jiaohao_2, const QString &jiaohao_xm, int jiaohao_zihao,
@@ -613,21 +649,22 @@ public:
     // "OK" or the printable list of short items; writes nothing.
     QString WuPinChuKu_KuCunBuZuJianShi(const TmyUserSecurityData &usd, TWuPinChuKuDict &_dict);
 
-    // Receipt of a whole document; a purchase price that differs sets the catalogue's, a sale
-    // price that differs books a price change document as well. The batches' trace codes, when
+    // Receipt of a whole document (right 10310); a purchase price that differs sets the catalogue's,
+    // a sale price that differs books a price change document as well. The batches' trace codes, when
     // given, are stored in the same transaction (as ZhuiSuMa_RuKuFuGaiDengJi): a refused code
     // fails the whole receipt.
     bool WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh, qint64 gonghuoshangsn, const QString &rukuleixing,
                           const QDateTime &rukushijian, const QList<_PinMuRuKuMingXiRec> &shujubiao,
                           const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao = {});
     // Corrects one batch (each non-empty value) or deletes it; every call leaves a log row.
+    // Needs right 10312.
     bool WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &usd, qint64 rukudanjuhao, qint64 mingxijilusn,
                                           bool bDeleted, const TValue &n_sl, const TValue &n_jj, const TValue &n_ph,
                                           const TValue &n_scrq, const TValue &n_yxrq, const TValue &n_rkrq,
                                           const QString &xiugaibeizhu);
     // Revokes one issue document: quantities back to their batches, document archived.
     bool WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 chukudanjuhao, const QString &chexiaobeizhuxinxi);
-    // A sale-price change document; each line's DJ2 becomes the item's sale price. With
+    // A sale-price change document (right 10630); each line's DJ2 becomes the item's sale price. With
     // bJiaoYanYuanJia each line's DJ1 must still be the item's price (the price-change window:
     // a price changed meanwhile at another workstation fails the whole document).
     bool WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd, qint64 djh, const QString &beizhuxinxi,
@@ -685,7 +722,8 @@ public:
                                        const TValue &kaidanyisheng, const TValue &kaidankeshi,
                                        const TValue &gerenfukuanfangshi, const TValue &sanfangfukuanfangshi);
     // Arrears: a repayment of at most the arrears the caller showed (which must still be the
-    // bill's), paid from the prepayment account with "预付费抵扣"; a write-off of the whole arrears.
+    // bill's), paid from the prepayment account with "预付费抵扣" (right 10650); a write-off of the
+    // whole arrears (right 10660).
     bool ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &usd, qint64 bingrensn, qint64 shoufeidanjuhao,
                                         const Decimal &yuanqianfeijine, const Decimal &huikuanjine,
                                         const QString &jiaofeifangshi);
@@ -693,12 +731,14 @@ public:
                                        const Decimal &hexiaojine);
     // Prepayment accounts. The account totals are recomputed from the rows that are not void
     // after every change. A deduction locks the account row and re-checks the balance in its own
-    // transaction, so two workstations deducting at once never overdraw it.
-    bool YuFuKuanZhangHu_KaiHu(qint64 bingrensn, qint64 usersn);
-    bool YuFuKuanZhangHu_SuoDingHuoJieSuo(qint64 bingrensn, bool bSuoDing);
-    bool YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, const Decimal &je,
+    // transaction, so two workstations deducting at once never overdraw it. Opening, locking,
+    // deposits and their voiding are done by `usd` and need right 10640.
+    bool YuFuKuanZhangHu_KaiHu(const TmyUserSecurityData &usd, qint64 bingrensn);
+    bool YuFuKuanZhangHu_SuoDingHuoJieSuo(const TmyUserSecurityData &usd, qint64 bingrensn, bool bSuoDing);
+    bool YuFuKuanZhangHu_YuFuFeiJiaoKuan(const TmyUserSecurityData &usd, qint64 bingrensn, const Decimal &je,
                                          const QString &jiaofeifangshi, const QString &bz);
-    bool YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, qint64 mingxijiluhao);
+    bool YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(const TmyUserSecurityData &usd, qint64 bingrensn,
+                                               qint64 mingxijiluhao);
     // The new deduction id; 0 when the balance is too low and overdraft is not allowed; -1 for
     // every other refusal (no unlocked account, amount not positive, database error).
     qint64 YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn, const Decimal &je,
@@ -730,6 +770,7 @@ private:
     // they are kept (unusable) until the next disconnect.
     std::vector<std::shared_ptr<fb::Statement>> m_retiredStatements;
     QHash<QString, QString> m_HanZiPinYinDictionary;
+    QList<int> m_rightsLent; // a stack: RightsLent pushes and pops its own
 };
 
 // The one instance of the run (set by start-up; tests make their own).

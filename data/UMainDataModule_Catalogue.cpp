@@ -7,6 +7,9 @@
 namespace {
 using P = fb::Params;
 
+constexpr int kRightMuLu = 10010;  // "三大目录管护"
+constexpr int kRightTeJia = 10632; // "特价品目管护"
+
 QVariant dec(const Decimal &d, int scale)
 {
     return QVariant::fromValue(d.rescaled(scale));
@@ -63,9 +66,9 @@ void archiveSpecialPrices(TMyDataModule &dm, const QString &where, const P &para
 qint64 TMyDataModule::SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd, const QString &mc,
                                                    bool shifouxitongguanli)
 {
-    Q_UNUSED(usd);
     qint64 lbsn = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightMuLu);
         lbsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_3MLBSN"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_3MLB (LBSN, LBMC, SHIFOUXITONGGUANLI, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:LBSN, :LBMC, :XTGL, FUN_GENUUID_D(), FUN_NOW())"),
@@ -78,8 +81,8 @@ qint64 TMyDataModule::SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd
 bool TMyDataModule::SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, qint64 lbsn, const QString &mc,
                                                 bool shifouxitongguanli)
 {
-    Q_UNUSED(usd);
     return RunOperation([&] {
+        RequireRight(usd, kRightMuLu);
         ExpectRows(Execute(QStringLiteral("UPDATE G_3MLB SET LBMC = :LBMC, SHIFOUXITONGGUANLI = :XTGL, "
                                           "R_LASTMODIFYTIME = FUN_NOW() WHERE LBSN = :LBSN"),
                            P{{"LBSN", lbsn}, {"LBMC", mc.trimmed()}, {"XTGL", shifouxitongguanli}}),
@@ -89,8 +92,8 @@ bool TMyDataModule::SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, q
 
 bool TMyDataModule::SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(const TmyUserSecurityData &usd, const _T3MLRec &_rec)
 {
-    Q_UNUSED(usd);
     return RunOperation([&] {
+        RequireRight(usd, kRightMuLu);
         // the item row is shared with the stock writers: take it the way they do
         stockops::lockCatalogueItems(*this, {_rec.MLSN});
         // texts go in as the window passes them (it trims them)
@@ -130,10 +133,10 @@ bool TMyDataModule::SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(const TmyUserSecurityDa
 
 bool TMyDataModule::SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, qint64 mlsn)
 {
-    Q_UNUSED(usd);
     qint64 rows = 0;
     // the guard is part of the DELETE itself, so a document written meanwhile keeps the item
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightMuLu);
         stockops::lockCatalogueItems(*this, {mlsn});
         rows = Execute(itemDeleteSql(), P{{"MLSN", mlsn}});
     });
@@ -143,12 +146,12 @@ bool TMyDataModule::SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, 
 bool TMyDataModule::SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityData &usd, qint64 mlsn,
                                                           int dancishuliang, const QString &tiaoxingma)
 {
-    Q_UNUSED(usd);
     // a barcode of blanks only would be stored empty: measured after trimming
     const QString code = tiaoxingma.trimmed();
     if (code.size() < 2 || dancishuliang < 1)
         return false;
     return RunOperation([&] {
+        RequireRight(usd, kRightMuLu);
         const P p{{"MLSN", mlsn}, {"TIAOXINGMA", code}, {"SHULIANG", dancishuliang}};
         const fb::DataSet ds = Query(QStringLiteral("SELECT COUNT(*) FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
         qint64 rows = 0;
@@ -168,9 +171,9 @@ bool TMyDataModule::SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityDa
 
 bool TMyDataModule::SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, qint64 mlsn)
 {
-    Q_UNUSED(usd);
     // an item without a barcode has nothing to delete: that is reported, not passed as done
     return RunOperation([&] {
+        RequireRight(usd, kRightMuLu);
         ExpectAtLeastOneRow(
             APPExeDelUpdSQLWithouParam(QStringLiteral("DELETE FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}}));
     });
@@ -185,6 +188,7 @@ bool TMyDataModule::SanDaMulu_PinMuCunPan(const TmyUserSecurityData &usd, const 
             throw OperationError(m_lastErrorText.isEmpty() ? QStringLiteral("操作失败!") : m_lastErrorText);
     };
     return RunOperation([&] {
+        RequireRight(usd, kRightMuLu);
         stockops::lockCatalogueItems(*this, {_rec.MLSN});
         const fb::DataSet now = Query(QStringLiteral("SELECT R_LASTMODIFYTIME, COALESCE(SHIFOUXITONGGUANLI, FALSE), MC "
                                                      "FROM G_3MMX WHERE MLSN = :MLSN"),
@@ -257,6 +261,7 @@ bool TMyDataModule::SanDaMulu_TeJiaZengJia(const TmyUserSecurityData &usd, qint6
     if (!kaishishijian.isValid() || !jiezhishijian.isValid() || kaishishijian > jiezhishijian || tejia.sign() <= 0)
         return false;
     return RunOperation([&] {
+        RequireRight(usd, kRightTeJia);
         archiveSpecialPrices(*this, QStringLiteral("MLSN = :MLSN"), P{{"MLSN", mlsn}}, usd.UserSN);
         Execute(QStringLiteral("DELETE FROM G_3MMX_A4B1 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_3MMX_A4B1 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, "
@@ -279,6 +284,7 @@ bool TMyDataModule::SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint6
 {
     return RunOperation([&] {
         if (MINGXIJILUSN > 0) {
+            RequireRight(usd, kRightTeJia);
             const P p{{"ID", MINGXIJILUSN}};
             archiveSpecialPrices(*this, QStringLiteral("MINGXIJILUSN = :ID"), p, usd.UserSN);
             ExpectRows(Execute(QStringLiteral("DELETE FROM G_3MMX_A4B1 WHERE MINGXIJILUSN = :ID"), p), 1);

@@ -186,6 +186,8 @@ qint64 bookGain(TMyDataModule &dm, const TmyUserSecurityData &usd, const _KuCunP
     r.CHANPINPIHAO = h.CHANPINPIHAO.trimmed();
     r.SHENGCHANRIQI = h.SHENGCHANRIQI;
     r.YOUXIAORIQI = h.YOUXIAORIQI;
+    // the gain is the stock taking's own booking: its right covers the receipt
+    const TMyDataModule::RightsLent lent(dm, {10310});
     if (!dm.WuPinRuKu_DengJi(usd, rukudanjuhao, PanYingGongHuoShangSN, PanYingRuKuLeiXing, now, {r}))
         throw OperationError(QStringLiteral("实物盘盈，补入库时出现错误\r\n品目名称: %1\r\n%2")
                                  .arg(h.MC.trimmed(), dm.LastErrorText()));
@@ -269,6 +271,8 @@ qint64 KuCunPanDian_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, co
     qint64 danjuhao = -1;
     const bool ok = dm.RunOperation(
         [&] {
+            // its gains and losses are booked under this right alone
+            dm.RequireRight(usd, 10400); // "库存盘点登记"
             danjuhao = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_KC_P1_PANDIANDANJUHAO"));
             // every stock writer takes the items first: from here on no issue or receipt moves
             // these batches until the save ends, so the figures read next are the ones booked on
@@ -346,6 +350,8 @@ bool KuCunPanDian_CheXiaoMingXi(TMyDataModule &dm, const TmyUserSecurityData &us
                 if (batch.rowCount() != 1)
                     throw OperationError(QStringLiteral("盘盈入库的批次已不存在"));
                 const qint64 id = batch.value(0, 0).toLongLong();
+                // undoing the gain's receipt is part of revoking the stock taking (right 10420)
+                const TMyDataModule::RightsLent lent(dm, {10312});
                 if (!dm.WuPinRuKu_JiuZhengRuKuMingXiJiLu(usd, guanlian, id, true, {}, {}, {}, {}, {}, {}, PanYing))
                     throw OperationError(QStringLiteral("盘盈入库的批次已有出库或已变动,不能撤销"));
                 dm.ZhuiSuMa_CheXiaoRuKuDengJi(usd, {id});

@@ -11,6 +11,7 @@ namespace {
 
 // Changing or deleting a log another doctor wrote.
 constexpr int kRightOtherWritersLogs = 10890;
+constexpr int kRightOwnLogsDelete = 10880; // "门诊登记日志-删除本人书写"
 
 const QString kUnsigned = QStringLiteral("(SHENQIANZHESN IS NULL OR SHENQIANZHESN <= 0)");
 
@@ -193,6 +194,13 @@ bool TMyDataModule::MenZhenRiZhi_ShanChu(const TmyUserSecurityData &usd, qint64 
 {
     const fb::Params key{{QStringLiteral("N"), MENZHENJILUSN}};
     return RunOperation([&] {
+        // one's own log needs the right to delete one's own, a colleague's the right over others'
+        const fb::DataSet writer =
+            Query(QStringLiteral("SELECT SHUXIEZHESN FROM G_MR_A1 WHERE MENZHENJILUSN = :N"), key);
+        if (!writer.isEmpty())
+            RequireRight(usd, !writer.isNull(0, 0) && writer.value(0, 0).toLongLong() == usd.UserSN
+                                  ? kRightOwnLogsDelete
+                                  : kRightOtherWritersLogs);
         QString copy = kLogColumns;
         copy.replace(QStringLiteral("R_LASTMODIFYTIME"), QStringLiteral("FUN_NOW()"));
         Execute(QStringLiteral("INSERT INTO G_MR_A1T2 (") + kLogColumns +

@@ -6,6 +6,9 @@
 
 namespace {
 
+constexpr int kRightCaoZuoYuan = 10020; // "操作员及授权管护"
+constexpr int kRightKeShi = 10030;      // "科室信息管护"
+
 // A picture argument is a stream (QIODevice); its bytes from the start, empty for none.
 QByteArray streamBytes(const TValue &v)
 {
@@ -102,7 +105,7 @@ bool TMyDataModule::CaoZuoYuan_TiQuXinXi(qint64 usersn, TmyUserSecurityData &usd
 }
 
 qint64 TMyDataModule::CaoZuoYuan_ZengJia(
-    const TmyUserSecurityData &, const TValue &xm, const TValue &xb, const TValue &mima_miwen,
+    const TmyUserSecurityData &usd, const TValue &xm, const TValue &xb, const TValue &mima_miwen,
     const TValue &bumenbianhao, const TValue &dianhua, const TValue &shenfenzheng, const TValue &shifoujinyong,
     const TValue &hushijiaose, const TValue &yishengjiaose, const TValue &caozuoyuanjiaose,
     const TValue &yaofangjiaose, const TValue &shoufeijiaose, const TValue &jianchajiaose,
@@ -124,6 +127,7 @@ qint64 TMyDataModule::CaoZuoYuan_ZengJia(
         params.insert(name, operatorValue(kOperatorColumns[i], *args[i]));
     }
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightCaoZuoYuan);
         usersn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE01_A1_USERSN"));
         params.insert(QStringLiteral("USERSN"), usersn);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE01_A1 (%1, R_GUID, R_LASTMODIFYTIME) "
@@ -136,7 +140,7 @@ qint64 TMyDataModule::CaoZuoYuan_ZengJia(
 }
 
 bool TMyDataModule::CaoZuoYuan_XiuGai(
-    const TmyUserSecurityData &, qint64 usersn, const TValue &xm, const TValue &xb, const TValue &mima_miwen,
+    const TmyUserSecurityData &usd, qint64 usersn, const TValue &xm, const TValue &xb, const TValue &mima_miwen,
     const TValue &bumenbianhao, const TValue &dianhua, const TValue &shenfenzheng, const TValue &shifoujinyong,
     const TValue &hushijiaose, const TValue &yishengjiaose, const TValue &caozuoyuanjiaose,
     const TValue &yaofangjiaose, const TValue &shoufeijiaose, const TValue &jianchajiaose,
@@ -150,23 +154,30 @@ bool TMyDataModule::CaoZuoYuan_XiuGai(
                             &zhenduanshi, &guahaofeisn, &guahaodanqianzhui, &qianmingtupian};
     QString set = QStringLiteral("R_LASTMODIFYTIME = FUN_NOW()");
     fb::Params params{{"USERSN", usersn}};
+    bool onlyPassword = true;
     for (size_t i = 0; i < std::size(kOperatorColumns); ++i) {
         if (args[i]->isEmpty())
             continue;
         const QString name = QString::fromLatin1(kOperatorColumns[i].name);
         set += QStringLiteral(", %1 = :%1").arg(name);
         params.insert(name, operatorValue(kOperatorColumns[i], *args[i]));
+        onlyPassword = onlyPassword && args[i] == &mima_miwen;
     }
+    // everyone may change his own password; anything else about an operator needs the right
+    const bool ownPassword = onlyPassword && usersn == usd.UserSN;
     return RunOperation([&] {
+        if (!ownPassword)
+            RequireRight(usd, kRightCaoZuoYuan);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE01_A1 SET %1 WHERE USERSN = :USERSN").arg(set), params), 1);
     });
 }
 
-qint64 TMyDataModule::KeShiBuMen_ZengJia(const TmyUserSecurityData &, const QString &mc, const QString &fenlei,
+qint64 TMyDataModule::KeShiBuMen_ZengJia(const TmyUserSecurityData &usd, const QString &mc, const QString &fenlei,
                                          bool shifoujinyong, const QString &guahaodanqianzhui)
 {
     qint64 deptsn = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightKeShi);
         deptsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE02_A1_DEPTSN"));
         ExpectRows(Execute(QStringLiteral(
                                "INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, DEPTKIND, ISLOCKED, GUAHAODANQIANZHUI, "
@@ -182,7 +193,7 @@ qint64 TMyDataModule::KeShiBuMen_ZengJia(const TmyUserSecurityData &, const QStr
     return ok ? deptsn : -1;
 }
 
-bool TMyDataModule::KeShiBuMen_XiuGai(const TmyUserSecurityData &, qint64 deptsn, const TValue &mc,
+bool TMyDataModule::KeShiBuMen_XiuGai(const TmyUserSecurityData &usd, qint64 deptsn, const TValue &mc,
                                       const TValue &fenlei, const TValue &shifoujinyong,
                                       const TValue &guahaodanqianzhui)
 {
@@ -206,6 +217,7 @@ bool TMyDataModule::KeShiBuMen_XiuGai(const TmyUserSecurityData &, qint64 deptsn
     }
     // a department that does not exist is a failure, not a silent success
     return RunOperation([&] {
+        RequireRight(usd, kRightKeShi);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE02_A1 SET %1 WHERE DEPTSN = :DEPTSN").arg(set), params), 1);
     });
 }

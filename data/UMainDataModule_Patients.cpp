@@ -5,6 +5,25 @@
 namespace {
 using P = fb::Params;
 
+constexpr int kRightGuiZe = 10060;               // "业务规则及参数配置" (membership types)
+constexpr int kRightFengCun = 11000;             // "封存病人档案"
+constexpr int kRightFuJianShanChuBenRen = 10950; // "附件资料-删除本人采集"
+constexpr int kRightFuJianShanChuTaRen = 10960;  // "附件资料-删除他人采集"
+constexpr int kRightJianCeShanChuBenRen = 10980; // "健康检测数据-删除本人录入"
+constexpr int kRightJianCeShanChuTaRen = 10990;  // "健康检测数据-删除他人录入"
+
+// Deleting a row one recorded oneself needs `ownRight`, anyone else's `othersRight`; the owner
+// is read in the deleting transaction. A row that is gone is left to the DELETE to report.
+void requireOwnOrOthersRight(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &ownerSql, qint64 key,
+                             int ownRight, int othersRight)
+{
+    const fb::DataSet ds = dm.Query(ownerSql, P{{"SN", key}});
+    if (ds.isEmpty())
+        return;
+    const bool own = !ds.isNull(0, 0) && ds.value(0, 0).toLongLong() == usd.UserSN;
+    dm.RequireRight(usd, own ? ownRight : othersRight);
+}
+
 // Patient fields that are written when given, in column order; the widths a text is cut to
 // before trimming, for a new patient and for a change (0 = not cut).
 enum class Kind { Text, Timestamp, Number };
@@ -163,6 +182,7 @@ TPatientData TMyDataModule::RenYuan_DuQuDangAn(qint64 aac001, const TmyUserSecur
 bool TMyDataModule::RenYuan_FengCunHuoJieFengCunDangAn(qint64 aac001, bool bIfLock, const TmyUserSecurityData &pusd)
 {
     return RunOperation([&] {
+        RequireRight(pusd, kRightFengCun);
         const qint64 rows =
             bIfLock ? APPExeDelUpdSQLWithouParam(
                           QStringLiteral("UPDATE G_JCXXB SET ISLOCKED = TRUE, LOCKUSERSN = :USERSN, R_LASTMODIFYTIME = FUN_NOW() "
@@ -302,10 +322,12 @@ bool TMyDataModule::HuiYuan_ShuaXinJiFen(qint64 aac001)
     return ok && member;
 }
 
-bool TMyDataModule::HuiYuanGuiZe_XiuGai(const QString &huiyuanleixinghao, const TValue &shifoushiyong,
-                                        const TValue &xianshimingcheng, const TValue &shoufeibili)
+bool TMyDataModule::HuiYuanGuiZe_XiuGai(const TmyUserSecurityData &usd, const QString &huiyuanleixinghao,
+                                        const TValue &shifoushiyong, const TValue &xianshimingcheng,
+                                        const TValue &shoufeibili)
 {
     return RunOperation([&] {
+        RequireRight(usd, kRightGuiZe);
         QString set = QStringLiteral("R_LASTMODIFYTIME = FUN_NOW()");
         P p{{"LXH", huiyuanleixinghao.trimmed()}};
         if (!shifoushiyong.isEmpty()) {
@@ -378,8 +400,9 @@ bool TMyDataModule::FuJianTuPian_XiuGai(const TmyUserSecurityData &usd, qint64 l
 
 bool TMyDataModule::FuJianTuPian_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn)
 {
-    Q_UNUSED(usd);
     return RunOperation([&] {
+        requireOwnOrOthersRight(*this, usd, QStringLiteral("SELECT USERSN FROM G_FJ_A1 WHERE LIUSHUISN = :SN"),
+                                liushuisn, kRightFuJianShanChuBenRen, kRightFuJianShanChuTaRen);
         ExpectRows(APPExeDelUpdSQLWithouParam(QStringLiteral("DELETE FROM G_FJ_A1 WHERE LIUSHUISN = :LIUSHUISN"),
                                               P{{"LIUSHUISN", liushuisn}}),
                    1);
@@ -410,8 +433,10 @@ bool TMyDataModule::JianKangJianCe_ZengJia(const TmyUserSecurityData &usd, qint6
 
 bool TMyDataModule::JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint64 MINGXIJILUSN)
 {
-    Q_UNUSED(usd);
     return RunOperation([&] {
+        requireOwnOrOthersRight(*this, usd,
+                                QStringLiteral("SELECT CAOZUOYUANSN FROM G_JCXXB_A2 WHERE MINGXIJILUSN = :SN"),
+                                MINGXIJILUSN, kRightJianCeShanChuBenRen, kRightJianCeShanChuTaRen);
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_JCXXB_A2 WHERE MINGXIJILUSN = :ID"), P{{"ID", MINGXIJILUSN}}),
                    1);
     });

@@ -9,9 +9,11 @@ constexpr int KeyShowPreview = 30;
 constexpr int KeyShowPrinterChooser = 31;
 constexpr int KeyDefaultStockMode = 32;
 constexpr int Key3DNavigation = 33;
+constexpr int kRightGuiZe = 10060; // "业务规则及参数配置"
 } // namespace
 
-void TMyDataModule::DuXieGuiZeCanShuPeiZhi(bool bRead, TmyUserSecurityData::_TXiTongGuiZeCanShuRecord &_rec)
+void TMyDataModule::DuXieGuiZeCanShuPeiZhi(const TmyUserSecurityData &usd, bool bRead,
+                                           TmyUserSecurityData::_TXiTongGuiZeCanShuRecord &_rec)
 {
     TIniCfgDataModule *ini = IniCfgDataModule;
     if (bRead) {
@@ -60,6 +62,8 @@ void TMyDataModule::DuXieGuiZeCanShuPeiZhi(bool bRead, TmyUserSecurityData::_TXi
     QString error;
     const bool ok = RunOperation(
         [&] {
+            // the rules hold the rights switch itself: nobody without the right turns it off
+            RequireRight(usd, kRightGuiZe);
             ExpectRows(
                 Execute(QStringLiteral(
                             "UPDATE G_AC01 SET R_LASTMODIFYTIME = FUN_NOW(), QIYONGQUANXIANKONGZHI = :QY, "

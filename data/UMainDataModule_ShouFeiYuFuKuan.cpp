@@ -61,9 +61,11 @@ void YuFuKuan_ChongSuanKouKuan(TMyDataModule &dm, qint64 bingrensn)
 
 } // namespace shoufeiops
 
-bool TMyDataModule::YuFuKuanZhangHu_KaiHu(qint64 bingrensn, qint64 usersn)
+bool TMyDataModule::YuFuKuanZhangHu_KaiHu(const TmyUserSecurityData &usd, qint64 bingrensn)
 {
+    const qint64 usersn = usd.UserSN;
     return RunOperation([&] {
+        RequireRight(usd, kRightYuFuFei);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A1 (BINGRENSN, R_GUID, R_LASTMODIFYTIME, XJ_K1, XJ_K2, "
                                           "CHUANGJIANSHIJIAN, ISLOCKED, USERSN) VALUES (:BINGRENSN, FUN_GENUUID_D(), "
                                           "FUN_NOW(), 0, 0, FUN_NOW(), FALSE, :USERSN)"),
@@ -72,9 +74,10 @@ bool TMyDataModule::YuFuKuanZhangHu_KaiHu(qint64 bingrensn, qint64 usersn)
     });
 }
 
-bool TMyDataModule::YuFuKuanZhangHu_SuoDingHuoJieSuo(qint64 bingrensn, bool bSuoDing)
+bool TMyDataModule::YuFuKuanZhangHu_SuoDingHuoJieSuo(const TmyUserSecurityData &usd, qint64 bingrensn, bool bSuoDing)
 {
     return RunOperationRetryingConflicts(*this, [&] {
+        RequireRight(usd, kRightYuFuFei);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW(), ISLOCKED = :ISLOCKED "
                                           "WHERE BINGRENSN = :BINGRENSN"),
                            {{"ISLOCKED", bSuoDing}, {"BINGRENSN", bingrensn}}),
@@ -82,14 +85,17 @@ bool TMyDataModule::YuFuKuanZhangHu_SuoDingHuoJieSuo(qint64 bingrensn, bool bSuo
     });
 }
 
-bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, const Decimal &je,
-                                                     const QString &jiaofeifangshi, const QString &bz)
+bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(const TmyUserSecurityData &usd, qint64 bingrensn,
+                                                     const Decimal &je, const QString &jiaofeifangshi,
+                                                     const QString &bz)
 {
+    const qint64 usersn = usd.UserSN;
     // a refund is a negative deposit; an amount that is nothing in cents is no deposit at all
     const std::optional<Decimal> amount = nonZeroCents(je);
     if (!amount)
         return false;
     return RunOperationRetryingConflicts(*this, [&] {
+        RequireRight(usd, kRightYuFuFei);
         // a deposit without an account would be counted in no balance
         TakeUnlockedAccount(*this, bingrensn);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A2 (BINGRENSN, USERSN, JIAOFEISHIJIAN, JINE_K1, "
@@ -106,9 +112,12 @@ bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(qint64 bingrensn, qint64 use
     });
 }
 
-bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(qint64 bingrensn, qint64 usersn, qint64 mingxijiluhao)
+bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(const TmyUserSecurityData &usd, qint64 bingrensn,
+                                                          qint64 mingxijiluhao)
 {
+    const qint64 usersn = usd.UserSN;
     return RunOperationRetryingConflicts(*this, [&] {
+        RequireRight(usd, kRightYuFuFei);
         TakeUnlockedAccount(*this, bingrensn);
         // Only the operator who recorded a deposit voids it, and only once: a second void (or
         // one from another workstation meanwhile) changes nothing and fails.
@@ -182,8 +191,7 @@ bool TMyDataModule::YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(const TmyUserSecurityD
         } else {
             // A void by hand: of a manual deduction only (the others end with their bill), by the
             // operator who made it, on an unlocked account, once.
-            if (!usd.HasRight(kRightYuFuFei))
-                throw OperationError(usd.NoPermitWarning(kRightYuFuFei));
+            RequireRight(usd, kRightYuFuFei);
             TakeUnlockedAccount(*this, bingrensn);
             ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A3 SET ZUOFEIBIAOZHI = TRUE, ZUOFEISHIJIAN = FUN_NOW(), "
                                               "ZUOFEIZHESN = :USERSN1, R_LASTMODIFYTIME = FUN_NOW() "

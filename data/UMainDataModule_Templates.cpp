@@ -3,6 +3,8 @@
 
 namespace {
 
+constexpr int kRightMuBan = 10040; // "打印样式模板管护"
+
 QVariant textOrNull(const QString &s)
 {
     return s.isEmpty() ? QVariant() : QVariant(s);
@@ -16,9 +18,9 @@ qint64 TMyDataModule::DaYinMuBan_ZengJia(const TmyUserSecurityData &usd, const Q
                                          const QString &fenlei, const QString &dayinji, const QByteArray &neirong,
                                          bool shifoushouxuan, bool shifouneizhi)
 {
-    Q_UNUSED(usd);
     qint64 id = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightMuBan);
         id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral(
                                "INSERT INTO G_AC02 (LIUSHUISN, MUBANFENLEI, MUBANMINGCHENG, MUBANNEIRONG, SHIFOUNEIZHI, "
@@ -44,9 +46,9 @@ bool TMyDataModule::DaYinMuBan_XiuGai(const TmyUserSecurityData &usd, qint64 liu
                                       const QString &fenlei, const QString &dayinji, bool shifoushouxuan,
                                       bool shifouneizhi, bool islocked)
 {
-    Q_UNUSED(usd);
     Q_UNUSED(fenlei); // the category never changes here; the row's own one is cleared below
     return RunOperation([&] {
+        RequireRight(usd, kRightMuBan);
         ExpectRows(Execute(QStringLiteral(
                                "UPDATE G_AC02 SET MUBANMINGCHENG = :MINGCHENG, SHIFOUNEIZHI = :NEIZHI, "
                                "SHIFOUSHOUXUAN = :SHOUXUAN, ZHIDINGDAYINJI = :DAYINJI, ISLOCKED = :LOCKED, "
@@ -70,8 +72,8 @@ bool TMyDataModule::DaYinMuBan_XiuGai(const TmyUserSecurityData &usd, qint64 liu
 
 bool TMyDataModule::DaYinMuBan_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn, bool shanchuneizhi)
 {
-    Q_UNUSED(usd);
     return RunOperation([&] {
+        RequireRight(usd, kRightMuBan);
         const QString sql = shanchuneizhi
             ? QStringLiteral("DELETE FROM G_AC02 WHERE LIUSHUISN = :ID AND KAIFABAO = 1")
             : QStringLiteral("DELETE FROM G_AC02 WHERE LIUSHUISN = :ID AND KAIFABAO = 1 AND NOT SHIFOUNEIZHI");

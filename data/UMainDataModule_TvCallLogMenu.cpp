@@ -8,6 +8,8 @@
 namespace {
 using P = fb::Params;
 
+constexpr int kRightZhanShiPing = 10070; // "安卓智能电视机顶盒展示屏内容管护"
+
 const QString kNoSettingsRow = QStringLiteral("没有找到展示屏设置记录");
 
 QString withoutTrailingSpace(const QString &s)
@@ -23,9 +25,9 @@ QString withoutTrailingSpace(const QString &s)
 
 void TMyDataModule::TVAPP_PADAPP_BiaoZhiGengXin(const TmyUserSecurityData &usd)
 {
-    Q_UNUSED(usd);
     // the settings row has no key the program knows: the update writes the table's one row
     RunOperation([&] {
+        RequireRight(usd, kRightZhanShiPing);
         Execute(QStringLiteral("UPDATE G_AM01 SET AM01A1_ZHANSHIPING = TRUE, AM01A1_SHOUJIDUAN = TRUE, "
                                "R_LASTMODIFYTIME = FUN_NOW()"));
     });
@@ -39,9 +41,9 @@ void TMyDataModule::TVZhanShiPingGuiZe_BaoCun(const TmyUserSecurityData &usd, co
                                               bool jiaohaobiao_touxiang, bool jiaohaobiao_disejiaoti, int wenzi_zihao,
                                               quint32 wenzi_yanse1, quint32 wenzi_yanse2, int zuokongbai, int youkongbai)
 {
-    Q_UNUSED(usd);
     // a database without the settings row writes nothing: that is a failure the window shows
     RunOperation([&] {
+        RequireRight(usd, kRightZhanShiPing);
         ExpectAtLeastOneRow(Execute(QStringLiteral(
                     "UPDATE G_AM01 SET R_LASTMODIFYTIME = FUN_NOW(), AM01A2_1 = 523, AM01A2_2 = 523, "
                     "AM01A3_ZHANSHIPING_FANGSHI = :FANGSHI, AM01A3_ZHANSHIPING_JIAOHAO_1 = :JH1, "
@@ -81,6 +83,7 @@ void TMyDataModule::TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(const TmyUserSe
     const bool clear = !ms || ms->isEmpty();
     const QVariant none;
     RunOperation([&] {
+        RequireRight(usd, kRightZhanShiPing);
         ExpectAtLeastOneRow(
             Execute(QStringLiteral("UPDATE G_AM01 SET AM01A2_3 = :PKG, AM01A2_3_SHA256 = :SHA, AM01A2_3_DAXIAO = :SIZE, "
                                    "AM01A2_3_SHANGCHUANREN = :BY, R_LASTMODIFYTIME = FUN_NOW()"),
@@ -96,9 +99,9 @@ void TMyDataModule::TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(const TmyUserSe
 
 qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiTuPian(const TmyUserSecurityData &usd, const QByteArray &ms)
 {
-    Q_UNUSED(usd);
     qint64 id = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightZhanShiPing);
         id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AM01_A1 (MINGXIJILUSN, ZHANSHIPING_TUPIAN, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:ID, :TUPIAN, FUN_GENUUID_D(), FUN_NOW())"),
@@ -110,9 +113,9 @@ qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiTuPian(const TmyUserSe
 
 bool TMyDataModule::TVZhanShiPingGuiZe_ShanChuZhanShiTuPian(const TmyUserSecurityData &usd, qint64 mingxijilusn)
 {
-    Q_UNUSED(usd);
     qint64 rows = 0;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightZhanShiPing);
         rows = Execute(QStringLiteral("DELETE FROM G_AM01_A1 WHERE MINGXIJILUSN = :ID"), P{{"ID", mingxijilusn}});
     });
     return ok && rows == 1;
@@ -120,9 +123,9 @@ bool TMyDataModule::TVZhanShiPingGuiZe_ShanChuZhanShiTuPian(const TmyUserSecurit
 
 qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiWenZi(const TmyUserSecurityData &usd, const QString &str)
 {
-    Q_UNUSED(usd);
     qint64 id = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightZhanShiPing);
         id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AM01_A2 (MINGXIJILUSN, ZHANSHIPING_WENZI, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:ID, :WENZI, FUN_GENUUID_D(), FUN_NOW())"),
@@ -134,9 +137,9 @@ qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiWenZi(const TmyUserSec
 
 bool TMyDataModule::TVZhanShiPingGuiZe_ShanChuZhanShiWenZi(const TmyUserSecurityData &usd, qint64 mingxijilusn)
 {
-    Q_UNUSED(usd);
     qint64 rows = 0;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, kRightZhanShiPing);
         rows = Execute(QStringLiteral("DELETE FROM G_AM01_A2 WHERE MINGXIJILUSN = :ID"), P{{"ID", mingxijilusn}});
     });
     return ok && rows == 1;

@@ -7,6 +7,10 @@ using namespace stockops;
 
 namespace {
 
+constexpr int kRightRuKu = 10310;    // "入库登记"
+constexpr int kRightJiuCuo = 10312;  // "进货入库单纠错"
+constexpr int kRightTiaoJia = 10630; // "品目售价调整管护"
+
 bool validReceiptLine(const _PinMuRuKuMingXiRec &r)
 {
     // nothing has been issued from a batch being received, and the stock count moves by what
@@ -153,6 +157,7 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
     for (const _PinMuRuKuMingXiRec &r : shujubiao)
         items << r.MLSN;
     return runStockOperation(*this, [&] {
+        RequireRight(usd, kRightRuKu);
         lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
                                "RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, DENGJISHIJIAN) VALUES (:DJH, "
@@ -196,7 +201,9 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
                 line.DJ1 = r.SJ_before;
                 line.DJ2 = r.SJ_now;
                 line.BZXX = QStringLiteral("物品入库同步调价");
-                // its own level: a failed price change is undone alone and the receipt goes on
+                // its own level: a failed price change is undone alone and the receipt goes on;
+                // the new sale price belongs to the receipt, so the receipt's right covers it
+                const RightsLent lent(*this, {kRightTiaoJia});
                 WuPinShouJiaTiaoZheng_DengJi(usd, tjdjh, QStringLiteral("物品入库同步调价"), {line});
             }
         }
@@ -220,6 +227,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
                        xiugaibeizhu};
     if (bDeleted)
         return RunOperation([&] {
+            RequireRight(usd, kRightJiuCuo);
             lockItemOfBatch(*this, mingxijilusn);
             WuPinRuKu_JiuZheng_ShanChuMingXi(*this, c);
         });
@@ -246,6 +254,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
     sql += QStringLiteral(" WHERE MINGXIJILUSN = :SN");
 
     return RunOperation([&] {
+        RequireRight(usd, kRightJiuCuo);
         lockItemOfBatch(*this, mingxijilusn);
         WuPinRuKu_JiuZheng_BeiFen(*this, c);
         if (!n_sl.isEmpty())
@@ -268,6 +277,7 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd,
     for (const _PinMuShouJiaTiaoZhengRec &r : shujubiao)
         items << r.MLSN;
     return RunOperation([&] {
+        RequireRight(usd, kRightTiaoJia);
         lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_T1 (TIAOJIADANJUHAO, CAOZUOYUANSN, TIAOJIASHIJIAN, R_GUID, "
                                "R_LASTMODIFYTIME, BEIZHUXINXI) VALUES (:DJH, :CZY, FUN_NOW(), FUN_GENUUID_D(), "

@@ -107,7 +107,7 @@ void THouTaiShuJuChaXunDaoChuFrm::Button_ChaXunClick()
         rows = HouTaiShuJu::ZhiDuChaXun(*m_connection, sql);
     } catch (const fb::Error &e) {
         Label_Result->setText(QStringLiteral("0"));
-        TzqkFunPack::MessageBox_Error(e.message() == HouTaiShuJu::FeiChaXunWenBen()
+        TzqkFunPack::MessageBox_Error(dynamic_cast<const HouTaiShuJu::JuJue *>(&e)
                                           ? e.message()
                                           : HouTaiShuJu::CuoWuWenBen(TMyDataModule::UserErrorText(e)));
         return;

@@ -260,7 +260,7 @@ void THouTaiShuJuGuanHuFrm::liShi(const QString &sql)
 void THouTaiShuJuGuanHuFrm::cuoWu(const std::exception &e)
 {
     const auto *fe = dynamic_cast<const fb::Error *>(&e);
-    if (fe && fe->message() == HouTaiShuJu::FeiChaXunWenBen())
+    if (dynamic_cast<const HouTaiShuJu::JuJue *>(&e))
         TzqkFunPack::MessageBox_Error(fe->message());
     else
         TzqkFunPack::MessageBox_Error(HouTaiShuJu::CuoWuWenBen(fe ? fe->message() : QString::fromUtf8(e.what())));

@@ -438,7 +438,7 @@ bool TXiTongGuiZeCanShuFrm::FormClose()
     TmyUserSecurityData::_TXiTongGuiZeCanShuRecord rec = m_usd.XiTongGuiZeCanShuRec;
     controlsToRecord(rec);
     try {
-        MyDataModule()->DuXieGuiZeCanShuPeiZhi(false, rec);
+        MyDataModule()->DuXieGuiZeCanShuPeiZhi(m_usd, false, rec);
     } catch (const std::exception &e) {
         // the rules in use stay those stored; the person decides whether the edits are kept open
         const int answer = TzqkFunPack::MessageBox_Confirm(
@@ -582,7 +582,7 @@ int TXiTongGuiZeCanShuFrm::currentHuiYuanRow() const
 void TXiTongGuiZeCanShuFrm::changeHuiYuan(const QString &leixinghao, const TValue &shiyong, const TValue &mingcheng,
                                           const TValue &bili)
 {
-    if (!MyDataModule()->HuiYuanGuiZe_XiuGai(leixinghao, shiyong, mingcheng, bili))
+    if (!MyDataModule()->HuiYuanGuiZe_XiuGai(m_usd, leixinghao, shiyong, mingcheng, bili))
         TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
     OpenHuiYuanLeiXing();
     LocateHuiYuanLeiXing(leixinghao);

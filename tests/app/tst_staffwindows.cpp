@@ -10,6 +10,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,7 +83,7 @@ private slots:
         usd = TmyUserSecurityData();
         QVERIFY(dm->CaoZuoYuan_TiQuXinXi(1, usd));
         // the rules of a new database: rights control off, so the administrator may do everything
-        dm->DuXieGuiZeCanShuPeiZhi(true, usd.XiTongGuiZeCanShuRec);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, usd.XiTongGuiZeCanShuRec);
     }
     void cleanup()
     {
@@ -270,7 +271,7 @@ private slots:
         if (!signedInIsAdmin) {
             usd = TmyUserSecurityData();
             QVERIFY(dm->CaoZuoYuan_TiQuXinXi(second, usd));
-            dm->DuXieGuiZeCanShuPeiZhi(true, usd.XiTongGuiZeCanShuRec);
+            dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, usd.XiTongGuiZeCanShuRec);
         }
         const qint64 target = listOfAdmin ? 1 : second;
         const bool before = granted(target, right);

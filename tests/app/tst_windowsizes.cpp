@@ -19,6 +19,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "widgets/UChaXunChuangKouJiLei.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -174,7 +175,7 @@ const QHash<QString, const char *> kKnownMisfits = {
 class TestWindowSizes : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TStyleDataModule> style;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
 
     // A few rows in the lists windows open on: patients, catalogue items in stock, today's
     // tickets and a charged bill, with names as long as real ones.
@@ -218,7 +219,7 @@ private slots:
     {
         openApp();
         style = std::make_unique<TStyleDataModule>(); // the green skin, large font, as at start
-        usd = TmyUserSecurityData();
+        usd = testsupport::withEveryRight();
         QVERIFY(dm->CaoZuoYuan_TiQuXinXi(1, usd));
     }
     void cleanup()

@@ -10,6 +10,7 @@
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -158,10 +159,10 @@ private slots:
     {
         const qint64 u = UserSecurityData().UserSN;
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (11, '张三', '男')");
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, u));
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, u, D("200.00"), QStringLiteral("微信"), {}));
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, u, D("70.00"), QStringLiteral("现金"), {}));
-        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, u, intOf(*dm, "SELECT MAX(MINGXIJILUHAO) FROM G_AE22_A2")));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(u), 11));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(u), 11, D("200.00"), QStringLiteral("微信"), {}));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(u), 11, D("70.00"), QStringLiteral("现金"), {}));
+        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(testsupport::signedIn(u), 11, intOf(*dm, "SELECT MAX(MINGXIJILUHAO) FROM G_AE22_A2")));
         auto prepaid = [&](qint64 djh, const char *amount) {
             const qint64 k = dm->YuFuKuanZhangHu_KouYuFuFei(11, u, D(amount), QStringLiteral("前台收费抵扣"), {}, false);
             QVERIFY(k > 0);

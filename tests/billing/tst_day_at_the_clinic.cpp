@@ -12,6 +12,7 @@
 #include "printing/report/ReportOutput.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QDir>
 #include <QProcess>
@@ -140,8 +141,8 @@ private slots:
                  qPrintable(dm->LastErrorText()));
 
         // the patient has paid into the prepayment account
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(patient, 1));
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(patient, 1, Decimal::of("100"), QStringLiteral("现金"), QString()));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), patient));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), patient, Decimal::of("100"), QStringLiteral("现金"), QString()));
 
         // the cashier charges the order from the order list, from the prepayment account
         const TPatientData pd = dm->RenYuan_DuQuDangAn(patient, cashier);

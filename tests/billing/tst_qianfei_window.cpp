@@ -10,6 +10,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "widgets/URiQiFanWei.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -106,8 +107,8 @@ private slots:
         QCOMPARE(p.Label_ZongJi->text(), QStringLiteral("共 2 张单据合计欠费    55.00 元"));
 
         // from the prepayment account: too little balance fails and leaves the account alone
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("10.00"), QStringLiteral("现金"), {}));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("10.00"), QStringLiteral("现金"), {}));
         select(w, 6001);
         boxes.queueInput(TzqkFunPack::mrOk, TValue(D("25.00")));
         boxes.queueInput(TzqkFunPack::mrOk, TValue(5)); // 预付费抵扣
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(balanceOf(*dm, 11), D("10.00"));
         QCOMPARE(intOf(*dm, "SELECT COUNT(*) FROM G_AE22_A3"), 0);
         // enough balance: the rest is paid from the account and the bill leaves the list
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("90.00"), QStringLiteral("现金"), {}));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("90.00"), QStringLiteral("现金"), {}));
         boxes.queueInput(TzqkFunPack::mrOk, TValue(D("25.00")));
         boxes.queueInput(TzqkFunPack::mrOk, TValue(5));
         w.Button_HuiKuan->click();

@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -177,8 +178,8 @@ private slots:
     void colleaguesEntriesAreNotTheirsToVoid()
     {
         TMessageBoxRecorder boxes;
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, Decimal::of("20"), QStringLiteral("现金"), {}));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, Decimal::of("20"), QStringLiteral("现金"), {}));
         QVERIFY(dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, Decimal::of("5"), QStringLiteral("手工扣款"), {}, true) > 0);
         TmyUserSecurityData colleague = UserSecurityData();
         colleague.UserSN = 2;
@@ -197,8 +198,8 @@ private slots:
     void lockAndSearch()
     {
         TMessageBoxRecorder boxes;
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(12, 1));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 12));
         TGeRenYuFuFeiGuanLiFrm w(nullptr, UserSecurityData());
         QCOMPARE(w.ZhangHuBiao.model->rowCount(), 2);
         // the search is a bound pattern: % and _ are plain characters

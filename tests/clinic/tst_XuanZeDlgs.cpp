@@ -9,6 +9,7 @@
 #include "core/UGlobalDefine.h"
 #include "data/fb/DataSetModel.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,8 +104,7 @@ private slots:
         QCOMPARE(admin.rowCount(), 1);
         adminSn = admin.value(0, 0).toLongLong();
         adminDept = admin.value(0, 1).toLongLong();
-        TmyUserSecurityData usd;
-        usd.UserSN = adminSn;
+        const TmyUserSecurityData usd = testsupport::signedIn(adminSn);
         closedDept = dm->KeShiBuMen_ZengJia(usd, QStringLiteral("停用科"), QStringLiteral("医技"), true, QString());
         QVERIFY(closedDept > 0);
         closedUser = adminSn + 100;

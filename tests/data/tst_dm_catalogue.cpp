@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QtTest>
 
@@ -10,7 +11,7 @@ class TestDmCatalogue : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
 
     QVariant one(const QString &sql, const fb::Params &p = {})
     {

@@ -5,6 +5,7 @@
 #include "data/UMainDataModule_ShouFeiCunPan.h"
 
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 using namespace chargingtest;
 
@@ -59,8 +60,8 @@ private slots:
         addBatch(*dm, 201, 20, 2);
         addItem(*dm, 90, QStringLiteral("诊疗"));
         addOrder(*dm, 500, 11);
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("30.00"), QStringLiteral("现金"), QString()));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("30.00"), QStringLiteral("现金"), QString()));
     }
     void cleanup()
     {

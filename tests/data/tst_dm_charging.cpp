@@ -3,6 +3,7 @@
 #include "tst_dm_charging_support.h"
 
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,9 @@ class TestDmCharging : public QObject {
 
     void openAccount(qint64 patient, const Decimal &deposit)
     {
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(patient, 1));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), patient));
         if (!deposit.isZero())
-            QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(patient, 1, deposit, QStringLiteral("现金"), QString()));
+            QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), patient, deposit, QStringLiteral("现金"), QString()));
     }
 
 private slots:
@@ -674,7 +675,7 @@ private slots:
         QFETCH(QList<qint64>, results);
         QFETCH(QString, k1);
         QFETCH(QString, k2);
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
         QList<qint64> deposits, deductions;
         for (int i = 0; i < steps.size(); ++i) {
             const QString s = steps[i];
@@ -682,7 +683,7 @@ private slots:
             qint64 got = 0;
             switch (s[0].toLatin1()) {
             case '+':
-                got = dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, *Decimal::parse(rest), QStringLiteral(" 现金 "),
+                got = dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, *Decimal::parse(rest), QStringLiteral(" 现金 "),
                                                           QStringLiteral(" 备注 "));
                 if (got)
                     deposits << count("SELECT MAX(MINGXIJILUHAO) FROM G_AE22_A2");
@@ -696,7 +697,7 @@ private slots:
                 got = got > 0 ? 1 : got;
                 break;
             case 'v':
-                got = dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 1, deposits[rest.toInt() - 1]);
+                got = dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(testsupport::signedIn(1), 11, deposits[rest.toInt() - 1]);
                 break;
             case 'u':
             case 'd':
@@ -704,7 +705,7 @@ private slots:
                 break;
             case 'L':
             case 'U':
-                got = dm->YuFuKuanZhangHu_SuoDingHuoJieSuo(11, s[0] == 'L');
+                got = dm->YuFuKuanZhangHu_SuoDingHuoJieSuo(testsupport::signedIn(1), 11, s[0] == 'L');
                 break;
             }
             QVERIFY2(got == results[i], qPrintable(QStringLiteral("step %1 gave %2").arg(s).arg(got)));
@@ -716,12 +717,12 @@ private slots:
 
     void prepaymentRowsKeepTheirHistory()
     {
-        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(!dm->YuFuKuanZhangHu_KaiHu(11, 1)); // one account per patient
-        QVERIFY(!dm->YuFuKuanZhangHu_SuoDingHuoJieSuo(12, true)); // no account
+        QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(!dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11)); // one account per patient
+        QVERIFY(!dm->YuFuKuanZhangHu_SuoDingHuoJieSuo(testsupport::signedIn(1), 12, true)); // no account
         QCOMPARE(dm->YuFuKuanZhangHu_KouYuFuFei(12, 1, D("1"), QStringLiteral("手工扣款"), {}, true), qint64(-1));
 
-        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("50"), QStringLiteral(" 现金 "), QStringLiteral(" 预存 ")));
+        QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("50"), QStringLiteral(" 现金 "), QStringLiteral(" 预存 ")));
         const qint64 deposit = count("SELECT MINGXIJILUHAO FROM G_AE22_A2");
         fb::DataSet row = dm->Query("SELECT * FROM G_AE22_A2");
         QCOMPARE(row.value(0, "JIAOFEIFANGSHI").toString(), QStringLiteral("现金"));
@@ -729,13 +730,13 @@ private slots:
         QCOMPARE(row.value(0, "ZUOFEIZHESN").toLongLong(), -1);
 
         // only the operator who recorded a deposit voids it, once; it keeps its voider
-        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 8, deposit));
-        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(12, 1, deposit)); // not that patient's
-        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 1, deposit));
-        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(11, 1, deposit));
+        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(testsupport::signedIn(8), 11, deposit));
+        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(testsupport::signedIn(1), 12, deposit)); // not that patient's
+        QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(testsupport::signedIn(1), 11, deposit));
+        QVERIFY(!dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(testsupport::signedIn(1), 11, deposit));
         QCOMPARE(count("SELECT ZUOFEIZHESN FROM G_AE22_A2"), 1);
         // a deposit needs an account
-        QVERIFY(!dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(12, 1, D("5"), QStringLiteral("现金"), QString()));
+        QVERIFY(!dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 12, D("5"), QStringLiteral("现金"), QString()));
         QCOMPARE(count("SELECT COUNT(*) FROM G_AE22_A2 WHERE BINGRENSN = 12"), 0);
 
         // a manual deduction is voided by hand only by its maker and with the right; a deduction

@@ -5,6 +5,7 @@
 #include "data/UMainDataModule_ShouFeiCunPan.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <atomic>
 #include <thread>
@@ -93,8 +94,8 @@ private slots:
     // account row's lock makes B wait and test again.
     void deductionWaitsForAnOpenDeduction()
     {
-        QVERIFY(a->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(a->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("100.00"), QStringLiteral("现金"), {}));
+        QVERIFY(a->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(a->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("100.00"), QStringLiteral("现金"), {}));
 
         a->FDConnection_MainFireBird().startTransaction(); // A's charging flow
         QVERIFY(a->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("60.00"), QStringLiteral("前台收费抵扣"), {}, false) > 0);
@@ -113,8 +114,8 @@ private slots:
 
     void deductionsAtOnceNeverOverdraw()
     {
-        QVERIFY(a->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(a->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("100.00"), QStringLiteral("现金"), {}));
+        QVERIFY(a->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(a->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("100.00"), QStringLiteral("现金"), {}));
         QList<qint64> ra, rb;
         auto deduct = [](TMyDataModule &dm, QList<qint64> &results) {
             for (int i = 0; i < 10; ++i)
@@ -141,8 +142,8 @@ private slots:
     {
         QFETCH(QString, method);
         QVERIFY(a->ShouFeiDan_XieShouFeiDan(billHeader(6001, 11, D("50.00"), D("20.00")), {}, -1, -1, -1));
-        QVERIFY(a->YuFuKuanZhangHu_KaiHu(11, 1));
-        QVERIFY(a->YuFuKuanZhangHu_YuFuFeiJiaoKuan(11, 1, D("100.00"), QStringLiteral("现金"), {}));
+        QVERIFY(a->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
+        QVERIFY(a->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("100.00"), QStringLiteral("现金"), {}));
         bool okA = false, okB = false;
         together([&] { okA = a->ShouFeiDan_GeRenQianFeiHuiKuan(usd, 11, 6001, D("30.00"), D("30.00"), method); },
                  [&] { okB = b->ShouFeiDan_GeRenQianFeiHuiKuan(usd, 11, 6001, D("30.00"), D("30.00"), method); });

@@ -3,6 +3,7 @@
 #include "core/UGlobalDefine.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QtTest>
 
@@ -100,7 +101,7 @@ private slots:
         TMyDataModule dm;
         dm.Connect(db.params());
         dm.Execute("DELETE FROM G_AC02");
-        TmyUserSecurityData usd;
+        TmyUserSecurityData usd = testsupport::withEveryRight();
         usd.UserSN = 1;
         for (int i = 0; i < 2; ++i)
             QVERIFY(dm.DaYinMuBan_ZengJia(usd, QStringLiteral("样式%1").arg(i), QStringLiteral("挂号单"),

@@ -12,6 +12,7 @@ TmyUserSecurityData user(qint64 sn, qint64 dept)
     u.UserSN = sn;
     u.UserDeptSN = dept;
     u.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN = 1; // a signature is removable on its day
+    u.AppendRightItem(10880, {10880, QStringLiteral("门诊登记日志-删除本人书写"), true}); // one's own logs
     return u;
 }
 
@@ -211,7 +212,13 @@ private slots:
     {
         QVERIFY(dm->MenZhenRiZhi_ZengJiaHuoFuGai(doctor, logRec(100)));
         const QString guid = dm->Query("SELECT R_GUID FROM G_MR_A1").value(0, 0).toString();
-        QVERIFY(dm->MenZhenRiZhi_ShanChu(colleague, 100, "  重复录入 "));
+        // a colleague's log needs the right over other writers' logs
+        QVERIFY(!dm->MenZhenRiZhi_ShanChu(colleague, 100, "  重复录入 "));
+        QCOMPARE(dm->LastErrorText(), colleague.NoPermitWarning(10890));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_MR_A1"), 1);
+        TmyUserSecurityData allowed = colleague;
+        allowed.AppendRightItem(10890, {10890, QStringLiteral("门诊登记日志-删除他人书写"), true});
+        QVERIFY(dm->MenZhenRiZhi_ShanChu(allowed, 100, "  重复录入 "));
         QCOMPARE(count("SELECT COUNT(*) FROM G_MR_A1"), 0);
         const fb::DataSet r = dm->Query("SELECT CHEXIAOSHIJIAN, CHEXIAOZHESN, CHEXIAOBEIZHUXINXI, R_GUID, ZHUSHU, ICDBIANMA"
                                         " FROM G_MR_A1T2 WHERE MENZHENJILUSN = 100");
@@ -222,7 +229,7 @@ private slots:
         QCOMPARE(r.value(0, "R_GUID").toString(), guid);
         QCOMPARE(r.value(0, "ZHUSHU").toString(), QStringLiteral("头痛三天"));
         QCOMPARE(r.value(0, "ICDBIANMA").toString(), QStringLiteral("G44.2"));
-        QVERIFY(!dm->MenZhenRiZhi_ShanChu(colleague, 100, "again"));
+        QVERIFY(!dm->MenZhenRiZhi_ShanChu(allowed, 100, "again"));
     }
 
     void deletingASignedLogLeavesNoArchive()

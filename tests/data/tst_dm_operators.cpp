@@ -3,6 +3,7 @@
 #include "data/UMainDataModule.h"
 #include "tests/support/StoredPassword.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -14,7 +15,7 @@ class TestDmOperators : public QObject {
     std::unique_ptr<TMyDataModule> dm;
     std::unique_ptr<QTemporaryDir> settingsDir;
     std::unique_ptr<TIniCfgDataModule> ini;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
 
     qint64 addOperator(const QString &name, const QString &prefix = QString(), QObject *picture = nullptr)
     {
@@ -133,7 +134,7 @@ private slots:
         QFETCH(QString, right);
         dm->Execute("UPDATE G_AC01 SET DAYIN_DANWEI_KUOHAO = :K", {{"K", stored}});
         TmyUserSecurityData::_TXiTongGuiZeCanShuRecord rec;
-        dm->DuXieGuiZeCanShuPeiZhi(true, rec);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, rec);
         QCOMPARE(rec.GLO_DAYIN_DANWEI_KUOHAO_ZUO, left);
         QCOMPARE(rec.GLO_DAYIN_DANWEI_KUOHAO_YOU, right);
     }
@@ -142,7 +143,7 @@ private slots:
     {
         const QString name = dm->DBExecProc_LookupSingleton("SELECT JIGOUMINGCHENG FROM G_AC01", "VARCHAR").asString();
         TmyUserSecurityData::_TXiTongGuiZeCanShuRecord rec;
-        dm->DuXieGuiZeCanShuPeiZhi(true, rec);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, rec);
         rec.GLO_QIYONGQUANXIANKONGZHI = true;
         rec.GLO_JIGOUDIZHI = QStringLiteral("长沙市岳麓区");
         rec.GLO_TS_CHEXIAOSHOUFEIDAN = 5;
@@ -151,10 +152,10 @@ private slots:
         rec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = true;
         rec.LOCAL_ZHUJIEMIAN3DDAOHANG = false;
         rec.LOCAL_ShouFeiDanMoRenChuKuFangShi = QStringLiteral("仅收费不出库");
-        dm->DuXieGuiZeCanShuPeiZhi(false, rec);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), false, rec);
 
         TmyUserSecurityData::_TXiTongGuiZeCanShuRecord back;
-        dm->DuXieGuiZeCanShuPeiZhi(true, back);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, back);
         QVERIFY(back.GLO_QIYONGQUANXIANKONGZHI);
         QCOMPARE(back.GLO_JIGOUDIZHI, rec.GLO_JIGOUDIZHI);
         QCOMPARE(back.GLO_TS_CHEXIAOSHOUFEIDAN, 5);

@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QtTest>
 
@@ -10,7 +11,7 @@ class TestDmPatients : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
 
     QVariant one(const QString &sql, const fb::Params &p = {})
     {
@@ -229,14 +230,14 @@ private slots:
     {
         QVERIFY(!dm->HuiYuan_XinDengJiHuoDaKai(usd, 999999, QStringLiteral("01"), QString()));
         QVERIFY(!dm->HuiYuan_XiuGaiXinXi(usd, 999999, QStringLiteral("01"), TValue()));
-        QVERIFY(!dm->HuiYuanGuiZe_XiuGai(QStringLiteral("99"), true, TValue(), TValue()));
+        QVERIFY(!dm->HuiYuanGuiZe_XiuGai(testsupport::signedIn(1), QStringLiteral("99"), true, TValue(), TValue()));
         QCOMPARE(count("SELECT COUNT(*) FROM G_JCXXB_A3"), qint64(0));
     }
 
     void membershipTypeRule()
     {
-        QVERIFY(dm->HuiYuanGuiZe_XiuGai(QStringLiteral(" 04 "), true, QStringLiteral(" 钻石会员 "), Decimal::of("85.5")));
-        QVERIFY(dm->HuiYuanGuiZe_XiuGai(QStringLiteral("04"), TValue(), TValue(), TValue()));
+        QVERIFY(dm->HuiYuanGuiZe_XiuGai(testsupport::signedIn(1), QStringLiteral(" 04 "), true, QStringLiteral(" 钻石会员 "), Decimal::of("85.5")));
+        QVERIFY(dm->HuiYuanGuiZe_XiuGai(testsupport::signedIn(1), QStringLiteral("04"), TValue(), TValue(), TValue()));
         const fb::DataSet r = dm->FDConnection_MainFireBird().query(
             "SELECT SHIYONGBIAOZHI, HUIYUANLEIXINGMINGCHENG, SHOUFEIBILI FROM G_JCXXB_A3C1 WHERE HUIYUANLEIXINGHAO = '04'");
         QCOMPARE(r.value(0, 0).toBool(), true);

@@ -658,10 +658,12 @@ private slots:
         QVERIFY(dm->YaoPinYangHu_DengJi(kUsd, 821, {other}));
         QVERIFY(!dm->YaoPinYangHu_DengJi(kUsd, 820, {l1})); // number taken
         QCOMPARE(dm->Query("SELECT MC FROM G_KCYH_A2 WHERE MINGXIJILUHAO = 7101").value(0, 0).toString(), "a");
-        // removal needs right 10390 (rights control is on for a bare operator record)
-        QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(kUsd, 820, 7101));
-        QVERIFY(dm->LastErrorText().contains(kUsd.NoPermitWarning(10390)));
-        TmyUserSecurityData keeper = kUsd;
+        // removal needs right 10390
+        TmyUserSecurityData bare = kUsd;
+        bare.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(bare, 820, 7101));
+        QVERIFY(dm->LastErrorText().contains(bare.NoPermitWarning(10390)));
+        TmyUserSecurityData keeper = bare;
         keeper.AppendRightItem(10390, {10390, QStringLiteral("药品养护查询"), true});
         QVERIFY(!dm->YaoPinYangHu_ShanChuMingXi(keeper, 820, 7201)); // a line of another document
         QVERIFY2(dm->YaoPinYangHu_ShanChuMingXi(keeper, 820, 7101), qPrintable(dm->LastErrorText()));

@@ -9,11 +9,12 @@
 
 namespace stocktest {
 
-// The signed-in operator the stock operations are called with.
+// The signed-in operator the stock operations are called with, holding every right.
 inline TmyUserSecurityData signedInAs(qint64 userSN)
 {
     TmyUserSecurityData usd;
     usd.UserSN = userSN;
+    usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // every right
     return usd;
 }
 

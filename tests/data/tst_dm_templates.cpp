@@ -1,13 +1,14 @@
 // Print-template rows, grid-export layouts, backlog items and personal notes.
 #include "data/UMainDataModule.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QtTest>
 
 namespace {
 TmyUserSecurityData signedInAs(qint64 userSN)
 {
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
     usd.UserSN = userSN;
     return usd;
 }

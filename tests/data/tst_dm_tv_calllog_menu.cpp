@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -11,7 +12,7 @@ class TestDmTvCallLogMenu : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
 
     QVariant one(const QString &sql, const fb::Params &p = {})
     {

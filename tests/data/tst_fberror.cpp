@@ -3,6 +3,7 @@
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -148,7 +149,7 @@ private slots:
             QCOMPARE(fb::classifyError(e), ErrorKind::Damaged);
         }
         // an operation on it fails with the reason a person can act on
-        TmyUserSecurityData usd;
+        TmyUserSecurityData usd = testsupport::withEveryRight();
         const TValue E;
         QVERIFY(!dm.CaoZuoYuan_XiuGai(usd, 1, TValue(QStringLiteral("改名")), E, E, E, E, E, E, E, E, E, E, E, E, E, E,
                                       E, E, E, E, E, E, E));
@@ -186,7 +187,7 @@ private slots:
         rlimit tight = old;
         tight.rlim_cur = rlim_t(QFileInfo(db.path()).size() + 2 * 1024 * 1024);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
-        TmyUserSecurityData usd;
+        TmyUserSecurityData usd = testsupport::withEveryRight();
         const bool ok = dm.RunOperation([&] {
             for (int i = 0; i < 2000; ++i)
                 dm.Execute(QStringLiteral("INSERT INTO T_FILL VALUES (LPAD('', 8000, UUID_TO_CHAR(GEN_UUID())))"));
@@ -206,7 +207,7 @@ private slots:
         auto other = db.connect();
         other->startTransaction();
         other->execute(QStringLiteral("UPDATE G_AE02_A1 SET DEPTNAME = DEPTNAME WHERE DEPTSN = 1"));
-        TmyUserSecurityData usd;
+        TmyUserSecurityData usd = testsupport::withEveryRight();
         QVERIFY(!dm.KeShiBuMen_XiuGai(usd, 1, TValue(QStringLiteral("改名")), TValue(), TValue(), TValue()));
         other->rollback();
         QVERIFY2(dm.LastErrorText().startsWith(QStringLiteral("数据正被其他工作站使用或修改")), qPrintable(dm.LastErrorText()));

@@ -4,6 +4,7 @@
 #include "data/PatientSearch.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -51,7 +52,7 @@ class TestPatientSearch : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
     QHash<QString, qint64> idByName;
 
     fb::Connection &conn() { return dm->FDConnection_MainFireBird(); }

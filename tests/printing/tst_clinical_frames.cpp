@@ -17,6 +17,7 @@
 #include "printing/report/ReportOutput.h"
 #include "tests/support/DatabaseClock.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -70,7 +71,7 @@ class TestClinicalFrames : public QObject {
     std::unique_ptr<TMyDataModule> dm;
     std::unique_ptr<TFRDataModule> fr;
     std::unique_ptr<TMessageBoxRecorder> boxes;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
     QList<report::PreparedReport> printed;
     QList<TfrxReport::Output> outputs;
 

@@ -9,6 +9,7 @@
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -17,7 +18,7 @@ namespace {
 
 // Stores the fixture templates (operator 1).
 const TmyUserSecurityData kAuthor = [] {
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
     usd.UserSN = 1;
     return usd;
 }();

@@ -10,6 +10,7 @@
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,7 +52,7 @@ class TestStockFrames : public QObject {
     std::unique_ptr<TMyDataModule> dm;
     std::unique_ptr<TFRDataModule> fr;
     std::unique_ptr<TMessageBoxRecorder> boxes;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
     QList<report::PreparedReport> printed;
     QList<TfrxReport::Output> outputs;
 

@@ -4,6 +4,7 @@
 #include "data/UMainDataModule.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -14,7 +15,7 @@
 static const QByteArray kDoc = "<report><band type=\"summary\" height=\"5\"/></report>";
 // Stores the fixture templates (operator 1).
 static const TmyUserSecurityData kAuthor = [] {
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
     usd.UserSN = 1;
     return usd;
 }();
@@ -23,7 +24,7 @@ class TestTemplateWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
-    TmyUserSecurityData usd;
+    TmyUserSecurityData usd = testsupport::withEveryRight();
     std::unique_ptr<TMessageBoxRecorder> boxes;
 
     QVariant col(qint64 id, const QString &column) // column: fixed texts of this test

@@ -10,6 +10,7 @@
 #include "stock/UF3MLGuanLiFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,7 +66,7 @@ private slots:
     void init()
     {
         openApp();
-        usd = TmyUserSecurityData();
+        usd = testsupport::withEveryRight();
         usd.UserSN = 1;
         item(1, QStringLiteral("阿莫西林胶囊"), QStringLiteral("AMXLJN"), false);
         item(2, QStringLiteral("Abc维生素"), QStringLiteral("WSS"), false);

@@ -11,6 +11,7 @@
 #include "stock/UWuPinShouJiaTiaoZhengFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -55,7 +56,7 @@ private slots:
     {
         openApp();
         fr = std::make_unique<TFRDataModule>();
-        usd = TmyUserSecurityData();
+        usd = testsupport::withEveryRight();
         usd.UserSN = 1;
         printed.clear();
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_SJ) VALUES "

@@ -9,6 +9,7 @@
 #include "stock/UTeJiaPinMuGuanHuFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ private slots:
     void init()
     {
         openApp();
-        usd = TmyUserSecurityData();
+        usd = testsupport::withEveryRight();
         usd.UserSN = 1;
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_SJ) VALUES "
                     "(1, '西药', '阿莫西林胶囊', 'AMXLJN', '盒', '0.25g*24粒', 18.5)");

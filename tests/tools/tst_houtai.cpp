@@ -138,6 +138,9 @@ private slots:
         writingProcedure();
         c->Memo_Command->setPlainText("SELECT N FROM P_WRITES");
         c->Button1->click();
+        QCOMPARE(boxes.lastText(), HouTaiShuJu::GaiBianZhuangTaiWenBen(QStringLiteral("存储过程或函数 P_WRITES")));
+        c->Memo_Command->setPlainText("SELECT NO_SUCH_COLUMN FROM G_JCXXB");
+        c->Button1->click();
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("SQL Exception occured!\r\n")));
         c->Memo_Command->setPlainText("UPDATE G_JCXXB SET XB = 'x'");
         c->Button1->click();
@@ -310,6 +313,69 @@ private slots:
         QCOMPARE(w.Label_Result->text(), QStringLiteral("0"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB WHERE XB = 'x'"), 0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB"), 2);
+    }
+
+    // Sequences and context variables ignore the read-only transaction, and a procedure may take
+    // sequence values: whatever can change state is refused before it runs; the same words in a
+    // string or a comment, and functions whose text shows they only read, are not.
+    void sqlWindowRunsNothingThatChangesState_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusedFor"); // empty: the query runs
+        const QString routine = QStringLiteral("存储过程或函数 %1");
+        QTest::newRow("sequence rewound") << "SELECT GEN_ID(SEQ_G_JCXXBAAC001, -5) FROM RDB$DATABASE" << "GEN_ID";
+        QTest::newRow("sequence, lower case") << "select gen_id(seq_kb01, 1) from rdb$database" << "GEN_ID";
+        QTest::newRow("next value") << "SELECT NEXT VALUE FOR SEQ_G_JCXXBAAC001 FROM RDB$DATABASE"
+                                    << "NEXT VALUE FOR";
+        QTest::newRow("next value across lines and a comment")
+            << "SELECT NEXT /* x */ VALUE\n  FOR SEQ_KB01 FROM RDB$DATABASE" << "NEXT VALUE FOR";
+        QTest::newRow("context variable") << "SELECT RDB$SET_CONTEXT('USER_SESSION', 'A', '1') FROM RDB$DATABASE"
+                                          << "RDB$SET_CONTEXT";
+        QTest::newRow("selectable procedure taking sequence values")
+            << "SELECT NEXTVALUE FROM PROCE01('SEQ_G_JCXXBAAC001', 5)" << routine.arg("PROCE01");
+        QTest::newRow("procedure quoted") << "SELECT * FROM \"PROCE01\"('SEQ_KB01')" << routine.arg("PROCE01");
+        QTest::newRow("procedure without arguments in a join")
+            << "SELECT A.AAC001 FROM G_JCXXB A CROSS JOIN PROCE03 P" << routine.arg("PROCE03");
+        QTest::newRow("procedure running a text")
+            << "SELECT OUTINTEGER FROM PROCE02('SELECT GEN_ID(SEQ_KB01, 1) FROM RDB$DATABASE', 'INTEGER')"
+            << routine.arg("PROCE02");
+        QTest::newRow("function taking a sequence value") << "SELECT F_NEXT() FROM RDB$DATABASE"
+                                                          << routine.arg("F_NEXT");
+        QTest::newRow("function that only reads") << "SELECT FUN_NOW() AS T FROM RDB$DATABASE" << "";
+        QTest::newRow("words in a string") << "SELECT 'GEN_ID(SEQ_KB01, -5) EXECUTE PROCE01' AS T FROM RDB$DATABASE"
+                                           << "";
+        QTest::newRow("quote inside a string") << "SELECT 'it''s NEXT VALUE FOR SEQ_KB01' AS T FROM RDB$DATABASE"
+                                               << "";
+        QTest::newRow("q-string") << "SELECT q'{it's GEN_ID(SEQ_KB01, 1)}' AS T FROM RDB$DATABASE" << "";
+        QTest::newRow("line comment") << "SELECT 1 AS A FROM RDB$DATABASE -- NEXT VALUE FOR SEQ_KB01" << "";
+        QTest::newRow("block comment") << "/* EXECUTE PROCEDURE PROCE04 */ SELECT 1 AS A FROM RDB$DATABASE" << "";
+        QTest::newRow("system tables about sequences")
+            << "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME <> 'GEN_ID'" << "";
+    }
+    void sqlWindowRunsNothingThatChangesState()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, refusedFor);
+        ddl("CREATE FUNCTION F_NEXT RETURNS BIGINT AS BEGIN RETURN GEN_ID(SEQ_KB01, 1); END");
+        const auto sequences = [&] {
+            return dm->Query("SELECT GEN_ID(SEQ_G_JCXXBAAC001, 0), GEN_ID(SEQ_KB01, 0) FROM RDB$DATABASE");
+        };
+        const fb::DataSet before = sequences();
+        TMessageBoxRecorder boxes;
+        THouTaiShuJuChaXunDaoChuFrm w(nullptr, UserSecurityData());
+        w.Memo_Command->setPlainText(sql);
+        w.Button_ChaXun->click();
+        if (refusedFor.isEmpty()) {
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(w.Label_Result->text(), QStringLiteral("1"));
+        } else {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.lastText(), HouTaiShuJu::GaiBianZhuangTaiWenBen(refusedFor));
+            QCOMPARE(w.Label_Result->text(), QStringLiteral("0"));
+        }
+        const fb::DataSet after = sequences();
+        QCOMPARE(after.value(0, 0), before.value(0, 0));
+        QCOMPARE(after.value(0, 1), before.value(0, 1));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "data/UMainDataModule.h"
 #include "tests/support/AppFixture.h"
 #include "tools/UXiTongGuiZeCanShuFrm.h"
+#include "tests/support/SignedIn.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -83,7 +84,7 @@ class TestRulesDialog : public QObject, protected testsupport::AppFixture {
         for (int r = 0; r < rights.rowCount(); ++r)
             u.AppendRightItem(rights.value(r, 0).toInt(), {rights.value(r, 0).toInt(), rights.value(r, 2).toString(),
                                                            rights.value(r, 1).toBool()});
-        dm->DuXieGuiZeCanShuPeiZhi(true, u.XiTongGuiZeCanShuRec);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, u.XiTongGuiZeCanShuRec);
     }
     TValue rulesColumn(const QString &col, const QString &type)
     {
@@ -267,7 +268,7 @@ private slots:
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_ZHUJIEMIAN3DDAOHANG = false;
-        dm->DuXieGuiZeCanShuPeiZhi(true, usd.XiTongGuiZeCanShuRec);
+        dm->DuXieGuiZeCanShuPeiZhi(testsupport::signedIn(1), true, usd.XiTongGuiZeCanShuRec);
         TXiTongGuiZeCanShuFrm frm(nullptr, usd);
         QVERIFY(frm.Switch_YuLan->isChecked());
         QVERIFY(frm.Switch_DaYinJi->isChecked());
@@ -500,10 +501,10 @@ private slots:
             QCOMPARE(stored, Decimal::fromInt(95));
         }
         // the operation keeps the same bounds for any caller
-        QCOMPARE(dm->HuiYuanGuiZe_XiuGai("05", TValue(), TValue(), TValue(*Decimal::parse(typed))), accepted);
+        QCOMPARE(dm->HuiYuanGuiZe_XiuGai(testsupport::signedIn(1), "05", TValue(), TValue(), TValue(*Decimal::parse(typed))), accepted);
         if (!accepted)
             QCOMPARE(dm->LastErrorText(), kBadRatio);
-        QVERIFY(!dm->HuiYuanGuiZe_XiuGai("05", TValue(), TValue(QStringLiteral("  ")), TValue()));
+        QVERIFY(!dm->HuiYuanGuiZe_XiuGai(testsupport::signedIn(1), "05", TValue(), TValue(QStringLiteral("  ")), TValue()));
     }
 
     // ---- stock clearing ----
