@@ -8,6 +8,7 @@
 #include "clinic/UFrame_GeRenZhangWu.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
+#include "clinic/UMenZhenRiZhiShuXieFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UGridColumns.h"
 #include "core/UIniCfgDataModule.h"
@@ -389,6 +390,18 @@ private slots:
                                         .arg(found3ml->columnWidth(c))
                                         .arg(static_cast<QAbstractItemView *>(found3ml)->sizeHintForColumn(c))));
         order->close();
+
+        // the log writer, Western and Chinese: every section caption and its quick-pick whole
+        for (bool zhongYi : {false, true}) {
+            QPointer<TMenZhenRiZhiShuXieFrm> log = TMenZhenRiZhiShuXieFrm::Open(
+                &UserSecurityData(), dm->RenYuan_DuQuDangAn(11, UserSecurityData()), -1, zhongYi);
+            QVERIFY(log);
+            QVERIFY(QTest::qWaitForWindowExposed(log));
+            const QStringList cut = misfits(log);
+            saveShot(log, zhongYi ? QStringLiteral("log_writer_chinese") : QStringLiteral("log_writer_western"));
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            delete log.data();
+        }
         w->close();
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
