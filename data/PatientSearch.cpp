@@ -133,9 +133,12 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
     const QString where = QStringLiteral(" WHERE ") + sealed + QStringLiteral(" AND ");
     const QString nameStarts = first + QStringLiteral(" FROM G_JCXXB P") + where +
                                QStringLiteral("P.AAC003 STARTING WITH CAST(:T AS VARCHAR(100))") + kByName;
+    // A term is a piece of its column as the search compares it (the search code upper-cased):
+    // one starting with the whole text is a match, and only a text longer than a term needs its
+    // candidates checked against the patient's columns.
     const QString candidates = first + QStringLiteral(" FROM (SELECT DISTINCT S.AAC001 FROM G_JCXXB_JSC S WHERE ") +
-                               terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + where + kContainsT +
-                               kByName;
+                               terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + where +
+                               (key == text ? QStringLiteral("TRUE") : kContainsT) + kByName;
     const QString union_ =
         QStringLiteral("SELECT %1 FROM (SELECT FIRST %2 K.AAC001 FROM (SELECT * FROM (%3) UNION SELECT * FROM (%4) "
                        "UNION SELECT * FROM (%5)) K ORDER BY K.AAC003, K.AAC001) I JOIN G_JCXXB P ON P.AAC001 = I.AAC001%6"
