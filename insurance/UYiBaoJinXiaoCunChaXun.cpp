@@ -3,9 +3,6 @@
 #include "insurance/gateway/UYBJK_JiXianBan.h"
 #include "data/UMainDataModule.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace TYiBaoJinXiaoCunChaXun {
 
 namespace {
@@ -58,8 +55,9 @@ QString boundName(int part, int which)
     return QStringLiteral("SQLDt%1").arg(part * 2 + which, 2, 10, QLatin1Char('0'));
 }
 
-// The five parts without their order: the window sorts the rows itself (see DaiChuanShu).
-QString daiChuanShuBuFen()
+} // namespace
+
+QString DaiChuanShuSql()
 {
     const QString cols = QStringLiteral(
         "CAST('%1' AS VARCHAR(10)) AS CHUANSHULEIXING, CAST(%2 AS VARCHAR(60)) AS YEWULEIXING, "
@@ -116,50 +114,7 @@ QString daiChuanShuBuFen()
                                 "AND (") +
                  activeReport("G_BA01_K3502", rBchno) + QStringLiteral(" OR ") +
                  activeReport("G_BA01_K3503", rBchno) + QStringLiteral(")");
-    return parts.join(QStringLiteral(" UNION ALL "));
-}
-
-// The statement's "ORDER BY 6, 4" done here: NULLs first, names by their characters' code
-// points as the database compares them (trailing blanks not counting), then by time. Sorting
-// the wide rows in the database copied every row of the list through its sort.
-fb::DataSet byNameThenTime(const fb::DataSet &ds)
-{
-    constexpr int kMc = 5, kShiJian = 3;
-    struct Key {
-        bool noName, noTime;
-        QByteArray name;
-        QDateTime time;
-        int row;
-    };
-    std::vector<Key> keys;
-    keys.reserve(ds.rowCount());
-    for (int r = 0; r < ds.rowCount(); ++r) {
-        const QVariant mc = ds.value(r, kMc), t = ds.value(r, kShiJian);
-        QByteArray name = mc.isValid() ? mc.toString().toUtf8() : QByteArray();
-        while (name.endsWith(' '))
-            name.chop(1);
-        keys.push_back({!mc.isValid(), !t.isValid(), name, t.toDateTime(), r});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (a.noName != b.noName)
-            return a.noName;
-        if (const int c = a.name.compare(b.name))
-            return c < 0;
-        if (a.noTime != b.noTime)
-            return a.noTime;
-        return a.time < b.time;
-    });
-    fb::DataSet out(ds.fields());
-    for (const Key &k : keys)
-        out.appendRow(ds.row(k.row));
-    return out;
-}
-
-} // namespace
-
-QString DaiChuanShuSql()
-{
-    return daiChuanShuBuFen() + QStringLiteral(" ORDER BY 6, 4");
+    return parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 6, 4");
 }
 
 fb::Params DaiChuanShuCanShu(const QDateTime &qiShi)
@@ -177,7 +132,7 @@ fb::Params DaiChuanShuCanShu(const QDateTime &qiShi)
 
 fb::DataSet DaiChuanShu(TMyDataModule &dm, const QDateTime &qiShi)
 {
-    return byNameThenTime(dm.Query(daiChuanShuBuFen(), DaiChuanShuCanShu(qiShi)));
+    return dm.Query(DaiChuanShuSql(), DaiChuanShuCanShu(qiShi));
 }
 
 QString LiShiHenJiSql(bool oneItem)
