@@ -148,9 +148,28 @@ QList<SaoMaFaYao::HangSaoMa> scans()
     return out;
 }
 
-// The same work as plain statements: claim, read lines, batches and codes, then per item the
-// batches it takes (the captured codes' batch first, then the first batch), the document, and
-// the code rows; one commit.
+// The plain statements of the same work, read the way the module reads: claim, the lines, the
+// items' rows taken in one statement, their batches in one and the scanned codes in chunks of
+// 256 (as the module binds them), then per batch taken its decrement and issue line, per item its
+// count, per code its row and its mark, and the document; one commit. (One statement per code
+// for the reads would measure the reads' round trips, not the module.)
+constexpr int kCodeChunk = 256;
+
+// ":P0,:P1,..." over `values` padded to a power of two from 8 (the module's IN lists).
+template <typename T>
+QString inList(fb::Params &p, const QString &prefix, const QList<T> &values, const T &padding)
+{
+    int len = 8;
+    while (len < values.size())
+        len *= 2;
+    QStringList names;
+    for (int i = 0; i < len; ++i) {
+        names << QStringLiteral(":%1%2").arg(prefix).arg(i);
+        p.insert(prefix + QString::number(i), i < values.size() ? QVariant::fromValue(values.at(i)) : QVariant::fromValue(padding));
+    }
+    return names.join(QLatin1Char(','));
+}
+
 void bareDispense(fb::Connection &c, qint64 docNo)
 {
     c.startTransaction();
@@ -161,12 +180,35 @@ void bareDispense(fb::Connection &c, qint64 docNo)
     c.query(QStringLiteral("SELECT A.MINGXIJILUSN, A.MLSN, A.MC, A.GG, A.DW, A.SL, A.DJ_K2, B.LB_3MDLB FROM G_AE23_A2 A "
                            "LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN WHERE A.SHOUFEIDANJUHAO = :H ORDER BY A.MINGXIJILUSN"),
             {{"H", kBill}});
-    auto lock = c.prepare(QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN = :M WITH LOCK"));
-    auto batches = c.prepare(QStringLiteral("SELECT MINGXIJILUSN, SHENGYUSHULIANG, JJ FROM G_KC_R2 WHERE MLSN = :M "
-                                            "AND SHENGYUSHULIANG > 0 ORDER BY MINGXIJILUSN"));
-    auto codes = c.prepare(QStringLiteral("SELECT A.ZHUISUMA, A.RUKU_MINGXIJILUSN FROM G_KC_R3 A JOIN G_KC_R2 B "
-                                          "ON B.MINGXIJILUSN = A.RUKU_MINGXIJILUSN WHERE B.SHENGYUSHULIANG > 0 "
-                                          "AND A.ZHUISUMA = :Z"));
+    QList<qint64> items;
+    QStringList allCodes;
+    for (qint64 m = 1; m <= kLines; ++m) {
+        items << m;
+        for (int k = 0; k < kCodesPerLine; ++k)
+            allCodes << code(m, k);
+    }
+    fb::Params lockP;
+    c.query(QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN IN (%1) WITH LOCK").arg(inList(lockP, "K", items, qint64(-1))),
+            lockP);
+    fb::Params batchP;
+    const fb::DataSet bs = c.query(QStringLiteral("SELECT M.MINGXIJILUSN, M.MLSN, M.SHENGYUSHULIANG, M.JJ, A.YBLB, "
+                                                  "A.YPSFJY FROM G_KC_R2 M JOIN G_3MMX A ON A.MLSN = M.MLSN WHERE NOT "
+                                                  "A.ISLOCKED AND M.SHENGYUSHULIANG > 0 AND M.MLSN IN (%1) ORDER BY "
+                                                  "M.MLSN, M.MINGXIJILUSN")
+                                       .arg(inList(batchP, "K", items, qint64(-1))),
+                                   batchP);
+    std::map<qint64, std::vector<std::pair<QVariant, QVariant>>> batchesOf; // item: (id, remaining) oldest first
+    for (int r = 0; r < bs.rowCount(); ++r)
+        batchesOf[bs.value(r, 1).toLongLong()].emplace_back(bs.value(r, 0), bs.value(r, 2));
+    for (int from = 0; from < allCodes.size(); from += kCodeChunk) {
+        fb::Params codeP;
+        const QString names = inList(codeP, "Z", allCodes.mid(from, kCodeChunk), QString());
+        c.query(QStringLiteral("SELECT A.ZHUISUMA, A.RUKU_MINGXIJILUSN, A.MLSN FROM G_KC_R3 A JOIN G_KC_R2 B ON "
+                               "B.MINGXIJILUSN = A.RUKU_MINGXIJILUSN WHERE B.SHENGYUSHULIANG > 0 AND A.ZHUISUMA IN (%1) "
+                               "ORDER BY A.MINGXIJILUSN")
+                    .arg(names),
+                codeP);
+    }
     auto take = c.prepare(QStringLiteral("UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG - :T, R_LASTMODIFYTIME = "
                                          "FUN_NOW() WHERE MINGXIJILUSN = :ID AND SHENGYUSHULIANG = :READ"));
     auto issue = c.prepare(QStringLiteral(
@@ -182,20 +224,15 @@ void bareDispense(fb::Connection &c, qint64 docNo)
                                          "WHERE NOT SHIFOUSHIYONG AND ZHUISUMA = :Z AND MLSN = :M"));
     qint64 lineId = docNo * 1000;
     for (qint64 m = 1; m <= kLines; ++m) {
-        lock->setParams({{"M", m}});
-        lock->executeQuery();
-        batches->setParams({{"M", m}});
-        const fb::DataSet bs = batches->executeQuery();
-        for (int k = 0; k < kCodesPerLine; ++k) {
-            codes->setParams({{"Z", code(m, k)}});
-            codes->executeQuery();
-        }
+        const auto &own = batchesOf[m];
+        if (own.size() < 2)
+            throw std::runtime_error("an item without its batches");
         // captured codes take the second batch (5), the others and nothing else the first (5)
         const qint64 first = ++lineId, second = ++lineId;
         for (const auto &[row, id] : {std::pair<int, qint64>{0, first}, {1, second}}) {
-            take->setParams({{"T", kPerBatch / 2}, {"ID", bs.value(row, 0)}, {"READ", bs.value(row, 1)}});
+            take->setParams({{"T", kPerBatch / 2}, {"ID", own[row].first}, {"READ", own[row].second}});
             take->execute();
-            issue->setParams({{"DJH", docNo}, {"SN", id}, {"M", m}, {"SL", kPerBatch / 2}, {"RK", bs.value(row, 0)}});
+            issue->setParams({{"DJH", docNo}, {"SN", id}, {"M", m}, {"SL", kPerBatch / 2}, {"RK", own[row].first}});
             issue->execute();
         }
         count->setParams({{"SL", kPerBatch}, {"M", m}});

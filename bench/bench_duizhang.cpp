@@ -5,7 +5,8 @@
 //   bench_duizhang [--settlements=N] [--iterations=N] [google benchmark flags]
 // N settlements in one month, every 40th cancelled and every 97th reversed; the platform's
 // result names every settlement and 1% more that the clinic does not hold (their 5203 enquiry
-// fails at once: no gateway is configured, as it would fail on a dead line).
+// fails at once: no gateway is configured, as it would fail on a dead line). The matching's
+// figures are for the list the window shows first; the enquiries follow it (enquiry_ms).
 #include "BenchSupport.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
@@ -160,22 +161,47 @@ void detailFile(benchmark::State &state)
         [] { return bare(kColumns, false); });
 }
 
+// The list as the window first shows it (the clinic's own settlements matched), against the bare
+// reading; the platform's enquiries of the unknown lines (5203) come after it, timed on their own
+// once, and complete the same lines BuQuanJieGuo gives.
 void matching(benchmark::State &state)
 {
     const QByteArray text = resultText();
     THuNanYB yb;
     yb.JiaZaiJieKouPeiZhi();
+    QList<TYiBaoDuiMingXiJieGuoHang> rows;
+    QString error;
+    yibaoduizhang::JieXiJieGuo(text, rows, error);
+    QList<TYiBaoDuiMingXiXianShiHang> shown;
+    QList<int> unknown;
     timed(
         state,
         [&] {
-            QList<TYiBaoDuiMingXiJieGuoHang> rows;
-            QString error;
-            yibaoduizhang::JieXiJieGuo(text, rows, error);
-            QStringList errors;
-            const auto shown = yibaoduizhang::BuQuanJieGuo(yb, *g_dm, kD1, kD2, rows, errors);
-            return QStringLiteral("%1 lines, %2 unknown").arg(shown.size()).arg(errors.size());
+            QList<TYiBaoDuiMingXiJieGuoHang> parsed;
+            QString e;
+            yibaoduizhang::JieXiJieGuo(text, parsed, e);
+            shown = yibaoduizhang::PiPeiJieGuo(*g_dm, kD1, kD2, parsed, unknown);
+            return QStringLiteral("%1 lines, %2 unknown").arg(shown.size()).arg(unknown.size());
         },
         [] { return bare(QStringLiteral("SETL_ID, SETL_TIME, MDTRT_ID, CERTNO, PSN_NAME, MEDFEE_SUMAMT"), false); });
+    QElapsedTimer t;
+    t.start();
+    QStringList errors;
+    const QDateTime now = g_dm->DBExecProc_GetDBServerDateTime();
+    for (const int i : std::as_const(unknown))
+        if (!yibaoduizhang::BuQuanWeiZhiHang(yb, shown[i], now).isNull())
+            errors << QString();
+    state.counters["enquiry_ms"] = t.nsecsElapsed() / 1e6;
+    QStringList whole;
+    const auto all = yibaoduizhang::BuQuanJieGuo(yb, *g_dm, kD1, kD2, rows, whole);
+    bool same = all.size() == shown.size() && whole.size() == errors.size();
+    for (int i = 0; same && i < all.size(); ++i)
+        same = all[i].h.setl_id == shown[i].h.setl_id && all[i].psn_name == shown[i].psn_name &&
+               all[i].medfee_sumamt == shown[i].medfee_sumamt && all[i].setl_time == shown[i].setl_time;
+    if (!same) {
+        g_failed = true;
+        state.SkipWithError("the list shown first and completed differs from the whole completion");
+    }
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // PatientSearch::contains against the plain LIKE query of the same meaning, in the same run on
 // the same machine, over generated patients (common and rare surnames with their pinyin codes,
 // mobiles, valid resident ID numbers, member and social security cards). Each search checks
-// that both give the same patients; the figures are the fast search's median and its ratio to
-// the plain query (plain_ms / median_ms).
+// that both give the same patients; the figures are the fast search's median (wall, and CPU of
+// the whole process, which the embedded engine works in) and its ratio to the plain query
+// (plain_ms / median_ms).
 //   bench_patient_search [--patients=N] [--iterations=N] [--db=PATH] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts. With --db the generated file is kept at PATH, and a file
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -161,6 +163,14 @@ QStringList idsOf(const fb::DataSet &ds)
     return ids;
 }
 
+// CPU time of the whole process: the embedded engine works in it, on threads of its own too.
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double medianOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -170,12 +180,14 @@ double medianOf(std::vector<double> v)
 void search(benchmark::State &state, QString text)
 {
     PatientSearch ps(*g_dm);
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     QStringList fast;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu0 = processCpuMs();
         const fb::DataSet ds = ps.contains(text, false);
+        cpuMs.push_back(processCpuMs() - cpu0);
         ms.push_back(t.nsecsElapsed() / 1e6);
         fast = idsOf(ds);
     }
@@ -195,6 +207,7 @@ void search(benchmark::State &state, QString text)
     const double median = medianOf(ms);
     state.counters["rows"] = fast.size();
     state.counters["median_ms"] = median;
+    state.counters["cpu_ms"] = medianOf(cpuMs); // the goal: under 100 for every first page
     state.counters["plain_ms"] = medianOf(plainMs);
     state.counters["ratio_vs_plain"] = median > 0 ? medianOf(plainMs) / median : 0;
     state.counters["term_path"] = ps.lastPath() == PatientSearch::Path::Terms ? 1 : 0;

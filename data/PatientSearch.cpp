@@ -121,25 +121,32 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
                           P{{"T", text}});
 
     // Selective: the name starts, the search-code starts and the term candidates, each cut in
-    // list order, then the first `cap` of the three in that order.
+    // list order, then the first `cap` of the three in that order. Only the keys (name, number)
+    // go through the sorts: the shown columns (a long health note among them) are read for the
+    // `cap` rows kept, not copied through four sorts for every candidate.
     m_lastPath = Path::Terms;
     const QString terms =
         caseMatters ? QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) OR (S.ZD = 7 AND S.JSC STARTING "
                                      "WITH UPPER(CAST(:K AS VARCHAR(16))))")
                     : QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16))");
-    const QString first = firstRows(cap) + kColumns;
-    const QString where = QStringLiteral("WHERE ") + sealed + QStringLiteral(" AND ");
-    const QString nameStarts = first + QStringLiteral(" FROM G_JCXXB P") + kMembership + where +
+    const QString first = firstRows(cap) + QStringLiteral("P.AAC003, P.AAC001");
+    const QString where = QStringLiteral(" WHERE ") + sealed + QStringLiteral(" AND ");
+    const QString nameStarts = first + QStringLiteral(" FROM G_JCXXB P") + where +
                                QStringLiteral("P.AAC003 STARTING WITH CAST(:T AS VARCHAR(100))") + kByName;
+    // A term is a piece of its column as the search compares it (the search code upper-cased):
+    // one starting with the whole text is a match, and only a text longer than a term needs its
+    // candidates checked against the patient's columns.
     const QString candidates = first + QStringLiteral(" FROM (SELECT DISTINCT S.AAC001 FROM G_JCXXB_JSC S WHERE ") +
-                               terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + kMembership +
-                               where + kContainsT + kByName;
-    const QString union_ = QStringLiteral("SELECT FIRST %1 * FROM (SELECT * FROM (%2) UNION SELECT * FROM (%3) UNION "
-                                          "SELECT * FROM (%4)) ORDER BY AAC003, AAC001")
-                               .arg(qMax(0, cap))
-                               .arg(nameStarts, codeStarts(first + QStringLiteral(" FROM G_JCXXB P") + kMembership + where,
-                                                           text.toUcs4().size()),
-                                    candidates);
+                               terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + where +
+                               (key == text ? QStringLiteral("TRUE") : kContainsT) + kByName;
+    const QString union_ =
+        QStringLiteral("SELECT %1 FROM (SELECT FIRST %2 K.AAC001 FROM (SELECT * FROM (%3) UNION SELECT * FROM (%4) "
+                       "UNION SELECT * FROM (%5)) K ORDER BY K.AAC003, K.AAC001) I JOIN G_JCXXB P ON P.AAC001 = I.AAC001%6"
+                       "ORDER BY P.AAC003, P.AAC001")
+            .arg(kColumns)
+            .arg(qMax(0, cap))
+            .arg(nameStarts, codeStarts(first + QStringLiteral(" FROM G_JCXXB P") + where, text.toUcs4().size()),
+                 candidates, kMembership);
     return m_dm.Query(union_, t);
 }
 

@@ -6,6 +6,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -328,19 +330,60 @@ void TYiBaoDuiZongZhangHeMingXiZhangFrm::Button_DuiMingXiZhangClick()
     // a malformed result line keeps the lines read before it
     if (rows.isEmpty())
         return;
+    // the lines the clinic holds are shown at once; those it does not are asked of the platform
+    // afterwards, one by one with their progress, and the list is shown again with the answers
     QStringList errors;
     QList<TYiBaoDuiMingXiXianShiHang> shown;
-    StringGrid_3202.view->setEnabled(false);
+    QList<int> unknown;
     try {
-        shown = yibaoduizhang::BuQuanJieGuo(m_YiBaoJieKou, *MyDataModule(), d1, d2, rows, errors);
+        shown = yibaoduizhang::PiPeiJieGuo(*MyDataModule(), d1, d2, rows, unknown);
     } catch (const std::exception &e) {
-        errors << TMyDataModule::UserErrorText(e);
+        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return;
     }
-    StringGrid_3202.view->setEnabled(true);
+    showResult(shown);
+    if (!unknown.isEmpty())
+        errors = enquireUnknown(shown, unknown);
     for (const QString &e : std::as_const(errors))
         TzqkFunPack::MessageBox_Error(e);
+    if (!unknown.isEmpty())
+        showResult(shown);
+}
+
+void TYiBaoDuiZongZhangHeMingXiZhangFrm::showResult(const QList<TYiBaoDuiMingXiXianShiHang> &shown)
+{
     StringGrid_3202.model->setDataSet(MingXiBiao(shown));
     StringGrid_3202.model->setDecimals(QStringLiteral("medfee_sumamt"), 2);
     StringGrid_3202.model->setDateTimeFormat(QStringLiteral("setl_time"), QStringLiteral("yyyy-MM-dd HH:mm"));
     StringGrid_3202.showColumns(kResultColumns);
+}
+
+QStringList TYiBaoDuiZongZhangHeMingXiZhangFrm::enquireUnknown(QList<TYiBaoDuiMingXiXianShiHang> &shown,
+                                                               const QList<int> &unknown)
+{
+    QStringList errors;
+    const int n = int(unknown.size());
+    QProgressDialog box(QStringLiteral("正在向医保平台查询本机软件无的结算..."), QStringLiteral("停止"), 0, n, this);
+    box.setWindowTitle(windowTitle());
+    box.setWindowModality(Qt::WindowModal);
+    box.setMinimumDuration(n > 1 ? 0 : 800);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    StringGrid_3202.view->setEnabled(false);
+    try {
+        const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        for (int k = 0; k < n && !box.wasCanceled(); ++k) {
+            box.setLabelText(QStringLiteral("正在向医保平台查询本机软件无的结算: 第 %1 条, 共 %2 条").arg(k + 1).arg(n));
+            box.setValue(k);
+            QApplication::processEvents();
+            const QString why = yibaoduizhang::BuQuanWeiZhiHang(m_YiBaoJieKou, shown[unknown.at(k)], t);
+            if (!why.isNull())
+                errors << why;
+        }
+    } catch (const std::exception &e) {
+        errors << TMyDataModule::UserErrorText(e);
+    }
+    StringGrid_3202.view->setEnabled(true);
+    box.close();
+    return errors;
 }

@@ -66,6 +66,10 @@ public:
     TFilteredGrid StringGrid_3202;
 
 private:
+    void showResult(const QList<struct TYiBaoDuiMingXiXianShiHang> &shown);
+    // Asks the platform for the lines at `unknown` (5203) with a progress box that can stop;
+    // returns the failures' texts.
+    QStringList enquireUnknown(QList<struct TYiBaoDuiMingXiXianShiHang> &shown, const QList<int> &unknown);
     QWidget *buildZongZhang();
     QWidget *buildMingXiZhang();
     TmyUserSecurityData &m_pUSD;

@@ -164,11 +164,28 @@ bool JieXiJieGuo(const QByteArray &utf8, QList<TYiBaoDuiMingXiJieGuoHang> &rows,
 QList<TYiBaoDuiMingXiXianShiHang> BuQuanJieGuo(THuNanYB &yb, TMyDataModule &dm, const QDate &d1, const QDate &d2,
                                                const QList<TYiBaoDuiMingXiJieGuoHang> &rows, QStringList &errors)
 {
+    QList<int> unknown;
+    QList<TYiBaoDuiMingXiXianShiHang> out = PiPeiJieGuo(dm, d1, d2, rows, unknown);
+    if (unknown.isEmpty())
+        return out;
+    const QDateTime t = dm.DBExecProc_GetDBServerDateTime();
+    for (const int i : std::as_const(unknown)) {
+        const QString why = BuQuanWeiZhiHang(yb, out[i], t);
+        if (!why.isNull())
+            errors << why;
+    }
+    return out;
+}
+
+QList<TYiBaoDuiMingXiXianShiHang> PiPeiJieGuo(TMyDataModule &dm, const QDate &d1, const QDate &d2,
+                                              const QList<TYiBaoDuiMingXiJieGuoHang> &rows, QList<int> &unknown)
+{
     struct BenDi {
         QString certno, psn_name;
         QDateTime setl_time;
         Decimal medfee_sumamt;
     };
+    unknown.clear();
     const fb::DataSet ds = dm.Query(
         QStringLiteral("SELECT SETL_ID, SETL_TIME, CERTNO, PSN_NAME, MEDFEE_SUMAMT FROM G_BA02_A2207A WHERE "
                        "SETL_TIME >= :T1 AND SETL_TIME <= :T2 AND CHONGZHENG_SHIFOUCHONGZHENG = FALSE"),
@@ -179,7 +196,6 @@ QList<TYiBaoDuiMingXiXianShiHang> BuQuanJieGuo(THuNanYB &yb, TMyDataModule &dm, 
         local.insert(trimmed(ds, r, "SETL_ID"), BenDi{trimmed(ds, r, "CERTNO"), trimmed(ds, r, "PSN_NAME"),
                                                       ds.value(r, QStringLiteral("SETL_TIME")).toDateTime(),
                                                       amount(ds, r, "MEDFEE_SUMAMT")});
-    const QDateTime t = dm.DBExecProc_GetDBServerDateTime();
     QList<TYiBaoDuiMingXiXianShiHang> out;
     out.reserve(rows.size());
     for (const TYiBaoDuiMingXiJieGuoHang &h : rows) {
@@ -198,27 +214,30 @@ QList<TYiBaoDuiMingXiXianShiHang> BuQuanJieGuo(THuNanYB &yb, TMyDataModule &dm, 
             x.setl_time = it->setl_time;
             x.medfee_sumamt = it->medfee_sumamt;
         } else {
-            QString answer, why;
-            _Rec_Output_Head head;
-            _Rec_5203_Out_setlinfo s;
-            const QString request = yb.JSON_5203_InputMakeString(h.psn_no, h.setl_id, h.mdtrt_id,
-                                                                 yb.Create_msgid(false, t),
-                                                                 TYiBaoJiXianBan::_DateTimeToStr_1(t));
-            if (yb.Call_InterfaceService(request, answer, why) != 0 || !yb.JSON_5203_Output(answer, head, s, why)) {
-                errors << why;
-            } else if (head.infcode != 0) {
-                errors << QStringLiteral("【医保接口】调用5203获取个人结算信息返回错误，接口返回的错误信息是:\r\n")
-                              + head.err_msg;
-            } else {
-                x.certno = s.certno;
-                x.psn_name = s.psn_name;
-                x.setl_time = s.setl_time;
-                x.medfee_sumamt = s.medfee_sumamt;
-            }
+            unknown << out.size();
         }
         out.append(x);
     }
     return out;
+}
+
+QString BuQuanWeiZhiHang(THuNanYB &yb, TYiBaoDuiMingXiXianShiHang &line, const QDateTime &t)
+{
+    const TYiBaoDuiMingXiJieGuoHang &h = line.h;
+    QString answer, why;
+    _Rec_Output_Head head;
+    _Rec_5203_Out_setlinfo s;
+    const QString request = yb.JSON_5203_InputMakeString(h.psn_no, h.setl_id, h.mdtrt_id, yb.Create_msgid(false, t),
+                                                         TYiBaoJiXianBan::_DateTimeToStr_1(t));
+    if (yb.Call_InterfaceService(request, answer, why) != 0 || !yb.JSON_5203_Output(answer, head, s, why))
+        return why.isNull() ? QStringLiteral("") : why;
+    if (head.infcode != 0)
+        return QStringLiteral("【医保接口】调用5203获取个人结算信息返回错误，接口返回的错误信息是:\r\n") + head.err_msg;
+    line.certno = s.certno;
+    line.psn_name = s.psn_name;
+    line.setl_time = s.setl_time;
+    line.medfee_sumamt = s.medfee_sumamt;
+    return QString();
 }
 
 } // namespace yibaoduizhang

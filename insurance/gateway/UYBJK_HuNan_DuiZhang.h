@@ -106,9 +106,17 @@ bool JieXiJieGuo(const QByteArray &utf8, QList<TYiBaoDuiMingXiJieGuoHang> &rows,
 // Completes the result lines: a settlement of the period (any types; reversed ones left out)
 // found by its id gives name, certificate, time and amount; any other is asked of the platform
 // by 5203. Each failing 5203 adds its text to `errors` and leaves "本机软件无" on its row.
-// Database errors propagate.
+// Database errors propagate. The two steps below, one after the other.
 QList<TYiBaoDuiMingXiXianShiHang> BuQuanJieGuo(THuNanYB &yb, TMyDataModule &dm, const QDate &d1, const QDate &d2,
                                                const QList<TYiBaoDuiMingXiJieGuoHang> &rows, QStringList &errors);
+// The first step, on the clinic's own data only (one statement): the result lines completed from
+// the settlements of the period; a line the clinic does not hold shows "本机软件无" and its
+// index goes into `unknown`, for the platform to complete. Database errors propagate.
+QList<TYiBaoDuiMingXiXianShiHang> PiPeiJieGuo(TMyDataModule &dm, const QDate &d1, const QDate &d2,
+                                              const QList<TYiBaoDuiMingXiJieGuoHang> &rows, QList<int> &unknown);
+// The second step for one such line: asks the platform (5203, its message time `t`) and fills
+// the line from the answer. A failure returns its text and leaves the line as it was.
+QString BuQuanWeiZhiHang(THuNanYB &yb, TYiBaoDuiMingXiXianShiHang &line, const QDateTime &t);
 
 // Largest archive the detail result may be and the largest text it may unpack to.
 constexpr qint64 JieGuoZuiDaZiJie = 64LL * 1024 * 1024;
