@@ -121,6 +121,10 @@ TFrame_Main3D::TFrame_Main3D(QWidget *parent) : QWidget(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(PictureCubeIntervalMs);
     connect(Timer1, &QTimer::timeout, this, &TFrame_Main3D::Timer1Timer);
+    m_ticketRecount = new QTimer(this);
+    m_ticketRecount->setSingleShot(true);
+    m_ticketRecount->setInterval(0);
+    connect(m_ticketRecount, &QTimer::timeout, this, &TFrame_Main3D::recountAfterTicketChange);
 
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -408,6 +412,9 @@ void TFrame_Main3D::AttachToData(TmyUserSecurityData &usd)
     pushPortrait();
 
     ShuaXinTiShiXinXi();
+    // the waiting tickets are counted again whenever a ticket is booked, accepted or cancelled here
+    connect(dm, &TMyDataModule::GuaHaoDanChanged, m_ticketRecount, qOverload<>(&QTimer::start),
+            Qt::UniqueConnection);
 
     Timer1->stop();
     Timer1->start();
@@ -434,6 +441,16 @@ void TFrame_Main3D::refreshOnDoubleClick()
         ShuaXinTiShiXinXi();
     } catch (const std::exception &e) {
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+    }
+}
+
+void TFrame_Main3D::recountAfterTicketChange()
+{
+    // nobody asked for this recount: a failure keeps the last counts and says nothing
+    try {
+        ShuaXinTiShiXinXi();
+    } catch (const std::exception &e) {
+        qWarning("notice counts not refreshed: %s", e.what());
     }
 }
 

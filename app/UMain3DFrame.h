@@ -72,6 +72,8 @@ public:
     QString LianXiDianHua() const { return m_lianXiDianHua; }
     QImage PortraitImage() const { return m_portrait; }
     QTimer *Timer1 = nullptr;
+    // one recount for a burst of ticket changes, after the operation that made them has ended
+    QTimer *m_ticketRecount = nullptr;
 
     // The six lines of the notice panel, joined by CR LF, from the clinic database.
     static QString TiShiXinXi(TMyDataModule &dm);
@@ -94,6 +96,7 @@ private:
     void pushPortrait();
     void openPopupAt(const QString &objectName, const QPoint &globalPos);
     void refreshOnDoubleClick();
+    void recountAfterTicketChange();
     void Timer1Timer();
     QQuickItem *sceneRoot() const;
 

@@ -500,6 +500,10 @@ void THuaJiaShouFeiFrm::resizeEvent(QResizeEvent *e)
 
 bool THuaJiaShouFeiFrm::eventFilter(QObject *o, QEvent *e)
 {
+    // the list belongs to the search box: left behind it would lie over the lines and the
+    // amounts (the result grid takes no focus, so picking in it keeps the box focused)
+    if (o == Edit_3MLJianSuo && e->type() == QEvent::FocusOut && Popup_3ML)
+        showPopup(false);
     if (o != Edit_3MLJianSuo || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease))
         return GLO_ChuangKou_DuoKaiChuangKou::eventFilter(o, e);
     const int key = static_cast<QKeyEvent *>(e)->key();
@@ -548,6 +552,8 @@ qint64 THuaJiaShouFeiFrm::nextLineId()
 
 void THuaJiaShouFeiFrm::TianJiaShouFeiXiangMu()
 {
+    // an item taken (or refused) closes the list, however it was taken
+    showPopup(false);
     if (refuseWhenSaved())
         return;
     const int row = StringGrid_3MLJianSuo->currentIndex().row();
@@ -1016,6 +1022,9 @@ void THuaJiaShouFeiFrm::XuanZeZhenDuan()
 
 void THuaJiaShouFeiFrm::Button_SaveClick()
 {
+    // a save reached by its key leaves the search box focused: the list must not cover the
+    // lines through the confirmation and after it
+    showPopup(false);
     if (m_draft.IsSaved()) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("这个单据已存盘了,不能重复存盘"));
         return;

@@ -11,6 +11,7 @@
 #include "data/fb/DataSetModel.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -40,6 +41,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 const QString TFrame_YiZhuShuXie::FeiHuiYuan = QStringLiteral("(非会员)");
 
@@ -1249,9 +1252,37 @@ void TFrame_YiZhuShuXie::ShowYanFangInfo(qint64 liushuisn)
     } catch (const std::exception &e) {
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
     }
-    CalloutRectangle_YanFangXinXi->move(width() - CalloutRectangle_YanFangXinXi->width() - 8, Layout_Title->height() + 4);
-    CalloutRectangle_YanFangXinXi->raise();
-    CalloutRectangle_YanFangXinXi->show();
+    placeYanFangInfo();
+}
+
+void TFrame_YiZhuShuXie::placeYanFangInfo()
+{
+    QFrame *c = CalloutRectangle_YanFangXinXi;
+    // the rows of the lines just added are measured where they will stand
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QRect> doses;
+    const QRect view(VertScrollBox1->viewport()->mapTo(this, QPoint(0, 0)), VertScrollBox1->viewport()->size());
+    if (QWidget *rows = VertScrollBox1->widget())
+        for (QSpinBox *box : rows->findChildren<QSpinBox *>())
+            if (box->isVisibleTo(rows) && box->parentWidget()->objectName().startsWith(QLatin1String("MingXi_"))) {
+                const QRect r = QRect(box->mapTo(this, QPoint(0, 0)), box->size()) & view;
+                if (!r.isEmpty())
+                    doses << r.adjusted(-2, -2, 2, 2);
+            }
+    const int top = Layout_Title->height() + 4;
+    // the top right first, as before, then down the right side, then the left side
+    for (int x : {width() - c->width() - 8, 8}) {
+        for (int y = top; y + c->height() <= height() - 4 || y == top; y += 6) {
+            const QRect at(QPoint(qMax(0, x), y), c->size());
+            if (std::none_of(doses.cbegin(), doses.cend(), [&at](const QRect &d) { return d.intersects(at); })) {
+                c->move(at.topLeft());
+                c->raise();
+                c->show();
+                return;
+            }
+        }
+    }
+    c->hide();
 }
 
 void TFrame_YiZhuShuXie::openTemplateMenu()

@@ -121,12 +121,18 @@ public:
     QString ScanRectangleDataToMemTable();
     void FocusMingXiRectangle(qint64 id);
     qint64 FocusedLine() const { return m_focused; }
+    QScrollArea *VertScrollBox1 = nullptr;
+    QFrame *CalloutRectangle_YanFangXinXi = nullptr;
+    QLineEdit *Edit_YanFangXinXi_MIngCheng = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // Puts the recipe callout where it covers no dose box of the visible lines; closes it when
+    // no such place is left.
+    void placeYanFangInfo();
     void buildUi();
     QWidget *buildTitle();
     void buildMenus();
@@ -165,11 +171,8 @@ private:
     QList<QCheckBox *> m_xiaoLeiBie;
     QWidget *GridLayout_3MMX_ZIDING_LB = nullptr;
     fb::DataSetModel *m_changYong = nullptr;
-    QScrollArea *VertScrollBox1 = nullptr;
     QMenu *PopupMenu_JiaGeTiaoZheng = nullptr;
     QAction *MenuItem_TiaoJia_ZhiXingHuiYuanJia = nullptr;
     QFrame *CalloutRectangle_YongYaoYiZhu = nullptr;
-    QFrame *CalloutRectangle_YanFangXinXi = nullptr;
-    QLineEdit *Edit_YanFangXinXi_MIngCheng = nullptr;
     QPlainTextEdit *Memo_YanFangXinXi_ShuoMing = nullptr;
 };

@@ -72,6 +72,9 @@ public:
 signals:
     // A connection lost to a server that went away was opened again.
     void Reconnected();
+    // A registration ticket was booked, accepted, refunded or given back on this workstation
+    // (sent after the change is in the database).
+    void GuaHaoDanChanged();
 
 public:
     bool IsConnected() const { return m_connection.isOpen(); }

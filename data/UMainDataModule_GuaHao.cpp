@@ -71,7 +71,7 @@ bool TMyDataModule::GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData 
                            {QStringLiteral("RQ"), day},
                            {QStringLiteral("YS"), ghRec.YUYUEYISHENGSN}};
 
-    return RunOperation([&] {
+    const bool done = RunOperation([&] {
         const qint64 number = takeQueueNumber(*this, queue, danjuhao);
         Execute(QStringLiteral(
                     "INSERT INTO G_GUAHAO_A1 (DANJUHAO, CAOZUOYUANSN, CAOZUOSHIJIAN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO,"
@@ -97,12 +97,15 @@ bool TMyDataModule::GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData 
                        {{QStringLiteral("N"), number}, {QStringLiteral("DJH"), danjuhao}}),
                    1);
     });
+    if (done)
+        emit GuaHaoDanChanged();
+    return done;
 }
 
 bool TMyDataModule::GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd)
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
-    return RunOperation([&] {
+    const bool done = RunOperation([&] {
         if (!usd.HasRight(kRightAcceptTicket))
             throw OperationError(usd.NoPermitWarning(kRightAcceptTicket));
         // the row is locked for this transaction: a second doctor accepting it at the same
@@ -131,12 +134,15 @@ bool TMyDataModule::GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecuri
                  {QStringLiteral("KS"), usd.UserDeptSN}});
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"), key), 1);
     });
+    if (done)
+        emit GuaHaoDanChanged();
+    return done;
 }
 
 bool TMyDataModule::GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurityData &usd, const QString &bzxx)
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
-    return RunOperation([&] {
+    const bool done = RunOperation([&] {
         if (!usd.HasRight(kRightTicketManagement))
             throw OperationError(usd.NoPermitWarning(kRightTicketManagement));
         Execute(QStringLiteral("INSERT INTO G_GUAHAO_A2 (") + kTicketColumns +
@@ -150,12 +156,15 @@ bool TMyDataModule::GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurit
                  {QStringLiteral("BZ"), bzxx}});
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_GUAHAO_A1 WHERE DANJUHAO = :DJH"), key), 1);
     });
+    if (done)
+        emit GuaHaoDanChanged();
+    return done;
 }
 
 bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecurityData &usd)
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
-    return RunOperation([&] {
+    const bool done = RunOperation([&] {
         // the ticket desk may give back any closed ticket; a doctor only one he accepted himself
         if (!usd.HasRight(kRightTicketManagement)) {
             if (!usd.HasRight(kRightAcceptTicket))
@@ -171,6 +180,9 @@ bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecur
                 {{QStringLiteral("DJH"), danjuhao}, {QStringLiteral("CZY"), usd.UserSN}});
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"), key), 1);
     });
+    if (done)
+        emit GuaHaoDanChanged();
+    return done;
 }
 
 bool TMyDataModule::GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &)

@@ -7,6 +7,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/SignedIn.h"
 
 #include <QAction>
 #include <QLabel>
@@ -530,6 +531,58 @@ private slots:
         exec(QStringLiteral("INSERT INTO G_GUAHAO_A1 (DANJUHAO, BINGRENSN, YUYUESHIJIAN) VALUES (1, 1, CURRENT_DATE)"));
         QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
         QVERIFY(memo->toPlainText().contains(QStringLiteral("今日有 1 张挂号单待诊")));
+        QCOMPARE(frame.TiShiText(), memo->toPlainText().split('\n').join("\r\n"));
+    }
+
+    // Booking, accepting, refunding and giving back a ticket on this workstation recount the
+    // waiting tickets on the board: only today's open ones count.
+    void waitingTicketsFollowTicketChanges()
+    {
+        exec(QStringLiteral("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')"));
+        TFrame_Main3D frame;
+        TmyUserSecurityData usd = operatorNamed(QStringLiteral("王医生"));
+        frame.resize(900, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.AttachToData(usd);
+        frame.AttachToData(usd); // a second sign-in must not recount twice per change
+        auto *memo = frame.findChild<QPlainTextEdit *>("Memo_TiShi");
+        QVERIFY(memo);
+        const auto waiting = [memo](int n) {
+            return memo->toPlainText().contains(QStringLiteral("今日有 %1 张挂号单待诊").arg(n));
+        };
+        QVERIFY(waiting(0));
+
+        const TmyUserSecurityData desk = testsupport::signedIn(7);
+        const QDateTime today = dm->DBExecProc_GetDBServerDateTime();
+        const auto ticket = [&](int dayOffset) {
+            _TGuaHaoDanDengJiRec r;
+            r.YUYUESHIJIAN = QDateTime(today.date().addDays(dayOffset), QTime());
+            r.BINGRENSN = 1;
+            r.JIUZHENYOUXIANJIBIE = QStringLiteral("A");
+            r.JIUZHENSHIJIANDUAN = QStringLiteral("上午");
+            return r;
+        };
+        QSignalSpy changes(dm.get(), &TMyDataModule::GuaHaoDanChanged);
+
+        QVERIFY(dm->GuaHaoDan_DengJi(201, desk, ticket(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(1), 10000);
+        QVERIFY(dm->GuaHaoDan_DengJi(202, desk, ticket(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(2), 10000);
+        // tomorrow's ticket does not wait today
+        QVERIFY(dm->GuaHaoDan_DengJi(203, desk, ticket(1)));
+        QCOMPARE(changes.count(), 3);
+        QVERIFY(dm->GuaHaoDan_QueRenJieZhen(201, desk));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(1), 10000);
+        QVERIFY(dm->GuaHaoDan_TuiHaoTuiFei(202, desk, QStringLiteral("病人走了")));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(0), 10000);
+        QVERIFY(dm->GuaHaoDan_CheXiaoJieZhen(201, desk));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(1), 10000);
+        QCOMPARE(changes.count(), 6);
+
+        // a refused operation changes nothing and sends nothing
+        QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(202, desk));
+        QCOMPARE(changes.count(), 6);
         QCOMPARE(frame.TiShiText(), memo->toPlainText().split('\n').join("\r\n"));
     }
 

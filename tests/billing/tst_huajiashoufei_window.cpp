@@ -9,6 +9,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -137,6 +138,58 @@ private slots:
         w->close(); // a saved bill closes without asking
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
+    }
+
+    // The catalogue list under the search box closes when an item is taken, when the box loses
+    // focus, and when the bill is saved from the box, so it never lies over the lines.
+    void catalogueListClosesWhenDone()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<THuaJiaShouFeiFrm> w = openWindow();
+        QVERIFY(w);
+        QWidget *top = w->window();
+        top->show();
+        top->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        QFrame *list = w->Popup_3ML;
+        QVERIFY(list);
+        w->Edit_XM->setText(QStringLiteral("路人"));
+
+        // taken with Enter
+        w->Edit_3MLJianSuo->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Edit_3MLJianSuo->hasFocus(), 10000);
+        addLine(w, boxes, QStringLiteral("阿莫"), 1);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(w->Draft().size(), 1);
+
+        // taken with a double-click in the list
+        w->SouSuo(QStringLiteral("换药"));
+        QVERIFY(list->isVisible());
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(1));
+        w->StringGrid_3MLJianSuo->selectRow(0);
+        emit w->StringGrid_3MLJianSuo->doubleClicked(w->StringGrid_3MLJianSuo->model()->index(0, 2));
+        QCOMPARE(w->Draft().size(), 2);
+        QVERIFY(!list->isVisible());
+
+        // the box loses focus to another field
+        w->Edit_3MLJianSuo->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Edit_3MLJianSuo->hasFocus(), 10000);
+        w->SouSuo(QStringLiteral("阿莫"));
+        QVERIFY(list->isVisible());
+        w->Edit_XM->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 10000);
+
+        // saved while the box still has focus (the save reached by its key): closed through the
+        // confirmation and after "操作成功!"
+        w->Edit_3MLJianSuo->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Edit_3MLJianSuo->hasFocus(), 10000);
+        w->SouSuo(QStringLiteral("阿莫"));
+        QVERIFY(list->isVisible());
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        w->Button_Save->click();
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QVERIFY(!list->isVisible());
+        QVERIFY(w->CurrentBillNumber() > 0);
     }
 
     // "扫描" hands the lines to the scan list; on OK its list replaces them, each with a new id.

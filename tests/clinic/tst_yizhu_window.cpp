@@ -17,9 +17,12 @@
 #include "tests/support/PdfText.h"
 
 #include <QCheckBox>
+#include <QSet>
 #include <QHeaderView>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -397,6 +400,92 @@ private slots:
         QCOMPARE(f->Model().Lines().first().MLSN, qint64(11));
         f->MenuItem_ChangYongYiZhuClick();
         QVERIFY(f->CalloutRectangle_ChangYongYiZhu->isHidden());
+        w->close();
+    }
+
+    // The recipe's callout does not lie over the dose boxes of the herbs it has just added, with
+    // lines already in the order and without, at the size of a small screen.
+    void recipeCalloutLeavesTheNewDosesFree_data()
+    {
+        QTest::addColumn<int>("herbs");
+        QTest::addColumn<bool>("linesBefore");
+        QTest::newRow("short recipe") << 4 << false;
+        QTest::newRow("long recipe") << 16 << false;
+        QTest::newRow("after other lines") << 10 << true;
+    }
+    void recipeCalloutLeavesTheNewDosesFree()
+    {
+        QFETCH(int, herbs);
+        QFETCH(bool, linesBefore);
+        TMessageBoxRecorder boxes;
+        dm->Execute("INSERT INTO G_GERENDINGZHI_A2_B1 (LIUSHUISN, USERSN, GONGXIANG, SHIFOUZHONGYAO, YIZHUFENLEI,"
+                    " MINGCHENG, DALEI, YONGFA, SHIYONGZHENDUAN, ZHUYISHIXIANG, R_GUID, R_LASTMODIFYTIME) VALUES"
+                    " (950, 1, TRUE, TRUE, '草药', '四物汤', '补益', '水煎服 日一剂', '血虚', '孕妇慎用', 'g',"
+                    " CURRENT_TIMESTAMP)");
+        for (int i = 0; i < herbs; ++i) {
+            const qint64 mlsn = 100 + i;
+            const QString name = QStringLiteral("草药%1").arg(i + 1);
+            dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, JSM, KCSL, MRYL) VALUES"
+                        " (:M, '草药', :MC, '片', 'g', 0.5, FALSE, 'CY', 1000, 10)",
+                        {{"M", mlsn}, {"MC", name}});
+            dm->Execute("INSERT INTO G_GERENDINGZHI_A2_B2 (LIUSHUISN, MINGXIJILUSN, MLSN, MC, GG, DW, YONGLIANG,"
+                        " ZUNEIPAIXUHAO, R_GUID, R_LASTMODIFYTIME) VALUES (950, :ID, :M, :MC, '片', 'g', 10, :N, 'g',"
+                        " CURRENT_TIMESTAMP)",
+                        {{"ID", 9500 + i}, {"M", mlsn}, {"MC", name}, {"N", i + 1}});
+        }
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> w = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, -1, false);
+        QVERIFY(w);
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        QWidget *top = w->window();
+        top->resize(1366, 768);
+        top->show();
+        QVERIFY(QTest::qWaitForWindowExposed(top));
+        if (linesBefore) {
+            addBySearch(f, boxes, QStringLiteral("西药"), QStringLiteral("AMXL"), 1);
+            addBySearch(f, boxes, QStringLiteral("草药"), QStringLiteral("DG"), 10);
+        }
+        QSet<qint64> before;
+        for (const TYiZhuHang &l : f->Model().Lines())
+            before << l.MINGXIJILUSN;
+
+        f->ApplyYanFangOrChangYongYiZhu(950);
+        f->ShowYanFangInfo(950);
+        QCOMPARE(f->Model().Lines().size(), before.size() + herbs);
+        QCOMPARE(f->Edit_YanFangXinXi_MIngCheng->text(), QStringLiteral("四物汤"));
+
+        QFrame *callout = f->CalloutRectangle_YanFangXinXi;
+        const QRect calloutAt = callout->isVisible() ? callout->geometry() : QRect();
+        const QRect view(f->VertScrollBox1->viewport()->mapTo(f, QPoint(0, 0)), f->VertScrollBox1->viewport()->size());
+        int seen = 0;
+        for (const TYiZhuHang &l : f->Model().Lines()) {
+            if (before.contains(l.MINGXIJILUSN))
+                continue;
+            auto *row = f->findChild<QWidget *>(QStringLiteral("MingXi_%1").arg(l.MINGXIJILUSN));
+            QVERIFY2(row, qPrintable(l.MC));
+            auto *dose = row->findChild<QSpinBox *>();
+            QVERIFY(dose);
+            const QRect doseAt = QRect(dose->mapTo(f, QPoint(0, 0)), dose->size()) & view;
+            if (doseAt.isEmpty())
+                continue; // scrolled out of sight
+            ++seen;
+            QVERIFY2(!calloutAt.intersects(doseAt),
+                     qPrintable(QStringLiteral("%1: callout %2,%3 %4x%5 over dose %6,%7")
+                                    .arg(l.MC)
+                                    .arg(calloutAt.x())
+                                    .arg(calloutAt.y())
+                                    .arg(calloutAt.width())
+                                    .arg(calloutAt.height())
+                                    .arg(doseAt.x())
+                                    .arg(doseAt.y())));
+        }
+        QVERIFY(seen > 0);
+        // a short recipe leaves room: the callout is shown, inside the frame
+        if (herbs <= 4) {
+            QVERIFY(callout->isVisible());
+            QVERIFY(f->rect().contains(callout->geometry()));
+        }
+        shot(f, QStringLiteral("yizhu_yanfang_%1").arg(QString::fromLatin1(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('_')));
         w->close();
     }
 
