@@ -3,6 +3,7 @@
 #include "core/SingleInstanceGuard.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -60,6 +61,18 @@ class TestStartup : public QObject {
         err += p.readAllStandardError();
         return QString::fromUtf8(err).contains(kRefusal);
     }
+    // The program needs its embedded database beside it, or it stops at start to ask whether
+    // to make one: a copy of the template is put there for the run when none lies there.
+    QString m_madeDatabase;
+    void provideDatabase()
+    {
+        const QString file =
+            QDir(QFileInfo(QStringLiteral(CLINIC_EXE)).absolutePath()).filePath(QStringLiteral("RIVU_DATA.FDB"));
+        if (QFile::exists(file))
+            return;
+        QVERIFY(QFile::copy(qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB"), file));
+        m_madeDatabase = file;
+    }
     void start(QProcess &p) const
     {
         p.setProcessEnvironment(env());
@@ -74,6 +87,13 @@ class TestStartup : public QObject {
     }
 
 private slots:
+    void initTestCase() { provideDatabase(); }
+    void cleanupTestCase()
+    {
+        if (!m_madeDatabase.isEmpty())
+            QFile::remove(m_madeDatabase);
+    }
+
     void secondAndThirdCopiesAreRefused()
     {
         QProcess first;
