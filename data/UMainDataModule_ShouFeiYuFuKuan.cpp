@@ -4,6 +4,7 @@
 // which also serialises deductions made at two workstations at once.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ShouFeiCommon.h"
+#include "UMainDataModule_StockCommon.h"
 #include "core/UmyUserSecurityData.h"
 
 using namespace shoufeiops;
@@ -18,16 +19,7 @@ bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()
 {
     for (int attempt = 1;; ++attempt) {
         bool conflict = false;
-        const bool ok = dm.RunOperation(
-            [&] {
-                try {
-                    body();
-                } catch (const fb::Error &e) {
-                    conflict = e.isLockConflict();
-                    throw;
-                }
-            },
-            error);
+        const bool ok = stockops::runNotingLockConflict(dm, body, error, conflict);
         if (ok || !conflict || attempt >= attempts)
             return ok;
     }

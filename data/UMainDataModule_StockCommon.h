@@ -129,6 +129,24 @@ inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
     }
 }
 
+// One run of an operation; `conflict` tells whether it failed only because another
+// workstation held or changed a row it needs (the callers' reason to run it again).
+inline bool runNotingLockConflict(TMyDataModule &dm, const std::function<void()> &body, QString *error,
+                                  bool &conflict)
+{
+    conflict = false;
+    return dm.RunOperation(
+        [&] {
+            try {
+                body();
+            } catch (const fb::Error &e) {
+                conflict = e.isLockConflict();
+                throw;
+            }
+        },
+        error);
+}
+
 // Runs a stock operation. On its own (the outermost operation) it is run again from the start
 // when it failed only because another workstation held or changed a row it needs. Busy items
 // queue workstations at their catalogue rows, and under load the queue can outlast the lock
@@ -147,16 +165,7 @@ inline bool runStockOperation(TMyDataModule &dm, const std::function<void()> &bo
     for (int attempt = 1;; ++attempt) {
         const int queuedBefore = itemQueueTimeouts();
         bool conflict = false;
-        const bool ok = dm.RunOperation(
-            [&] {
-                try {
-                    body();
-                } catch (const fb::Error &e) {
-                    conflict = e.isLockConflict();
-                    throw;
-                }
-            },
-            error);
+        const bool ok = runNotingLockConflict(dm, body, error, conflict);
         const bool queued = itemQueueTimeouts() != queuedBefore;
         if (queued)
             conflict = false;
