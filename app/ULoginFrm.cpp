@@ -9,6 +9,7 @@
 #include "data/UMainDataModule.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -62,26 +63,73 @@ std::function<void(QWidget *, const TmyUserSecurityData &)> &TLoginFrm::Database
     return f;
 }
 
-TLoginFrm::TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd) : GLO_ChuangKou_DuiHuaKuang(AOwner), m_usd(usd)
+TLoginFrm::TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd) : TLoginFrm(AOwner, usd, TKaiShi::LiJiDuQu) {}
+
+TLoginFrm::TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd, TKaiShi how)
+    : GLO_ChuangKou_DuiHuaKuang(AOwner), m_usd(usd)
 {
     buildUi();
     m_waitTimer = new QTimer(this);
     m_waitTimer->setInterval(1000);
     connect(m_waitTimer, &QTimer::timeout, this, &TLoginFrm::RefreshSignInWait);
-    const bool network = MyDataModule() && MyDataModule()->mode() == TMyDataModule::ConnectMode::Network;
+    CalloutRectangle_XuanRanFangShi->hide();
+    loadRenderingPanel();
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    Label_AppVersion->setText(QStringLiteral("%1.%2").arg(kProgramDataV1).arg(kProgramDataV2));
+    Label_RightsEnabled->hide();
+    refreshServerLinks();
+    if (how == TKaiShi::LiJiDuQu) {
+        DuQuShuJu();
+    } else {
+        Button_Login->setEnabled(false);
+        Label_SystemInfomation->setText(QStringLiteral("正在打开数据库..."));
+    }
+}
+
+TLoginFrm *TLoginFrm::XianXianShi(TmyUserSecurityData &usd)
+{
+    auto *dlg = new TLoginFrm(nullptr, usd, TKaiShi::XianXianShi);
+    // modal from the start: the window is only run (exec) once the data is read
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->show();
+    // back once the window is drawn, so that nothing loaded after it leaves it blank
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(1000);
+    while (!dlg->m_painted && limit.isActive())
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    return dlg;
+}
+
+void TLoginFrm::paintEvent(QPaintEvent *event)
+{
+    m_painted = true;
+    GLO_ChuangKou_DuiHuaKuang::paintEvent(event);
+}
+
+void TLoginFrm::refreshServerLinks()
+{
+    const bool network = MyDataModule() && MyDataModule()->IsConnected()
+        ? MyDataModule()->mode() == TMyDataModule::ConnectMode::Network
+        : IniCfgDataModule && TMyDataModule::installationMode(*IniCfgDataModule) == TMyDataModule::ConnectMode::Network;
     Label_WangLuoBanSheZhi->setVisible(network);
     Label_WangLuoBanSheZhi->setEnabled(network && static_cast<bool>(ServerSettingsDialog()));
     Button_FuWuQiSheZhi->setVisible(!network);
     Button_FuWuQiSheZhi->setEnabled(static_cast<bool>(ServerSettingsDialog()));
-    CalloutRectangle_XuanRanFangShi->hide();
-    loadRenderingPanel();
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+}
+
+void TLoginFrm::DuQuShuJu()
+{
+    refreshServerLinks();
     JiaZaiYuanGongLieBiao();
     fillSystemInformation();
-    Label_AppVersion->setText(QStringLiteral("%1.%2").arg(kProgramDataV1).arg(kProgramDataV2));
     const TValue rights = MyDataModule()->DBExecProc_LookupSingleton(
         QStringLiteral("SELECT QIYONGQUANXIANKONGZHI FROM G_AC01 FETCH FIRST 1 ROWS ONLY "), QStringLiteral("BOOLEAN"));
     Label_RightsEnabled->setVisible(!rights.asBoolean());
+    m_loaded = true;
+    RefreshSignInWait();
 }
 
 TLoginFrm::~TLoginFrm() = default;
@@ -298,6 +346,8 @@ void TLoginFrm::ChooseOperator(qint64 usersn)
 
 void TLoginFrm::Button_LoginClick()
 {
+    if (!m_loaded)
+        return;
     TMyDataModule *dm = MyDataModule();
     const int v1 = dm->DBExecProc_LookupSingleton(QStringLiteral("SELECT V1 FROM G_AC01 FETCH FIRST 1 ROWS ONLY "),
                                                   QStringLiteral("INTEGER"))
@@ -387,7 +437,8 @@ bool TLoginFrm::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == Label_AppVersion && event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::RightButton && (me->modifiers() & Qt::ControlModifier) && (me->modifiers() & Qt::AltModifier))
+        if (m_loaded && me->button() == Qt::RightButton && (me->modifiers() & Qt::ControlModifier)
+            && (me->modifiers() & Qt::AltModifier))
             openConsole();
         return true;
     }

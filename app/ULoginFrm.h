@@ -28,6 +28,15 @@ public:
     TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd);
     ~TLoginFrm() override;
 
+    // The first sign-in of a run: the window is built and drawn on the screen before the
+    // database is opened; DuQuShuJu fills it once the connection is there. Until then nothing
+    // can be signed in.
+    static TLoginFrm *XianXianShi(TmyUserSecurityData &usd);
+    // Reads the operators, the system information and the state of rights control, and
+    // offers the server settings when they are there to open.
+    void DuQuShuJu();
+    bool YiDuQuShuJu() const { return m_loaded; }
+
     // Loads the operators that may sign in.
     void JiaZaiYuanGongLieBiao();
     // Chooses (or, when it is the chosen one, un-chooses) an operator as a click would.
@@ -74,7 +83,12 @@ protected:
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    enum class TKaiShi { LiJiDuQu, XianXianShi };
+    TLoginFrm(QWidget *AOwner, TmyUserSecurityData &usd, TKaiShi how);
+    void refreshServerLinks();
     void buildUi();
     void loadRenderingPanel();
     void storeRenderingPanel();
@@ -84,5 +98,7 @@ private:
 
     TmyUserSecurityData &m_usd;
     bool m_chosen = false;
+    bool m_loaded = false;
+    bool m_painted = false;
     QTimer *m_waitTimer = nullptr;
 };

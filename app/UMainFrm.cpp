@@ -113,7 +113,8 @@ std::function<void()> &TMainFrm::TerminateApplication()
     return f;
 }
 
-TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner) : GLO_ChuangKou_ZhuChuangKou(AOwner), m_pUSD(usd)
+TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner, TLoginFrm *shownLogin)
+    : GLO_ChuangKou_ZhuChuangKou(AOwner), m_pUSD(usd), m_shownLogin(shownLogin)
 {
     g_mainFrm = this;
     setWindowTitle(QStringLiteral("daro系统"));
@@ -221,6 +222,8 @@ void TMainFrm::LoginMessageListenerProc()
 {
     TMyDataModule *dm = MyDataModule();
     int result = GLO_ChuangKou_DuiHuaKuang::mrCancel;
+    // the first sign-in of the run is the window already shown; it closes when this one ends
+    const std::unique_ptr<TLoginFrm> shown(std::move(m_shownLogin));
     // the connection and the login window's own reads: a database that cannot be reached or
     // read is told with its reason, never left to end the program
     if (!dm->IsConnected() && !offerMissingDatabase()) {
@@ -230,8 +233,13 @@ void TMainFrm::LoginMessageListenerProc()
     try {
         if (!dm->IsConnected())
             dm->Connect(TMyDataModule::connectionParams(*IniCfgDataModule, embeddedFolder()));
-        TLoginFrm dlg(this, m_pUSD);
-        result = LoginRunner()(dlg);
+        if (shown) {
+            shown->DuQuShuJu();
+            result = LoginRunner()(*shown);
+        } else {
+            TLoginFrm dlg(this, m_pUSD);
+            result = LoginRunner()(dlg);
+        }
     } catch (const std::exception &e) {
         dm->Disconnect();
         TzqkFunPack::MessageBox_Error(

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -24,7 +25,9 @@ class TmyUserSecurityData;
 class TMainFrm : public GLO_ChuangKou_ZhuChuangKou {
     Q_OBJECT
 public:
-    TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner = nullptr);
+    // `shownLogin`, when given, is the sign-in window already on the screen: the first sign-in
+    // runs in it (the main window takes it over).
+    TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner = nullptr, TLoginFrm *shownLogin = nullptr);
     ~TMainFrm() override;
 
     // How the login dialog is run (modal by default); tests answer it in place of a person.
@@ -104,6 +107,7 @@ private:
     QWidget *m_content = nullptr;
     QMenu *m_PopupMenu_YiKaiChuangKou = nullptr;
     bool m_signedIn = false;
+    std::unique_ptr<TLoginFrm> m_shownLogin;
     bool m_closing = false;
     int m_heartbeatFailures = 0;
     QTimer *Timer_TCP_XinTiaoBao = nullptr;

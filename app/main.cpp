@@ -1,10 +1,10 @@
-// Start-up: the process-wide objects, one running copy per user, the data modules and the
-// main window in their fixed order, the one message loop, and the way out.
+// Start-up: the process-wide objects, one running copy per user, the sign-in window on the
+// screen, then the rest of the program (a library of its own, opened once that window is
+// drawn) with its data modules and the main window, the one message loop, and the way out.
 #include "ClinicApplication.h"
+#include "ClinicProgram.h"
 #include "UDBWaitNotice.h"
-#include "UYiBaoDengDaiTiShi.h"
-#include "UMainFrm.h"
-#include "UModuleWindows.h"
+#include "ULoginFrm.h"
 
 #include "core/SingleInstanceGuard.h"
 #include "core/UGlobalDefine.h"
@@ -15,14 +15,23 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
-#include "links/UIndyNetServiceDataModule.h"
-#include "links/UMediaDataModule.h"
-#include "printing/UFRDataModule.h"
 
 #include <QDir>
 #include <QMessageBox>
-#include <QPointer>
 #include <cstdio>
+#include <dlfcn.h>
+
+// The program's library, found through the program's own run path; null with the reason when
+// it cannot be opened.
+using ProgramEntry = int (*)(TLoginFrm *);
+static ProgramEntry openProgram(QString &why)
+{
+    void *lib = dlopen("libclinic_app.so", RTLD_NOW | RTLD_GLOBAL);
+    void *entry = lib ? dlsym(lib, kClinicProgramEntry) : nullptr;
+    if (!entry)
+        why = QString::fromLocal8Bit(dlerror());
+    return reinterpret_cast<ProgramEntry>(entry);
+}
 
 static void showStartupError(const QString &text)
 {
@@ -61,11 +70,6 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The TLS libraries: Qt Network loads the system's OpenSSL, there is no folder to point at
-    // on Linux; the name is only kept for the network utilities.
-    TzqkFunPack::_SetIndyOpenSSLLibPath();
-    TIndyNetServiceDataModule::_SetIndyOpenSSLLibPath(TzqkFunPack::TlsLibraryFolder());
-
     try {
         IniCfgDataModule = new TIniCfgDataModule(&app);
     } catch (const std::exception &e) {
@@ -73,42 +77,31 @@ int main(int argc, char **argv)
         return 1;
     }
     int rc = 1;
-    QPointer<TMainFrm> mainFrm;
     // start-up and the run share one guard: whatever escapes them is told, never a crash
     try {
         new TStyleDataModule(&app);
-        new TMediaDataModule(&app);
-        new TFRDataModule(&app);
-        new TIndyNetServiceDataModule(&app);
         // database calls of the GUI thread wait with the windows painted and can be cancelled
         static TDBWaitNotice dbWaitNotice;
         fb::setWaiter(&dbWaitNotice);
-        // insurance gateway calls wait the same way, with their own notice
-        // (it holds timers and a dialog: it must go before the application object does)
-        TYiBaoDengDaiTiShiChuangKou yiBaoDengDaiTiShi;
-        THuNanYB::SheZhiDengDaiTiShi(&yiBaoDengDaiTiShi);
         auto *dm = new TMyDataModule(&app); // not connected: the sign-in opens the connection
         SetMyDataModule(dm);
         TzqkFunPack::SetHanZiPinYinLookup([dm](const QString &hanzi) { return dm->GetHanZiPinYin_ByDBLookup(hanzi); });
-        RegisterAllModuleWindows();
-
-        mainFrm = new TMainFrm(usd);
-        mainFrm->setAttribute(Qt::WA_DeleteOnClose);
-        if (app.TerminationRequested()) {
-            rc = 0;
-        } else {
-            mainFrm->showMaximized();
-            rc = app.exec();
+        // the person sees the sign-in window while the rest of the program loads and the
+        // database opens
+        TLoginFrm *login = TLoginFrm::XianXianShi(usd);
+        QString why;
+        const ProgramEntry run = openProgram(why);
+        if (!run) {
+            delete login;
+            fb::setWaiter(nullptr);
+            showStartupError(QStringLiteral("程序文件不完整，无法启动:\r\n%1").arg(why));
+            return 1;
         }
-        fb::setWaiter(nullptr); // what closes after the loop has ended does not wait with a notice
-        delete mainFrm;
-        THuNanYB::SheZhiDengDaiTiShi(nullptr);
+        rc = run(login);
     } catch (const std::exception &e) {
-        THuNanYB::SheZhiDengDaiTiShi(nullptr);
         fb::setWaiter(nullptr);
         TClinicApplication::ReportError(e);
     } catch (...) {
-        THuNanYB::SheZhiDengDaiTiShi(nullptr);
         fb::setWaiter(nullptr);
         TClinicApplication::ReportUnknownError();
     }

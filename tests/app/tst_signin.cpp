@@ -19,7 +19,9 @@
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -540,6 +542,58 @@ private slots:
             QCOMPARE(c.query("SELECT TRIM(JIGOUMINGCHENG) FROM G_AC01").value(0, 0).toString(),
                      QStringLiteral("长青社区卫生服务站"));
         }
+    }
+
+    // The first sign-in of a run: the window is on the screen before the database is opened
+    // and nothing can be signed in from it until the main window has read the operators.
+    void theFirstSignInRunsInTheWindowShownBeforeTheDatabaseOpens()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = db->params().database;
+        dm->Disconnect();
+        QVERIFY(QFile::copy(file, QDir(folder.path()).filePath(QStringLiteral("RIVU_DATA.FDB"))));
+        TMainFrm::EmbeddedDatabaseFolder() = folder.path();
+        struct Restore {
+            ~Restore()
+            {
+                TMainFrm::EmbeddedDatabaseFolder().clear();
+                TLoginFrm::ServerSettingsDialog() = nullptr;
+            }
+        } restore;
+        TMessageBoxRecorder boxes;
+        TmyUserSecurityData &usd = UserSecurityData();
+        QPointer<TLoginFrm> shown = TLoginFrm::XianXianShi(usd);
+        QVERIFY(shown->isVisible());
+        QVERIFY(!dm->IsConnected());
+        QCOMPARE(shown->m_ListBox_User->count(), 0);
+        QVERIFY(!shown->Button_Login->isEnabled());
+        QTest::keyClick(shown->m_Edit_Password, Qt::Key_Return); // nothing to sign in yet
+        QVERIFY(shown->isVisible());
+        // the server settings belong to the part of the program loaded after the window shows
+        TLoginFrm::ServerSettingsDialog() = [](QWidget *) {};
+        QVERIFY(!shown->Button_FuWuQiSheZhi->isEnabled());
+        int runs = 0;
+        TMainFrm::LoginRunner() = [&](TLoginFrm &dlg) {
+            ++runs;
+            [&] {
+                QCOMPARE(&dlg, shown.data());
+                QVERIFY(dm->IsConnected());
+                QVERIFY(dlg.m_ListBox_User->count() >= 1);
+                QVERIFY(dlg.Button_Login->isEnabled());
+                QVERIFY(dlg.Button_FuWuQiSheZhi->isEnabled());
+                QVERIFY(dlg.Label_SystemInfomation->text().contains(QStringLiteral("RIVU_DATA.FDB")));
+            }();
+            dlg.ChooseOperator(1);
+            dlg.Button_LoginClick();
+            return dlg.result();
+        };
+        TMainFrm main(usd, nullptr, shown);
+        QCOMPARE(runs, 1);
+        QVERIFY(main.IsSignedIn());
+        QCOMPARE(usd.UserSN, 1);
+        QVERIFY(shown.isNull()); // the window closed with the first sign-in
+        QCOMPARE(terminations, 0);
     }
 
     // After a restore the program ends without asking whether to end.
