@@ -2,6 +2,7 @@
 
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/fb/FbWait.h"
 
 #include <QSocketNotifier>
 
@@ -95,6 +96,18 @@ void TClinicApplication::ReportError(const std::exception &e)
 void TClinicApplication::ReportUnknownError()
 {
     report(QStringLiteral("发生了未知错误，操作未能完成。请重试；如果问题反复出现，请联系系统管理员。"));
+}
+
+void TClinicApplication::ReportEscapedError()
+{
+    fb::setWaiter(nullptr);
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        ReportError(e);
+    } catch (...) {
+        ReportUnknownError();
+    }
 }
 
 void TClinicApplication::CatchTerminationSignals()

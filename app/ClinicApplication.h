@@ -23,6 +23,9 @@ public:
     // only written to the error output.
     static void ReportError(const std::exception &e);
     static void ReportUnknownError();
+    // The same for the exception being handled (call it inside a catch block): the run's own
+    // last guard, after the database calls stopped waiting with a notice.
+    static void ReportEscapedError();
 
     // Takes SIGTERM and SIGINT for the program; callable before the application object
     // exists, so that a signal at any moment of the run is ours. A signal caught before the

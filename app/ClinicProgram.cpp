@@ -47,12 +47,8 @@ int clinic_program_run(TLoginFrm *shownLogin)
         }
         fb::setWaiter(nullptr); // what closes after the loop has ended does not wait with a notice
         delete mainFrm;
-    } catch (const std::exception &e) {
-        fb::setWaiter(nullptr);
-        TClinicApplication::ReportError(e);
     } catch (...) {
-        fb::setWaiter(nullptr);
-        TClinicApplication::ReportUnknownError();
+        TClinicApplication::ReportEscapedError();
     }
     THuNanYB::SheZhiDengDaiTiShi(nullptr);
     return rc;

@@ -98,12 +98,8 @@ int main(int argc, char **argv)
             return 1;
         }
         rc = run(login);
-    } catch (const std::exception &e) {
-        fb::setWaiter(nullptr);
-        TClinicApplication::ReportError(e);
     } catch (...) {
-        fb::setWaiter(nullptr);
-        TClinicApplication::ReportUnknownError();
+        TClinicApplication::ReportEscapedError();
     }
     guard.Release();
     return rc;

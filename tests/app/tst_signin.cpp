@@ -41,6 +41,16 @@ class TestSignIn : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     int terminations = 0;
 
+    // What a start-up case changes of the program's start: the database folder and the
+    // server settings hook.
+    struct RestoreStartSettings {
+        ~RestoreStartSettings()
+        {
+            TMainFrm::EmbeddedDatabaseFolder().clear();
+            TLoginFrm::ServerSettingsDialog() = nullptr;
+        }
+    };
+
     qint64 addOperator(const QString &name, const QString &stored, bool locked, bool loginRole)
     {
         const qint64 sn = dm->DBExecProc_GetSequenceValue("SEQ_G_AE01_A1_USERSN");
@@ -505,13 +515,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         TMainFrm::EmbeddedDatabaseFolder() = folder.path();
-        struct Restore {
-            ~Restore()
-            {
-                TMainFrm::EmbeddedDatabaseFolder().clear();
-                TLoginFrm::ServerSettingsDialog() = nullptr;
-            }
-        } restore;
+        const RestoreStartSettings restore;
         int settings = 0;
         TLoginFrm::ServerSettingsDialog() = [&settings](QWidget *) { ++settings; };
         bool loginShown = false;
@@ -554,13 +558,7 @@ private slots:
         dm->Disconnect();
         QVERIFY(QFile::copy(file, QDir(folder.path()).filePath(QStringLiteral("RIVU_DATA.FDB"))));
         TMainFrm::EmbeddedDatabaseFolder() = folder.path();
-        struct Restore {
-            ~Restore()
-            {
-                TMainFrm::EmbeddedDatabaseFolder().clear();
-                TLoginFrm::ServerSettingsDialog() = nullptr;
-            }
-        } restore;
+        const RestoreStartSettings restore;
         TMessageBoxRecorder boxes;
         TmyUserSecurityData &usd = UserSecurityData();
         QPointer<TLoginFrm> shown = TLoginFrm::XianXianShi(usd);
