@@ -169,7 +169,7 @@ void TFrame_MenZhenRiZhi_ShuXie::buildTextRows(QVBoxLayout *col)
     auto *box = new QWidget(scroll);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 8, 0);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
     int row = 0;
 
     auto memo = [this, box](const QString &name) {
@@ -187,32 +187,27 @@ void TFrame_MenZhenRiZhi_ShuXie::buildTextRows(QVBoxLayout *col)
         e->setObjectName(name);
         return e;
     };
-    // caption, quick-pick subject, the field, and an extra control under the caption
+    // caption, quick-pick subject, the field, and an extra control under the caption; the
+    // quick-pick buttons stand in a column of their own, lined up whatever the caption's length
     auto addRow = [&](const QString &caption, const QString &kemu, QWidget *field, bool replaces, bool clearsCode,
                       QWidget *extra = nullptr) {
         auto *head = new QWidget(box);
         auto *hv = new QVBoxLayout(head);
         hv->setContentsMargins(0, 0, 0, 0);
-        auto *captionRow = new QHBoxLayout;
-        captionRow->addWidget(new QLabel(caption, head));
-        auto *pick = new QToolButton(head);
-        pick->setText(QStringLiteral("快选"));
-        pick->setObjectName(QStringLiteral("KuaiXuan_") + field->objectName());
-        pick->setToolTip(QStringLiteral("从预设的%1内容中快速选择").arg(kemu));
-        connect(pick, &QToolButton::clicked, this, [=] { openQuickPick(pick, kemu, field, replaces, clearsCode); });
-        captionRow->addWidget(pick);
-        captionRow->addStretch(1);
-        hv->addLayout(captionRow);
+        hv->addWidget(new QLabel(caption, head));
         if (extra) {
             extra->setParent(head);
             hv->addWidget(extra, 0, Qt::AlignLeft);
         }
         hv->addStretch(1);
-        // as wide as its caption and quick-pick button need in the chosen font; the grid lines
-        // the fields up after the widest caption
-        head->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        auto *pick = new QToolButton(box);
+        pick->setText(QStringLiteral("快选"));
+        pick->setObjectName(QStringLiteral("KuaiXuan_") + field->objectName());
+        pick->setToolTip(QStringLiteral("从预设的%1内容中快速选择").arg(kemu));
+        connect(pick, &QToolButton::clicked, this, [=] { openQuickPick(pick, kemu, field, replaces, clearsCode); });
         grid->addWidget(head, row, 0, Qt::AlignTop);
-        grid->addWidget(field, row, 1);
+        grid->addWidget(pick, row, 1, Qt::AlignTop);
+        grid->addWidget(field, row, 2);
         ++row;
     };
 
