@@ -41,6 +41,25 @@ void selectItem(QComboBox *box, const QString &text)
     box->setCurrentIndex(box->findText(text.trimmed()));
 }
 
+// Keeps a caption as tall as the button beside it (whatever height the skin gives the button),
+// so that both texts stand on one line.
+class TTongGao : public QObject {
+public:
+    TTongGao(QLabel *label, QWidget *button) : QObject(label), m_label(label)
+    {
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            m_label->setMinimumHeight(static_cast<QWidget *>(watched)->height());
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
 } // namespace
 
 TFrame_MenZhenRiZhi_ShuXie::TFrame_MenZhenRiZhi_ShuXie(bool zhongYi, QWidget *parent)
@@ -191,17 +210,21 @@ void TFrame_MenZhenRiZhi_ShuXie::buildTextRows(QVBoxLayout *col)
     // quick-pick buttons stand in a column of their own, lined up whatever the caption's length
     auto addRow = [&](const QString &caption, const QString &kemu, QWidget *field, bool replaces, bool clearsCode,
                       QWidget *extra = nullptr) {
+        auto *pick = new QToolButton(box);
+        pick->setText(QStringLiteral("快选"));
         auto *head = new QWidget(box);
         auto *hv = new QVBoxLayout(head);
         hv->setContentsMargins(0, 0, 0, 0);
-        hv->addWidget(new QLabel(caption, head));
+        auto *label = new QLabel(caption, head);
+        // on the line of its quick-pick button
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        new TTongGao(label, pick);
+        hv->addWidget(label);
         if (extra) {
             extra->setParent(head);
             hv->addWidget(extra, 0, Qt::AlignLeft);
         }
         hv->addStretch(1);
-        auto *pick = new QToolButton(box);
-        pick->setText(QStringLiteral("快选"));
         pick->setObjectName(QStringLiteral("KuaiXuan_") + field->objectName());
         pick->setToolTip(QStringLiteral("从预设的%1内容中快速选择").arg(kemu));
         connect(pick, &QToolButton::clicked, this, [=] { openQuickPick(pick, kemu, field, replaces, clearsCode); });
