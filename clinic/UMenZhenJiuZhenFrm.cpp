@@ -384,8 +384,9 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     ComboBox_MinZu->addItems(TGuaHaoDengJiCunPan::MinZuLieBiao());
     narrowList(ComboBox_MinZu);
     ComboBox_HuiYuan = narrowList(new QComboBox(card));
-    put(0, QStringLiteral("民族"), ComboBox_MinZu);
-    put(1, QStringLiteral("会员类型"), ComboBox_HuiYuan);
+    // the member type in the wider column: "(非会员)" shows whole
+    put(0, QStringLiteral("会员类型"), ComboBox_HuiYuan);
+    put(1, QStringLiteral("民族"), ComboBox_MinZu);
     ++row;
     const QRegularExpression measure(QStringLiteral("[0-9.\\-]{0,6}"));
     Edit_TiZhong = edit(card, QStringLiteral("单位千克"), 6);

@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QComboBox>
 #include <QLabel>
@@ -124,6 +125,18 @@ bool showsWhole(QLineEdit *e, const QString &text)
 }
 bool showsWhole(QLineEdit *e) { return showsWhole(e, e->text()); }
 
+// A list box shows its choice whole beside its arrow.
+bool showsWhole(QComboBox *c)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.currentText = c->currentText();
+    opt.subControls = QStyle::SC_All;
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    return field.width() >= c->fontMetrics().horizontalAdvance(c->currentText());
+}
+
 // What does not fit a 1366x768 screen in one window: its minimum size, its size as it opens, and
 // each visible label or button cut short or outside the window once it is held to the screen.
 QStringList misfits(QWidget *window)
@@ -157,6 +170,9 @@ QStringList misfits(QWidget *window)
                        .arg(QLatin1String(w->metaObject()->className()), w->objectName())
                        .arg(w->width())
                        .arg(w->layout()->minimumSize().width());
+        if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable() && !c->currentText().isEmpty()
+            && !showsWhole(c))
+            out << QStringLiteral("<%1> the list box's choice is cut, %2 px").arg(c->currentText()).arg(c->width());
         if (auto *e = qobject_cast<QLineEdit *>(w); e && e->text().isEmpty() && !e->placeholderText().isEmpty()
             && !qobject_cast<QComboBox *>(e->parentWidget()) && !showsWhole(e, e->placeholderText()))
             out << QStringLiteral("<%1> the prompt is cut, %2 px").arg(e->placeholderText()).arg(e->width());
