@@ -157,6 +157,8 @@ TMainFrm::TMainFrm(TmyUserSecurityData &usd, QWidget *AOwner, TLoginFrm *shownLo
     Label_StatusBar_UserSN = new QLabel(this);
     Label_StatusBar_UserDept = new QLabel(this);
     Label_StatusBar_DBEngineDate = new QLabel(this);
+    // the date's last character off the window's edge reads as cut
+    Label_StatusBar_DBEngineDate->setContentsMargins(0, 0, 8, 0);
     statusBar()->addWidget(Label_OrganName);
     statusBar()->addWidget(Label_StatusBar_UserName);
     statusBar()->addWidget(Label_StatusBar_UserSN);

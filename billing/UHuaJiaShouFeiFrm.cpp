@@ -8,6 +8,7 @@
 #include "clinic/T3MLResultModel.h"
 #include "core/UGloMessage.h"
 #include "core/UIniCfgDataModule.h"
+#include "core/ULineEditWidth.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
@@ -306,8 +307,15 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
         e->setAlignment(Qt::AlignRight);
         e->setReadOnly(readOnly);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
-        e->setMaximumWidth(130);
         return e;
+    };
+    // each box as wide as its prompt or a five-figure amount needs, in its own font
+    auto wholeAmount = [](QLineEdit *e) {
+        const QString amount = QStringLiteral("99999.99");
+        TLineEditWidth::KeepWideEnoughFor(
+            e, e->fontMetrics().horizontalAdvance(e->placeholderText()) > e->fontMetrics().horizontalAdvance(amount)
+                   ? e->placeholderText()
+                   : amount);
     };
     Edit_JinE_ZongJinE = amountEdit(true);
     Edit_JinE_ZongJinE->setPlaceholderText(kZhengDan);
@@ -332,6 +340,9 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
     connect(ComboBox_JinE_SanFangLeiXing, &QComboBox::currentIndexChanged, this,
             &THuaJiaShouFeiFrm::SanFangLeiXingChanged);
     connect(Edit_JinE_GeRenYingFu, &QLineEdit::textEdited, this, &THuaJiaShouFeiFrm::GeRenYingFuEdited);
+
+    for (QLineEdit *e : {Edit_JinE_ZongJinE, Edit_JinE_SanFangYingFu, Edit_JinE_GeRenYingFu, Edit_JinE_GeRenShiFu})
+        wholeAmount(e);
 
     const QList<QPair<QString, QWidget *>> cells{
         {QStringLiteral("总计费用"), Edit_JinE_ZongJinE},
@@ -404,7 +415,8 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
             [this] { PopupMenu_DaYin->popup(Button_DaYin->mapToGlobal(QPoint(0, Button_DaYin->height()))); });
     // the buttons under the amounts, at the right: beside them the row is wider than the screen
     buttons->insertStretch(0, 1);
-    g->addLayout(buttons, 2, 0, 1, 8);
+    g->addLayout(buttons, 2, 0, 1, 9);
+    g->setColumnStretch(8, 1); // the room left over goes beside the amounts, not into them
     g->setColumnStretch(8, 1);
     return w;
 }

@@ -41,6 +41,25 @@ void selectItem(QComboBox *box, const QString &text)
     box->setCurrentIndex(box->findText(text.trimmed()));
 }
 
+// Keeps a caption as tall as the button beside it (whatever height the skin gives the button),
+// so that both texts stand on one line.
+class TTongGao : public QObject {
+public:
+    TTongGao(QLabel *label, QWidget *button) : QObject(label), m_label(label)
+    {
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            m_label->setMinimumHeight(static_cast<QWidget *>(watched)->height());
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
 } // namespace
 
 TFrame_MenZhenRiZhi_ShuXie::TFrame_MenZhenRiZhi_ShuXie(bool zhongYi, QWidget *parent)
@@ -169,7 +188,7 @@ void TFrame_MenZhenRiZhi_ShuXie::buildTextRows(QVBoxLayout *col)
     auto *box = new QWidget(scroll);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 8, 0);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
     int row = 0;
 
     auto memo = [this, box](const QString &name) {
@@ -187,32 +206,31 @@ void TFrame_MenZhenRiZhi_ShuXie::buildTextRows(QVBoxLayout *col)
         e->setObjectName(name);
         return e;
     };
-    // caption, quick-pick subject, the field, and an extra control under the caption
+    // caption, quick-pick subject, the field, and an extra control under the caption; the
+    // quick-pick buttons stand in a column of their own, lined up whatever the caption's length
     auto addRow = [&](const QString &caption, const QString &kemu, QWidget *field, bool replaces, bool clearsCode,
                       QWidget *extra = nullptr) {
+        auto *pick = new QToolButton(box);
+        pick->setText(QStringLiteral("快选"));
         auto *head = new QWidget(box);
         auto *hv = new QVBoxLayout(head);
         hv->setContentsMargins(0, 0, 0, 0);
-        auto *captionRow = new QHBoxLayout;
-        captionRow->addWidget(new QLabel(caption, head));
-        auto *pick = new QToolButton(head);
-        pick->setText(QStringLiteral("快选"));
-        pick->setObjectName(QStringLiteral("KuaiXuan_") + field->objectName());
-        pick->setToolTip(QStringLiteral("从预设的%1内容中快速选择").arg(kemu));
-        connect(pick, &QToolButton::clicked, this, [=] { openQuickPick(pick, kemu, field, replaces, clearsCode); });
-        captionRow->addWidget(pick);
-        captionRow->addStretch(1);
-        hv->addLayout(captionRow);
+        auto *label = new QLabel(caption, head);
+        // on the line of its quick-pick button
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        new TTongGao(label, pick);
+        hv->addWidget(label);
         if (extra) {
             extra->setParent(head);
             hv->addWidget(extra, 0, Qt::AlignLeft);
         }
         hv->addStretch(1);
-        // as wide as its caption and quick-pick button need in the chosen font; the grid lines
-        // the fields up after the widest caption
-        head->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        pick->setObjectName(QStringLiteral("KuaiXuan_") + field->objectName());
+        pick->setToolTip(QStringLiteral("从预设的%1内容中快速选择").arg(kemu));
+        connect(pick, &QToolButton::clicked, this, [=] { openQuickPick(pick, kemu, field, replaces, clearsCode); });
         grid->addWidget(head, row, 0, Qt::AlignTop);
-        grid->addWidget(field, row, 1);
+        grid->addWidget(pick, row, 1, Qt::AlignTop);
+        grid->addWidget(field, row, 2);
         ++row;
     };
 

@@ -211,7 +211,8 @@ bool TFrame_YiZhu::SelectOrder(qint64 sn)
     const fb::DataSet &ds = m_model->dataSet();
     for (int i = 0; i < ds.rowCount(); ++i)
         if (ds.value(i, QStringLiteral("YIZHUJILUSN")).toLongLong() == sn) {
-            StringGrid_YZ->setCurrentIndex(m_model->index(i, ds.fieldIndex(QStringLiteral("YIZHUSHIJIAN"))));
+            // on the first column, so that the list does not scroll sideways past "待办"
+            StringGrid_YZ->setCurrentIndex(m_model->index(i, 0));
             StringGrid_YZ->selectRow(i);
             return true;
         }
@@ -420,7 +421,10 @@ void TFrame_YiZhu::DaYinJiShouFei(bool show)
 {
     if (show && CurrentOrder() < 0)
         return;
+    const bool was = Frame_YiZhuDaYinJiShouFei1->isVisibleTo(this);
     Frame_YiZhuDaYinJiShouFei1->setVisible(show);
+    if (show && !was)
+        emit DaYinJiShouFeiShown();
 }
 
 void TFrame_YiZhu::DaYinChuFang()

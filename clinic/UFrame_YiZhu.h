@@ -63,6 +63,10 @@ public:
     bool SelectOrder(qint64 sn);
     qint64 CurrentOrder() const;
 
+signals:
+    // The print-and-charge panel came into view (the host makes room for it).
+    void DaYinJiShouFeiShown();
+
 private:
     bool currentRow(TYiZhuLieBiaoHang &row) const;
     bool allowed(TYiZhuMingLing mingling, const TYiZhuLieBiaoHang *row) const;

@@ -698,7 +698,9 @@ void TFrame_YiZhuShuXie::showPopup(bool show)
         return;
     }
     const QPoint at = Edit_3MLJianSuo->mapTo(this, QPoint(0, Edit_3MLJianSuo->height()));
-    Popup_3ML->setGeometry(qMax(0, at.x() - 200), at.y() + 2, qMin(width() - 8, 1000), qMin(460, height() - at.y() - 8));
+    // under the search box, moved left as far as needed to stay inside the writer
+    const int w = qMin(width() - 8, 1000);
+    Popup_3ML->setGeometry(qBound(0, at.x() - 200, width() - 4 - w), at.y() + 2, w, qMin(460, height() - at.y() - 8));
     layoutXiaoLeiBie();
     Popup_3ML->raise();
     Popup_3ML->show();

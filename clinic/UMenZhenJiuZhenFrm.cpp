@@ -6,6 +6,7 @@
 #include "UFrame_YiZhu.h"
 #include "UShiPinCaiJiFrm.h"
 #include "core/UGloMessage.h"
+#include "core/ULineEditWidth.h"
 #include "core/USouSuoKuang.h"
 #include "core/UTuPianGeShi.h"
 #include "core/UmyUserSecurityData.h"
@@ -13,6 +14,7 @@
 #include "data/UMainDataModule.h"
 #include "links/UMediaDataModule.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -60,7 +62,7 @@ const QStringList kGuanXi = {"夫妻", "父子", "父女", "母子", "母女", "
                              "兄弟", "姐妹", "同事", "朋友", "亲戚", "其它"};
 const QStringList kDayCaptions = {"前日", "昨日", "今日", "明日", "后日"};
 
-constexpr int kDrawerWidth = 540; // with the card (440) and the stacked frames it fits a 1366-pixel screen
+constexpr int kDrawerWidth = 520; // with the card (about 450) and the stacked frames it fits a 1366-pixel screen
 
 using BingRenKaPian::BianJiKuang;
 QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLength = 0)
@@ -68,40 +70,19 @@ QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLengt
     return BianJiKuang(parent, prompt, maxLength);
 }
 
-// Keeps a line edit wide enough for a sample of what it holds (a birth date, a mobile number)
-// in the font and padding the skin gives it, measured again whenever the skin changes.
-class TKuanDuBaoLiu : public QObject {
-public:
-    TKuanDuBaoLiu(QLineEdit *e, QString sample) : QObject(e), m_edit(e), m_sample(std::move(sample))
-    {
-        e->installEventFilter(this);
-        apply();
-    }
-    bool eventFilter(QObject *, QEvent *ev) override
-    {
-        if (ev->type() == QEvent::Polish || ev->type() == QEvent::FontChange || ev->type() == QEvent::StyleChange)
-            apply();
-        return false;
-    }
-
-private:
-    void apply()
-    {
-        QStyleOptionFrame opt;
-        opt.initFrom(m_edit);
-        opt.lineWidth = m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, m_edit);
-        const QMargins tm = m_edit->textMargins();
-        const QSize text(m_edit->fontMetrics().horizontalAdvance(m_sample) + 2 * 2 + tm.left() + tm.right() + 2,
-                         m_edit->fontMetrics().height());
-        m_edit->setMinimumWidth(m_edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, m_edit).width());
-    }
-    QLineEdit *m_edit;
-    QString m_sample;
-};
-
 void wideEnoughFor(QLineEdit *e, const QString &sample)
 {
-    new TKuanDuBaoLiu(e, sample);
+    TLineEditWidth::KeepWideEnoughFor(e, sample);
+}
+
+// A list box of the card: as narrow as a few characters, so that its longest entry does not
+// widen the card past the room the queue drawer leaves it; its list opens as wide as the entries.
+QComboBox *narrowList(QComboBox *c)
+{
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(2);
+    c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
+    return c;
 }
 
 QComboBox *presets(QWidget *parent, const QStringList &items)
@@ -111,7 +92,7 @@ QComboBox *presets(QWidget *parent, const QStringList &items)
     c->addItems(items);
     c->setCurrentIndex(-1);
     c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
+    return narrowList(c);
 }
 
 QString text(const QLineEdit *e)
@@ -178,8 +159,8 @@ void TMenZhenJiuZhenFrm::buildUi()
     root->addWidget(buildDrawer());
 
     // ---- left panel: the card and the old-patient list
+    // as narrow as the card allows (its layout says how narrow), so the queue drawer leaves room
     auto *left = new QWidget(this);
-    left->setMinimumWidth(440);
     left->setMaximumWidth(540);
     auto *leftCol = new QVBoxLayout(left);
     leftCol->setContentsMargins(0, 0, 0, 0);
@@ -234,16 +215,21 @@ void TMenZhenJiuZhenFrm::buildUi()
     auto *logsAndOrders = new QSplitter(Qt::Horizontal, TabControl1);
     Splitter_RiZhiYiZhu = logsAndOrders;
     Frame_MenZhenRiZhi = new TFrame_MenZhenRiZhi(logsAndOrders);
-    Frame_YiZhu = new TFrame_YiZhu(logsAndOrders);
+    auto *orders = new TFrame_YiZhu(logsAndOrders);
+    Frame_YiZhu = orders;
+    // the order's print-and-charge panel needs the room of the queue drawer, as the account does
+    connect(orders, &TFrame_YiZhu::DaYinJiShouFeiShown, this, [this] { ShowGuaHaoDrawer(false); });
     logsAndOrders->addWidget(Frame_MenZhenRiZhi);
     logsAndOrders->addWidget(Frame_YiZhu);
     logsAndOrders->setChildrenCollapsible(false);
     // too narrow for both side by side (the queue drawer open), the frames stack instead of
     // squeezing their buttons
     logsAndOrders->installEventFilter(this);
+    // on two rows "退出" ends the second, the shorter one
     const int twoRows = qMax(Button_MenZhenDengJi->sizeHint().width() + Button_LiCiZhangDan->sizeHint().width(),
-                             Button_FuJianTuPian->sizeHint().width() + Button_JianKangJianCe->sizeHint().width())
-                        + Button_TuiChu->sizeHint().width() + 3 * Layout_YouCeAnNiu->horizontalSpacing() + 16;
+                             Button_FuJianTuPian->sizeHint().width() + Button_JianKangJianCe->sizeHint().width()
+                                 + Button_TuiChu->sizeHint().width() + Layout_YouCeAnNiu->horizontalSpacing())
+                        + 2 * Layout_YouCeAnNiu->horizontalSpacing() + 16;
     right->setMinimumWidth(qMax(twoRows, qMax(Frame_MenZhenRiZhi->minimumSizeHint().width(),
                                               Frame_YiZhu->minimumSizeHint().width())));
     right->installEventFilter(this);
@@ -255,6 +241,21 @@ void TMenZhenJiuZhenFrm::buildUi()
     TabControl1->addWidget(Frame_FuJianZiLiao);
     TabControl1->addWidget(Frame_JianKangJianCe);
     rightCol->addWidget(TabControl1, 1);
+    // the right side needs the width of the frame it shows, not that of the widest one: the
+    // others do not count while hidden
+    QList<QSizePolicy::Policy> own;
+    for (int i = 0; i < TabControl1->count(); ++i)
+        own << TabControl1->widget(i)->sizePolicy().horizontalPolicy();
+    const auto countShownOnly = [this, own](int shown) {
+        for (int i = 0; i < TabControl1->count(); ++i) {
+            QWidget *page = TabControl1->widget(i);
+            QSizePolicy p = page->sizePolicy();
+            p.setHorizontalPolicy(i == shown ? own.at(i) : QSizePolicy::Ignored);
+            page->setSizePolicy(p);
+        }
+    };
+    connect(TabControl1, &QStackedWidget::currentChanged, this, countShownOnly);
+    countShownOnly(TabControl1->currentIndex());
     root->addWidget(right, 1);
     Button_MenZhenDengJi->setChecked(true);
 
@@ -296,8 +297,11 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     card->setGraphicsEffect(ShadowEffect_PatientData);
     card->setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(Layout_PatientData);
+    outer->setContentsMargins(4, 4, 4, 4); // room for the shadow
     outer->addWidget(card);
     auto *g = new QGridLayout(card);
+    g->setContentsMargins(6, 6, 6, 6);
+    g->setHorizontalSpacing(4);
     g->setVerticalSpacing(4);
     int row = 0;
     auto put = [&](int c, const QString &caption, QWidget *w, int span = 1) {
@@ -306,6 +310,8 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     };
     Menu_DiZhi = new QMenu(this);
 
+    // The card fits the room the queue drawer leaves it (about 450 pixels): the long lists have
+    // rows of their own, the photo stands beside the first rows only.
     Edit_XingMing = edit(card, QStringLiteral("必填"), 50);
     ComboBox_XingBie = new QComboBox(card);
     ComboBox_XingBie->addItems({QStringLiteral("男"), QStringLiteral("女")});
@@ -333,33 +339,29 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     ++row;
     Edit_LianXiDianHua = edit(card, QString(), 50);
     Edit_LianXiDianHua->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9();,\\-+]*")), Edit_LianXiDianHua));
+    // a mobile number shows whole in the first column
     wideEnoughFor(Edit_LianXiDianHua, QStringLiteral("13900000000"));
     Edit_JianSuoMa = edit(card, QString(), 50);
-    // the number and the search code share a row across both columns, so a mobile number shows
-    // whole beside the code
-    auto *phoneRow = new QWidget(card);
-    auto *ph = new QHBoxLayout(phoneRow);
-    ph->setContentsMargins(0, 0, 0, 0);
-    ph->addWidget(Edit_LianXiDianHua, 3);
-    ph->addSpacing(8);
-    ph->addWidget(new QLabel(QStringLiteral("检  索  码 "), phoneRow));
-    ph->addWidget(Edit_JianSuoMa, 2);
-    put(0, QStringLiteral("联系电话"), phoneRow, 3);
+    put(0, QStringLiteral("联系电话"), Edit_LianXiDianHua);
+    put(1, QStringLiteral("检  索  码 "), Edit_JianSuoMa);
     ++row;
     Edit_ShenFenZheng = edit(card, QString(), 18);
     Button_JiaoYan = new QPushButton(QStringLiteral("校验"), card);
     QWidget *idBox = BingRenKaPian::ShenFenZhengKuang(Edit_ShenFenZheng, Button_JiaoYan);
     put(0, QStringLiteral("身份证号"), idBox, 3);
     ++row;
+    const int besidePhoto = row;
+    // allergies and past illnesses read whole: a row each
+    ComboBox_GuoMinYaoWu = presets(card, kGuoMin);
+    ComboBox_JiWangBingShi = presets(card, kJiWang);
+    put(0, QStringLiteral("过敏药物"), ComboBox_GuoMinYaoWu, 3);
+    ++row;
+    put(0, QStringLiteral("既往病史"), ComboBox_JiWangBingShi, 3);
+    ++row;
     ComboBox_ZhiYe = presets(card, kZhiYe);
     Edit_GongZuoDanWei = edit(card, QString(), 100);
     put(0, QStringLiteral("职业"), ComboBox_ZhiYe);
     put(1, QStringLiteral("工作单位"), Edit_GongZuoDanWei);
-    ++row;
-    ComboBox_GuoMinYaoWu = presets(card, kGuoMin);
-    ComboBox_JiWangBingShi = presets(card, kJiWang);
-    put(0, QStringLiteral("过敏药物"), ComboBox_GuoMinYaoWu);
-    put(1, QStringLiteral("既往病史"), ComboBox_JiWangBingShi);
     ++row;
     Edit_LianXiRen = edit(card, QString(), 50);
     ComboBox_GuanXi = presets(card, kGuanXi);
@@ -380,15 +382,19 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     ++row;
     ComboBox_MinZu = new QComboBox(card);
     ComboBox_MinZu->addItems(TGuaHaoDengJiCunPan::MinZuLieBiao());
-    ComboBox_HuiYuan = new QComboBox(card);
-    put(0, QStringLiteral("民族"), ComboBox_MinZu);
-    put(1, QStringLiteral("会员类型"), ComboBox_HuiYuan);
+    narrowList(ComboBox_MinZu);
+    ComboBox_HuiYuan = narrowList(new QComboBox(card));
+    // the member type in the wider column: "(非会员)" shows whole
+    put(0, QStringLiteral("会员类型"), ComboBox_HuiYuan);
+    put(1, QStringLiteral("民族"), ComboBox_MinZu);
     ++row;
     const QRegularExpression measure(QStringLiteral("[0-9.\\-]{0,6}"));
     Edit_TiZhong = edit(card, QStringLiteral("单位千克"), 6);
     Edit_TiZhong->setValidator(new QRegularExpressionValidator(measure, Edit_TiZhong));
     Edit_ShenGao = edit(card, QStringLiteral("单位厘米"), 6);
     Edit_ShenGao->setValidator(new QRegularExpressionValidator(measure, Edit_ShenGao));
+    TLineEditWidth::KeepPromptWhole(Edit_TiZhong);
+    TLineEditWidth::KeepPromptWhole(Edit_ShenGao);
     put(0, QStringLiteral("体重"), Edit_TiZhong);
     put(1, QStringLiteral("身高"), Edit_ShenGao);
     ++row;
@@ -408,7 +414,7 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     side->addWidget(Image_TouXiang);
     side->addWidget(Button_JiaTingDang);
     side->addStretch();
-    g->addLayout(side, 0, 4, 6, 1);
+    g->addLayout(side, 0, 4, besidePhoto, 1);
 
     Menu_TouXiang = new QMenu(this);
     Menu_TouXiang->addAction(QStringLiteral("查看头像大图"), this, &TMenZhenJiuZhenFrm::ChaKanTouXiang);
@@ -554,7 +560,7 @@ void TMenZhenJiuZhenFrm::arrangeRightButtons()
         Layout_YouCeAnNiu->addWidget(tabs.at(i), i / perRow, i % perRow);
     for (int c = 0; c < 6; ++c)
         Layout_YouCeAnNiu->setColumnStretch(c, c == perRow ? 1 : 0);
-    Layout_YouCeAnNiu->addWidget(Button_TuiChu, 0, perRow + 1);
+    Layout_YouCeAnNiu->addWidget(Button_TuiChu, perRow == 2 ? 1 : 0, perRow + 1);
 }
 
 bool TMenZhenJiuZhenFrm::eventFilter(QObject *watched, QEvent *event)
@@ -585,6 +591,7 @@ void TMenZhenJiuZhenFrm::ShowCurrentPatient()
     Edit_ChuShengRiQi->setText(TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(pd.csrq));
     Label_NianLing->setText(TGuaHaoDengJiCunPan::NianLingWenBen(Edit_ChuShengRiQi->text()));
     Edit_TongXunDiZhi->setText(pd.lxdz_txdz.asString().trimmed());
+    Edit_TongXunDiZhi->setCursorPosition(0); // a long address reads from its start
     Edit_LianXiDianHua->setText(pd.lxdh.asString().trimmed());
     Edit_ShenFenZheng->setText(pd.aac002.asString().trimmed());
     Edit_JianSuoMa->setText(pd.jsm.asString().trimmed());
@@ -658,8 +665,14 @@ bool TMenZhenJiuZhenFrm::OpenPatient(qint64 aac001)
     return true;
 }
 
+// With the queue drawer open only the logs and orders have room beside the card (stacked); the
+// account, attachment and health frames and the order's print-and-charge panel need the width
+// the drawer takes, so choosing one of them closes the drawer, and opening the drawer goes back
+// to the logs and orders.
 void TMenZhenJiuZhenFrm::ShowRightTab(int index)
 {
+    if (index != 0 && IsGuaHaoDrawerShown())
+        ShowGuaHaoDrawer(false);
     if (QAbstractButton *b = m_rightButtons->button(index))
         b->setChecked(true);
     TabControl1->setCurrentIndex(index);
@@ -715,10 +728,23 @@ void TMenZhenJiuZhenFrm::ShowGuaHaoDrawer(bool show)
 {
     if (show == IsGuaHaoDrawerShown())
         return;
+    if (show) {
+        ShowRightTab(0);
+        static_cast<TFrame_YiZhu *>(Frame_YiZhu)->DaYinJiShouFei(false);
+    }
     MultiView_GuaHaoJieZhen->setVisible(true);
+    // a slide still under way stops where it is: its end would undo this one
+    const QString slideName = QStringLiteral("slide");
+    int from = show ? 0 : kDrawerWidth;
+    if (auto *running = MultiView_GuaHaoJieZhen->findChild<QPropertyAnimation *>(slideName, Qt::FindDirectChildrenOnly)) {
+        running->setObjectName(QString());
+        running->stop();
+        from = MultiView_GuaHaoJieZhen->maximumWidth();
+    }
     auto *slide = new QPropertyAnimation(MultiView_GuaHaoJieZhen, "maximumWidth", MultiView_GuaHaoJieZhen);
+    slide->setObjectName(slideName);
     slide->setDuration(400);
-    slide->setStartValue(show ? 0 : kDrawerWidth);
+    slide->setStartValue(from);
     slide->setEndValue(show ? kDrawerWidth : 0);
     MultiView_GuaHaoJieZhen->setMinimumWidth(0);
     MultiView_GuaHaoJieZhen->setProperty("shown", show);

@@ -2,6 +2,7 @@
 
 #include "core/UGloMessage.h"
 #include "core/UGridColumns.h"
+#include "core/ULineEditWidth.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
@@ -174,6 +175,7 @@ QWidget *TYiBaoMuLuFuMaFrm::buildTab1()
     Edit_3MLJianSuo = new QLineEdit(page);
     Edit_3MLJianSuo->setObjectName(QStringLiteral("Edit_3MLJianSuo"));
     Edit_3MLJianSuo->setPlaceholderText(QStringLiteral("名称或检索码，回车选定"));
+    TLineEditWidth::KeepPromptWhole(Edit_3MLJianSuo);
     Edit_3MLJianSuo->installEventFilter(this);
     connect(Edit_3MLJianSuo, &QLineEdit::textEdited, this, &TYiBaoMuLuFuMaFrm::Edit_3MLJianSuoChanged);
     Edit_MC = readOnly(page);

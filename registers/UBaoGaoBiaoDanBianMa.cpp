@@ -1,5 +1,6 @@
 #include "UBaoGaoBiaoDanBianMa.h"
 
+#include "core/ULineEditWidth.h"
 #include "core/UzqkFunPack_Text.h"
 
 #include <QAbstractButton>
@@ -143,6 +144,7 @@ void TBaoGaoBianMa::SheZhiShuRuGuiZe()
             e->setMaxLength(8);
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), e));
             e->setPlaceholderText(QStringLiteral("形如:20200721"));
+            TLineEditWidth::KeepPromptWhole(e);
         } else if (l.width > 0) {
             e->setMaxLength(l.width);
         }

@@ -223,7 +223,7 @@ void TYaoPinBuLiangFanYingJiShiJianBaoGaoFrm::JianLiBaoGaoQu(QWidget *area)
              BiaoQian(QStringLiteral("   签名:")), BianJi(QStringLiteral("Edit_BaoGaoRen_MingCheng"), 120)});
     Hang(v, {BiaoQian(QStringLiteral("报告单位信息   单位名称")), BianJi(QStringLiteral("Edit_BaoGaoDanWei_MingCheng"), 240),
              BiaoQian(QStringLiteral("   联系人")), BianJi(QStringLiteral("Edit_BaoGaoDanWei_LianXiRen"), 110),
-             BiaoQian(QStringLiteral("   电话")), BianJi(QStringLiteral("Edit_BaoGaoDanWei_DianHua"), 140),
+             BiaoQian(QStringLiteral("   电话")), BianJi(QStringLiteral("Edit_BaoGaoDanWei_DianHua"), 130),
              BiaoQian(QStringLiteral("   报告日期")), BianJi(QStringLiteral("Edit_BaoGaoRiQi"), 110)});
     Hang(v, {BiaoQian(QStringLiteral("生产企业请填写信息来源")),
              DanXuan(QStringLiteral("RadioButton_ShengChanQiYe_XinXiLaiYuan_YiLiaoJiGou"), QStringLiteral("医疗机构")),

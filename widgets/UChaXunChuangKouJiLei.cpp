@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -24,26 +25,64 @@
 
 QSize TShengLueBiaoQian::minimumSizeHint() const
 {
-    // room for a few characters; the rest is elided
+    // room for a few characters; the rest goes on to the next line or is elided
     return QSize(fontMetrics().horizontalAdvance(QStringLiteral("总计:…")) + margin() * 2,
                  QLabel::minimumSizeHint().height());
 }
 
+QList<QPair<int, int>> TShengLueBiaoQian::hang(int width) const
+{
+    QList<QPair<int, int>> out;
+    const QString t = text();
+    if (t.isEmpty() || width <= 0)
+        return out;
+    QTextLayout layout(t, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        out.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return out;
+}
+
+int TShengLueBiaoQian::heightForWidth(int w) const
+{
+    const int lines = qBound(1, int(hang(textWidth(w)).size()), kZuiDuoHangShu);
+    return lines * fontMetrics().lineSpacing() + margin() * 2 + contentsMargins().top() + contentsMargins().bottom();
+}
+
 bool TShengLueBiaoQian::IsShengLue() const
 {
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width() - margin() * 2;
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const qsizetype lines = hang(r.width()).size();
+    return lines > qMax(1, qMin(kZuiDuoHangShu, r.height() / qMax(1, fontMetrics().lineSpacing())));
 }
 
 void TShengLueBiaoQian::paintEvent(QPaintEvent *e)
 {
-    if (!IsShengLue()) {
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QList<QPair<int, int>> lines = hang(r.width());
+    if (lines.size() <= 1) {
         QLabel::paintEvent(e);
         return;
     }
+    const int room = qBound(1, r.height() / qMax(1, fontMetrics().lineSpacing()), kZuiDuoHangShu);
+    const int shown = qMin(int(lines.size()), room);
     QPainter p(this);
-    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    p.drawText(r, int(alignment()) | Qt::TextSingleLine,
-               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    const QString t = text();
+    int y = r.top() + (r.height() - shown * fontMetrics().lineSpacing()) / 2;
+    for (int i = 0; i < shown; ++i) {
+        QString part = t.mid(lines[i].first, lines[i].second);
+        if (i == shown - 1 && shown < lines.size())
+            part = fontMetrics().elidedText(t.mid(lines[i].first), Qt::ElideRight, r.width());
+        p.drawText(QRect(r.left(), y, r.width(), fontMetrics().lineSpacing()),
+                   int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, part);
+        y += fontMetrics().lineSpacing();
+    }
 }
 
 bool TShengLueBiaoQian::event(QEvent *e)

@@ -53,17 +53,26 @@ class TmyUserSecurityData;
 
 using TLieDingYi = QVector<QPair<QString, QString>>; // grid columns: field, header
 
-// A one-line label that never widens its window: text longer than its room is cut with "…" and
-// shown whole in its tooltip. text() stays the whole text.
+// A summary label that never widens its window: a text longer than its room goes on to a second
+// line; what two lines cannot hold is cut with "…" and shown whole in the tooltip. text() stays
+// the whole text.
 class TShengLueBiaoQian : public QLabel {
 public:
     using QLabel::QLabel;
+    static constexpr int kZuiDuoHangShu = 2;
     QSize minimumSizeHint() const override;
-    bool IsShengLue() const; // the text is cut at the current width
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    bool IsShengLue() const; // the text is cut at the current size
 
 protected:
     void paintEvent(QPaintEvent *e) override;
     bool event(QEvent *e) override;
+
+private:
+    // The lines the text breaks into at a width, each as its first character and length.
+    QList<QPair<int, int>> hang(int width) const;
+    int textWidth(int w) const { return w - margin() * 2 - contentsMargins().left() - contentsMargins().right(); }
 };
 
 class TChaXunYuJu {

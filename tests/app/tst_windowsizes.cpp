@@ -6,6 +6,8 @@
 #include "app/UModuleWindows.h"
 #include "app/UUserManageFrm.h"
 #include "clinic/UFrame_GeRenZhangWu.h"
+#include "clinic/UFrame_YiZhu.h"
+#include "clinic/UFrame_YiZhuDaYinJiShouFei.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
 #include "clinic/UMenZhenRiZhiShuXieFrm.h"
@@ -26,7 +28,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QComboBox>
 #include <QLabel>
@@ -35,6 +39,7 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -107,6 +112,31 @@ QRect shownPart(QWidget *w, QWidget *window)
     return r & window->rect();
 }
 
+// A line edit shows a text whole (its own, or the prompt it shows while empty): the text fits
+// inside its frame and margins.
+bool showsWhole(QLineEdit *e, const QString &text)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e)
+                               .marginsRemoved(e->textMargins());
+    return contents.width() - 2 * 2 >= e->fontMetrics().horizontalAdvance(text); // 2 px each side inside
+}
+bool showsWhole(QLineEdit *e) { return showsWhole(e, e->text()); }
+
+// A list box shows its choice whole beside its arrow.
+bool showsWhole(QComboBox *c)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.currentText = c->currentText();
+    opt.subControls = QStyle::SC_All;
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    return field.width() >= c->fontMetrics().horizontalAdvance(c->currentText());
+}
+
 // What does not fit a 1366x768 screen in one window: its minimum size, its size as it opens, and
 // each visible label or button cut short or outside the window once it is held to the screen.
 QStringList misfits(QWidget *window)
@@ -124,9 +154,28 @@ QStringList misfits(QWidget *window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QApplication::processEvents();
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        // a summary label elides by design and shows its whole text in its tooltip
-        if (!w->isVisible() || w->window() != window || dynamic_cast<TShengLueBiaoQian *>(w))
+        if (!w->isVisible() || w->window() != window)
             continue;
+        // a summary goes on to a second line where one is too short; on a screen this wide two
+        // lines hold it
+        if (auto *summary = dynamic_cast<TShengLueBiaoQian *>(w)) {
+            if (summary->IsShengLue())
+                out << QStringLiteral("<%1> the summary is cut, %2x%3 px").arg(summary->text()).arg(w->width()).arg(w->height());
+            continue;
+        }
+        // a part given less width than its layout needs has something cut or lying over its
+        // neighbour (a stack needs the width of its widest page; the page shown is checked itself)
+        if (w->layout() && !qobject_cast<QStackedWidget *>(w) && w->width() < w->layout()->minimumSize().width())
+            out << QStringLiteral("%1 %2 is %3 px wide, its layout needs %4")
+                       .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                       .arg(w->width())
+                       .arg(w->layout()->minimumSize().width());
+        if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable() && !c->currentText().isEmpty()
+            && !showsWhole(c))
+            out << QStringLiteral("<%1> the list box's choice is cut, %2 px").arg(c->currentText()).arg(c->width());
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && e->text().isEmpty() && !e->placeholderText().isEmpty()
+            && !qobject_cast<QComboBox *>(e->parentWidget()) && !showsWhole(e, e->placeholderText()))
+            out << QStringLiteral("<%1> the prompt is cut, %2 px").arg(e->placeholderText()).arg(e->width());
         const int need = neededWidth(w);
         if (need == 0 && !qobject_cast<QLabel *>(w))
             continue;
@@ -147,16 +196,6 @@ QStringList misfits(QWidget *window)
     return out;
 }
 
-// A line edit shows its text whole: the text fits inside its frame and margins.
-bool showsWhole(QLineEdit *e)
-{
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
-    const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e)
-                               .marginsRemoved(e->textMargins());
-    return contents.width() - 2 * 2 >= e->fontMetrics().horizontalAdvance(e->text()); // 2 px each side inside
-}
 
 // For looking at the windows: with CLINIC_SHOTS_DIR set, each window as held to the screen is
 // saved there as <name>.png (run under a real screen of 1366x768 for the true look).
@@ -305,6 +344,13 @@ private slots:
     {
         seedAFewRows();
         dm->Execute("UPDATE G_JCXXB SET CSRQ = '1949-12-31' WHERE AAC001 = 11");
+        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, LINCHUANGZHENDUAN,"
+                    " SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (81, 11, 1, CURRENT_TIMESTAMP, '上呼吸道感染', FALSE, -1, FALSE, 'g', CURRENT_TIMESTAMP)");
+        dm->Execute("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, GG, DW, FENLEI, YONGLIANG, PINDU, TIANSHU,"
+                    " FENZUDADANHAO, ZUNEIPAIXUHAO, SHIFOUZIBEI, DANJIA_K1, DANJIA_K2, R_GUID, R_LASTMODIFYTIME)"
+                    " VALUES (81, 810, 100, '阿莫西林胶囊(0.25g*24粒)', '10mg', '盒', '单药', 2, 1, 1, 5, 1, FALSE, 12.5, 12.5,"
+                    " 'g', CURRENT_TIMESTAMP)");
         TMessageBoxRecorder boxes;
         UserSecurityData() = TmyUserSecurityData();
         auto main = std::make_unique<TMainFrm>(UserSecurityData());
@@ -358,12 +404,45 @@ private slots:
         found = misfits(w);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
 
+        // the order's print-and-charge panel beside the log list; it needs the drawer's room:
+        // opening the drawer puts it away, showing it closes the drawer
+        auto *orders = qobject_cast<TFrame_YiZhu *>(w->Frame_YiZhu);
+        QVERIFY(orders && orders->SelectOrder(81));
+        orders->DaYinJiShouFei(true);
+        QVERIFY(orders->DaYinJiShouFeiFrame()->isVisible());
+        found = misfits(w);
+        saveShot(w, QStringLiteral("workbench_order_panel"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        w->ShowGuaHaoDrawer(true);
+        QVERIFY(!orders->DaYinJiShouFeiFrame()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w->MultiView_GuaHaoJieZhen->minimumWidth() > 0, 10000);
+        orders->DaYinJiShouFei(true);
+        QVERIFY(!w->IsGuaHaoDrawerShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->MultiView_GuaHaoJieZhen->isVisible(), 10000);
+        orders->DaYinJiShouFei(false);
+
+        // so do the account, attachment and health frames: choosing one closes the drawer, and
+        // the drawer opens on the logs and orders
+        w->ShowGuaHaoDrawer(true);
+        QTRY_VERIFY_WITH_TIMEOUT(w->MultiView_GuaHaoJieZhen->minimumWidth() > 0, 10000);
         w->Button_LiCiZhangDan->click();
+        QVERIFY(!w->IsGuaHaoDrawerShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->MultiView_GuaHaoJieZhen->isVisible(), 10000);
+        QCOMPARE(w->TabControl1->currentWidget(), w->Frame_GeRenZhangWu);
         QApplication::processEvents();
+        found = misfits(w);
         saveShot(w, QStringLiteral("workbench_account"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
         for (QDateEdit *d : w->Frame_GeRenZhangWu->findChildren<QDateEdit *>())
             QVERIFY2(d->width() >= d->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(d->text()).arg(d->width()).arg(d->sizeHint().width())));
+        w->ShowGuaHaoDrawer(true);
+        QCOMPARE(w->TabControl1->currentIndex(), 0);
+        QVERIFY(w->Button_MenZhenDengJi->isChecked());
+        // closed again while still sliding open: it ends closed
+        w->ShowGuaHaoDrawer(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->MultiView_GuaHaoJieZhen->isVisible(), 10000);
+        QCOMPARE(w->MultiView_GuaHaoJieZhen->minimumWidth(), 0);
 
         TYiZhuShuXieFrm *order =
             TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), dm->RenYuan_DuQuDangAn(11, UserSecurityData()), -1, false);
@@ -376,7 +455,11 @@ private slots:
         QVERIFY(f->FilteredCount() > 0);
         QTRY_VERIFY(f->IsCataloguePopupShown());
         QApplication::processEvents();
+        // the list lies inside the window, its buttons whole
+        found = misfits(order);
+        QVERIFY(f->IsCataloguePopupShown());
         saveShot(order, QStringLiteral("order_catalogue"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
         QTableView *found3ml = f->StringGrid_3MLJianSuo;
         const int price = 7; // 售价
         QVERIFY(found3ml->model()->headerData(price, Qt::Horizontal).toString().contains(QStringLiteral("价")));
@@ -390,6 +473,17 @@ private slots:
                                         .arg(found3ml->columnWidth(c))
                                         .arg(static_cast<QAbstractItemView *>(found3ml)->sizeHintForColumn(c))));
         order->close();
+
+        // the order window printing and charging a stored order
+        QPointer<TYiZhuShuXieFrm> charged =
+            TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), dm->RenYuan_DuQuDangAn(11, UserSecurityData()), 81, false);
+        QVERIFY(QTest::qWaitForWindowExposed(charged));
+        charged->Button_DaYinJiShouFeiClick();
+        QVERIFY(charged->Frame_YiZhuDaYinJiShouFei1->isVisible());
+        found = misfits(charged);
+        saveShot(charged, QStringLiteral("order_window_panel"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        delete charged.data();
 
         // the log writer, Western and Chinese: every section caption and its quick-pick whole
         for (bool zhongYi : {false, true}) {

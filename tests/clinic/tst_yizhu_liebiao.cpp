@@ -1,7 +1,7 @@
 // The workbench's order list as a doctor meets it: the command rules, the list following the
 // patient, pushing, changing, deleting, cloning, viewing, keeping an order as a proven recipe or
-// a favourite, and the print-and-charge panel: what the prescription holds, the decoction card
-// and the refusals of an order waiting in the backlog.
+// a favourite, and the print-and-charge panel: its captions and designers, what the prescription
+// holds, the decoction card and the refusals of an order waiting in the backlog.
 #include "clinic/UFrame_YiZhu.h"
 #include "clinic/UFrame_YiZhuDaYinJiShouFei.h"
 #include "clinic/UYiZhuLieBiaoGuiZe.h"
@@ -54,6 +54,7 @@ class TestYiZhuLieBiao : public QObject, protected testsupport::AppFixture {
     struct Printed {
         TfrxReport::Output how;
         report::PreparedReport pages;
+        QByteArray document; // the template as loaded
     };
     QList<Printed> printed;
 
@@ -104,8 +105,8 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
-            printed << Printed{how, r};
+        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &report, const report::PreparedReport &r) {
+            printed << Printed{how, r, report.Document()};
             return true;
         });
     }
@@ -583,6 +584,42 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("煎药袋数:%1袋").arg(bags)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("剂数:0剂")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
+    }
+
+    // The panel's two designers open the prescription's and the decoction card's templates, and
+    // the panel shows which order it is bound to.
+    void panelCaptionsAndDesigners()
+    {
+        TMessageBoxRecorder boxes;
+        writeOrder(50, 10, {line(1001, 1, "草药")});
+        TFrame_YiZhu list;
+        showFrame(list);
+        list.AttachToData(doctor, patient);
+        list.DaYinJiShouFei(true);
+        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        QStringList captions;
+        for (QLabel *l : panel->findChildren<QLabel *>())
+            captions << l->text();
+        for (const char *c : {"医嘱时间:", "医  嘱  者:", "医嘱诊断:"})
+            QVERIFY2(captions.contains(QString::fromUtf8(c)), c);
+        const struct {
+            const char *button;
+            const char *caption;
+            const char *templateName;
+        } designers[] = {{"Button_SheJiChuFang", "设计处方打印样式", "内置处方单"},
+                         {"Button_SheJiJianYaoKa", "设计煎药卡模板", "内置中药煎药卡"}};
+        for (const auto &d : designers) {
+            auto *b = panel->findChild<QPushButton *>(QString::fromLatin1(d.button));
+            QVERIFY(b);
+            QCOMPARE(b->text(), QString::fromUtf8(d.caption));
+            printed.clear();
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(printed.size(), 1);
+            QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Design));
+            QVERIFY2(QString::fromUtf8(printed.last().document).contains(QString::fromUtf8(d.templateName)),
+                     d.templateName);
+        }
+        QCOMPARE(boxes.count(), 0);
     }
 
     void orderInTheBacklogDoesNotPrint()

@@ -9,6 +9,7 @@
 #include "clinic/UJiWangZhenLiao.h"
 #include "clinic/UMenZhenJiuZhenFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
+#include "core/UGloMessage.h"
 #include "core/UMessageBoxRecorder.h"
 #include "printing/UFRDataModule.h"
 #include "printing/report/ReportOutput.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestYiZhuWindow : public QObject, protected testsupport::AppFixture {
@@ -200,6 +202,48 @@ private slots:
         QTest::mouseClick(again->Button_DaYinJiShouFei, Qt::LeftButton);
         QVERIFY(panel->isVisible());
         again->close();
+    }
+
+    // "打印及收费" on a new order stores it first and the workbench's order list shows it; in a
+    // window opened for viewing it stores nothing.
+    void printAndChargeStoresANewOrderFirst()
+    {
+        TMessageBoxRecorder boxes;
+        int refreshes = 0;
+        const int listener =
+            TMessageManager::DefaultManager().SubscribeToMessage<TUserWM_MenZhenJiuZhen_ShuaXinYiZhu_Message>(
+                [&refreshes](QObject *, const TUserWM_MenZhenJiuZhen_ShuaXinYiZhu_Message &) { ++refreshes; });
+        const auto unsubscribe = qScopeGuard([listener] { TMessageManager::DefaultManager().Unsubscribe(listener); });
+        auto *bench = new TMenZhenJiuZhenFrm(main.get(), UserSecurityData(), 1);
+        auto *orders = bench->findChild<TFrame_YiZhu *>();
+        QVERIFY(orders);
+        QCOMPARE(orders->RowCount(), 0);
+        QTest::mouseClick(bench->Button_XinKaiYiZhu, Qt::LeftButton);
+        QPointer<TYiZhuShuXieFrm> w = orderWindow();
+        QVERIFY(w);
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        addBySearch(f, boxes, "单药", "amx", 2);
+        const qint64 sn = f->YiZhuJiLuSN();
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = %1").arg(sn)), 0);
+        QTest::mouseClick(w->Button_DaYinJiShouFei, Qt::LeftButton);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = %1").arg(sn)), 1);
+        QVERIFY(f->IsBrowseMode());
+        QVERIFY(w->Button_SaveAndExit->isHidden() && w->Button_PushBacklog->isHidden());
+        QCOMPARE(w->Frame_YiZhuDaYinJiShouFei1->YiZhuJiLuSN(), sn);
+        QCOMPARE(refreshes, 1);
+        QCOMPARE(orders->RowCount(), 1);
+        QCOMPARE(orders->CurrentOrder(), sn);
+        w->close();
+
+        TPatientData pd = dm->RenYuan_DuQuDangAn(1, UserSecurityData());
+        QPointer<TYiZhuShuXieFrm> view = TYiZhuShuXieFrm::Open(main.get(), UserSecurityData(), pd, sn, true);
+        QTest::mouseClick(view->Button_DaYinJiShouFei, Qt::LeftButton);
+        QVERIFY(view->Frame_YiZhuDaYinJiShouFei1->isVisible());
+        QCOMPARE(view->Frame_YiZhuDaYinJiShouFei1->YiZhuJiLuSN(), sn);
+        QCOMPARE(refreshes, 1); // nothing stored, nobody told
+        QCOMPARE(boxes.count(), 0);
+        view->close();
+        bench->close();
     }
 
     // A minus typed in a dose box is refused at the box, not dropped so that "-5" reads 5.

@@ -259,7 +259,10 @@ void TestFunPackUi::balloonReusesOnePopupPerContainer()
     auto *edit = new QLineEdit(&window);
     auto *other = new QLineEdit(&window);
     other->move(0, 40);
-    window.resize(300, 100);
+    // a button under where the balloon comes, as "导入图片文件" lies under "病人档案已存盘"
+    auto *under = new QPushButton(QStringLiteral("导入图片文件"), &window);
+    under->setGeometry(0, 70, 300, 30);
+    window.resize(400, 140);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -279,10 +282,21 @@ void TestFunPackUi::balloonReusesOnePopupPerContainer()
     // it takes no click: one on the balloon goes to the control under it
     QVERIFY(popup->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(popup->windowFlags().testFlag(Qt::WindowTransparentForInput));
-    QWidget *under = QApplication::widgetAt(popup->geometry().center());
-    QVERIFY(under != popup && !popup->isAncestorOf(under));
+    QWidget *at = QApplication::widgetAt(popup->geometry().center());
+    QVERIFY(at != popup && !popup->isAncestorOf(at));
 
-    // a click elsewhere closes it
+    // the click on the button under it does what it does, and closes the balloon
+    const QRect covered = popup->geometry() & QRect(under->mapToGlobal(QPoint()), under->size());
+    QVERIFY(!covered.isEmpty());
+    int clicks = 0;
+    connect(under, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(covered.center()));
+    QCOMPARE(clicks, 1);
+    QVERIFY(!popup->isVisible());
+
+    // so does a click anywhere else
+    TzqkFunPack::BaloonPopup(&window, other, QStringLiteral("第三条"), TPlacement::Bottom);
+    QVERIFY(popup->isVisible());
     QTest::mouseClick(edit, Qt::LeftButton);
     QVERIFY(!popup->isVisible());
 }

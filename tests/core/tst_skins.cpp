@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -190,6 +194,30 @@ const QHash<QString, TSurface> &surfaces()
              host.show();
              return std::pair{shotOf(view->viewport()), view->visualRect(model->index(0, 0)).adjusted(1, 1, -2, -2)};
          }},
+        {"arrow of a spin box", [](QMainWindow &host) {
+             auto *spin = new QSpinBox(&host);
+             spin->setValue(2);
+             host.setCentralWidget(spin);
+             host.show();
+             QStyleOptionSpinBox opt;
+             opt.initFrom(spin);
+             opt.subControls = QStyle::SC_All;
+             opt.buttonSymbols = spin->buttonSymbols();
+             const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, spin);
+             return std::pair{shotOf(spin), up.adjusted(2, 1, -1, -1)};
+         }},
+        {"arrow of a list box", [](QMainWindow &host) {
+             auto *list = new QComboBox(&host);
+             list->addItem(QStringLiteral("男"));
+             host.setCentralWidget(list);
+             host.show();
+             QStyleOptionComboBox opt;
+             opt.initFrom(list);
+             opt.subControls = QStyle::SC_All;
+             opt.currentText = list->currentText();
+             const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, list);
+             return std::pair{shotOf(list), arrow.adjusted(2, 2, -2, -2)};
+         }},
         {"unchecked check box", [](QMainWindow &host) {
              auto *c = new QCheckBox(QString(), &host);
              host.setCentralWidget(c);
@@ -336,7 +364,8 @@ void TestSkins::everySkinIsReadable_data()
 }
 
 // Text against its background, as drawn, for every skin: at least 4.5:1 for text; the frame
-// of an unchecked check box or radio button (a mark, not text) at least 3:1.
+// of an unchecked check box or radio button and the arrows of spin and list boxes (marks, not
+// text) at least 3:1.
 void TestSkins::everySkinIsReadable()
 {
     QFETCH(int, skin);
@@ -348,8 +377,10 @@ void TestSkins::everySkinIsReadable()
     const auto [shot, area] = surfaces().value(surface)(host);
     QVERIFY(!shot.isNull() && area.isValid());
     const TInk t = inkIn(shot, area);
-    // the platform's own check boxes (skin 1) are drawn by Qt's style, a light frame on a white box
-    const double need = !surface.startsWith(QLatin1String("unchecked")) ? 4.5 : skin == 1 ? 1.5 : 3.0;
+    // the platform's own check boxes (skin 1) are drawn by Qt's style, a light frame on a white box;
+    // an arrow is a mark, not text
+    const bool mark = surface.startsWith(QLatin1String("unchecked")) || surface.startsWith(QLatin1String("arrow"));
+    const double need = !mark ? 4.5 : skin == 1 && surface.startsWith(QLatin1String("unchecked")) ? 1.5 : 3.0;
     QVERIFY2(t.ratio >= need, qPrintable(QStringLiteral("ink %1 on %2: %3:1")
                                              .arg(QColor(t.ink).name(), QColor(t.background).name())
                                              .arg(t.ratio, 0, 'f', 2)));
