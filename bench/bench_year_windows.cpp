@@ -6,7 +6,9 @@
 // rows or sums the window shows differ from those of the bare statements.
 //   bench_year_windows [--days=N] [--patients=N] [--items=N] [--tickets=N] [--logs=N] [--bills=N]
 //                      [--issues=N] [--orders=N] [--lines=N] [--batches=N] [--iterations=N]
-//                      [--database=PATH] [google benchmark flags]
+//                      [--statistics=0|1] [--database=PATH] [google benchmark flags]
+// --statistics=0 leaves the index statistics as the empty tables had them (a database that grew
+// in use and was never restored), so the plans must hold without them.
 // --database keeps the year in PATH, made there when it does not exist (then the sizes apply)
 // and read as it is when it does.
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one.
@@ -325,6 +327,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     busyyear::Sizes &s = g_sizes;
+    int statistics = 1;
     std::vector<char *> rest = benchsupport::Options(argc, argv)
                                    .number("days", s.days, 1)
                                    .number("patients", s.patients, 1)
@@ -337,8 +340,10 @@ int main(int argc, char **argv)
                                    .number("lines", s.lines, 1)
                                    .number("batches", s.batches, 1)
                                    .number("iterations", g_iterations, 1)
+                                   .number("statistics", statistics, 0)
                                    .text("database", g_database)
                                    .rest();
+    s.statistics = statistics != 0;
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
