@@ -233,6 +233,13 @@ void issueLedger(benchmark::State &state)
             return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
                                             QString::number(note.contains(QStringLiteral("缩小")))};
         },
+        // the window runs this one statement and judges from its rows whether the list is cut
+        [&] {
+            const fb::DataSet ds = g_dm->Query(sql, p);
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
+                                            QString::number(ds.rowCount() >= TWuPinChuKuChaXun::kShangXian)};
+        },
+        // the note counted another way: whether the range holds more lines than are listed
         [&] {
             const fb::DataSet ds = g_dm->Query(sql, p);
             const qint64 all = g_dm->Query(QStringLiteral("SELECT COUNT(*) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
@@ -241,8 +248,7 @@ void issueLedger(benchmark::State &state)
                                            {{"SQLDt1", p.value("SQLDt1")}, {"SQLDt2", p.value("SQLDt2")}})
                                    .value(0, 0)
                                    .toLongLong();
-            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
-                                            QString::number(all > ds.rowCount())};
+            return figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') + QString::number(all > ds.rowCount());
         });
 }
 
