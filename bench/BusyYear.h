@@ -27,6 +27,10 @@ struct Sizes {
     int orders = 150;  // a day, each with `lines` lines
     int lines = 7;
     int batches = 55;  // a day, one receipt document
+    // Refresh the index statistics after filling, as a backup and restore would; without, the
+    // optimiser sees the selectivities of the empty tables the indexes were made on, as on a
+    // database that grew in use and was never restored.
+    bool statistics = true;
 };
 
 constexpr qint64 kUser = 100;  // the year's 30 operators are kUser .. kUser + 29
@@ -202,6 +206,8 @@ inline void generate(fb::Connection &c, const Sizes &s)
         "MOD(L, 3) = 0, '甲', 1, :L); L = L + 1; END")
                                                     .arg(kUser)
                                                     .arg(longText(QStringLiteral("用药医嘱")))));
+    if (!s.statistics)
+        return;
     // the optimiser's view of the filled tables
     const fb::DataSet ix = c.query(QStringLiteral(
         "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME IN "

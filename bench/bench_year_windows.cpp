@@ -1,33 +1,50 @@
-// The list windows over a year of a busy clinic (BusyYear.h), each with its dates set to the
-// last 365 days and its query run as the window runs it (its statements, the shown columns
-// and the summary), against its own statements run bare on the same data in the same run. For
-// each: the rows shown, the medians and their ratio (goal: at most 1.3), and the memory the
-// window's run took above what the process held before (peak resident). The run fails when the
-// rows or sums the window shows differ from those of the bare statements.
+// The list windows over a year of a busy clinic (BusyYear.h), each opened (offscreen), its dates
+// set to the last 365 days and its query button pressed, against its own statements run bare
+// on the same data in the same run. For each, medians of:
+//   screen_ms  the press until the window has filled its grid and summary and painted them: its
+//              first screen (each of these windows shows its rows and totals at once, so this
+//              is also its whole query as a person sees it);
+//   query_ms   the window's reads alone (its functions, without the grid);
+//   bare_ms    its statements run bare; ratio = screen_ms / bare_ms (goal: at most 1.3);
+// with the rows shown and peak_mb, the peak resident memory over the open window before its
+// first query (goal: at most +100 MB). The run fails when the rows or sums the window shows
+// differ from those of the bare statements, or the window shows a message.
 //   bench_year_windows [--days=N] [--patients=N] [--items=N] [--tickets=N] [--logs=N] [--bills=N]
 //                      [--issues=N] [--orders=N] [--lines=N] [--batches=N] [--iterations=N]
-//                      [--database=PATH] [google benchmark flags]
+//                      [--statistics=0|1] [--database=PATH] [google benchmark flags]
+// --statistics=0 leaves the index statistics as the empty tables had them (a database that grew
+// in use and was never restored), so the plans must hold without them.
 // --database keeps the year in PATH, made there when it does not exist (then the sizes apply)
 // and read as it is when it does.
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one.
 #include "BenchSupport.h"
 #include "BusyYear.h"
 #include "billing/UShouFeiDanJuChaXun.h"
+#include "billing/UShouFeiDanJuChaXunFrm.h"
 #include "billing/UShouRuZhiChuHuiZongFrm.h"
+#include "core/UIniCfgDataModule.h"
+#include "core/UMessageBoxRecorder.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "stock/UWuPinChuKuChaXun.h"
+#include "stock/UWuPinChuKuMingXiChaXunFrm.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -86,47 +103,108 @@ QDate firstDay()
     return lastDay().addDays(-364);
 }
 
-// `plain`, when given, works the figures out another way (the sums of every row of the range).
-void timed(benchmark::State &state, const std::function<Shown()> &window, const std::function<Shown()> &bare,
-           const std::function<QString()> &plain = {})
+// The process's resident memory with what the heap has free given back, so a run measured
+// after another starts from what is live.
+qint64 liveKb()
 {
-    std::vector<double> ms, bareMs;
-    Shown got, expected;
-    double peakMb = 0;
-    bool windowFirst = true;
+    malloc_trim(0);
+    return statusKb("VmRSS:");
+}
+
+// One window of the program: open makes it, press sets its dates and presses its query
+// button, shown reads the rows and totals it shows.
+struct Window {
+    std::function<QWidget *()> open;
+    std::function<void(QWidget *)> press;
+    std::function<Shown(QWidget *)> shown;
+};
+
+template <class W>
+Window window(std::function<void(W *)> press, std::function<Shown(W *)> shown)
+{
+    static TmyUserSecurityData usd;
+    return Window{[] { return static_cast<QWidget *>(new W(nullptr, usd)); },
+                  [press](QWidget *w) { press(static_cast<W *>(w)); },
+                  [shown](QWidget *w) { return shown(static_cast<W *>(w)); }};
+}
+
+void setDates(QDateTimeEdit *from, QDateTimeEdit *to)
+{
+    from->setDate(firstDay());
+    to->setDate(lastDay());
+}
+
+// `query` runs the window's reads as its button does, `bare` its statements; `plain`, when
+// given, works the figures out another way (the sums of every row of the range).
+void timed(benchmark::State &state, const Window &win, const std::function<Shown()> &query,
+           const std::function<Shown()> &bare, const std::function<QString()> &plain = {})
+{
+    std::vector<double> screenMs, queryMs, bareMs;
+    Shown onScreen, got, expected;
+    TMessageBoxRecorder boxes;
+    // the engine's page cache (of a fixed size) filled by the statements first, so what grows
+    // over the open window is the window's own
+    bare();
+    const qint64 before = liveKb();
+    std::unique_ptr<QWidget> w(win.open());
+    w->resize(1366, 698);
+    w->show();
+    QCoreApplication::processEvents();
+    const qint64 open = liveKb();
+    qint64 peakKb = open;
+    int turn = 0;
     for (auto _ : state) {
-        // in turns, so neither always finds the pages the other has just read
-        for (int k = 0; k < 2; ++k) {
-            if (windowFirst == (k == 0)) {
-                const qint64 before = statusKb("VmRSS:");
+        // in turns, so none always finds the pages another has just read
+        for (int k = 0; k < 3; ++k) {
+            QElapsedTimer t;
+            switch ((k + turn) % 3) {
+            case 0:
+                // the peak from what is live: the open window with the rows it shows
+                liveKb();
                 resetPeak();
-                QElapsedTimer t;
                 t.start();
-                got = window();
-                ms.push_back(t.nsecsElapsed() / 1e6);
-                peakMb = std::max(peakMb, (statusKb("VmHWM:") - before) / 1024.0);
-            } else {
-                QElapsedTimer t;
+                win.press(w.get());
+                QCoreApplication::processEvents();
+                w->repaint();
+                screenMs.push_back(t.nsecsElapsed() / 1e6);
+                peakKb = std::max(peakKb, statusKb("VmHWM:"));
+                onScreen = win.shown(w.get());
+                break;
+            case 1:
+                t.start();
+                got = query();
+                queryMs.push_back(t.nsecsElapsed() / 1e6);
+                break;
+            default:
                 t.start();
                 expected = bare();
                 bareMs.push_back(t.nsecsElapsed() / 1e6);
+                break;
             }
         }
-        windowFirst = !windowFirst;
+        ++turn;
     }
     const QString other = plain ? plain() : got.figures;
-    if (got.figures != expected.figures || got.figures != other) {
+    if (!boxes.lastText().isEmpty()) {
         g_failed = true;
-        state.SkipWithError(qPrintable(QStringLiteral("the window shows %1, its statements give %2, the plain sums %3")
-                                           .arg(got.figures, expected.figures, other)));
+        state.SkipWithError(qPrintable(QStringLiteral("the window said: %1").arg(boxes.lastText())));
         return;
     }
-    state.counters["rows"] = got.rows;
-    state.counters["median_ms"] = medianOf(ms);
+    if (onScreen.figures != expected.figures || got.figures != expected.figures || got.figures != other) {
+        g_failed = true;
+        state.SkipWithError(qPrintable(
+            QStringLiteral("the window shows %1, its reads give %2, its statements %3, the plain sums %4")
+                .arg(onScreen.figures, got.figures, expected.figures, other)));
+        return;
+    }
+    state.counters["rows"] = onScreen.rows;
+    state.counters["screen_ms"] = medianOf(screenMs);
+    state.counters["query_ms"] = medianOf(queryMs);
     state.counters["bare_ms"] = medianOf(bareMs);
-    state.counters["ratio"] = medianOf(bareMs) > 0 ? medianOf(ms) / medianOf(bareMs) : 0;
-    state.counters["peak_mb"] = peakMb;
-    state.SetLabel(got.figures.toStdString());
+    state.counters["ratio"] = medianOf(bareMs) > 0 ? medianOf(screenMs) / medianOf(bareMs) : 0;
+    state.counters["peak_mb"] = (peakKb - open) / 1024.0;
+    state.counters["window_mb"] = (open - before) / 1024.0;
+    state.SetLabel(onScreen.figures.toStdString());
 }
 
 // 出库明细账查询: the ledger and its note.
@@ -139,12 +217,29 @@ void issueLedger(benchmark::State &state)
     const QString sql = TWuPinChuKuChaXun::MingXiWenBen(g, p);
     timed(
         state,
+        window<TWuPinChuKuMingXiChaXunFrm>(
+            [](TWuPinChuKuMingXiChaXunFrm *w) {
+                setDates(w->DateEdit_Dt1, w->DateEdit_Dt2);
+                w->Button_ChaXun->click();
+            },
+            [](TWuPinChuKuMingXiChaXunFrm *w) {
+                const fb::DataSet &ds = w->m_list.model->dataSet();
+                return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
+                                                QString::number(w->Label_TiShi->text().contains(QStringLiteral("缩小")))};
+            }),
         [&] {
             const fb::DataSet ds = TWuPinChuKuChaXun::MingXi(*g_dm, g);
             const QString note = TWuPinChuKuChaXun::MingXiTiShi(ds.rowCount());
             return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
                                             QString::number(note.contains(QStringLiteral("缩小")))};
         },
+        // the window runs this one statement and judges from its rows whether the list is cut
+        [&] {
+            const fb::DataSet ds = g_dm->Query(sql, p);
+            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
+                                            QString::number(ds.rowCount() >= TWuPinChuKuChaXun::kShangXian)};
+        },
+        // the note counted another way: whether the range holds more lines than are listed
         [&] {
             const fb::DataSet ds = g_dm->Query(sql, p);
             const qint64 all = g_dm->Query(QStringLiteral("SELECT COUNT(*) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
@@ -153,8 +248,7 @@ void issueLedger(benchmark::State &state)
                                            {{"SQLDt1", p.value("SQLDt1")}, {"SQLDt2", p.value("SQLDt2")}})
                                    .value(0, 0)
                                    .toLongLong();
-            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
-                                            QString::number(all > ds.rowCount())};
+            return figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') + QString::number(all > ds.rowCount());
         });
 }
 
@@ -168,6 +262,15 @@ void logRegister(benchmark::State &state)
     TMenZhenDengJiRiZhiChaXun::GouZao(q, t);
     timed(
         state,
+        window<TMenZhenDengJiRiZhiChaXunFrm>(
+            [](TMenZhenDengJiRiZhiChaXunFrm *w) {
+                setDates(w->Page.DateEdit_Dt1, w->Page.DateEdit_Dt2);
+                w->Page.Button_ChaXun->click();
+            },
+            [](TMenZhenDengJiRiZhiChaXunFrm *w) {
+                return Shown{w->Page.ShuJu().rowCount(), QString::number(w->Page.ShuJu().rowCount()) + QLatin1Char(' ') +
+                                                             w->Page.Label_ZongJi->text().section(QStringLiteral("（"), 0, 0)};
+            }),
         [&] {
             const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*g_dm, t);
             return Shown{ds.rowCount(), QString::number(ds.rowCount()) + QLatin1Char(' ') +
@@ -207,6 +310,17 @@ void orders(benchmark::State &state)
     };
     timed(
         state,
+        window<TYiZhuDanChaXunTongJiFrm>(
+            [](TYiZhuDanChaXunTongJiFrm *w) {
+                setDates(w->DanJuYe.page.DateEdit_Dt1, w->DanJuYe.page.DateEdit_Dt2);
+                w->DanJuYe.page.Button_ChaXun->click();
+            },
+            [](TYiZhuDanChaXunTongJiFrm *w) {
+                const fb::DataSet &ds = w->DanJuYe.page.ShuJu();
+                return Shown{ds.rowCount(), figures(ds, {QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")}) +
+                                                QLatin1Char(' ') +
+                                                w->DanJuYe.page.Label_ZongJi->text().section(QLatin1Char(','), 0, 2)};
+            }),
         [&] {
             const fb::DataSet ds = TYiZhuDanChaXunTongJi::DanJu(*g_dm, t);
             return Shown{ds.rowCount(), figures(ds, {QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")}) +
@@ -239,6 +353,20 @@ void chargeBills(benchmark::State &state)
                   .arg(TShouFeiDanJuChaXun::kShangXian));
     timed(
         state,
+        window<TShouFeiDanJuChaXunFrm>(
+            [](TShouFeiDanJuChaXunFrm *w) {
+                TChaXunYe &p = w->Page[int(Lei::DanJu)];
+                setDates(p.DateEdit_Dt1, p.DateEdit_Dt2);
+                p.Button_ChaXun->click();
+            },
+            [](TShouFeiDanJuChaXunFrm *w) {
+                const TChaXunYe &p = w->Page[int(Lei::DanJu)];
+                // the summary less the note that the list is cut
+                const QString text = p.Label_ZongJi->text();
+                const int cut = text.lastIndexOf(QStringLiteral("（列表只列出"));
+                return Shown{p.ShuJu().rowCount(), figures(p.ShuJu(), {QStringLiteral("ZJE")}) + QLatin1Char(' ') +
+                                                       (cut < 0 ? text : text.left(cut))};
+            }),
         [&] {
             const fb::DataSet ds = TShouFeiDanJuChaXun::ChaXun(*g_dm, Lei::DanJu, t);
             return Shown{ds.rowCount(), figures(ds, {QStringLiteral("ZJE")}) + QLatin1Char(' ') +
@@ -268,8 +396,20 @@ void chargeBills(benchmark::State &state)
 void incomeSummary(benchmark::State &state)
 {
     const QDate from = firstDay(), to = lastDay();
+    using H = TShouRuZhiChuHuiZong;
     timed(
         state,
+        window<TShouRuZhiChuHuiZongFrm>(
+            [](TShouRuZhiChuHuiZongFrm *w) {
+                setDates(w->DateEdit_Dt1, w->DateEdit_Dt2);
+                w->Button_HuiZong->click();
+            },
+            [](TShouRuZhiChuHuiZongFrm *w) {
+                const auto sum = [](const QLabel *l) { return l->text().section(QLatin1Char(' '), -1).trimmed(); };
+                return Shown{w->Grid[H::MenZhenShouFei].model->rowCount(),
+                             sum(w->Label_HeJi[H::MenZhenShouFei]) + QLatin1Char(' ') +
+                                 sum(w->Label_HeJi[H::ShouChuChengBen]) + QLatin1Char(' ') + sum(w->Label_MaoLiRun)};
+            }),
         [&] {
             const auto r = TShouRuZhiChuHuiZong(*g_dm).HuiZong(from, to);
             return Shown{r.rows[TShouRuZhiChuHuiZong::MenZhenShouFei].rowCount(),
@@ -278,7 +418,6 @@ void incomeSummary(benchmark::State &state)
                              r.maoLiRun().toString(2)};
         },
         [&] {
-            using H = TShouRuZhiChuHuiZong;
             Decimal heji[H::KuaiShu];
             int rows = 0;
             for (int i = 0; i < H::KuaiShu; ++i) {
@@ -323,8 +462,11 @@ void incomeSummary(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     busyyear::Sizes &s = g_sizes;
+    int statistics = 1;
     std::vector<char *> rest = benchsupport::Options(argc, argv)
                                    .number("days", s.days, 1)
                                    .number("patients", s.patients, 1)
@@ -337,8 +479,10 @@ int main(int argc, char **argv)
                                    .number("lines", s.lines, 1)
                                    .number("batches", s.batches, 1)
                                    .number("iterations", g_iterations, 1)
+                                   .number("statistics", statistics, 0)
                                    .text("database", g_database)
                                    .rest();
+    s.statistics = statistics != 0;
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
@@ -358,10 +502,14 @@ int main(int argc, char **argv)
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(params);
         g_dm = dm.get();
+        SetMyDataModule(g_dm);
     } catch (const std::exception &e) {
         fprintf(stderr, "cannot make the year's data: %s\n", e.what());
         return 1;
     }
+    // the windows' local settings in a folder of the run's own
+    TIniCfgDataModule ini(nullptr, dir.path(), dir.path());
+    IniCfgDataModule = &ini;
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
         {"issue_ledger", issueLedger}, {"log_register", logRegister}, {"orders", orders},
         {"charge_bills", chargeBills}, {"income_summary", incomeSummary}};
@@ -371,6 +519,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    IniCfgDataModule = nullptr;
+    SetMyDataModule(nullptr);
     g_dm = nullptr;
     dm.reset();
     return g_failed ? 1 : 0;

@@ -55,11 +55,20 @@ QString blockSql(K k)
                               " WHERE A.RUKUSHIJIAN >= :SQLDt1 AND A.RUKUSHIJIAN <= :SQLDt2"
                               " AND A.RUKUDANLEIXING = :SQLRUKUDANLEIXING GROUP BY A.RUKUDANLEIXING");
     case K::ShouChuChengBen:
-        return QStringLiteral("SELECT A.CHUKUDANLEIXING AS MINGCHENG, SUM(B.JJ * B.SL) AS JINE"
-                              " FROM G_KC_C1 A INNER JOIN G_KC_C2 B ON A.CHUKUDANJUHAO = B.CHUKUDANJUHAO"
-                              " WHERE A.HUAJIASHIJIAN >= :SQLDt1 AND A.HUAJIASHIJIAN <= :SQLDt2"
-                              " AND A.CHUKUDANLEIXING IN (:SQLCHUKUDANLEIXING1, :SQLCHUKUDANLEIXING2)"
-                              " GROUP BY A.CHUKUDANLEIXING ORDER BY 1");
+        // the two kinds summed side by side in one pass over the lines of the range, then a row
+        // for each kind that has lines: a GROUP BY would sort every issue line of a year first
+        return QStringLiteral(
+            "SELECT T.MINGCHENG, IIF(T.I = 1, S.J1, S.J2) AS JINE FROM"
+            " (SELECT SUM(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING1, B.JJ * B.SL, NULL)) AS J1,"
+            " COUNT(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING1, 1, NULL)) AS N1,"
+            " SUM(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING2, B.JJ * B.SL, NULL)) AS J2,"
+            " COUNT(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING2, 1, NULL)) AS N2"
+            " FROM G_KC_C1 A INNER JOIN G_KC_C2 B ON A.CHUKUDANJUHAO = B.CHUKUDANJUHAO"
+            " WHERE A.HUAJIASHIJIAN >= :SQLDt1 AND A.HUAJIASHIJIAN <= :SQLDt2"
+            " AND A.CHUKUDANLEIXING IN (:SQLCHUKUDANLEIXING1, :SQLCHUKUDANLEIXING2)) S"
+            " LEFT JOIN (SELECT 1 AS I, CAST(:SQLCHUKUDANLEIXING1 AS VARCHAR(50)) AS MINGCHENG FROM RDB$DATABASE"
+            " UNION ALL SELECT 2, CAST(:SQLCHUKUDANLEIXING2 AS VARCHAR(50)) FROM RDB$DATABASE) T ON TRUE"
+            " WHERE IIF(T.I = 1, S.N1, S.N2) > 0 ORDER BY 1");
     case K::KuaiShu:
         break;
     }

@@ -11,6 +11,13 @@
 
 namespace {
 
+// The rows a fit lays out beside those on screen. Qt's default of a thousand lays out a
+// thousand long texts per column for a list of a year, a good part of a second each time the
+// list is filled; the widths of the first screens of rows are what a person reads.
+constexpr int kFitRows = 100;
+
+const QString kFitterName = QStringLiteral("TGridColumnsFitter");
+
 // Lives as a child of the grid; refits on the next turn of the event loop after a change, so
 // a grid filled cell by cell is fitted once.
 class TColumnFitter : public QObject {
@@ -18,6 +25,7 @@ public:
     TColumnFitter(QTableView *view, int maxContentWidth)
         : QObject(view), m_view(view), m_max(maxContentWidth)
     {
+        setObjectName(kFitterName);
         m_timer.setSingleShot(true);
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -33,6 +41,9 @@ public:
             connect(m, &QAbstractItemModel::headerDataChanged, this, &TColumnFitter::later);
         }
     }
+    // A fit made now makes the one waiting for the next turn needless (a list filled and its
+    // columns shown would otherwise be fitted twice).
+    void cancel() { m_timer.stop(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -57,8 +68,11 @@ void TGridColumns::Fit(QTableView *view, int maxContentWidth)
 {
     if (!view || !view->model())
         return;
+    if (auto *fitter = view->findChild<QObject *>(kFitterName, Qt::FindDirectChildrenOnly))
+        static_cast<TColumnFitter *>(fitter)->cancel();
     view->ensurePolished();
     QHeaderView *header = view->horizontalHeader();
+    header->setResizeContentsPrecision(kFitRows); // the rows sizeHintForColumn looks at
     header->ensurePolished();
     const QAbstractItemView *items = view; // the contents' size hint is public on the base
     for (int c = 0; c < header->count(); ++c) {

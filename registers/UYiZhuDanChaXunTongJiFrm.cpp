@@ -67,33 +67,46 @@ void showMoney(TChaXunYe &page, const QStringList &fields, int decimals)
 
 QString TYiZhuDanChaXunTongJi::DanJuWenBen()
 {
+    // Three steps whose plan does not depend on the index statistics: K, the listed orders'
+    // keys (the latest first, read along IX_G_YIZHU_A1_YZSJ_SN_D, cut by !XIANZHI), read once
+    // as the leading stream; S, one GROUP BY over those keys, each order reached by its key and
+    // its lines by IX_G_YIZHU_A2_YZ, summed only when the order meets the inner conditions
+    // (else null, as when it has no counted line); then the long texts, the patient and the
+    // doctor by key for the kept rows only, in S's order, so no sort ever holds a long text.
+    // Left joins keep that order of the streams.
     return QStringLiteral(
-        "SELECT N.JINE_K1, N.JINE_K2, M.YIZHUSHIJIAN, M.YONGYAOYIZHU, M.LINCHUANGZHENDUAN, M.SHOUFEIBIAOZHI,"
-        " M.YIZHUZHESN, M.YIZHUJILUSN, M.ICDBIANMA, C.AAC001, C.AAC002, C.AAC003, C.XB, C.CSRQ, C.LXDZ_TXDZ,"
+        "SELECT S.JINE_K1, S.JINE_K2, S.YIZHUSHIJIAN, M.YONGYAOYIZHU, M.LINCHUANGZHENDUAN, M.SHOUFEIBIAOZHI,"
+        " M.YIZHUZHESN, S.YIZHUJILUSN, M.ICDBIANMA, C.AAC001, C.AAC002, C.AAC003, C.XB, C.CSRQ, C.LXDZ_TXDZ,"
         " D.USERNAME"
-        " FROM G_YIZHU_A1 M"
-        " LEFT JOIN (SELECT A.YIZHUJILUSN,"
-        " SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K1) AS JINE_K1,"
-        " SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K2) AS JINE_K2"
-        " FROM G_YIZHU_A1 A INNER JOIN G_YIZHU_A2 B ON A.YIZHUJILUSN = B.YIZHUJILUSN"
-        " WHERE (NOT A.SHIFOUDAIBAN) AND (NOT B.SHIFOUZIBEI)"
-        " AND A.YIZHUSHIJIAN >= :SQLDt1 AND A.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1 GROUP BY A.YIZHUJILUSN ) N"
-        " ON M.YIZHUJILUSN = N.YIZHUJILUSN"
+        " FROM (SELECT K.YIZHUSHIJIAN, K.YIZHUJILUSN,"
+        " SUM(CASE WHEN (NOT A.SHIFOUDAIBAN) AND A.YIZHUSHIJIAN >= :SQLDt1 AND A.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1"
+        " THEN B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K1 END) AS JINE_K1,"
+        " SUM(CASE WHEN (NOT A.SHIFOUDAIBAN) AND A.YIZHUSHIJIAN >= :SQLDt1 AND A.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1"
+        " THEN B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K2 END) AS JINE_K2"
+        " FROM (SELECT M.YIZHUSHIJIAN, M.YIZHUJILUSN FROM G_YIZHU_A1 M"
+        " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt3 AND M.YIZHUSHIJIAN <= :SQLDt4 !TIAOJIAN2"
+        " !XIANZHI) K"
+        " LEFT JOIN G_YIZHU_A1 A ON A.YIZHUJILUSN = K.YIZHUJILUSN"
+        " LEFT JOIN G_YIZHU_A2 B ON B.YIZHUJILUSN = K.YIZHUJILUSN AND (NOT B.SHIFOUZIBEI)"
+        " GROUP BY K.YIZHUSHIJIAN, K.YIZHUJILUSN"
+        " ORDER BY K.YIZHUSHIJIAN DESC, K.YIZHUJILUSN DESC) S"
+        " LEFT JOIN G_YIZHU_A1 M ON M.YIZHUJILUSN = S.YIZHUJILUSN"
         " LEFT JOIN G_JCXXB C ON M.BINGRENSN = C.AAC001"
-        " LEFT JOIN G_AE01_A1 D ON M.YIZHUZHESN = D.USERSN"
-        " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt3 AND M.YIZHUSHIJIAN <= :SQLDt4 !TIAOJIAN2");
+        " LEFT JOIN G_AE01_A1 D ON M.YIZHUZHESN = D.USERSN");
 }
 
 QString TYiZhuDanChaXunTongJi::DanJuHeJiWenBen()
 {
-    // the list's sums of every order are those of the lines its inner conditions take
+    // the list's sums of every order are those of the lines its inner conditions take; the
+    // left join reads the orders of the range first and their lines by key, so a short range
+    // never scans every line of the years kept, whatever the statistics say
     return QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM G_YIZHU_A1 M WHERE (NOT M.SHIFOUDAIBAN)"
         " AND M.YIZHUSHIJIAN >= :SQLDt3 AND M.YIZHUSHIJIAN <= :SQLDt4 !TIAOJIAN2) AS N,"
         " COALESCE(SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K1), 0) AS K1,"
         " COALESCE(SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K2), 0) AS K2"
-        " FROM G_YIZHU_A1 A INNER JOIN G_YIZHU_A2 B ON A.YIZHUJILUSN = B.YIZHUJILUSN"
-        " WHERE (NOT A.SHIFOUDAIBAN) AND (NOT B.SHIFOUZIBEI)"
+        " FROM G_YIZHU_A1 A LEFT JOIN G_YIZHU_A2 B ON B.YIZHUJILUSN = A.YIZHUJILUSN AND (NOT B.SHIFOUZIBEI)"
+        " WHERE (NOT A.SHIFOUDAIBAN)"
         " AND A.YIZHUSHIJIAN >= :SQLDt1 AND A.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1");
 }
 
@@ -142,10 +155,10 @@ void TYiZhuDanChaXunTongJi::DanJuTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &
 void TYiZhuDanChaXunTongJi::GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
 {
     DanJuTiaoJian(q, t);
-    // IX_G_YIZHU_A1_YZSJ_SN_D gives this order: the long texts are read for the listed rows
-    // only, never sorted
+    // the order IX_G_YIZHU_A1_YZSJ_SN_D gives
     q.TianJia(QStringLiteral(" ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC FETCH FIRST %1 ROWS ONLY")
-                  .arg(DanJuShangXian));
+                  .arg(DanJuShangXian),
+              QStringLiteral("XIANZHI"));
 }
 
 void TYiZhuDanChaXunTongJi::GouZaoMingXi(TChaXunYuJu &q, const TYiZhuTiaoJian &t)

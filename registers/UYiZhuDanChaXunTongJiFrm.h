@@ -30,8 +30,8 @@ public:
     // order text; a month of a busy clinic fits).
     static constexpr int DanJuShangXian = 5000;
     // The orders: the patient, doctor and charged filters apply inside (the sums) and outside
-    // (the listed orders) alike. DanJuTiaoJian sets the conditions alone, GouZaoDanJu adds the
-    // order and the cap.
+    // (the listed orders) alike. DanJuTiaoJian sets the conditions alone (every order of them,
+    // latest first), GouZaoDanJu adds the cap.
     static void DanJuTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoMingXi(TChaXunYuJu &q, const TYiZhuTiaoJian &t);

@@ -58,9 +58,11 @@ QString MingXiWenBen(const GuoLv &g, fb::Params &p)
 {
     // Only the keys go through the sort (a year has hundreds of thousands of lines); the shown
     // columns are joined to the first kShangXian of them, which keep their order as the
-    // driving stream of the outer joins.
+    // driving stream of the outer joins. "+ 0" keeps the documents' key index out of the join,
+    // so the documents of the range lead and their lines follow by index: without index
+    // statistics the optimiser would otherwise read every issue line ever made first.
     QString keys = QStringLiteral(
-        "SELECT B.MINGXIJILUSN AS SN FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO");
+        "SELECT B.MINGXIJILUSN AS SN FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0");
     if (!g.daLeiBie.isEmpty())
         keys += QStringLiteral(" JOIN G_3MMX D ON D.MLSN = B.MLSN");
     keys += QStringLiteral(" WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");

@@ -51,8 +51,11 @@ int DataSet::addField(const Field &field)
 {
     m_fields.append(field);
     m_index.insert(field.name.toUpper(), m_fields.size() - 1);
-    for (auto &r : m_rows)
+    // each row grows by exactly one: a plain append leaves room for many more in every row
+    for (auto &r : m_rows) {
+        r.reserve(r.size() + 1);
         r.append(QVariant());
+    }
     return m_fields.size() - 1;
 }
 

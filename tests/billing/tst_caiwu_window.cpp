@@ -195,6 +195,8 @@ private slots:
         dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES (2, :T, '调拨出库')", t);
         dm->Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, SL, JJ) VALUES (21, 1, 1, 3, 10)");
         dm->Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, SL, JJ) VALUES (22, 2, 1, 50, 10)");
+        dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES (3, :T, '医嘱划价出库')", t);
+        dm->Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, SL, JJ) VALUES (23, 3, 1, 1, 5)");
 
         QPointer<TShouRuZhiChuHuiZongFrm> w = openWindow<TShouRuZhiChuHuiZongFrm>("Action_ShouRuZhiChuHuiZong");
         QVERIFY(w);
@@ -204,20 +206,26 @@ private slots:
         const QList<QPair<K, QString>> expected{{K::MenZhenShouFei, "80.00"}, {K::YuFuFei, "200.00"},
                                                 {K::QianFeiHuiKuan, "15.00"}, {K::ShouRuLiuShui, "100.00"},
                                                 {K::ZhiChuLiuShui, "30.00"},  {K::GouRuYaoCai, "20.01"},
-                                                {K::ShouChuChengBen, "30.00"}};
+                                                {K::ShouChuChengBen, "35.00"}};
         for (const auto &e : expected)
             QCOMPARE(w->Label_HeJi[e.first]->text(), QStringLiteral("合计: ") + e.second);
-        QCOMPARE(w->Label_MaoLiRun->text(), QStringLiteral("毛利润=收费收入 + 预付费收入 + 欠费回款收入 - 售出药材成本 = 265.00"));
+        QCOMPARE(w->Label_MaoLiRun->text(), QStringLiteral("毛利润=收费收入 + 预付费收入 + 欠费回款收入 - 售出药材成本 = 260.00"));
         // the cash group holds the bill paid in cash only
         const fb::DataSet &counter = w->Grid[K::MenZhenShouFei].model->dataSet();
         QCOMPARE(counter.rowCount(), 1);
         QCOMPARE(counter.value(0, QStringLiteral("MINGCHENG")).toString(), QStringLiteral("现金"));
+        // the cost of goods sold: a row for each of the two kinds of sale, by name
+        const fb::DataSet &cost = w->Grid[K::ShouChuChengBen].model->dataSet();
+        QCOMPARE(cost.rowCount(), 2);
+        QCOMPARE(cost.value(0, QStringLiteral("MINGCHENG")).toString(), QStringLiteral("前台划价销售"));
+        QCOMPARE(cost.value(1, QStringLiteral("JINE")).value<Decimal>().toString(2), QStringLiteral("5.00"));
 
         // another day has nothing
         w->DateEdit_Dt1->setDate(today.addDays(-3));
         w->DateEdit_Dt2->setDate(today.addDays(-2));
         QTest::mouseClick(w->Button_HuiZong, Qt::LeftButton);
         QCOMPARE(w->Label_MaoLiRun->text(), QStringLiteral("毛利润=收费收入 + 预付费收入 + 欠费回款收入 - 售出药材成本 = 0.00"));
+        QCOMPARE(w->Grid[K::ShouChuChengBen].model->rowCount(), 0);
         w->close();
     }
 };

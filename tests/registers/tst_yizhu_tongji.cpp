@@ -1,6 +1,7 @@
 // Order statistics: the three tabs' filters against a few orders (self-supplied lines, parked
 // orders, the charged filter inside and outside), their summary texts with and without rows,
-// the item totals and their chart at and beyond its row limit, and the window from its action.
+// the order list against the plain statement over more orders than it lists, the item totals
+// and their chart at and beyond its row limit, and the window from its action.
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
@@ -37,6 +38,16 @@ class TestYiZhuTongJi : public QObject, protected testsupport::ChaXunFixture {
                     {{"O", order}, {"SN", sn}, {"M", mlsn}, {"N", name}, {"A", dose}, {"B", times}, {"C", days},
                      {"K1", QVariant::fromValue(Decimal::of(k1))}, {"K2", QVariant::fromValue(Decimal::of(k2))},
                      {"Z", own}, {"J", essential}});
+    }
+    // A key, the two sums (empty when null), the order text, the patient and the doctor.
+    static QString orderRow(const fb::DataSet &ds, int r)
+    {
+        QStringList out{ds.value(r, "YIZHUJILUSN").toString()};
+        for (const char *f : {"JINE_K1", "JINE_K2"})
+            out << (ds.isNull(r, ds.fieldIndex(f)) ? QString() : ds.value(r, f).value<Decimal>().normalized().toString());
+        for (const char *f : {"YONGYAOYIZHU", "AAC003", "USERNAME"})
+            out << ds.value(r, f).toString();
+        return out.join(QLatin1Char('|'));
     }
     TYiZhuTiaoJian today(int fromDay = 0, int toDay = 0)
     {
@@ -118,6 +129,63 @@ private slots:
                                                            : ds.value(r, "JINE_K2").value<Decimal>().normalized().toString());
         QCOMPARE(k2, after);
         QCOMPARE(TYiZhuDanChaXunTongJi::DanJuZongJi(ds), summary);
+    }
+
+    // More orders than the list holds, on a database whose index statistics were never
+    // refreshed (as every test database): two orders at each time, some parked, some without
+    // lines or with only self-supplied ones. The list is the latest orders of the plain
+    // statement with their own sums, in its order; the summary covers every order.
+    void moreOrdersThanTheList_data()
+    {
+        QTest::addColumn<TYiZhuTiaoJian>("t");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("every order") << today() << QString() << true;
+        TYiZhuTiaoJian t = today(-1, 0);
+        t.bingren = 1;
+        t.shoufei = 2;
+        QTest::newRow("one patient, not charged")
+            << t << QStringLiteral(" AND M.BINGRENSN = 1 AND NOT M.SHOUFEIBIAOZHI") << false;
+        t = today();
+        t.yisheng = 2;
+        t.shoufei = 1;
+        QTest::newRow("one doctor, charged") << t << QStringLiteral(" AND M.YIZHUZHESN = 2 AND M.SHOUFEIBIAOZHI") << false;
+    }
+    void moreOrdersThanTheList()
+    {
+        QFETCH(TYiZhuTiaoJian, t);
+        QFETCH(QString, where);
+        QFETCH(bool, cut);
+        const int n = TYiZhuDanChaXunTongJi::DanJuShangXian + 200;
+        dm->FDConnection_MainFireBird().executeImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE J INTEGER; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, SHOUFEIBIAOZHI, YIZHUSHIJIAN, SHIFOUDAIBAN, "
+            "YONGYAOYIZHU) VALUES (10000 + :I, IIF(MOD(:I, 3) = 0, 2, 1), IIF(MOD(:I, 5) = 0, 2, 1), MOD(:I, 4) = 0, "
+            "DATEADD(:I / 2 SECOND TO CAST(CURRENT_DATE AS TIMESTAMP) + 0.3), MOD(:I, 50) = 7, '医嘱' || :I); "
+            "J = 0; WHILE (J < MOD(:I, 5)) DO BEGIN "
+            "INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, YONGLIANG, PINDU, TIANSHU, DANJIA_K1, "
+            "DANJIA_K2, SHIFOUZIBEI) VALUES (10000 + :I, 100000 + :I * 8 + :J, 11, '阿莫西林', 1 + :J, 2, 3, "
+            "1.25 + :J, 1.1 + :I / 1000.0, MOD(:I + :J, 6) = 0); J = J + 1; END I = I + 1; END END")
+                        .arg(n));
+        const QString line = QStringLiteral("B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K%1");
+        const QString sum = QStringLiteral("(SELECT SUM(%1) FROM G_YIZHU_A2 B WHERE B.YIZHUJILUSN = M.YIZHUJILUSN "
+                                           "AND NOT B.SHIFOUZIBEI) AS JINE_K%2");
+        const fb::DataSet plain = dm->Query(
+            QStringLiteral("SELECT M.YIZHUJILUSN, %1, %2, M.YONGYAOYIZHU, C.AAC003, D.USERNAME FROM G_YIZHU_A1 M "
+                           "LEFT JOIN G_JCXXB C ON C.AAC001 = M.BINGRENSN LEFT JOIN G_AE01_A1 D ON D.USERSN = M.YIZHUZHESN "
+                           "WHERE NOT M.SHIFOUDAIBAN AND M.YIZHUSHIJIAN >= :F AND M.YIZHUSHIJIAN < :T %3 "
+                           "ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC")
+                .arg(sum.arg(line.arg(1)).arg(1), sum.arg(line.arg(2)).arg(2), where),
+            {{"F", QDateTime(t.from, QTime(0, 0))}, {"T", QDateTime(t.to.addDays(1), QTime(0, 0))}});
+        const fb::DataSet ds = TYiZhuDanChaXunTongJi::DanJu(*dm, t);
+        QCOMPARE(ds.rowCount(), qMin(plain.rowCount(), int(TYiZhuDanChaXunTongJi::DanJuShangXian)));
+        QCOMPARE(plain.rowCount() > TYiZhuDanChaXunTongJi::DanJuShangXian, cut);
+        for (int r = 0; r < ds.rowCount(); ++r)
+            QCOMPARE(orderRow(ds, r), orderRow(plain, r));
+        const QString summary = TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(
+            plain.rowCount(), ChaXunGongJu::HeJi(plain, "JINE_K1"), ChaXunGongJu::HeJi(plain, "JINE_K2"));
+        QCOMPARE(TYiZhuDanChaXunTongJi::DanJuZongJi(*dm, t, ds),
+                 cut ? summary + QStringLiteral("（列表只列出最近的 %1 张,请缩小查询范围）").arg(ds.rowCount()) : summary);
     }
 
     void filtersApplyInsideAndOutside()
