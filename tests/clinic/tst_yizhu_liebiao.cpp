@@ -91,6 +91,14 @@ class TestYiZhuLieBiao : public QObject, protected testsupport::AppFixture {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
+    // The order list on screen for the patient, with its print-and-charge panel open.
+    TFrame_YiZhuDaYinJiShouFei *openPanel(TFrame_YiZhu &list)
+    {
+        showFrame(list);
+        list.AttachToData(doctor, patient);
+        list.DaYinJiShouFei(true);
+        return list.DaYinJiShouFeiFrame();
+    }
     static QMenu *PopupMenu(TFrame_YiZhuDaYinJiShouFei *panel) { return panel->PopupMenu_ChuFangDaYinXiangMuXuanZe; }
     static QList<TYiZhuShuXieFrm *> writers()
     {
@@ -511,10 +519,7 @@ private slots:
         TMessageBoxRecorder boxes;
         writeOrder(50, 10, {line(1000, 4, "单药"), line(1001, 1, "草药"), line(1002, 5, "诊疗")});
         TFrame_YiZhu list;
-        showFrame(list);
-        list.AttachToData(doctor, patient);
-        list.DaYinJiShouFei(true);
-        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        TFrame_YiZhuDaYinJiShouFei *panel = openPanel(list);
         // mixed kinds: the doctor is asked what to print, nothing prints yet
         QTest::mouseClick(preview ? panel->Button_YuLanChuFang : panel->Button_DaYinChuFang, Qt::LeftButton);
         QCOMPARE(printed.size(), 0);
@@ -560,10 +565,7 @@ private slots:
         TMessageBoxRecorder boxes;
         writeOrder(50, 10, {line(1001, 1, "草药")});
         TFrame_YiZhu list;
-        showFrame(list);
-        list.AttachToData(doctor, patient);
-        list.DaYinJiShouFei(true);
-        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        TFrame_YiZhuDaYinJiShouFei *panel = openPanel(list);
         boxes.queueInput(answer, TValue(bags));
         QTest::mouseClick(panel->Button_JianYaoKa, Qt::LeftButton);
         QCOMPARE(boxes.inputs.size(), 1);
@@ -593,10 +595,7 @@ private slots:
         TMessageBoxRecorder boxes;
         writeOrder(50, 10, {line(1001, 1, "草药")});
         TFrame_YiZhu list;
-        showFrame(list);
-        list.AttachToData(doctor, patient);
-        list.DaYinJiShouFei(true);
-        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        TFrame_YiZhuDaYinJiShouFei *panel = openPanel(list);
         QStringList captions;
         for (QLabel *l : panel->findChildren<QLabel *>())
             captions << l->text();
@@ -627,10 +626,7 @@ private slots:
         TMessageBoxRecorder boxes;
         writeOrder(50, 10, {line(1000, 4, "单药"), line(1001, 1, "草药")});
         TFrame_YiZhu list;
-        showFrame(list);
-        list.AttachToData(doctor, patient);
-        list.DaYinJiShouFei(true);
-        TFrame_YiZhuDaYinJiShouFei *panel = list.DaYinJiShouFeiFrame();
+        TFrame_YiZhuDaYinJiShouFei *panel = openPanel(list);
         // pushed after the panel was opened: read again at the click
         dm->Execute("UPDATE G_YIZHU_A1 SET SHIFOUDAIBAN = TRUE WHERE YIZHUJILUSN = 50");
         for (QPushButton *b : {panel->Button_DaYinChuFang, panel->Button_YuLanChuFang, panel->Button_JianYaoKa}) {
