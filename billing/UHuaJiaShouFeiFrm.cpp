@@ -417,7 +417,6 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
     buttons->insertStretch(0, 1);
     g->addLayout(buttons, 2, 0, 1, 9);
     g->setColumnStretch(8, 1); // the room left over goes beside the amounts, not into them
-    g->setColumnStretch(8, 1);
     return w;
 }
 

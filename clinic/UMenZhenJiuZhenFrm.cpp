@@ -70,11 +70,6 @@ QLineEdit *edit(QWidget *parent, const QString &prompt = QString(), int maxLengt
     return BianJiKuang(parent, prompt, maxLength);
 }
 
-void wideEnoughFor(QLineEdit *e, const QString &sample)
-{
-    TLineEditWidth::KeepWideEnoughFor(e, sample);
-}
-
 // A list box of the card: as narrow as a few characters, so that its longest entry does not
 // widen the card past the room the queue drawer leaves it; its list opens as wide as the entries.
 QComboBox *narrowList(QComboBox *c)
@@ -321,7 +316,7 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     Edit_ChuShengRiQi = edit(card, QStringLiteral("形如20200501"), 8);
     Edit_ChuShengRiQi->setToolTip(QStringLiteral("录入出生日期,或下拉菜单录入年龄,选择属相估算年龄"));
     Edit_ChuShengRiQi->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), Edit_ChuShengRiQi));
-    wideEnoughFor(Edit_ChuShengRiQi, QStringLiteral("20000000"));
+    TLineEditWidth::KeepWideEnoughFor(Edit_ChuShengRiQi, QStringLiteral("20000000"));
     Menu_ChuShengRiQi = new QMenu(this);
     // the date, its menu button and the age on one row across both columns: in one column the
     // button covers the date's last digits
@@ -340,7 +335,7 @@ QWidget *TMenZhenJiuZhenFrm::buildCard(QWidget *parent)
     Edit_LianXiDianHua = edit(card, QString(), 50);
     Edit_LianXiDianHua->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9();,\\-+]*")), Edit_LianXiDianHua));
     // a mobile number shows whole in the first column
-    wideEnoughFor(Edit_LianXiDianHua, QStringLiteral("13900000000"));
+    TLineEditWidth::KeepWideEnoughFor(Edit_LianXiDianHua, QStringLiteral("13900000000"));
     Edit_JianSuoMa = edit(card, QString(), 50);
     put(0, QStringLiteral("联系电话"), Edit_LianXiDianHua);
     put(1, QStringLiteral("检  索  码 "), Edit_JianSuoMa);
