@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configure and build into build/ (release with debug info). Arguments name the targets to
-# build; none builds everything.
+# build; none builds everything. CLINIC_JOBS limits the parallel jobs (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # ccache keyed on paths relative to the checkout, so a fresh clone (CI) reuses earlier builds
@@ -9,7 +9,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 if [ $# -gt 0 ]; then
-  cmake --build "$root/build" -j "$(nproc)" --target "$@"
+  cmake --build "$root/build" -j "${CLINIC_JOBS:-$(nproc)}" --target "$@"
 else
-  cmake --build "$root/build" -j "$(nproc)"
+  cmake --build "$root/build" -j "${CLINIC_JOBS:-$(nproc)}"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts Xvfb and a loopback Firebird server, runs the tests.
-# Arguments go to ctest (for example -R tst_dm_stock to run some tests only).
+# Arguments go to ctest (for example -R tst_dm_stock to run some tests only); CLINIC_JOBS limits
+# the parallel jobs of the build and of ctest (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -29,4 +30,4 @@ export CLINIC_TEST_FB_HOST=127.0.0.1 CLINIC_TEST_FB_PORT="$port" CLINIC_TEST_FB_
        CLINIC_TEST_FB_PASSWORD="$password" CLINIC_TEST_FB_DIR="$fb_dir/data"
 
 cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@"
+ctest --output-on-failure -j "${CLINIC_JOBS:-$(nproc)}" --timeout 900 "$@"
