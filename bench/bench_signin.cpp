@@ -60,16 +60,39 @@ bool waitFor(F done)
     return true;
 }
 
+// One sign-in: the press until the main window is drawn (`shown`) and until its notice board
+// has its counts (`board`); the reason when it did not get there.
+std::string signInOnce(const fb::ConnectParams &params, TMyDataModule &dm, const TMessageBoxRecorder &boxes,
+                       const QElapsedTimer &clock, std::vector<double> &shown, std::vector<double> &board)
+{
+    try {
+        // closing the main window closes the connection: the next sign-in finds it open, as
+        // the sign-in window of a run does (the clock starts at the press)
+        if (!dm.IsConnected())
+            dm.Connect(params);
+        auto main = std::make_unique<TMainFrm>(UserSecurityData());
+        if (!main->IsSignedIn())
+            return "not signed in: " + boxes.lastText().toStdString();
+        main->resize(1366, 768);
+        main->show();
+        // exposed means drawn: the widgets paint as their window is exposed
+        if (!waitFor([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }))
+            return "the main window did not show";
+        shown.push_back(clock.nsecsElapsed() / 1e6);
+        if (!waitFor([&] { return !main->Frame_Main3D1->TiShiText().isEmpty(); }))
+            return "the notice board was not filled";
+        board.push_back(clock.nsecsElapsed() / 1e6);
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return {};
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+}
+
 void signIn(benchmark::State &state, const fb::ConnectParams *params)
 {
     TMyDataModule dm;
-    try {
-        dm.Connect(*params);
-    } catch (const std::exception &e) {
-        g_failed = true;
-        state.SkipWithError(e.what());
-        return;
-    }
     SetMyDataModule(&dm);
     QTemporaryDir settings;
     TIniCfgDataModule ini(nullptr, settings.path(), settings.path());
@@ -85,24 +108,9 @@ void signIn(benchmark::State &state, const fb::ConnectParams *params)
     std::vector<double> shown, board;
     std::string error;
     for (auto _ : state) {
-        auto main = std::make_unique<TMainFrm>(UserSecurityData());
-        if (!main->IsSignedIn()) {
-            error = "not signed in: " + boxes.lastText().toStdString();
+        error = signInOnce(*params, dm, boxes, clock, shown, board);
+        if (!error.empty())
             break;
-        }
-        main->resize(1366, 768);
-        main->show();
-        const bool exposed = waitFor([&] { return main->windowHandle() && main->windowHandle()->isExposed(); });
-        // what the exposure drew is on the screen once its events are through
-        QCoreApplication::processEvents();
-        shown.push_back(clock.nsecsElapsed() / 1e6);
-        if (!exposed || !waitFor([&] { return !main->Frame_Main3D1->TiShiText().isEmpty(); })) {
-            error = "the main window or its notice board did not show";
-            break;
-        }
-        board.push_back(clock.nsecsElapsed() / 1e6);
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     IniCfgDataModule = nullptr;
     SetMyDataModule(nullptr);
