@@ -407,7 +407,7 @@ void TLoginFrm::Button_LoginClick()
         m_usd.AppendRightItem(rec.QUANXIANSN, rec);
     }
     dm->DuXieGuiZeCanShuPeiZhi(m_usd, true, m_usd.XiTongGuiZeCanShuRec);
-    dm->GetHanZiPinYin_ByDBLookup(QStringLiteral("是"));
+    // the pinyin table (some 17,000 rows) is read at its first use, not at every sign-in
     SetModalResult(mrOk);
 }
 

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtQuick3D/qquick3d.h>
 
 #include <exception>
@@ -140,7 +141,6 @@ void TFrame_Main3D::build3DWhenShown()
     if (!m_build3DPending)
         return;
     m_build3DPending = false;
-    m_panel->removeEventFilter(this);
     QTimer::singleShot(0, this, [this] {
         if (PlatformCan3D())
             build3D();
@@ -411,7 +411,12 @@ void TFrame_Main3D::AttachToData(TmyUserSecurityData &usd)
     pushView();
     pushPortrait();
 
-    ShuaXinTiShiXinXi();
+    // The counts read every owing bill kept: at sign-in they are taken once the frame has
+    // drawn, so the main window shows at once however many years the database holds.
+    if (isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed())
+        ShuaXinTiShiXinXi();
+    else
+        m_boardDue = true;
     // the waiting tickets are counted again whenever a ticket is booked, accepted or cancelled here
     connect(dm, &TMyDataModule::GuaHaoDanChanged, m_ticketRecount, qOverload<>(&QTimer::start),
             Qt::UniqueConnection);
@@ -433,6 +438,20 @@ void TFrame_Main3D::ShuaXinTiShiXinXi()
         throw std::runtime_error("3D navigation needs the clinic database");
     m_tiShi = TiShiXinXi(*dm);
     pushTexts();
+}
+
+void TFrame_Main3D::fillBoardWhenShown()
+{
+    if (!m_boardDue)
+        return;
+    m_boardDue = false;
+    QTimer::singleShot(0, this, [this] {
+        try {
+            ShuaXinTiShiXinXi();
+        } catch (const std::exception &e) {
+            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        }
+    });
 }
 
 void TFrame_Main3D::refreshOnDoubleClick()
@@ -529,8 +548,10 @@ QPoint TFrame_Main3D::ObjectPosition(const QString &objectName) const
 
 bool TFrame_Main3D::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_panel && event->type() == QEvent::Paint)
+    if (watched == m_panel && event->type() == QEvent::Paint) {
         build3DWhenShown();
+        fillBoardWhenShown();
+    }
     if (Memo_TiShi && watched == Memo_TiShi->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         refreshOnDoubleClick();
         return true;

@@ -36,7 +36,8 @@ public:
     ~TFrame_Main3D() override;
 
     // Fills the frame for the signed-in operator: texts, the stored view, the portrait, the
-    // counts; restarts the picture cube's timer. Database errors reach the caller.
+    // counts (at once when the frame is on screen, else once it has drawn, an error then told
+    // in a message box); restarts the picture cube's timer. Database errors reach the caller.
     void AttachToData(TmyUserSecurityData &usd);
     // Stores the view in the local settings.
     void SaveDataToConFig();
@@ -89,6 +90,7 @@ protected:
 private:
     void build3D();
     void build3DWhenShown();
+    void fillBoardWhenShown();
     void buildPanel();
     void fallBackToPanel(const QString &why);
     void pushTexts();
@@ -110,6 +112,7 @@ private:
     int m_portraitSerial = 0;
     bool m_multisample = false;
     bool m_build3DPending = false;
+    bool m_boardDue = false; // the counts wait for the frame to draw
 
     QStackedLayout *m_stack = nullptr;
     QQuickWidget *m_quick = nullptr;

@@ -4,9 +4,13 @@
 // the bare SQL of the same work in one transaction, on a database that already holds other
 // batches and captured codes. The figures that matter are on the module's line:
 // cpu_ratio_vs_bare (steady on a busy machine) and ratio_vs_bare (wall time).
-//   bench_dispense [--bills=N] [--batches=N] [--codes=N] [google benchmark flags]
+//   bench_dispense [--bills=N] [--batches=N] [--codes=N] [--server=1] [google benchmark flags]
 // Each side works on a fresh copy of the clinic database: the test template when
 // CLINIC_TEST_TEMPLATE_DB names one, else a database made here from the scripts.
+// With --server=1 both sides work through the Firebird server named by CLINIC_TEST_FB_HOST,
+// _PORT, _USER, _PASSWORD, with the copies in CLINIC_TEST_FB_DIR (as the two-workstation tests),
+// so every statement is a round trip as at a clinic; there the wall-time ratio is the figure
+// (the server's work is not this process's CPU).
 #include "BenchSupport.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
@@ -25,6 +29,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -33,6 +38,7 @@ int g_batches = 20000;  // batches of other items
 int g_codes = 100000;   // captured codes of other items
 QString g_dir;
 QString g_template;
+bool g_server = false;
 bool g_failed = false;
 
 constexpr int kLines = 30;
@@ -48,6 +54,13 @@ fb::ConnectParams paramsFor(const QString &path)
 {
     fb::ConnectParams p;
     p.database = path;
+    if (g_server) {
+        p.mode = fb::ConnectParams::Mode::Remote;
+        p.host = qEnvironmentVariable("CLINIC_TEST_FB_HOST");
+        p.port = qEnvironmentVariable("CLINIC_TEST_FB_PORT");
+        p.user = qEnvironmentVariable("CLINIC_TEST_FB_USER");
+        p.password = qEnvironmentVariable("CLINIC_TEST_FB_PASSWORD");
+    }
     return p;
 }
 
@@ -335,17 +348,30 @@ void dispense(benchmark::State &state, bool bare)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    int server = 0;
     std::vector<char *> rest = benchsupport::Options(argc, argv)
         .number("bills", g_bills, 1)
         .number("batches", g_batches, 0)
         .number("codes", g_codes, 0)
+        .number("server", server, 0)
         .rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     g_dir = dir.path();
+    std::unique_ptr<QTemporaryDir> serverDir;
+    if (server > 0) {
+        g_server = true;
+        serverDir = std::make_unique<QTemporaryDir>(
+            QDir(qEnvironmentVariable("CLINIC_TEST_FB_DIR")).filePath(QStringLiteral("bench_dispense-XXXXXX")));
+        if (qEnvironmentVariableIsEmpty("CLINIC_TEST_FB_HOST") || !serverDir->isValid()) {
+            fprintf(stderr, "--server=1 needs CLINIC_TEST_FB_HOST, _PORT, _USER, _PASSWORD and _DIR\n");
+            return 1;
+        }
+        g_dir = serverDir->path();
+    }
     g_template = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     if (g_template.isEmpty() || !QFile::exists(g_template)) {
-        g_template = dir.filePath(QStringLiteral("template.fdb"));
+        g_template = QDir(g_dir).filePath(QStringLiteral("template.fdb"));
         try {
             clinicdb::createClinicDatabase(paramsFor(g_template));
         } catch (const std::exception &e) {

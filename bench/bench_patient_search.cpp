@@ -278,6 +278,10 @@ int main(int argc, char **argv)
         {"phone_tail", someValue("LXDH", mid).right(4)},
         {"id_digits", someValue("AAC002", mid).mid(6, 8)},
         {"card_number", someValue("CARD_HYK", mid)},
+        // common inside the values: candidates in the thousands, matches too sparse for a short walk
+        {"given_name_character", QStringLiteral("伟")},
+        {"phone_fragment_3_digits", QStringLiteral("527")},
+        {"id_fragment_4_digits", QStringLiteral("1985")},
         {"no_match", QStringLiteral("没有此人")},
     };
     for (const auto &s : searches) {

@@ -6,7 +6,11 @@
 //   issue lines (500,000 in all at full size), against a plain count of those lines.
 // - ledger/first_page: the first page of the single-item ledger of the busiest item (target
 //   under 1 s), fetched through the paged model as the window does.
-//   bench_receipt [--lines=N] [--codes=N] [--history=N] [--iterations=N] [google benchmark flags]
+//   bench_receipt [--lines=N] [--codes=N] [--history=N] [--iterations=N] [--server=1]
+//                 [google benchmark flags]
+// With --server=1 the database is on the Firebird server named by CLINIC_TEST_FB_HOST, _PORT,
+// _USER, _PASSWORD, in CLINIC_TEST_FB_DIR (as the two-workstation tests), so every statement
+// is a round trip as at a clinic; the ratios are of wall time either way.
 #include "BenchSupport.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
@@ -20,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -192,11 +197,13 @@ void ledgerFirstPage(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    int server = 0;
     std::vector<char *> rest = benchsupport::Options(argc, argv)
         .number("lines", g_lines, 1)
         .number("codes", g_codes, 1)
         .number("history", g_history, 50)
         .number("iterations", g_iterations, 1)
+        .number("server", server, 0)
         .rest();
     g_usd.UserSN = 1;
     g_usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
@@ -204,6 +211,21 @@ int main(int argc, char **argv)
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
     params.database = dir.filePath(QStringLiteral("receipt.fdb"));
+    std::unique_ptr<QTemporaryDir> serverDir;
+    if (server > 0) {
+        serverDir = std::make_unique<QTemporaryDir>(
+            QDir(qEnvironmentVariable("CLINIC_TEST_FB_DIR")).filePath(QStringLiteral("bench_receipt-XXXXXX")));
+        if (qEnvironmentVariableIsEmpty("CLINIC_TEST_FB_HOST") || !serverDir->isValid()) {
+            fprintf(stderr, "--server=1 needs CLINIC_TEST_FB_HOST, _PORT, _USER, _PASSWORD and _DIR\n");
+            return 1;
+        }
+        params.mode = fb::ConnectParams::Mode::Remote;
+        params.host = qEnvironmentVariable("CLINIC_TEST_FB_HOST");
+        params.port = qEnvironmentVariable("CLINIC_TEST_FB_PORT");
+        params.user = qEnvironmentVariable("CLINIC_TEST_FB_USER");
+        params.password = qEnvironmentVariable("CLINIC_TEST_FB_PASSWORD");
+        params.database = QDir(serverDir->path()).filePath(QStringLiteral("receipt.fdb"));
+    }
     try {
         benchsupport::makeClinicDatabase(params);
         fb::Connection c;

@@ -342,6 +342,11 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
         lockCatalogueItems(*this, items);
         const std::vector<BatchRow> rows = readBatches(*this, batchSql, _dict.keys());
         std::array<bool, 4> used{{false, false, false, false}};
+        struct Taken {
+            _TWuPinChuKuTempRec line;
+            BatchRow batch;
+        };
+        std::vector<Taken> taken;
         for (auto it = _dict.cbegin(); it != _dict.cend(); ++it) {
             _TWuPinChuKuTempRec req = *it;
             const qint64 batchId = it.key();
@@ -349,20 +354,18 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
             const int cls = std::max(0, stockClassIndex(req.LB_3MDLB));
             auto b = std::find_if(rows.cbegin(), rows.cend(), [&](const BatchRow &r) { return r.id == batchId; });
             qint64 remaining = 0;
-            bool taken = false;
+            bool took = false;
             if (req.SL >= 0 && b != rows.cend()) {
                 remaining = b->remaining;
-                taken = decrementBatch(*this, *b, req.SL, true);
+                took = decrementBatch(*this, *b, req.SL, true);
             }
-            if (!taken) {
+            if (!took) {
                 req.FH_IsEnough = false;
                 req.FH_CuoWuXinXi = req.SL < 0 ? kNegativeText : shortText(req.SL - remaining, req.DW);
                 byBatch.insert(batchId, req);
                 enough = false;
                 continue;
             }
-            const qint64 lineId = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
-            writeIssueLine(*this, numbers.docNo[cls], lineId, req, req.SL, *b);
             lowerStockCount(*this, req.MLSN, req.SL);
             used[cls] = true;
             _TWuPinChuKuTempRec res = req;
@@ -372,11 +375,20 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
             res.FH_CuoWuXinXi = QStringLiteral("OK");
             res.FH_ChuKuDanJuHao = numbers.docNo[cls];
             res.FH_ChuKuPiCiHao = numbers.pici;
-            results.insert(lineId, res);
+            taken.push_back({res, *b});
             byBatch.insert(batchId, res);
         }
         if (!enough)
             throw RollbackOnly(QStringLiteral("库存不足"));
+        // the issue lines' ids in one block, in the order the batches were taken
+        const qint64 firstLineId =
+            taken.empty() ? 0 : DBExecProc_ReserveSequenceValues(QStringLiteral("SEQ_KB02"), int(taken.size()));
+        for (size_t i = 0; i < taken.size(); ++i) {
+            const qint64 lineId = firstLineId + qint64(i);
+            writeIssueLine(*this, taken[i].line.FH_ChuKuDanJuHao, lineId, taken[i].line, taken[i].line.SL,
+                           taken[i].batch);
+            results.insert(lineId, taken[i].line);
+        }
         writeHeaders(*this, header, numbers, used, bAllInOne);
     });
 

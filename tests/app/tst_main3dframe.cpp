@@ -356,6 +356,22 @@ private slots:
 
     // ---- notice panel ----
 
+    // At sign-in the main window shows before the counts are read (they read every owing bill
+    // kept); they arrive once the frame has drawn.
+    void countsOnceTheFrameHasDrawn()
+    {
+        TmyUserSecurityData usd = operatorNamed(QStringLiteral("王医生"));
+        TFrame_Main3D frame;
+        frame.AttachToData(usd);
+        auto *memo = frame.findChild<QPlainTextEdit *>("Memo_TiShi");
+        QVERIFY(memo);
+        QVERIFY(frame.TiShiText().isEmpty());
+        frame.resize(900, 600);
+        frame.show();
+        QTRY_COMPARE(memo->toPlainText().split('\n'), ZeroLines);
+        QCOMPARE(frame.TiShiText(), ZeroLines.join("\r\n"));
+    }
+
     void countsOnFreshDatabase()
     {
         QCOMPARE(TFrame_Main3D::TiShiXinXi(*dm), ZeroLines.join("\r\n"));

@@ -367,6 +367,10 @@ private slots:
         ok[5002].RUKU_MINGXIJILUSN = 5002;
         QVERIFY(dm->WuPinChuKu_DengJi_2(kUsd, ok, "供货商退货", none, none, none, none, none, false));
         QCOMPARE(ok.size(), 2);
+        // each result under the id of its own issue line
+        for (auto it = ok.cbegin(); it != ok.cend(); ++it)
+            QCOMPARE(count(*dm, "SELECT RUKU_MINGXIJILUSN FROM G_KC_C2 WHERE MINGXIJILUSN = :SN", {{"SN", it.key()}}),
+                     it->RUKU_MINGXIJILUSN);
         QCOMPARE(remaining(*dm, 5001), qint64(0));
         QCOMPARE(kcsl(*dm, 1002), qint64(15));
         QCOMPARE(rows("G_KC_C1"), 1); // one class used
@@ -783,6 +787,79 @@ private slots:
         const fb::DataSet ds = dm->Query("SELECT RUKU_MINGXIJILUSN FROM G_KC_R3 WHERE ZHUISUMA = 'C1' AND NOT SHIFOUSHIYONG");
         QCOMPARE(ds.rowCount(), 1);
         QCOMPARE(ds.value(0, 0).toLongLong(), qint64(5002));
+    }
+
+    // One document's codes together: a pack issued before is split, one in stock is used, one
+    // scanned twice is used and split, one never received leaves only its issue row, and each
+    // code text marks the pack of its own item only. Long lists go through in blocks.
+    void issuedCodesOfOneDocument_data()
+    {
+        QTest::addColumn<int>("more"); // further packs in stock issued with them
+        QTest::newRow("a few codes") << 0;
+        QTest::newRow("more codes than one statement takes") << 70;
+    }
+    void issuedCodesOfOneDocument()
+    {
+        QFETCH(int, more);
+        addItem(*dm, kItem);
+        addItem(*dm, 1002);
+        addBatch(*dm, 5001, kItem, 10);
+        addBatch(*dm, 5002, 1002, 10);
+        addBatch(*dm, 5003, kItem, 100);
+        QStringList extra;
+        for (int i = 0; i < more; ++i)
+            extra << QStringLiteral("E%1").arg(i);
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, kItem, QString::fromUtf8(b64list({"A", "B"}))},
+                                                           {5003, kItem, QString::fromUtf8(b64list(QStringList{"C", "D"} + extra))}}));
+        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUsd, {{true, 10, 1, -1, -1, kItem, "A", false},
+                                                {true, 10, 1, -1, -1, kItem, "B", false}}));
+        // A is in stock again, now as a pack of another item
+        QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5002, 1002, QString::fromUtf8(b64list({"A"}))}}));
+
+        QList<_ZhuiSuMaChuKuMingXiRec> doc;
+        for (const QString &c : QStringList{"A", "B", "C", "D", "Z", " D "} + extra)
+            doc.append({true, 20, 2, 30, 3, kItem, c, c == "B"});
+        doc.append({true, 21, 2, 31, 3, 1002, "A", false});
+        QVERIFY(dm->ZhuiSuMa_ChuKuDengJi(kUsd, doc));
+
+        const fb::DataSet ds = dm->Query("SELECT RUKU_MINGXIJILUSN, ZHUISUMA, SHIFOUSHIYONG, SHIFOUCHAILING FROM G_KC_R3 "
+                                         "WHERE ZHUISUMA NOT STARTING WITH 'E' ORDER BY 1, 2");
+        QStringList got;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            got << QStringLiteral("%1:%2:%3:%4").arg(ds.value(r, 0).toString(), ds.value(r, 1).toString())
+                       .arg(int(ds.value(r, 2).toBool())).arg(int(ds.value(r, 3).toBool()));
+        QCOMPARE(got, (QStringList{"5001:A:1:1", "5001:B:1:1", "5002:A:1:0", "5003:C:1:0", "5003:D:1:1"}));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R3 WHERE ZHUISUMA STARTING WITH 'E' AND SHIFOUSHIYONG "
+                            "AND NOT SHIFOUCHAILING"),
+                 qint64(more));
+        // every scanned row recorded once with its own fields, trimmed
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_C3 WHERE CHUKU_DANJUHAO = 2"), qint64(doc.size()));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_C3 WHERE CHUKU_DANJUHAO = 2 AND ZHUISUMA = 'D' AND MLSN = 1001 "
+                            "AND CHUKU_MINGXIJILUSN = 20 AND SHOUFEI_MINGXIJILUSN = 30 AND SHOUFEI_DANJUHAO = 3"),
+                 qint64(2));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_C3 WHERE CHUKU_DANJUHAO = 2 AND SHIFOUCHAILING"), qint64(1));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_C3 WHERE ZHUISUMA = 'A' AND MLSN = 1002 AND CHUKU_MINGXIJILUSN = 21 "
+                            "AND SHOUFEI_MINGXIJILUSN = 31"),
+                 qint64(1));
+        // revoking the document puts back what it took, and only that
+        QVERIFY(dm->ZhuiSuMa_CheXiaoChuKuDengJi(kUsd, 2));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R3 WHERE NOT SHIFOUSHIYONG"), qint64(3 + more));
+        QCOMPARE(count(*dm, "SELECT COUNT(*) FROM G_KC_R3 WHERE SHIFOUSHIYONG AND RUKU_MINGXIJILUSN = 5001"), qint64(2));
+    }
+
+    // A receipt of several lines: a code another line of the same receipt holds in stock is
+    // refused like one of an earlier receipt, naming that line's batch, and nothing is written.
+    void codeInStockWithinOneReceipt()
+    {
+        addItem(*dm, kItem);
+        addItem(*dm, 1002);
+        addBatch(*dm, 5001, kItem, 10);
+        addBatch(*dm, 5002, 1002, 10);
+        QVERIFY(!dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, kItem, QString::fromUtf8(b64list({"K1", "K2"}))},
+                                                            {5002, 1002, QString::fromUtf8(b64list({"K3", " K2"}))}}));
+        QCOMPARE(dm->LastErrorText(),
+                 QStringLiteral("追溯码 K2 已在库存中: 品目 x 批号  (入库明细记录号 5001),一物一码不允许重复入库"));
+        QCOMPARE(rows("G_KC_R3"), 0);
     }
 
     void codeNeverReceivedIsStillRecorded()
