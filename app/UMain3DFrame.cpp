@@ -134,6 +134,8 @@ TFrame_Main3D::TFrame_Main3D(QWidget *parent) : QWidget(parent)
     // window is shown (with the plain panel) first, and the scene is built once it has drawn.
     m_build3DPending = true;
     m_panel->installEventFilter(this);
+    // the program's user is seen by their keys and clicks (the sign-in's among them)
+    qApp->installEventFilter(this);
 }
 
 void TFrame_Main3D::build3DWhenShown()
@@ -473,8 +475,16 @@ void TFrame_Main3D::recountAfterTicketChange()
     }
 }
 
+bool TFrame_Main3D::CubeMayTurn(bool shown, qint64 msSinceInput)
+{
+    return shown && msSinceInput >= 0 && msSinceInput < CubeAudienceMs;
+}
+
 void TFrame_Main3D::Timer1Timer()
 {
+    const bool shown = isVisible() && !window()->isMinimized();
+    if (!CubeMayTurn(shown, m_sinceInput.isValid() ? m_sinceInput.elapsed() : -1))
+        return;
     // the turn is decoration: a failure to start it is of no consequence
     if (QQuickItem *root = sceneRoot())
         QMetaObject::invokeMethod(root, "turnPictureCube");
@@ -548,6 +558,15 @@ QPoint TFrame_Main3D::ObjectPosition(const QString &objectName) const
 
 bool TFrame_Main3D::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_sinceInput.start();
+        break;
+    default:
+        break;
+    }
     if (watched == m_panel && event->type() == QEvent::Paint) {
         build3DWhenShown();
         fillBoardWhenShown();
@@ -559,6 +578,14 @@ bool TFrame_Main3D::eventFilter(QObject *watched, QEvent *event)
     if (!m_quick || watched != m_quick)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+        // the scene answers clicks through PickObject and needs no hover: a pointer resting
+        // over the view would otherwise have the scene draw itself again and again
+        return true;
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
         if (m_view.MouseMove(me->position(), me->buttons(), me->modifiers()))

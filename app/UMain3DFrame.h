@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -83,6 +84,11 @@ public:
 
     // Can this platform draw the scene? False on offscreen/minimal platforms or without OpenGL.
     static bool PlatformCan3D();
+    // Whether the picture cube turns at its timer: only where it is seen, the frame shown and
+    // not minimized, and while the program is in use (input within the last few minutes), so
+    // that a program left alone all day does not draw turn after turn for nobody.
+    static constexpr qint64 CubeAudienceMs = 5 * 60 * 1000;
+    static bool CubeMayTurn(bool shown, qint64 msSinceInput);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -101,6 +107,7 @@ private:
     void recountAfterTicketChange();
     void Timer1Timer();
     QQuickItem *sceneRoot() const;
+    QElapsedTimer m_sinceInput; // restarted by every key and click of the program's user
 
     TmyUserSecurityData *m_pUSD = nullptr;
     TMain3DViewLogic m_view;

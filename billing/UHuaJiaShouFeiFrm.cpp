@@ -518,7 +518,10 @@ bool THuaJiaShouFeiFrm::eventFilter(QObject *o, QEvent *e)
     if (o != Edit_3MLJianSuo || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease))
         return GLO_ChuangKou_DuoKaiChuangKou::eventFilter(o, e);
     const int key = static_cast<QKeyEvent *>(e)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (e->type() == QEvent::KeyPress) {
+        if (enter && !static_cast<QKeyEvent *>(e)->isAutoRepeat())
+            m_enterPressedHere = true;
         if ((key == Qt::Key_Down || key == Qt::Key_Up) && Popup_3ML->isVisible()) {
             const int row = StringGrid_3MLJianSuo->currentIndex().row();
             const int next = qBound(0, row + (key == Qt::Key_Down ? 1 : -1), int(m_filtered.size()) - 1);
@@ -534,6 +537,11 @@ bool THuaJiaShouFeiFrm::eventFilter(QObject *o, QEvent *e)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // the release of an Enter pressed elsewhere (the one that answered the quantity box)
+        // lands here when the focus comes back: it must not open the list over the lines
+        if (!m_enterPressedHere)
+            return true;
+        m_enterPressedHere = false;
         if (Popup_3ML->isVisible() && !m_filtered.isEmpty()) {
             showPopup(false);
             TianJiaShouFeiXiangMu();

@@ -163,6 +163,7 @@ private:
     TChargeLinesModel *m_linesModel = nullptr;
     T3MLSnapshot m_3ml;
     QVector<int> m_filtered;
+    bool m_enterPressedHere = false; // an Enter released in the search box was pressed there
     QStringList m_categories; // every main class of the snapshot: the counter offers them all
     T3MLResultModel *m_resultModel = nullptr;
     bool m_b3MLAlreadyLoaded = false;

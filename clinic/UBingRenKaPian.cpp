@@ -20,8 +20,14 @@ QLineEdit *BianJiKuang(QWidget *parent, const QString &prompt, int maxLength)
 {
     auto *e = new QLineEdit(parent);
     e->setPlaceholderText(prompt);
-    if (maxLength > 0)
+    if (maxLength > 0) {
         e->setMaxLength(maxLength);
+        // a paste longer than the box takes is cut: say so instead of cutting it without a word
+        QObject::connect(e, &QLineEdit::inputRejected, e, [e, maxLength] {
+            TzqkFunPack::BaloonPopup(e->window(), e, QStringLiteral("最多只能输入%1个字，多出的部分没有录入").arg(maxLength),
+                                     TPlacement::Right);
+        });
+    }
     return e;
 }
 

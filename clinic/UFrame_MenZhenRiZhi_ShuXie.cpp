@@ -86,6 +86,15 @@ QLineEdit *TFrame_MenZhenRiZhi_ShuXie::vitalEdit(const QString &name, int maxLen
     e->setAlignment(Qt::AlignRight);
     e->setValidator(new QRegularExpressionValidator(
         QRegularExpression(decimals ? QStringLiteral("[0-9.]*") : QStringLiteral("[0-9]*")), e));
+    // a key the field does not take (a minus sign, a letter, a digit too many) is refused aloud:
+    // "-3" must not quietly become "3"
+    connect(e, &QLineEdit::inputRejected, this, [this, e, maxLength, decimals] {
+        TzqkFunPack::BaloonPopup(this, e,
+                                 (decimals ? QStringLiteral("只能输入不小于0的数字，最多%1位")
+                                           : QStringLiteral("只能输入不小于0的整数，最多%1位"))
+                                     .arg(maxLength),
+                                 TPlacement::Bottom);
+    });
     e->installEventFilter(this); // Enter moves on
     return e;
 }

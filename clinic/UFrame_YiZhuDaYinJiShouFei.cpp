@@ -72,6 +72,14 @@ bool TYiZhuDaYinChaXun::DaiBan(qint64 yizhujilusn) const
     return ds.rowCount() > 0 && !ds.isNull(0, 0) && ds.value(0, 0).toBool();
 }
 
+int TYiZhuDaYinChaXun::CaoYaoJiShu(qint64 yizhujilusn) const
+{
+    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT MAX(TIANSHU) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N"
+                                                   " AND FENLEI = :SQLFENLEI"),
+                                    {{QStringLiteral("N"), yizhujilusn}, {QStringLiteral("SQLFENLEI"), QStringLiteral("草药")}});
+    return ds.rowCount() > 0 ? ds.value(0, 0).toInt() : 0;
+}
+
 QStringList TYiZhuDaYinChaXun::FenLei(qint64 yizhujilusn) const
 {
     const fb::DataSet ds = dm.Query(
@@ -338,9 +346,10 @@ void TFrame_YiZhuDaYinJiShouFei::DaYinJianYaoKa()
         return;
     prn->hide();
     try {
-        // the card counts no days: the doctor writes the bags, the pharmacy the rest
+        // the decoction room reads the packets off the card: those of the herbal prescription
+        const int packets = TYiZhuDaYinChaXun{*MyDataModule()}.CaoYaoJiShu(m_YiZhuJiLuSN);
         prn->DaYinShuJu(m_pUSD, m_YiZhuJiLuSN,
-                        {TValue::fromRecord(m_CurrentPatientData), TValue(0), TValue(int(bags))});
+                        {TValue::fromRecord(m_CurrentPatientData), TValue(packets), TValue(int(bags))});
     } catch (const std::exception &e) {
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
     }

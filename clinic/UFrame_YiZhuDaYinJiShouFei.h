@@ -55,6 +55,8 @@ struct TYiZhuDaYinChaXun {
     bool DaiBan(qint64 yizhujilusn) const;
     // The kinds among "单药", "组药", "草药", "诊疗" the order's lines have.
     QStringList FenLei(qint64 yizhujilusn) const;
+    // The packets of the order's herbal prescription (its lines share them); 0 without herbs.
+    int CaoYaoJiShu(qint64 yizhujilusn) const;
 };
 
 class TFrame_YiZhuDaYinJiShouFei : public QFrame {

@@ -120,6 +120,18 @@ QDate TGuaHaoDengJiCunPan::ChuShengRiQiOf(const QString &text)
     return dt.date();
 }
 
+QString TGuaHaoDengJiCunPan::ChuShengRiQiCuoWu(const QString &text, const QDate &today)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const QDate d = ChuShengRiQiOf(text);
+    if (!d.isValid())
+        return QStringLiteral("出生日期错误，请按年月日输入8位数字，例如19800506");
+    if (d > today)
+        return QStringLiteral("出生日期不能晚于今天");
+    return QString();
+}
+
 QString TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(const TValue &csrq)
 {
     if (csrq.isEmpty())
@@ -212,6 +224,9 @@ TDengJiJieGuo TGuaHaoDengJiCunPan::CunPan(const TDengJiShuRu &in)
     qint64 aac001 = in.aac001;
     const bool stored = m_dm.RunOperation([&] {
         TPatientData pd = in.pd;
+        // a birth date after today gives no age and a wrong record, whichever window sent it
+        if (!pd.csrq.isEmpty() && pd.csrq.asDateTime().date() > m_dm.DBExecProc_GetDBServerDateTime().date())
+            throw OperationError(QStringLiteral("出生日期不能晚于今天"));
         if (aac001 < 1) {
             aac001 = m_dm.RenYuan_ZengJiaDangAn(pd, m_usd);
             if (aac001 < 1)

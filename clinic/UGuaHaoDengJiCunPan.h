@@ -96,6 +96,9 @@ public:
     static QString ShenTiShuJuWenBen(const TValue &v);
     // The birth date a typed "yyyyMMdd" text stands for; invalid when it is not a date.
     static QDate ChuShengRiQiOf(const QString &text);
+    // The refusal for a typed birth-date text: not a date, or later than `today` (the server's
+    // date); empty for an empty text or a usable date.
+    static QString ChuShengRiQiCuoWu(const QString &text, const QDate &today);
     // What the age box shows for a typed birth-date text; nothing for an empty one.
     static QString NianLingWenBen(const QString &text);
     // How a stored birth date shows in its box: "yyyyMMdd", empty when none is stored (the

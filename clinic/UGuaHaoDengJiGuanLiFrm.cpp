@@ -469,6 +469,10 @@ TDengJiShuRu TGuaHaoDengJiGuanLiFrm::collect() const
 void TGuaHaoDengJiGuanLiFrm::Button_CunPanClick()
 {
     const TDengJiShuRu in = collect();
+    const QString birthWrong = TGuaHaoDengJiCunPan::ChuShengRiQiCuoWu(
+        Edit_ChuShengRiQi->text(), MyDataModule()->DBExecProc_GetDBServerDateTime().date());
+    if (!birthWrong.isEmpty())
+        return refuseAt(Edit_ChuShengRiQi, birthWrong, TPlacement::Right);
     const auto check = TGuaHaoDengJiCunPan::JianCha(in);
     switch (check.kongjian) {
     case TGuaHaoDengJiCunPan::KongJian::XingMing:

@@ -162,9 +162,6 @@ public:
         setObjectName(QString::fromLatin1(TzqkFunPack::BalloonPopupTag));
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
-        // a click on the balloon reaches the control under it (and closes the balloon): the
-        // balloon only tells, it must not take the user's next click
-        setAttribute(Qt::WA_TransparentForMouseEvents);
         setStyleSheet(TStyleDataModule::StyleBook_GlobalHintUseSpecial());
         resize(BalloonWidth, BalloonInitialHeight);
 
@@ -202,6 +199,37 @@ public:
     }
 
 protected:
+    // A click on the balloon reaches the control under it (and closes the balloon): the balloon
+    // only tells, it must not take the user's next click. The window asks the platform to let
+    // input through; where it does not (an X server without input shapes), the press and its
+    // release arrive here and are handed on.
+    void mousePressEvent(QMouseEvent *e) override { handOn(e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { handOn(e); }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { handOn(e); }
+    void handOn(QMouseEvent *e)
+    {
+        const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+        if (press && m_container) {
+            QWidget *window = m_container->window();
+            QWidget *at = window->childAt(window->mapFromGlobal(e->globalPosition().toPoint()));
+            m_pressedUnder = at ? at : window;
+            m_pressedAt = e->globalPosition();
+        }
+        QPointer<QWidget> target = m_pressedUnder;
+        if (!press) {
+            m_pressedUnder = nullptr;
+            hide(); // after the release, so that the release still comes here
+        }
+        if (!target)
+            return;
+        // the release goes where the press went: the balloon closes in between, and the
+        // release's own position is then no longer the one the user clicked
+        QMouseEvent copy(e->type(), target->mapFromGlobal(m_pressedAt), m_pressedAt, m_pressedAt, e->button(),
+                         e->buttons(), e->modifiers());
+        m_handingOn = true;
+        QApplication::sendEvent(target, &copy);
+        m_handingOn = false;
+    }
     void showEvent(QShowEvent *e) override
     {
         qApp->installEventFilter(this);
@@ -214,7 +242,7 @@ protected:
     }
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::MouseButtonPress) {
+        if (e->type() == QEvent::MouseButtonPress && !m_handingOn) {
             auto *w = qobject_cast<QWidget *>(watched);
             if (w && w != this && !isAncestorOf(w))
                 hide();
@@ -227,6 +255,9 @@ protected:
 
 private:
     QPointer<QWidget> m_container;
+    QPointer<QWidget> m_pressedUnder; // where the press on the balloon was handed
+    QPointF m_pressedAt;
+    bool m_handingOn = false;
 };
 
 // ---- 3D flip ----

@@ -164,6 +164,23 @@ void setJiGouMingCheng(fb::Connection &conn, const QString &jigoumingcheng)
         conn.execute(QStringLiteral("UPDATE G_AC01 SET JIGOUMINGCHENG = :N"), {{QStringLiteral("N"), name}});
 }
 
+QString renameClinic(fb::Connection &conn, const QString &jigoumingcheng)
+{
+    const QString name = checkedName(jigoumingcheng);
+    if (name.isEmpty())
+        throw fb::Error(QStringLiteral("医疗机构名称不能为空"));
+    conn.startTransaction();
+    try {
+        const fb::DataSet was = conn.query(QStringLiteral("SELECT JIGOUMINGCHENG FROM G_AC01"));
+        setJiGouMingCheng(conn, name);
+        conn.commit();
+        return was.rowCount() > 0 ? was.value(0, 0).toString().trimmed() : QString();
+    } catch (...) {
+        conn.rollback();
+        throw;
+    }
+}
+
 void createClinicDatabase(const fb::ConnectParams &params, const std::function<void(const QString &)> &log,
                           const QString &jigoumingcheng)
 {

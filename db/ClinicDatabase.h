@@ -22,6 +22,9 @@ void createClinicDatabase(const fb::ConnectParams &params,
 // Writes the clinic's name (trimmed) into the rules row; a blank name leaves the row alone.
 // Throws fb::Error, also for a name longer than 100 characters.
 void setJiGouMingCheng(fb::Connection &conn, const QString &jigoumingcheng);
+// The installer's correction of an installed database's name: writes it (trimmed, not blank,
+// at most 100 characters) in one transaction and returns the name it had. Throws fb::Error.
+QString renameClinic(fb::Connection &conn, const QString &jigoumingcheng);
 
 // A database made before the indexes of schema/90_list_order.sql existed gets those it lacks
 // (the lists of a year read in index order, the sign-in counts by index); the ones it has stay

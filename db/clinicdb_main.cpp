@@ -5,6 +5,9 @@
 //   clinicdb create --host H [--port P] [--user U] PATH
 //                                                 on a Firebird server; the password is read
 //                                                 from the environment variable CLINICDB_PASSWORD
+//   clinicdb rename --name NAME [--host H [--port P] [--user U]] PATH
+//                                                 gives an installed database the clinic's name
+//                                                 (the program itself never changes it)
 //   clinicdb upgrade [--host H [--port P] [--user U]] PATH
 //                                                 adds to a database made by an earlier build the
 //                                                 indexes it lacks
@@ -18,6 +21,7 @@
 static int usage()
 {
     std::fprintf(stderr, "usage: clinicdb create [--name NAME] [--host HOST [--port PORT] [--user USER]] PATH\n"
+                         "       clinicdb rename --name NAME [--host HOST [--port PORT] [--user USER]] PATH\n"
                          "       clinicdb upgrade [--host HOST [--port PORT] [--user USER]] PATH\n"
                          "       (server password in the environment variable CLINICDB_PASSWORD)\n");
     return 2;
@@ -28,7 +32,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
-    if (command != QLatin1String("create") && command != QLatin1String("upgrade"))
+    if (command != QLatin1String("create") && command != QLatin1String("upgrade") && command != QLatin1String("rename"))
         return usage();
     fb::ConnectParams p;
     QString name;
@@ -41,7 +45,7 @@ int main(int argc, char **argv)
             p.port = val;
         else if (opt == QLatin1String("--user"))
             p.user = val;
-        else if (opt == QLatin1String("--name") && command == QLatin1String("create"))
+        else if (opt == QLatin1String("--name") && command != QLatin1String("upgrade"))
             name = val;
         else
             return usage();
@@ -56,6 +60,20 @@ int main(int argc, char **argv)
         p.mode = fb::ConnectParams::Mode::Remote;
         p.database = args.first();
         p.password = qEnvironmentVariable("CLINICDB_PASSWORD");
+    }
+    if (command == QLatin1String("rename")) {
+        if (name.trimmed().isEmpty())
+            return usage();
+        try {
+            fb::Connection conn;
+            conn.open(p);
+            const QString was = clinicdb::renameClinic(conn, name);
+            std::printf("renamed %s: %s -> %s\n", qPrintable(p.database), qPrintable(was), qPrintable(name.trimmed()));
+        } catch (const fb::Error &e) {
+            std::fprintf(stderr, "clinicdb: %s\n", e.what());
+            return 1;
+        }
+        return 0;
     }
     if (command == QLatin1String("upgrade")) {
         try {

@@ -25,7 +25,7 @@ VALUES (
   4, 4,
   '', '', '', '',
   TRUE, FALSE,
-  FALSE, '青禾中医门诊部', FALSE,
+  FALSE, '(未设置诊所名称)', FALSE,
   FALSE, '()');
 
 -- one-row tables that the program only updates

@@ -87,6 +87,23 @@ QLineEdit *upperEdit(QWidget *parent)
     });
     return e;
 }
+// An editing panel beside the list: its fields scroll inside the panel, the buttons under them
+// stay in view, so that the window keeps its height on a 1366x768 screen.
+QVBoxLayout *scrolledFields(QGroupBox *panel, QLayout *buttons)
+{
+    auto *box = new QVBoxLayout(panel);
+    auto *scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *fields = new QWidget(scroll);
+    auto *outer = new QVBoxLayout(fields);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(fields);
+    box->addWidget(scroll, 1);
+    box->addLayout(buttons);
+    return outer;
+}
 } // namespace
 
 TF3MLGuanLiFrm::TF3MLGuanLiFrm(QWidget *Owner, const TmyUserSecurityData &usd)
@@ -161,7 +178,8 @@ void TF3MLGuanLiFrm::buildUi()
 QWidget *TF3MLGuanLiFrm::buildDrugPanel()
 {
     MultiView_DrugItem = new QGroupBox(QStringLiteral("基本品目信息"), this);
-    auto *outer = new QVBoxLayout(MultiView_DrugItem);
+    auto *buttons = new QHBoxLayout;
+    auto *outer = scrolledFields(MultiView_DrugItem, buttons);
     auto *form = new QFormLayout;
     ComboBox_DaLeiBie = new QComboBox(MultiView_DrugItem);
     ComboBox_DaLeiBie->addItems(TF3MLBianJi::DaLeiBie());
@@ -262,15 +280,13 @@ QWidget *TF3MLGuanLiFrm::buildDrugPanel()
     f3->addRow(QStringLiteral("备注信息"), Edit_BZXX);
     tabs->addTab(t3, QStringLiteral("其他扩展3"));
     outer->addWidget(tabs);
+    outer->addStretch();
 
-    auto *buttons = new QHBoxLayout;
     Button_YaoPinCunPan = new QPushButton(QStringLiteral("存盘"), MultiView_DrugItem);
     auto *close = new QPushButton(QStringLiteral("关闭"), MultiView_DrugItem);
     buttons->addStretch();
     buttons->addWidget(Button_YaoPinCunPan);
     buttons->addWidget(close);
-    outer->addLayout(buttons);
-    outer->addStretch();
 
     connect(Edit_MC, &QLineEdit::textEdited, this,
             [this](const QString &t) { Edit_JSM->setText(TzqkFunPack_Text::zqkGetHZPinYin(t.trimmed())); });
@@ -285,7 +301,8 @@ QWidget *TF3MLGuanLiFrm::buildDrugPanel()
 QWidget *TF3MLGuanLiFrm::buildFeePanel()
 {
     MultiView_FeeItem = new QGroupBox(QStringLiteral("诊疗服务收费项目"), this);
-    auto *outer = new QVBoxLayout(MultiView_FeeItem);
+    auto *buttons = new QHBoxLayout;
+    auto *outer = scrolledFields(MultiView_FeeItem, buttons);
     auto *form = new QFormLayout;
     ComboBox_FwDaLeiBie = new QComboBox(MultiView_FeeItem);
     ComboBox_FwDaLeiBie->addItems(TF3MLBianJi::DaLeiBie());
@@ -326,14 +343,12 @@ QWidget *TF3MLGuanLiFrm::buildFeePanel()
     Edit_FwBZXX = new QLineEdit(MultiView_FeeItem);
     form->addRow(QStringLiteral("备注信息"), Edit_FwBZXX);
     outer->addLayout(form);
-    auto *buttons = new QHBoxLayout;
+    outer->addStretch();
     Button_FwCunPan = new QPushButton(QStringLiteral("存盘"), MultiView_FeeItem);
     auto *close = new QPushButton(QStringLiteral("关闭"), MultiView_FeeItem);
     buttons->addStretch();
     buttons->addWidget(Button_FwCunPan);
     buttons->addWidget(close);
-    outer->addLayout(buttons);
-    outer->addStretch();
 
     connect(Edit_FwMC, &QLineEdit::textEdited, this,
             [this](const QString &t) { Edit_FwJSM->setText(TzqkFunPack_Text::zqkGetHZPinYin(t.trimmed())); });

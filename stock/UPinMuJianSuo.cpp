@@ -72,14 +72,13 @@ TPinMuJianSuo::TPinMuJianSuo(QWidget *parent, Loader loader, const QVector<QPair
     List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List->verticalHeader()->hide();
-    List->setMinimumHeight(180);
     List->hide();
     m_row = new QHBoxLayout;
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->addWidget(Edit, 1);
     v->addLayout(m_row);
-    v->addWidget(List, 1);
-    // as tall as the field while the list is closed, the list's height more while it is open
+    // the list opens over what lies under the field, so the window keeps its size and its
+    // totals below stay on screen
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(List, &QTableView::doubleClicked, this, [this] { XuanDing(); });
     connect(Edit, &QLineEdit::textEdited, this, [this](const QString &typed) {
@@ -127,7 +126,7 @@ void TPinMuJianSuo::SaoMa(const QString &code)
     if (!m_loaded)
         load();
     static_cast<NameOrCodeFilter *>(m_proxy)->setItems(items);
-    List->show();
+    showList();
     if (HangShu() > 0)
         List->setCurrentIndex(m_proxy->index(0, List->horizontalHeader()->logicalIndex(0)));
     emit DangQianBianHua();
@@ -199,7 +198,7 @@ void TPinMuJianSuo::ShaiXuan(const QString &typed)
     if (!m_loaded)
         load();
     static_cast<NameOrCodeFilter *>(m_proxy)->setText(typed);
-    List->show();
+    showList();
     if (HangShu() > 0)
         List->setCurrentIndex(m_proxy->index(0, List->horizontalHeader()->logicalIndex(0)));
     emit DangQianBianHua();
@@ -212,7 +211,7 @@ void TPinMuJianSuo::XuanDing()
         return;
     }
     if (List->isHidden()) {
-        List->show();
+        showList();
         return;
     }
     if (HangShu() == 0)
@@ -229,8 +228,53 @@ void TPinMuJianSuo::move(int step)
     List->setCurrentIndex(m_proxy->index(row, List->currentIndex().column() < 0 ? 0 : List->currentIndex().column()));
 }
 
+TPinMuJianSuo::~TPinMuJianSuo()
+{
+    // the list lives on the window while it floats; it goes with the field
+    if (m_floating)
+        delete m_floating.data();
+}
+
+void TPinMuJianSuo::showList()
+{
+    QWidget *host = window();
+    if (host != this && List->parentWidget() != host) {
+        List->setParent(host);
+        m_floating = List;
+        host->installEventFilter(this);
+    }
+    placeList();
+    List->show();
+    List->raise();
+}
+
+// Under the field, as wide as the field and as tall as the window allows; above it when the room
+// below is too small for a few rows.
+void TPinMuJianSuo::placeList()
+{
+    QWidget *host = List->parentWidget();
+    if (host == this)
+        return;
+    constexpr int kWanted = 260, kLeast = 140;
+    const QPoint top = Edit->mapTo(host, QPoint(0, 0));
+    const int below = host->height() - (top.y() + Edit->height()) - 4;
+    const int above = top.y() - 4;
+    const int width = qMin(qMax(this->width(), 360), host->width() - top.x());
+    if (below >= qMin(kWanted, kLeast) || below >= above)
+        List->setGeometry(top.x(), top.y() + Edit->height(), width, qMin(kWanted, qMax(below, 60)));
+    else {
+        const int h = qMin(kWanted, above);
+        List->setGeometry(top.x(), top.y() - h, width, h);
+    }
+}
+
 bool TPinMuJianSuo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == List->parentWidget() && watched != this) {
+        if (event->type() == QEvent::Resize && List->isVisible())
+            placeList();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != Edit)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {

@@ -12,6 +12,8 @@
 
 #include "data/UCheckColumnModel.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QCheckBox;
@@ -26,9 +28,10 @@ class TPinMuJianSuo : public QWidget {
 public:
     using Loader = std::function<fb::DataSet()>;
     TPinMuJianSuo(QWidget *parent, Loader loader, const QVector<QPair<QString, QString>> &columns);
+    ~TPinMuJianSuo() override;
 
     QLineEdit *Edit = nullptr;
-    QTableView *List = nullptr; // the drop-down list, shown under the field
+    QTableView *List = nullptr; // the drop-down list, shown over the window under the field
     QCheckBox *CheckBox_SaoMa = nullptr; // only after SheSaoMa
 
     // Adds scan mode; `lookup` gives the items (MLSN) whose barcode is the code.
@@ -60,8 +63,11 @@ protected:
 
 private:
     void load();
+    void showList();
+    void placeList();
     void move(int step);
     void saoMaQieHuan(bool on);
+    QPointer<QWidget> m_floating; // the list once it floats on the window
     Loader m_loader;
     TiaoMaChaZhao m_tiaoMa;
     QHBoxLayout *m_row = nullptr;

@@ -155,6 +155,26 @@ class TestMain3DFrame : public QObject, protected testsupport::AppFixture {
     }
 
 private slots:
+    // The picture cube turns where it is seen and while the program is in use, not for nobody
+    // all day long.
+    void cubeTurnsOnlyForSomeone_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<qint64>("msSinceInput");
+        QTest::addColumn<bool>("turns");
+        QTest::newRow("in use") << true << qint64(10000) << true;
+        QTest::newRow("last key four minutes ago") << true << qint64(4 * 60 * 1000) << true;
+        QTest::newRow("left alone five minutes") << true << qint64(5 * 60 * 1000) << false;
+        QTest::newRow("minimized while in use") << false << qint64(10000) << false;
+        QTest::newRow("no input yet recorded") << true << qint64(-1) << false;
+    }
+    void cubeTurnsOnlyForSomeone()
+    {
+        QFETCH(bool, shown);
+        QFETCH(qint64, msSinceInput);
+        QFETCH(bool, turns);
+        QCOMPARE(TFrame_Main3D::CubeMayTurn(shown, msSinceInput), turns);
+    }
     void init()
     {
         openApp();

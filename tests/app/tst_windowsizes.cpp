@@ -23,6 +23,8 @@
 #include "widgets/UChaXunChuangKouJiLei.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/SignedIn.h"
+#include "tests/support/XDisplay.h"
+#include "stock/UPinMuJianSuo.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -44,6 +46,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QMenu>
+#include <QAbstractAnimation>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -204,6 +210,105 @@ void saveShot(QWidget *w, const QString &name)
     const QString dir = qEnvironmentVariable("CLINIC_SHOTS_DIR");
     if (!dir.isEmpty())
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Buttons that open an editing panel inside their window (others open theirs from a checkable
+// button, a tab or a search field, which the panel test finds by itself).
+const QHash<QString, QStringList> kPanelButtons = {
+    {QStringLiteral("Action_SanDaMuLuGuanHu"), {QStringLiteral("添加药品或材料"), QStringLiteral("添加诊疗或服务")}},
+};
+
+// While the panel test presses buttons, a dialog or menu that one of them opens is closed as
+// soon as it shows, so the test goes on with the window it is looking at.
+class CloseWhatOpens : public QObject {
+public:
+    explicit CloseWhatOpens(QWidget *keep) : m_keep(keep) { qApp->installEventFilter(this); }
+    ~CloseWhatOpens() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (e->type() == QEvent::Show && w && w->isWindow() && w != m_keep.data()) {
+            if (auto *d = qobject_cast<QDialog *>(w))
+                QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+            else if (auto *m = qobject_cast<QMenu *>(w))
+                QMetaObject::invokeMethod(m, &QMenu::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_keep;
+};
+
+// Opens what lies behind a window's tabs, checkable buttons, panel buttons and item search
+// fields ("hq" typed), one after the other; after each, the window still fits the screen.
+QStringList panelMisfits(QWidget *window, const QString &action)
+{
+    QStringList out;
+    const int room = kScreen.height() - kFrameAndPanel;
+    // a page that slides in is looked at where it comes to rest
+    auto moving = [window] {
+        for (QAbstractAnimation *a : window->findChildren<QAbstractAnimation *>())
+            if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1 && a->totalDuration() >= 0)
+                return true;
+        return false;
+    };
+    auto look = [&](const QString &what) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        for (int i = 0; i < 250 && moving(); ++i)
+            QTest::qWait(20);
+        if (window->height() > room)
+            out << QStringLiteral("%1: the window grows to %2 px").arg(what).arg(window->height());
+        for (const QString &m : misfits(window))
+            out << QStringLiteral("%1: %2").arg(what, m);
+    };
+    auto shown = [window](QWidget *w) { return w->isVisible() && w->isEnabled() && w->window() == window; };
+    CloseWhatOpens closer(window);
+    // as the desktop holds it; what opens inside must not make it grow again
+    window->resize(window->size().boundedTo(QSize(kScreen.width(), room)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        if (!shown(tabs))
+            continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            look(QStringLiteral("tab <%1>").arg(tabs->tabText(i)));
+        }
+        tabs->setCurrentIndex(was);
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isCheckable() || qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b) || !shown(b))
+            continue;
+        b->click();
+        look(QStringLiteral("button <%1>").arg(b->text()));
+        if (b && shown(b))
+            b->click();
+    }
+    for (const QString &text : kPanelButtons.value(action)) {
+        QPushButton *found = nullptr;
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (shown(b) && b->text().remove(QLatin1Char('&')) == text)
+                found = b;
+        if (!found) {
+            out << QStringLiteral("no button <%1>").arg(text);
+            continue;
+        }
+        found->click();
+        look(QStringLiteral("button <%1>").arg(text));
+    }
+    for (TPinMuJianSuo *search : window->findChildren<TPinMuJianSuo *>()) {
+        if (!shown(search->Edit))
+            continue;
+        search->Edit->setFocus();
+        QTest::keyClicks(search->Edit, QStringLiteral("hq"));
+        look(QStringLiteral("search <hq>"));
+        QTest::keyClick(search->Edit, Qt::Key_Escape);
+        search->Edit->clear();
+    }
+    return out;
 }
 
 // Windows that do not fit yet, each with what is wrong. Kept short and named, so a window that
@@ -553,6 +658,55 @@ private slots:
         if (kKnownMisfits.contains(action))
             QEXPECT_FAIL("", kKnownMisfits.value(action), Continue);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+    void everyPanelFitsTheScreen_data() { everyActionFitsTheScreen_data(); }
+    // Each window as its action opens it, then every panel, tab and search list behind it, on
+    // the X display: the window keeps to the screen and nothing in it is cut.
+    void everyPanelFitsTheScreen()
+    {
+        if (!testsupport::isOnXDisplay())
+            QSKIP("runs on the X display (tst_windowpanels)");
+        QFETCH(QString, action);
+        seedAFewRows();
+        TMessageBoxRecorder boxes;
+        UserSecurityData() = TmyUserSecurityData();
+        auto main = std::make_unique<TMainFrm>(UserSecurityData());
+        QVERIFY(main->IsSignedIn());
+        const QWidgetList before = QApplication::topLevelWidgets();
+        QPointer<QWidget> opened = ModuleWindowFactory(action)(main.get(), UserSecurityData());
+        if (opened && !opened->isVisible())
+            opened->show();
+        QList<QPointer<QWidget>> windows;
+        const auto closeAll = qScopeGuard([&] {
+            for (const QPointer<QWidget> &w : std::as_const(windows))
+                if (w && !w->parentWidget())
+                    delete w.data();
+            main.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                windows << w;
+        QVERIFY2(!windows.isEmpty(), "no window opened");
+        QStringList problems;
+        for (const QPointer<QWidget> &w : std::as_const(windows)) {
+            if (!w || !w->isVisible())
+                continue;
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            const QStringList found = panelMisfits(w, action);
+            if (!found.isEmpty())
+                problems << QStringLiteral("%1 [%2]: %3").arg(w->windowTitle(), QLatin1String(w->metaObject()->className()),
+                                                               found.join(QStringLiteral("; ")));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+    // A run of its own (tst_windowpanels), named on the command line, so that the long walk over
+    // every window runs beside the other tests.
+    void panelsFitTheScreenOnTheXDisplay()
+    {
+        if (!QCoreApplication::arguments().contains(QStringLiteral("panelsFitTheScreenOnTheXDisplay")))
+            QSKIP("run as tst_windowpanels");
+        testsupport::runOnXDisplay("everyPanelFitsTheScreen");
     }
 };
 

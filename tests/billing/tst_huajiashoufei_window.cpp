@@ -7,8 +7,10 @@
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/XDisplay.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -190,6 +192,40 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
         QVERIFY(!list->isVisible());
         QVERIFY(w->CurrentBillNumber() > 0);
+    }
+
+    // The cashier works with the keyboard, on the X display: Enter takes the item, Enter answers
+    // the quantity box, and the release of that second Enter, which lands in the search box
+    // once the box has closed, leaves the list closed over the lines; a new Enter opens it.
+    void enterThatAnswersTheQuantityLeavesTheListClosed()
+    {
+        if (!testsupport::onXDisplay())
+            return;
+        TMessageBoxRecorder boxes;
+        QPointer<THuaJiaShouFeiFrm> w = openWindow();
+        QVERIFY(w);
+        QWidget *top = w->window();
+        top->show();
+        top->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        w->Edit_XM->setText(QStringLiteral("路人"));
+        w->Edit_3MLJianSuo->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Edit_3MLJianSuo->hasFocus(), 10000);
+        QInputMethodEvent typed; // as the input method commits it
+        typed.setCommitString(QStringLiteral("阿莫"));
+        QApplication::sendEvent(w->Edit_3MLJianSuo, &typed);
+        QTest::keyClick(w->Edit_3MLJianSuo, Qt::Key_Return);
+        QVERIFY(w->Popup_3ML->isVisible());
+        boxes.queueInput(TzqkFunPack::mrOk, TValue(2));
+        QTest::keyClick(w->Edit_3MLJianSuo, Qt::Key_Return);
+        QCOMPARE(w->Draft().size(), 1);
+        QVERIFY(!w->Popup_3ML->isVisible());
+        // the quantity box took the press; its release comes to the search box
+        QTest::keyRelease(w->Edit_3MLJianSuo, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(!w->Popup_3ML->isVisible());
+        QTest::keyClick(w->Edit_3MLJianSuo, Qt::Key_Return);
+        QVERIFY(w->Popup_3ML->isVisible());
     }
 
     // "扫描" hands the lines to the scan list; on OK its list replaces them, each with a new id.

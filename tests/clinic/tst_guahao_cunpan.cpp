@@ -115,6 +115,33 @@ private slots:
         QCOMPARE(TGuaHaoDengJiCunPan::NianLingWenBen(QStringLiteral("  ")), QString());
     }
 
+    // A birth date after the server's today is refused by the save itself, for a new patient
+    // and a stored one alike, and nothing is written.
+    void futureBirthDateRefusedBySave_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("new patient") << false;
+        QTest::newRow("stored patient") << true;
+    }
+    void futureBirthDateRefusedBySave()
+    {
+        QFETCH(bool, stored);
+        TGuaHaoDengJiCunPan desk(*dm, usd);
+        TDengJiShuRu in = newPatient();
+        if (stored) {
+            const TDengJiJieGuo first = desk.CunPan(in);
+            QCOMPARE(first.zhuangtai, TDengJiJieGuo::Zhuangtai::ChengGong);
+            in.aac001 = first.aac001;
+        }
+        const QDate tomorrow = dm->DBExecProc_GetDBServerDateTime().date().addDays(1);
+        in.pd.csrq = TValue(QDateTime(tomorrow, QTime(0, 0)));
+        const TDengJiJieGuo r = desk.CunPan(in);
+        QCOMPARE(r.zhuangtai, TDengJiJieGuo::Zhuangtai::DangAnShiBai);
+        QVERIFY2(r.xiaoxi.contains(QStringLiteral("出生日期不能晚于今天")), qPrintable(r.xiaoxi));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB"), stored ? 1 : 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB WHERE CAST(CSRQ AS DATE) > CURRENT_DATE"), 0);
+    }
+
     // A stored birth date in its box; none stored reads back as the zero day and shows empty.
     void storedBirthDateText()
     {

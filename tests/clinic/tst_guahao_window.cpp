@@ -154,6 +154,57 @@ private slots:
         QCOMPARE(w->Edit_XingMing->text(), QStringLiteral("周九"));
     }
 
+    // A birth date the desk cannot use is refused at its field before anything is asked or
+    // stored, and what was typed stays; a usable one is stored.
+    void birthDateRefusedAtItsField_data()
+    {
+        QTest::addColumn<int>("daysFromToday"); // the date typed, from the server's today
+        QTest::addColumn<QString>("typed");      // typed as is when daysFromToday is 0
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("tomorrow") << 1 << "" << "出生日期不能晚于今天";
+        QTest::newRow("far ahead") << 0 << "20301231" << "出生日期不能晚于今天";
+        QTest::newRow("no date") << 0 << "19901341" << "出生日期错误，请按年月日输入8位数字，例如19800506";
+        QTest::newRow("today") << -1 << "" << "";
+    }
+    void birthDateRefusedAtItsField()
+    {
+        QFETCH(int, daysFromToday);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TMessageBoxRecorder boxes;
+        QPointer<TGuaHaoDengJiGuanLiFrm> w = openDesk();
+        typeChinese(w->Edit_XingMing, QStringLiteral("赵六"));
+        w->ComboBox_XingBie->setCurrentIndex(1);
+        const QDate today = dm->DBExecProc_GetDBServerDateTime().date();
+        if (daysFromToday > 0)
+            typed = today.addDays(daysFromToday).toString(QStringLiteral("yyyyMMdd"));
+        else if (daysFromToday < 0)
+            typed = today.toString(QStringLiteral("yyyyMMdd"));
+        w->Edit_ChuShengRiQi->setText(typed);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_CunPan, Qt::LeftButton);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxes.lastBalloon(), refusal);
+            QCOMPARE(boxes.balloons.last().control.data(), static_cast<QWidget *>(w->Edit_ChuShengRiQi));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB"), 0);
+            QCOMPARE(w->Edit_ChuShengRiQi->text(), typed);
+            QCOMPARE(w->Edit_XingMing->text(), QStringLiteral("赵六"));
+            return;
+        }
+        QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB WHERE CAST(CSRQ AS DATE) = CURRENT_DATE"), 1);
+    }
+
+    // A name pasted longer than the box takes is cut to it, and the desk says so at the field.
+    void longNamePasteIsSaid()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<TGuaHaoDengJiGuanLiFrm> w = openDesk();
+        typeChinese(w->Edit_XingMing, QString(300, QChar(0x5F20)));
+        QCOMPARE(w->Edit_XingMing->text().size(), 50);
+        QCOMPARE(boxes.lastBalloon(), QStringLiteral("最多只能输入50个字，多出的部分没有录入"));
+    }
+
     void photoTakesEffectOnSave()
     {
         TMessageBoxRecorder boxes;

@@ -108,6 +108,38 @@ private slots:
         QVERIFY(list.Memo()->toPlainText().contains(QStringLiteral("【主诉】:发热两天")));
     }
 
+    // A key a vital-sign field does not take is refused at the field, not dropped in silence:
+    // "-3" typed into 体温 shows the refusal (and the field holds "3", which the doctor sees
+    // with the balloon beside it).
+    void vitalSignRefusesWhatItCannotTake_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("minus temperature") << "Edit_TiWen" << "-3" << "3" << "只能输入不小于0的数字，最多4位";
+        QTest::newRow("letter in pressure") << "Edit_XueYa1" << "12a" << "12" << "只能输入不小于0的整数，最多3位";
+        QTest::newRow("digit too many") << "Edit_TiWen" << "36.55" << "36.5" << "只能输入不小于0的数字，最多4位";
+        QTest::newRow("a usable figure") << "Edit_TiWen" << "36.5" << "36.5" << "";
+    }
+    void vitalSignRefusesWhatItCannotTake()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QString, refusal);
+        TMessageBoxRecorder boxes;
+        QPointer<TMenZhenRiZhiShuXieFrm> w = TMenZhenRiZhiShuXieFrm::Open(&doctor, patient, -1, false);
+        QVERIFY(w);
+        auto *e = w->findChild<QLineEdit *>(field);
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), kept);
+        QCOMPARE(boxes.lastBalloon(), refusal);
+        if (!refusal.isEmpty())
+            QCOMPARE(boxes.balloons.last().control.data(), static_cast<QWidget *>(e));
+        delete w.data();
+    }
+
     void pushParksAHalfWrittenLog()
     {
         TMessageBoxRecorder boxes;

@@ -563,7 +563,10 @@ private slots:
         QFETCH(int, bags);
         QFETCH(QString, refusal);
         TMessageBoxRecorder boxes;
-        writeOrder(50, 10, {line(1001, 1, "草药")});
+        // a 7-packet herbal prescription beside a treatment of 3 days: the card shows the packets
+        _YiZhuMingXiRec herb1 = line(1001, 1, "草药"), herb2 = line(1002, 1, "草药");
+        herb1.TIANSHU = herb2.TIANSHU = 7;
+        writeOrder(50, 10, {herb1, herb2, line(1003, 1, "诊疗")});
         TFrame_YiZhu list;
         TFrame_YiZhuDaYinJiShouFei *panel = openPanel(list);
         boxes.queueInput(answer, TValue(bags));
@@ -584,7 +587,7 @@ private slots:
             testsupport::pdfText(printed.last().pages, keep.isEmpty() ? QString() : keep + QStringLiteral("jianyaoka_list.pdf"));
         QVERIFY2(text.contains(QStringLiteral("中药煎药卡")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("煎药袋数:%1袋").arg(bags)), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("剂数:0剂")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("剂数:7剂")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
     }
 

@@ -1,6 +1,7 @@
 #include "core/UGloInputDlg.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UzqkFunPack.h"
+#include "tests/support/XDisplay.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,6 +72,9 @@ private slots:
     void inputQueryMasksAndReturnsValues();
 
     void balloonReusesOnePopupPerContainer();
+    void clickOnTheBalloonWindowReachesTheControl_data();
+    void clickOnTheBalloonWindowReachesTheControl();
+    void clickOnTheBalloonReachesTheControlOnTheXDisplay();
     void glowRestartsFullDurationAndEnds();
 
     void dateRangeMenuLayout();
@@ -280,10 +284,7 @@ void TestFunPackUi::balloonReusesOnePopupPerContainer()
     // below the control it marks
     QCOMPARE(popup->pos(), other->mapToGlobal(QPoint(0, other->height())));
     // it takes no click: one on the balloon goes to the control under it
-    QVERIFY(popup->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(popup->windowFlags().testFlag(Qt::WindowTransparentForInput));
-    QWidget *at = QApplication::widgetAt(popup->geometry().center());
-    QVERIFY(at != popup && !popup->isAncestorOf(at));
 
     // the click on the button under it does what it does, and closes the balloon
     const QRect covered = popup->geometry() & QRect(under->mapToGlobal(QPoint()), under->size());
@@ -299,6 +300,56 @@ void TestFunPackUi::balloonReusesOnePopupPerContainer()
     QVERIFY(popup->isVisible());
     QTest::mouseClick(edit, Qt::LeftButton);
     QVERIFY(!popup->isVisible());
+}
+
+// Where the platform does not let input through the balloon's window (an X server without
+// input shapes), the press and release arrive at the balloon itself: they reach the control
+// under it all the same, and the balloon closes.
+void TestFunPackUi::clickOnTheBalloonWindowReachesTheControl_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("click") << false;
+    QTest::newRow("double-click") << true;
+}
+namespace {
+void clickOnBalloonWindow(bool doubleClick)
+{
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    auto *under = new QPushButton(QStringLiteral("写门诊日志"), &window);
+    under->setGeometry(0, 30, 300, 30);
+    window.resize(400, 140);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(under, &QPushButton::clicked, [&clicks] { ++clicks; });
+    TzqkFunPack::BaloonPopup(&window, edit, QStringLiteral("病人档案已存盘"), TPlacement::Bottom);
+    QWidget *popup = window.findChild<QWidget *>(QString::fromLatin1(TzqkFunPack::BalloonPopupTag));
+    QVERIFY(popup && popup->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    const QRect covered = popup->geometry() & QRect(under->mapToGlobal(QPoint()), under->size());
+    QVERIFY(!covered.isEmpty());
+    const QPoint at = popup->mapFromGlobal(covered.center());
+    if (doubleClick)
+        QTest::mouseDClick(popup->windowHandle(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, at);
+    QVERIFY(!popup->isVisible());
+    QVERIFY(clicks >= 1);
+}
+} // namespace
+
+void TestFunPackUi::clickOnTheBalloonWindowReachesTheControl()
+{
+    QFETCH(bool, doubleClick);
+    clickOnBalloonWindow(doubleClick);
+}
+
+void TestFunPackUi::clickOnTheBalloonReachesTheControlOnTheXDisplay()
+{
+    if (!testsupport::onXDisplay())
+        return;
+    clickOnBalloonWindow(false);
 }
 
 void TestFunPackUi::glowRestartsFullDurationAndEnds()

@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(chooserShown, !chooserAnswer.isEmpty());
         if (chooserShown)
             QCOMPARE(listed, QStringList({"乙", "甲"})); // by name; the disabled one is not offered
-        QCOMPARE(printed, result ? QStringList{printedName + " 青禾中医门诊部 42"} : QStringList{});
+        QCOMPARE(printed, result ? QStringList{printedName + " (未设置诊所名称) 42"} : QStringList{});
         QCOMPARE(boxes->count(), 0);
     }
 
