@@ -12,8 +12,8 @@ QString changedMeanwhile()
 }
 
 // The settlement's bill becomes a cash bill: the outside payer's share moves to the patient,
-// who has paid the whole total at the counter. The bill itself stays. Only a bill still carrying this
-// settlement is touched: a bill settled again since keeps its newer split.
+// who has paid the whole total at the counter. The bill itself stays. Only a bill still
+// carrying this settlement is touched: a bill settled again since keeps its newer split.
 void resetBill(TMyDataModule &dm, const QString &setl_id)
 {
     const fb::DataSet row = dm.Query(

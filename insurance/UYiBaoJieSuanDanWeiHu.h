@@ -1,9 +1,10 @@
 #pragma once
-// The local side of reversing (2601) or cancelling (2208) a recorded settlement, as data-module
-// operations. Each marks the settlement and turns its charge bill into a cash bill paid in full
-// by the patient, in one transaction: the mark is guarded (the row must still stand), so a
-// second workstation acting on the same settlement changes nothing and is told so, and a
-// failure anywhere leaves the row and the bill as they were.
+// Reversing (2601) or cancelling (2208) a recorded settlement: the local side as data-module
+// operations, and the cancellation's whole exchange with the platform. Each local side marks
+// the settlement and turns its charge bill into a cash bill paid in full by the patient, in one
+// transaction: the mark is guarded (the row must still stand), so a second workstation acting
+// on the same settlement changes nothing and is told so, and a failure anywhere leaves the row
+// and the bill as they were.
 
 #include "data/UMainDataModule.h"
 
