@@ -48,7 +48,7 @@ void ChargeDraft::Clear()
 
 QString ChargeDraft::QuantityRefusal(qint64 quantity, const QString &name)
 {
-    return quantity <= 0 ? QStringLiteral("输入< %1 >数量错误,必须大于 0 ").arg(name) : QString();
+    return ChargeRefusal::Quantity(quantity, name);
 }
 
 void ChargeDraft::setPrice(ChargeLine &l, const Decimal &price)
@@ -280,16 +280,16 @@ ChargeDraft::Check ChargeDraft::CheckAmounts(bool noOutsidePayer, const QString 
     c.amounts.payable = noOutsidePayer ? t.K2 : amountOf(payableText);
     c.amounts.paid = amountOf(paidText);
     if (c.amounts.outside.isNegative()) {
-        c.refusal = QStringLiteral("第三方应支付额不能小于0,可以为0");
+        c.refusal = ChargeRefusal::OutsideNegative;
         c.field = 0;
     } else if (c.amounts.payable.isNegative()) {
-        c.refusal = QStringLiteral("个人应支付额不能小于0,可以为0");
+        c.refusal = ChargeRefusal::PayableNegative;
         c.field = 1;
     } else if (c.amounts.paid.isNegative() || c.amounts.paid > c.amounts.payable) {
-        c.refusal = QStringLiteral("个人实际支付额应大于0,小于个人应付额,没有足额支付则产生欠费!");
+        c.refusal = ChargeRefusal::PaidOutOfRange;
         c.field = 2;
     } else if (c.amounts.outside + c.amounts.payable != t.K2) {
-        c.refusal = QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额");
+        c.refusal = ChargeRefusal::SharesDoNotAddUp;
         c.field = 1;
     } else {
         ShareListTotal(c.amounts);

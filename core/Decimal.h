@@ -32,6 +32,9 @@ public:
     Decimal rescaled(int newScale, Rounding rounding = Rounding::HalfAwayFromZero) const;
     Decimal rounded(int decimals) const { return rescaled(decimals, Rounding::HalfAwayFromZero); }
     Decimal truncated(int decimals) const { return rescaled(decimals, Rounding::Truncate); }
+    // Money in cents, half away from zero: a refund of -1.005 is -1.01 as a charge of 1.005 is
+    // 1.01. The one rounding of the amounts the program charges, books and sends.
+    Decimal roundedToCents() const { return rounded(2); }
     // Drops trailing zeros of the fraction (1.2500 -> 1.25).
     Decimal normalized() const;
 

@@ -60,12 +60,25 @@ inline const QString QianFeiHuiKuanDiKou = QStringLiteral("欠费回款抵扣");
 inline const QString ShouGongKouKuan = QStringLiteral("手工扣款");
 } // namespace ShouFeiText
 
+// The refusals of a bill's quantities and amounts, in the counter window and in the save alike.
+namespace ChargeRefusal {
+inline const QString OutsideNegative = QStringLiteral("第三方应支付额不能小于0,可以为0");
+inline const QString PayableNegative = QStringLiteral("个人应支付额不能小于0,可以为0");
+inline const QString PaidOutOfRange = QStringLiteral("个人实际支付额应大于0,小于个人应付额,没有足额支付则产生欠费!");
+inline const QString SharesDoNotAddUp = QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额");
+// Empty when the quantity may be charged.
+inline QString Quantity(qint64 quantity, const QString &name)
+{
+    return quantity <= 0 ? QStringLiteral("输入< %1 >数量错误,必须大于 0 ").arg(name) : QString();
+}
+} // namespace ChargeRefusal
+
 // A charge total is cut to cents after every line, not once at the end:
-//   total := Trunc((total + quantity x price + 0.005) x 100) / 100   (Trunc toward zero).
+//   total := cut(total + quantity x price), cut = to cents, half away from zero.
 // Three lines of 1 x 1.333 give 3.99, not 4.00. Exact, so 1 x 1.005 gives 1.01 where binary
-// floating point gives 1.00.
+// floating point gives 1.00; and a refund line of -5.00 stays -5.00.
 Decimal ShouFeiHeJi_JiaYiHang(const Decimal &total, qint64 quantity, const Decimal &price);
-// The same cut applied to one amount: Trunc((x + 0.005) x 100) / 100.
+// The same cut applied to one amount (Decimal::roundedToCents).
 Decimal ShouFeiHeJi_QieFen(const Decimal &amount);
 // The list-price (K1) and payable (K2) totals of bill lines, summed in line order.
 struct ShouFeiHeJi {

@@ -15,7 +15,7 @@ using namespace shoufeiops;
 
 Decimal ShouFeiHeJi_QieFen(const Decimal &amount)
 {
-    return (amount + Decimal::of("0.005")).truncated(2);
+    return amount.roundedToCents();
 }
 
 Decimal ShouFeiHeJi_JiaYiHang(const Decimal &total, qint64 quantity, const Decimal &price)
@@ -134,21 +134,35 @@ bool TMyDataModule::ShouFeiDan_XieShouFeiDan(const _TShouFeiDanJuTempRec &djrec,
 
 // ---- the cashier's save ----
 
+QString ShouFeiDan_JinEJuJue(const _TShouFeiDanJuTempRec &djrec, const TShouFeiDanJuMingXiList &mxlist)
+{
+    for (const _TShouFeiDanJuMingXiTempRec &mx : mxlist) {
+        const QString why = ChargeRefusal::Quantity(mx.SL, mx.MC.trimmed());
+        if (!why.isEmpty())
+            return why;
+    }
+    const Decimal outside = djrec.XJ_A1K2.roundedToCents(), payable = djrec.XJ_A2K2.roundedToCents();
+    if (outside.isNegative())
+        return ChargeRefusal::OutsideNegative;
+    if (payable.isNegative())
+        return ChargeRefusal::PayableNegative;
+    // paid now: short of the personal payable leaves arrears; above it or below zero is refused
+    const Decimal paid = djrec.XJ_A2K3.roundedToCents();
+    if (paid.isNegative() || paid > payable)
+        return ChargeRefusal::PaidOutOfRange;
+    // what the window priced is what is stored: the shares must add up to the lines
+    if (outside + payable != ShouFeiHeJi_HeJi(mxlist).K2)
+        return ChargeRefusal::SharesDoNotAddUp;
+    return QString();
+}
+
 qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TShouFeiDanJuTempRec &djrec,
                          TShouFeiDanJuMingXiList &mxlist, TWuPinChuKuDict &chuku, qint64 yizhujilusn, QString &error)
 {
-    // what the window priced is what is stored: the shares must add up to the lines
-    const ShouFeiHeJi heji = ShouFeiHeJi_HeJi(mxlist);
-    if (djrec.XJ_A1K2.rounded(2) + djrec.XJ_A2K2.rounded(2) != heji.K2) {
-        error = QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额");
+    // what the window refuses is refused here too, with the window's words
+    error = ShouFeiDan_JinEJuJue(djrec, mxlist);
+    if (!error.isEmpty())
         return -1;
-    }
-    // paid now: short of the personal payable leaves arrears; above it or below zero is refused
-    const Decimal paid = djrec.XJ_A2K3.rounded(2);
-    if (paid.isNegative() || paid > djrec.XJ_A2K2.rounded(2)) {
-        error = QStringLiteral("个人实际支付额应大于0,小于个人应付额,没有足额支付则产生欠费!");
-        return -1;
-    }
     bool needsStock = false;
     for (const _TWuPinChuKuTempRec &q : chuku)
         needsStock = needsStock || stockops::stockClassIndex(q.LB_3MDLB) >= 0;

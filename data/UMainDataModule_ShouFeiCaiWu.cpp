@@ -19,12 +19,14 @@ QString journalTable(Journal j)
 qint64 dengZhang(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, const Decimal &jine,
                  const QDateTime &caiwushijian, const QString &mingcheng, const QString &bzxx)
 {
-    // negative entries are kept as given; one that is nothing in cents is no entry
-    const std::optional<Decimal> amount = nonZeroCents(jine);
-    if (!amount)
-        return -1;
     qint64 id = -1;
     const bool ok = dm.RunOperation([&] {
+        // the entry window's rule: an amount above zero in cents, anything else is no entry
+        const std::optional<Decimal> amount = nonZeroCents(jine);
+        if (!amount || amount->isNegative())
+            throw OperationError(j == Journal::ShouRu ? QStringLiteral("收入金额录入错误")
+                                                      : QStringLiteral("支出金额录入错误"));
+
         id = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         TMyDataModule::ExpectRows(
             dm.Execute(QStringLiteral("INSERT INTO %1 (R_GUID, R_LASTMODIFYTIME, MINGXIJILUSN, CAOZUOYUANSN, "

@@ -14,12 +14,12 @@
 namespace shoufeiops {
 
 inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
-inline QVariant cents(const Decimal &d) { return QVariant::fromValue(d.rounded(2)); }
+inline QVariant cents(const Decimal &d) { return QVariant::fromValue(d.roundedToCents()); }
 // Money is written in cents, half away from zero; nothing when no money column can hold it.
 inline std::optional<Decimal> inCents(const Decimal &d)
 {
     try {
-        return d.rounded(2);
+        return d.roundedToCents();
     } catch (const std::overflow_error &) {
         return std::nullopt;
     }

@@ -11,5 +11,10 @@
 // up to the lines' total. Returns the bill number, or -1 with `error` set to the refusal to
 // show; on a shortage `chuku` holds the short items (FH_IsEnough false). Nothing of a failed
 // save remains.
+// Why the save refuses these quantities and amounts, in the counter window's words; empty when
+// it takes them: a line of quantity 0 or less, a negative share, a payment below zero or above
+// the personal share, shares that do not add up to the lines' total.
+QString ShouFeiDan_JinEJuJue(const _TShouFeiDanJuTempRec &djrec, const TShouFeiDanJuMingXiList &mxlist);
+
 qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TShouFeiDanJuTempRec &djrec,
                          TShouFeiDanJuMingXiList &mxlist, TWuPinChuKuDict &chuku, qint64 yizhujilusn, QString &error);

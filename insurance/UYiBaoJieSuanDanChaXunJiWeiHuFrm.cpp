@@ -620,44 +620,15 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_CheXiaoJieSuanDanClick()
         ds, row);
     if (TzqkFunPack::MessageBox_Confirm(question) != TzqkFunPack::mrYes)
         return;
-    const QString area = text("INSUPLC_ADMDVS");
-    _Rec_2208_Out out;
-    try {
-        const QDateTime t = dm.DBExecProc_GetDBServerDateTime();
-        const _Rec_2208_In in{setl_id, text("MDTRT_ID"), text("PSN_NO"), QStringLiteral("|")};
-        const QString request = m_YiBaoJieKou.JSON_2208_InputMakeString(in, m_YiBaoJieKou.Create_msgid(false, t), area,
-                                                                        TYiBaoJiXianBan::_DateTimeToStr_1(t));
-        QString answer, error;
-        if (m_YiBaoJieKou.Call_InterfaceService(request, answer, error) != 0) {
-            TzqkFunPack::MessageBox_Error(error);
-            return;
-        }
-        _Rec_Output_Head head;
-        QList<_Rec_2208_Out_setldetail> detail;
-        if (!m_YiBaoJieKou.JSON_2208_Output(answer, head, out, detail, error)) {
-            TzqkFunPack::MessageBox_Error(error);
-            return;
-        }
-        if (head.infcode != 0) {
-            TzqkFunPack::MessageBox_Error(
-                QStringLiteral("【医保接口】调用2208撤销门诊结算单返回错误，接口返回的错误信息是:\r\n") + head.err_msg);
-            return;
-        }
-    } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
-        return;
-    }
-    const qint64 bill = ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong();
-    m_YiBaoJieKou.MenZhen_CheXiaoZuiJinYuJieSuan(int(bill), area,
-                                                 _Rec_2201Out{text("MDTRT_ID"), text("PSN_NO"), text("IPT_OTP_NO"), {}});
     QString error;
-    if (!YiBaoJieSuanDan_CheXiao(dm, setl_id, out.setl_id, error)) {
-        TzqkFunPack::MessageBox_Error(QStringLiteral("【HIS】医保端已撤销该结算单，但本地结算单和收费单修改失败，"
-                                                     "请重新查询后处理。错误信息是:\r\n") +
-                                      error);
+    if (!YiBaoJieSuanDan_CheXiaoJieSuan(m_YiBaoJieKou, dm, setl_id, m_pUSD.UserSN, error)) {
+        TzqkFunPack::MessageBox_Error(error);
         ShuaXin("SETL_ID", ds.value(row, QStringLiteral("SETL_ID")));
         return;
     }
+    const qint64 bill = ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong();
+    m_YiBaoJieKou.MenZhen_CheXiaoZuiJinYuJieSuan(int(bill), text("INSUPLC_ADMDVS"),
+                                                 _Rec_2201Out{text("MDTRT_ID"), text("PSN_NO"), text("IPT_OTP_NO"), {}});
     TzqkFunPack::MessageBox_Information(kCheXiaoChengGong);
     ShuaXin("SHOUFEIDANJUHAO", ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")));
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The local side of reversing (2601) or cancelling (2208) a recorded settlement, as data-module
-// operations. Each marks the settlement and turns its charge bill into a cash bill paid in full
-// by the patient, in one transaction: the mark is guarded (the row must still stand), so a
-// second workstation acting on the same settlement changes nothing and is told so, and a
-// failure anywhere leaves the row and the bill as they were.
+// Reversing (2601) or cancelling (2208) a recorded settlement: the local side as data-module
+// operations, and the cancellation's whole exchange with the platform. Each local side marks
+// the settlement and turns its charge bill into a cash bill paid in full by the patient, in one
+// transaction: the mark is guarded (the row must still stand), so a second workstation acting
+// on the same settlement changes nothing and is told so, and a failure anywhere leaves the row
+// and the bill as they were.
 
 #include "data/UMainDataModule.h"
+
+class THuNanYB;
 
 enum class TJieSuanDanZhuangTai { BuCunZai, ZhengChang, YiChongZheng, YiCheXiao };
 
@@ -27,3 +30,13 @@ bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const QString &setl_id, qint6
 // only as a bound value) and resets its bill. False with `error` as above.
 bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const QString &setl_id, const QString &chexiao_setl_id,
                              QString &error);
+
+// The whole cancellation (2208) of standing settlement `setl_id` by `usersn`, guarded like the
+// settlement itself: a pending row is committed before the 2208 leaves and deleted with the
+// recording. When the answer is lost the platform is asked (5203) whether the settlement is
+// cancelled: if so the cancellation is recorded (without the cancellation's own id, which only
+// the lost answer carried), if not nothing changed; if it cannot tell, the row stays and the
+// next attempt asks first. True when the cancellation stands at the platform and here (the
+// bill reset once); false with `error` to show otherwise.
+bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const QString &setl_id, qint64 usersn,
+                                    QString &error);

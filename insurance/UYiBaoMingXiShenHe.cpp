@@ -91,7 +91,7 @@ bool TYiBaoMingXiShenHe::GouZaoQingQiu(THuNanYB &yb, qint64 shoufeidanjuhao, con
         o.hosplist_name = mx.value(r, QStringLiteral("MC")).toString();
         o.cnt = Decimal::fromInt(mx.value(r, QStringLiteral("SL")).toLongLong());
         o.pric = decimalOf(mx.value(r, QStringLiteral("DJ_K2")));
-        o.sumamt = o.pric * o.cnt;
+        o.sumamt = decimalOf(mx.value(r, QStringLiteral("XJJE"))); // the line's amount as the bill holds it
         o.spec = trimmed(mx, r, "GG");
         o.spec_unt = trimmed(mx, r, "DW");
         o.drord_begn_date = charged;

@@ -233,6 +233,8 @@ CREATE TABLE G_BA02_A2207A_A1 (
 
 -- Settlement requests (2207) whose outcome is not known yet: written before the request
 -- leaves, deleted once its answer is read, kept (and marked when reversed) when it was lost.
+-- Cancellations of a settlement (2208, OINFNO) are guarded the same way: the row is deleted
+-- once the cancellation is recorded or known not to have happened.
 CREATE TABLE G_BA02_A2207A_2601 (
   MINGXIJILUSN                    BIGINT NOT NULL,
   OMSGID                          VARCHAR(100) NOT NULL,
@@ -253,6 +255,7 @@ CREATE TABLE G_BA02_A2207A_2601 (
   CHONGZHENG_CHONGZHENGSHIJIAN    TIMESTAMP,
   CHONGZHENG_CHONGZHENGZHESN      BIGINT,
   INSUPLC_ADMDVS                  VARCHAR(20),
+  OINFNO                          VARCHAR(10) DEFAULT '2207' NOT NULL,
   CONSTRAINT PK_G_BA02_A2207A_2601 PRIMARY KEY (MINGXIJILUSN)
 );
 CREATE INDEX IX_G_BA02_A2207A_2601_OMSGID ON G_BA02_A2207A_2601 (OMSGID);

@@ -466,7 +466,8 @@ public:
 
     // ---- outpatient pre-settlement, settlement and its local recording
     // The bill header (with its doctor, department and order) and its lines (with their code
-    // matching), as the sequence and the settlement window read them. Errors propagate.
+    // matching), as the sequence and the settlement window read them; a line's XJJE is its
+    // amount as the bill totals it (cut to cents line by line). Errors propagate.
     static fb::DataSet MenZhen_DanJuChaXun(qint64 shoufeidanjuhao);
     static fb::DataSet MenZhen_MingXiChaXun(qint64 shoufeidanjuhao);
     // 2201, 2203, 2204, 2206 on the bill; a failure after the registration undoes it (2205,

@@ -104,8 +104,7 @@ void readSetlDetail(const TYbJson &out, QList<_Rec_2206_Out_setldetail> &list)
 
 Decimal THuNanYB::JinE_QuZhengDaoFen(const Decimal &x)
 {
-    // half away from zero, so a refund of -1.005 is -1.01 as a charge of 1.005 is 1.01
-    return x.rounded(2);
+    return x.roundedToCents();
 }
 
 QString THuNanYB::JSON_2201_InputMakeString(const _Rec_2201In &r, const QString &msgid, const QString &insuplc_admdvs,

@@ -10,6 +10,7 @@
 #include "UYBJK_HuNan.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charging.h"
 
 #include <functional>
 
@@ -55,6 +56,18 @@ QVariant timeOrNull(const QDateTime &t)
 
 const QString kTransportFailed = QStringLiteral("【医保接口】接口调用失败!");
 
+// The bill's outside payer, of the counter's fixed list, for the fund of a settled insurance
+// type: the residents' schemes are 39x, the employees' and their supplements the other 3xx.
+QString OutsidePayerOf(const QString &insutype)
+{
+    const QString t = insutype.trimmed();
+    if (t.startsWith(QLatin1String("39")))
+        return QStringLiteral("城乡居民基本医疗保险");
+    if (t.startsWith(QLatin1Char('3')))
+        return QStringLiteral("城镇职工基本医疗保险");
+    return QStringLiteral("其他第三方支付");
+}
+
 } // namespace
 
 fb::DataSet THuNanYB::MenZhen_DanJuChaXun(qint64 shoufeidanjuhao)
@@ -65,8 +78,20 @@ fb::DataSet THuNanYB::MenZhen_DanJuChaXun(qint64 shoufeidanjuhao)
 
 fb::DataSet THuNanYB::MenZhen_MingXiChaXun(qint64 shoufeidanjuhao)
 {
-    return MyDataModule()->Query(QString::fromLatin1(kMingXiSql),
-                                 {{QStringLiteral("SQLSHOUFEIDANJUHAO"), shoufeidanjuhao}});
+    fb::DataSet mx = MyDataModule()->Query(QString::fromLatin1(kMingXiSql),
+                                           {{QStringLiteral("SQLSHOUFEIDANJUHAO"), shoufeidanjuhao}});
+    // Each line carries its amount as the bill holds it, the step of the bill's total that the
+    // counter cuts to cents after every line (three lines of 1.333 are 1.33 each, 3.99 in all):
+    // the platform then totals what the bill totals, and its shares add up to the bill.
+    Decimal total = Decimal::fromScaled(0, 2);
+    const int xjje = mx.fieldIndex(QStringLiteral("XJJE"));
+    for (int r = 0; r < mx.rowCount(); ++r) {
+        const Decimal next =
+            ShouFeiHeJi_JiaYiHang(total, mx.value(r, QStringLiteral("SL")).toLongLong(), d(mx, r, "DJ_K2"));
+        mx.setValue(r, xjje, dec(next - total));
+        total = next;
+    }
+    return mx;
 }
 
 void THuNanYB::SheZhiJieSuanDaAnHouGouZi(std::function<void()> hook)
@@ -446,9 +471,10 @@ bool THuNanYB::MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_22
                  {"H6", dec(a.hifob_pay)},
                  {"H7", dec(a.maf_pay)},
                  {"H8", dec(a.oth_pay)}});
-            // the insurance part becomes the outside payer's share, the rest the patient's, paid in full
+            // the insurance part becomes the outside payer's share, the rest the patient's, paid in
+            // full at the counter: that is what the counter's takings count for this bill
             const fb::DataSet sum = dm.Query(
-                QStringLiteral("SELECT XJ_A1K1, XJ_A2K1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :B"),
+                QStringLiteral("SELECT XJ_A1K1, XJ_A2K1, FUKUAN_A1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :B"),
                 {{"B", p.shoufeidanjuhao}});
             if (sum.isEmpty())
                 throw std::runtime_error("收费单不存在");
@@ -457,9 +483,12 @@ bool THuNanYB::MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_22
             const Decimal self = a.medfee_sumamt - ins;
             Decimal a1k1, a2k1;
             JieSuanFenZhang(hj, a.medfee_sumamt, ins, a1k1, a2k1);
+            // the fund is the outside payer once it pays a share
+            const QString payer = ins.isZero() ? s(sum, 0, "FUKUAN_A1") : OutsidePayerOf(a.insutype);
             TMyDataModule::ExpectRows(
                 dm.Execute(QStringLiteral("UPDATE G_AE23_A1 SET XJ_A1K1 = :A1K1, XJ_A1K2 = :A1K2, XJ_A2K1 = :A2K1, "
-                                          "XJ_A2K2 = :A2K2, XJ_A2K3 = :A2K2, YBJK_PSN_NO = :PSN_NO, YBJK_SETL_ID = "
+                                          "XJ_A2K2 = :A2K2, XJ_A2K3 = :A2K2, XJ_A2K3_INIT = :A2K2, FUKUAN_A1 = :PAYER, "
+                                          "YBJK_PSN_NO = :PSN_NO, YBJK_SETL_ID = "
                                           ":SETL_ID, YBJK_PSN_CERT_TYPE = :PCT, YBJK_CERTNO = :CERTNO, YBJK_PSN_NAME = "
                                           ":PSN_NAME, YBJK_MDTRT_ID = :MDTRT_ID WHERE SHOUFEIDANJUHAO = :B "
                                           "AND (YBJK_SETL_ID IS NULL OR CHAR_LENGTH(TRIM(YBJK_SETL_ID)) = 0)"),
@@ -467,6 +496,7 @@ bool THuNanYB::MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_22
                             {"A1K2", dec(ins)},
                             {"A2K1", dec(a2k1)},
                             {"A2K2", dec(self)},
+                            {"PAYER", payer},
                             {"PSN_NO", a.psn_no},
                             {"SETL_ID", a.setl_id},
                             {"PCT", a.psn_cert_type},
@@ -608,7 +638,7 @@ bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TMenZhenJie
         if (!s(bill, 0, "YBJK_SETL_ID").isEmpty())
             throw OperationError(YiJieSuanTiShi());
         if (dm.Query(QStringLiteral("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE SHOUFEIDANJUHAO = :B "
-                                    "AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE"),
+                                    "AND OINFNO = '2207' AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE"),
                      {{"B", p.shoufeidanjuhao}})
                 .value(0, 0)
                 .toLongLong()
@@ -660,8 +690,8 @@ bool THuNanYB::MenZhen_QingChuDaiChongZheng(const TmyUserSecurityData &usd, cons
                 throw OperationError(usd.NoPermitWarning(QingChuDaiChongZhengQuanXian));
             const fb::DataSet row = dm.Query(
                 QStringLiteral("SELECT SHOUFEIDANJUHAO, PSN_NO, MDTRT_ID, INSUPLC_ADMDVS, MEDFEE_SUMAMT, SETL_TIME "
-                               "FROM G_BA02_A2207A_2601 WHERE OMSGID = :M AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE "
-                               "WITH LOCK"),
+                               "FROM G_BA02_A2207A_2601 WHERE OMSGID = :M AND OINFNO = '2207' "
+                               "AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE WITH LOCK"),
                 {{"M", OMSGID}});
             if (row.isEmpty())
                 throw OperationError(QStringLiteral("该待冲正记录已不存在或已冲正，不能清除!"));

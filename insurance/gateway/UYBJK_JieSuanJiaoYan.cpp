@@ -28,7 +28,7 @@ QString TYiBaoJiXianBan::YiJieSuanTiShi()
 bool TYiBaoJiXianBan::YouWeiChongZhengJieSuan(qint64 shoufeidanjuhao)
 {
     return countOf(QStringLiteral("SELECT COUNT(*) AS SL FROM G_BA02_A2207A_2601 WHERE SHOUFEIDANJUHAO = :N "
-                                  "AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE"),
+                                  "AND OINFNO = '2207' AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE"),
                    shoufeidanjuhao)
         > 0;
 }

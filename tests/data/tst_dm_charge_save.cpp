@@ -169,29 +169,38 @@ private slots:
         verifyStock(*dm);
     }
 
-    // The header's amounts as the save itself checks them, whichever window calls it: the
-    // shares add up to the lines, and the amount paid now lies between zero and the personal
-    // payable (short of it leaves arrears).
+    // The header's amounts as the save itself checks them, whichever window calls it: no share
+    // below zero, the shares add up to the lines, and the amount paid now lies between zero and
+    // the personal payable (short of it leaves arrears).
     void headerAmounts_data()
     {
+        QTest::addColumn<QString>("outside");
         QTest::addColumn<QString>("payable");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("error"); // empty: saved
         const QString shares = QStringLiteral("第三方应付金额 加上 个人应付金额 必须等于总金额");
         const QString paidText = QStringLiteral("个人实际支付额应大于0,小于个人应付额,没有足额支付则产生欠费!");
-        QTest::newRow("shares short of the lines") << "4.99" << "4.99" << shares;
-        QTest::newRow("paid above the payable") << "5.00" << "5.01" << paidText;
-        QTest::newRow("paid below zero") << "5.00" << "-0.01" << paidText;
-        QTest::newRow("paid in full") << "5.00" << "5.00" << QString();
-        QTest::newRow("paid in part") << "5.00" << "2.00" << QString();
-        QTest::newRow("nothing paid") << "5.00" << "0" << QString();
+        QTest::newRow("shares short of the lines") << "0" << "4.99" << "4.99" << shares;
+        QTest::newRow("paid above the payable") << "0" << "5.00" << "5.01" << paidText;
+        QTest::newRow("paid below zero") << "0" << "5.00" << "-0.01" << paidText;
+        QTest::newRow("paid in full") << "0" << "5.00" << "5.00" << QString();
+        QTest::newRow("paid in part") << "0" << "5.00" << "2.00" << QString();
+        QTest::newRow("nothing paid") << "0" << "5.00" << "0" << QString();
+        QTest::newRow("outside share, the rest paid") << "3.00" << "2.00" << "2.00" << QString();
+        // shares that add up to the lines but one of them below zero
+        QTest::newRow("outside share below zero")
+            << "-5.00" << "10.00" << "10.00" << QStringLiteral("第三方应支付额不能小于0,可以为0");
+        QTest::newRow("personal share below zero")
+            << "10.00" << "-5.00" << "0" << QStringLiteral("个人应支付额不能小于0,可以为0");
     }
     void headerAmounts()
     {
+        QFETCH(QString, outside);
         QFETCH(QString, payable);
         QFETCH(QString, paid);
         QFETCH(QString, error);
         Bill b = bill({"90:1:5"});
+        b.head.XJ_A1K2 = D(outside.toLatin1().constData());
         b.head.XJ_A2K2 = D(payable.toLatin1().constData());
         b.head.XJ_A2K3 = D(paid.toLatin1().constData());
         QString got;
@@ -204,6 +213,26 @@ private slots:
         }
         QVERIFY2(djh > 0, qPrintable(got));
         QCOMPARE(arrearsOf(*dm, djh), b.head.XJ_A2K2 - b.head.XJ_A2K3);
+    }
+
+    // A line the counter would not take (quantity 0 or below) is refused by the save as well,
+    // naming the item; nothing is stored and no stock moves.
+    void lineWithoutQuantityIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("quantity 0") << QStringList{"90:1:5", "10:0:2"};
+        QTest::newRow("quantity below 0") << QStringList{"10:-1:2"};
+    }
+    void lineWithoutQuantityIsRefused()
+    {
+        QFETCH(QStringList, items);
+        Bill b = bill(items);
+        QString got;
+        QCOMPARE(save(b, -1, got), qint64(-1));
+        QCOMPARE(got, QStringLiteral("输入< %1 >数量错误,必须大于 0 ").arg(b.lines.last().MC.trimmed()));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM G_KC_C1"), 0);
+        verifyStock(*dm);
     }
 };
 

@@ -92,6 +92,32 @@ private slots:
         QCOMPARE(std::abs(binary - expected.toDouble()) > 0.001, binaryGetsItWrong);
     }
 
+    // The money cut is half away from zero below zero as above it: a refund line is booked
+    // as exactly as a charge.
+    void moneyCutIsHalfAwayFromZero_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("exact -5.00 stays") << "-5.00" << "-5.00";
+        QTest::newRow("-1.005 is -1.01") << "-1.005" << "-1.01";
+        QTest::newRow("-1.004 is -1.00") << "-1.004" << "-1.00";
+        QTest::newRow("-0.004 is nothing") << "-0.004" << "0.00";
+        QTest::newRow("1.005 is 1.01") << "1.005" << "1.01";
+        QTest::newRow("1.0049 is 1.00") << "1.0049" << "1.00";
+        QTest::newRow("exact 5.00 stays") << "5.00" << "5.00";
+    }
+    void moneyCutIsHalfAwayFromZero()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, cut);
+        const Decimal x = *Decimal::parse(amount);
+        QCOMPARE(ShouFeiHeJi_QieFen(x).toString(), cut);
+        QCOMPARE(x.roundedToCents().toString(), cut);
+        // a line of one at that price adds the cut amount to a running total of its sign
+        const Decimal total = x.isNegative() ? Decimal::of("-10.00") : Decimal::of("10.00");
+        QCOMPARE(ShouFeiHeJi_JiaYiHang(total, 1, x), total + *Decimal::parse(cut));
+    }
+
     // ---- the bill write ----
 
     void billIsWrittenWithItsLinksAndArrears()
@@ -791,9 +817,13 @@ private slots:
         };
         const qint64 id = book(D("120.50"), QStringLiteral("  房租  "));
         QVERIFY(id > 0);
-        QVERIFY(book(D("-3.20"), QStringLiteral("冲减")) > 0); // stored as given, negative too
-        QCOMPARE(book(D("0.004"), QStringLiteral("零头")), qint64(-1)); // nothing in cents
-        QCOMPARE(book(D("-0.004"), QStringLiteral("零头")), qint64(-1));
+        // the entry window's rule holds in the operation: an amount above zero in cents
+        const QString refusal = income ? QStringLiteral("收入金额录入错误") : QStringLiteral("支出金额录入错误");
+        for (const char *bad : {"-5.00", "-3.20", "0", "0.004", "-0.004"}) {
+            QCOMPARE(book(D(bad), QStringLiteral("冲减")), qint64(-1));
+            QCOMPARE(dm->LastErrorText(), refusal);
+        }
+        QVERIFY(book(D("3.20"), QStringLiteral("冲减")) > 0);
         fb::DataSet row = dm->Query(QStringLiteral("SELECT * FROM %1 WHERE MINGXIJILUSN = :ID").arg(table), {{"ID", id}});
         QCOMPARE(row.value(0, "MINGCHENG").toString(), QStringLiteral("房租"));
         QCOMPARE(row.value(0, "BZXX").toString(), QStringLiteral("说明"));
@@ -802,7 +832,7 @@ private slots:
         QVERIFY(qAbs(row.value(0, "DENGZHANGSHIJIAN").toDateTime().secsTo(dm->DBExecProc_GetDBServerDateTime())) < 60);
         QVERIFY(row.value(0, "YOUXIAOBIAOZHI").toBool());
         QVERIFY(row.isNull(0, row.fieldIndex("ZUOFEIZHESN")));
-        QCOMPARE(amount(QStringLiteral("SELECT SUM(JINE) FROM %1").arg(table)), D("117.30"));
+        QCOMPARE(amount(QStringLiteral("SELECT SUM(JINE) FROM %1").arg(table)), D("123.70"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 2);
 
         // a colleague holding the right cannot void it, nor can its booker without the right

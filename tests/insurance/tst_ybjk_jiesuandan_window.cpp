@@ -331,6 +331,24 @@ private slots:
         QCOMPARE(gw->callsOf("2208").size(), 1);
     }
 
+    // The platform cancels but its answer is lost: the window asks the platform what became of
+    // the settlement, records the cancellation and resets the bill, and says it worked.
+    void cancellationAnswerLost()
+    {
+        TMessageBoxRecorder boxes;
+        gw->addFault("2208", 1, FakeYiBaoGateway::Fault::DropAfter);
+        auto *w = openWindow();
+        query(w);
+        boxes.queueConfirm(TzqkFunPack::mrYes);
+        QTest::mouseClick(w->Button_CheXiaoJieSuanDan, Qt::LeftButton);
+        QVERIFY2(boxes.lastText().startsWith(QStringLiteral("从医保局撤销结算单成功！")), qPrintable(boxes.lastText()));
+        QCOMPARE(gw->standingSettlements(), 0);
+        QCOMPARE(gw->callsOf("2208").size(), 1);
+        QCOMPARE(settlement(), (QVariantList{false, true, QVariant()}));
+        QCOMPARE(bill(), (QVariantList{QVariant(), QStringLiteral("无第三方支付"), "0.00", "45.50"}));
+        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601").value(0, 0).toLongLong(), 0);
+    }
+
     void cancellationRefusedByThePlatform()
     {
         TMessageBoxRecorder boxes;

@@ -174,8 +174,9 @@ public:
     // A zip archive holding `text` as its one entry.
     static QByteArray zipText(const QByteArray &text, const QString &entry);
 
-    // ---- outpatient settlement (`enableSettlement` installs 2201-2208, 2601, 5204 and a 5206
-    // with totals of two insurance types). 2206 and 2207 are refused when their total is not
+    // ---- outpatient settlement (`enableSettlement` installs 2201-2208, 2601, 5203, 5204 and a
+    // 5206 with totals of two insurance types; 5203 answers a cancelled settlement with
+    // refd_setl_flag "1"). 2206 and 2207 are refused when their total is not
     // the visit's uploaded lines summed and rounded to cents.
     // As the platform does, by default: 2201 is refused for a person other than
     // `defaultPerson()` or with an insuplc_admdvs other than that of the person's enrolment in
@@ -197,8 +198,11 @@ public:
     struct Settlement {
         QString setl_id, mdtrt_id, psn_no, msgid, insutype;
         Decimal total;
+        Decimal fund, acct;     // as its 2207 answered them
+        QDateTime setl_time;
         bool reversed = false;  // by a 2601 naming the msgid of its 2207
         bool cancelled = false; // by 2208
+        QString cancel_setl_id; // the cancellation's own id
     };
     void enableSettlement();
     // Puts a visit and its settlement straight into the platform's record (a fixture of what

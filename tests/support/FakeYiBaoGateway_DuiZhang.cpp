@@ -59,6 +59,60 @@ QByteArray FundLedger::lastUploadText() const
     return unzip(lastUpload);
 }
 
+TYbJson enquirySetlInfo(const FundSettlement &s)
+{
+    TYbJson o = TYbJson::object();
+    const QList<QPair<const char *, QString>> texts = {
+        {"setl_id", s.setl_id}, {"mdtrt_id", s.mdtrt_id}, {"psn_no", s.psn_no}, {"psn_name", s.psn_name},
+        {"psn_cert_type", "01"}, {"certno", s.certno}, {"gend", "1"}, {"naty", "01"}, {"brdy", "1980-05-06"},
+        {"age", "46"}, {"insutype", s.insutype}, {"psn_type", "11"}, {"cvlserv_flag", "0"},
+        {"flxempe_flag", "0"}, {"nwb_flag", "0"}, {"insu_optins", s.clr_optins}, {"emp_name", ""},
+        {"pay_loc", "2"}, {"fixmedins_code", "H43"}, {"fixmedins_name", ""}, {"hosp_lv", "11"},
+        {"fixmedins_poolarea", "430102"}, {"lmtpric_hosp_lv", "11"}, {"dedc_hosp_lv", "11"},
+        {"begndate", "2026-12-01"}, {"enddate", "2026-12-01"},
+        {"setl_time", s.setl_time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+        {"mdtrt_cert_type", "02"}, {"med_type", "11"}, {"clr_type", s.clr_type}, {"clr_way", "1"},
+        {"clr_optins", s.clr_optins}};
+    for (const auto &t : texts)
+        o.add(QString::fromLatin1(t.first), t.second);
+    for (const char *k : {"medfee_sumamt", "fulamt_ownpay_amt", "overlmt_selfpay", "preselfpay_amt",
+                          "inscp_scp_amt", "act_pay_dedc", "hifp_pay", "pool_prop_selfpay", "cvlserv_pay",
+                          "hifes_pay", "hifmi_pay", "hifob_pay", "maf_pay", "oth_pay", "fund_pay_sumamt",
+                          "psn_pay", "acct_pay", "cash_payamt", "balc", "acct_mulaid_pay"})
+        o.add(QString::fromLatin1(k), TYbJson::fromDecimal(QByteArray(k) == "medfee_sumamt" ? s.medfee : Decimal()));
+    for (const char *k : {"medins_setl_id", "refd_setl_flag", "year", "dise_codg", "dise_name", "invono",
+                          "opter_id", "opter_name", "opt_time"})
+        o.add(QString::fromLatin1(k),
+              QByteArray(k) == "refd_setl_flag" ? (s.cancelled ? QStringLiteral("1") : QStringLiteral("0")) : QString());
+    return o;
+}
+
+QList<FundSettlement> fundSettlementsOf(const FakeYiBaoGateway &gw)
+{
+    QList<FundSettlement> list;
+    for (const FakeYiBaoGateway::Settlement &s : gw.settlements()) {
+        if (s.reversed)
+            continue;
+        FundSettlement f;
+        f.setl_id = s.setl_id;
+        f.mdtrt_id = s.mdtrt_id;
+        f.psn_no = s.psn_no;
+        f.psn_name = QStringLiteral("张三");
+        f.certno = QStringLiteral("430105198005060012");
+        f.insutype = s.insutype;
+        f.clr_optins = QStringLiteral("430100"); // as the settlement answered it
+        f.setl_time = s.setl_time;
+        f.medfee = s.total;
+        f.fund = s.fund;
+        f.acct = s.acct;
+        f.cash = s.total - s.fund - s.acct;
+        f.cancelled = s.cancelled;
+        f.cancel_setl_id = s.cancel_setl_id;
+        list.append(f);
+    }
+    return list;
+}
+
 std::shared_ptr<FundLedger> enableReconciliation(FakeYiBaoGateway &gw)
 {
     auto fund = std::make_shared<FundLedger>();
@@ -158,31 +212,8 @@ std::shared_ptr<FundLedger> enableReconciliation(FakeYiBaoGateway &gw)
         for (const FundSettlement &s : std::as_const(f->settlements)) {
             if (s.setl_id != data(c, "setl_id"))
                 continue;
-            TYbJson o = TYbJson::object();
-            const QList<QPair<const char *, QString>> texts = {
-                {"setl_id", s.setl_id}, {"mdtrt_id", s.mdtrt_id}, {"psn_no", s.psn_no}, {"psn_name", s.psn_name},
-                {"psn_cert_type", "01"}, {"certno", s.certno}, {"gend", "1"}, {"naty", "01"}, {"brdy", "1980-05-06"},
-                {"age", "46"}, {"insutype", s.insutype}, {"psn_type", "11"}, {"cvlserv_flag", "0"},
-                {"flxempe_flag", "0"}, {"nwb_flag", "0"}, {"insu_optins", s.clr_optins}, {"emp_name", ""},
-                {"pay_loc", "2"}, {"fixmedins_code", "H43"}, {"fixmedins_name", ""}, {"hosp_lv", "11"},
-                {"fixmedins_poolarea", "430102"}, {"lmtpric_hosp_lv", "11"}, {"dedc_hosp_lv", "11"},
-                {"begndate", "2026-12-01"}, {"enddate", "2026-12-01"},
-                {"setl_time", s.setl_time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                {"mdtrt_cert_type", "02"}, {"med_type", "11"}, {"clr_type", s.clr_type}, {"clr_way", "1"},
-                {"clr_optins", s.clr_optins}};
-            for (const auto &t : texts)
-                o.add(QString::fromLatin1(t.first), t.second);
-            for (const char *k : {"medfee_sumamt", "fulamt_ownpay_amt", "overlmt_selfpay", "preselfpay_amt",
-                                  "inscp_scp_amt", "act_pay_dedc", "hifp_pay", "pool_prop_selfpay", "cvlserv_pay",
-                                  "hifes_pay", "hifmi_pay", "hifob_pay", "maf_pay", "oth_pay", "fund_pay_sumamt",
-                                  "psn_pay", "acct_pay", "cash_payamt", "balc", "acct_mulaid_pay"})
-                o.add(QString::fromLatin1(k), TYbJson::fromDecimal(QByteArray(k) == "medfee_sumamt" ? s.medfee
-                                                                                                   : Decimal()));
-            for (const char *k : {"medins_setl_id", "refd_setl_flag", "year", "dise_codg", "dise_name", "invono",
-                                  "opter_id", "opter_name", "opt_time"})
-                o.add(QString::fromLatin1(k), QString());
             Answer a;
-            a.output.add(QStringLiteral("setlinfo"), o);
+            a.output.add(QStringLiteral("setlinfo"), enquirySetlInfo(s));
             return a;
         }
         return refuse(QStringLiteral("未查询到结算信息"));

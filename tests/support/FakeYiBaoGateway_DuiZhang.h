@@ -10,6 +10,7 @@
 //   fund->settlements << FundSettlement{...};
 
 #include "core/Decimal.h"
+#include "insurance/gateway/UYBJK_Json.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -46,5 +47,12 @@ struct FundLedger {
 };
 
 std::shared_ptr<FundLedger> enableReconciliation(FakeYiBaoGateway &gw);
+
+// The settlements the stand-in's settlement side holds, as the fund lists them: what the
+// clinic's reconciliation must agree with. Reversed settlements are forgotten.
+QList<FundSettlement> fundSettlementsOf(const FakeYiBaoGateway &gw);
+
+// The "setlinfo" of a 5203 answer about `s` (refd_setl_flag "1" when it is cancelled).
+TYbJson enquirySetlInfo(const FundSettlement &s);
 
 } // namespace testsupport

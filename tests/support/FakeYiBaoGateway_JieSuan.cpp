@@ -3,6 +3,7 @@
 // settlement (2207) checked against the uploaded lines, cancellation (2208), reversal by
 // message id (2601) and the fee details of a settlement (5204).
 #include "FakeYiBaoGateway.h"
+#include "FakeYiBaoGateway_DuiZhang.h"
 
 namespace testsupport {
 
@@ -203,6 +204,9 @@ void FakeYiBaoGateway::enableSettlement()
             s.msgid = c.head("msgid");
             s.insutype = m(d, "insutype");
             s.total = total;
+            s.fund = (total * m_fundShare).rounded(2);
+            s.acct = (total * m_acctShare).rounded(2);
+            s.setl_time = QDateTime::currentDateTime();
             m_settlements.append(s);
             v->settled = true;
         }
@@ -225,6 +229,7 @@ void FakeYiBaoGateway::enableSettlement()
                 if (const QString why = areaRefusal(c, *visit(s.mdtrt_id)); !why.isEmpty())
                     return refuse(why);
                 s.cancelled = true;
+                s.cancel_setl_id = QStringLiteral("C") + s.setl_id;
                 visit(s.mdtrt_id)->settled = false;
                 Answer a;
                 // the cancellation is a settlement of its own, with an id of its own
@@ -245,6 +250,24 @@ void FakeYiBaoGateway::enableSettlement()
             }
         // a message it never took (or took back already) cannot be reversed
         return m_acceptUnknownReversal ? Answer() : refuse(QStringLiteral("原交易不存在或已冲正，不能冲正"));
+    });
+    setHandler("5203", [this](const Call &c) {
+        const QString id = m(dataIn(c), "setl_id");
+        for (const Settlement &s : m_settlements)
+            if (s.setl_id == id && !s.reversed) {
+                FundSettlement f;
+                f.setl_id = s.setl_id;
+                f.mdtrt_id = s.mdtrt_id;
+                f.psn_no = s.psn_no;
+                f.insutype = s.insutype;
+                f.setl_time = s.setl_time;
+                f.medfee = s.total;
+                f.cancelled = s.cancelled;
+                Answer a;
+                a.output.add("setlinfo", enquirySetlInfo(f));
+                return a;
+            }
+        return refuse(QStringLiteral("未查询到结算信息"));
     });
     setHandler("5204", [this](const Call &c) {
         const TYbJson d = dataIn(c);
