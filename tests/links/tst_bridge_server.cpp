@@ -675,7 +675,7 @@ private slots:
         auto flood = loggedIn(floodAddress(7, 2));
         QVERIFY(good && flood);
         flood->stopReading();
-        constexpr int calls = 300;
+        constexpr int calls = 600; // their answers, 150 MB, far beyond what the network can buffer
         QVERIFY(flood->sendRaw(callFrames("t.blobRows", calls)));
         QTRY_VERIFY_WITH_TIMEOUT(server->LargestUnsentAnswers() > TServerContainer1::MaxUnsentAnswers, 60000);
         QJsonObject ds;
