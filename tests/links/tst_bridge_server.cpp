@@ -314,7 +314,7 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("login, then a stream") << 0 << true << "data-before-answer";
         QTest::newRow("login waiting for its delay, then a stream") << 2 << true << "data-before-answer";
-        QTest::newRow("a frame as long as allowed, then a stream") << 0 << false << "bad-frame";
+        QTest::newRow("a frame as long as a login may be, then a stream") << 0 << false << "bad-frame";
     }
     void floodBeforeLoginIsCut()
     {
@@ -335,7 +335,7 @@ private slots:
             first = bridge::encodeFrame(QJsonObject{{"type", "login"}, {"user", account.user}, {"password", "guess"}});
         } else {
             first = QByteArray(5, '\0');
-            qToBigEndian<quint32>(quint32(TServerContainer1::MaxRequestPayload), first.data());
+            qToBigEndian<quint32>(quint32(TServerContainer1::MaxLoginPayload), first.data());
         }
         // 64 MB: far beyond what one connection may hold, little for loopback
         const QByteArray chunk(256 * 1024, 'x');
