@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,10 +39,9 @@
 namespace bridgeserver {
 
 // How often a connection waiting for another's turn (a login of its address, a BLOB answer)
-// looks again.
+// looks again; a login waiting for its delay or the budget looks again at least this often.
 constexpr int kTurnPollMs = 50;
-// A BLOB answer is handed to the socket while less than this waits to be sent.
-constexpr qint64 kSendAhead = 1024 * 1024;
+constexpr int kLongestLoginWaitMs = 200;
 
 // What every connection of one running server shares.
 struct Shared {
@@ -58,6 +58,10 @@ struct Shared {
     QMutex failMutex;
     QHash<QString, Failures> failures;
     QElapsedTimer clock;
+    std::function<qint64()> testClock;
+    qint64 budgetAt = 0; // each wrong login moves it one refill on, from now at the earliest
+    std::atomic<int> loginsWaiting{0};
+    int stallMs = TServerContainer1::SendStallMs;
 
     QMutex sessionsMutex;
     std::vector<QThread *> sessions;
@@ -65,6 +69,8 @@ struct Shared {
 
     QMutex countMutex;
     QHash<QString, int> waiting; // connections per address that have not logged in
+    int waitingTotal = 0;
+    int mostWaiting = 0;
     int loggedIn = 0;
 
     QMutex blobMutex;
@@ -73,6 +79,9 @@ struct Shared {
     int blobMost = 0;
 
     std::atomic<qint64> largestBuffer{0};
+    std::atomic<qint64> largestUnsent{0};
+
+    qint64 now() const { return testClock ? testClock() : clock.nsecsElapsed(); }
 
     void audit(const QString &address, const QString &request, const QString &outcome)
     {
@@ -84,9 +93,10 @@ struct Shared {
             sink(line);
     }
 
-    // 0 when `who`'s login may be looked at now (the address's turn is then its own until
-    // loginFailed, loginSucceeded or leaveLoginTurn); else the ms to wait before asking again,
-    // rounded up: a login is never looked at before its moment.
+    // 0 when `who`'s login may be looked at now: the address's turn is then its own until
+    // loginFailed, loginSucceeded or leaveLoginTurn, and the login has taken a failure of the
+    // budget over all addresses (loginSucceeded gives it back). Else the ms to wait before
+    // asking again, rounded up: a login is never looked at before its moment.
     qint64 loginTurn(const QString &address, const void *who)
     {
         QMutexLocker lock(&failMutex);
@@ -94,8 +104,19 @@ struct Shared {
         if (f.turn && f.turn != who)
             return kTurnPollMs;
         f.turn = who;
-        const qint64 ns = f.openAt - clock.nsecsElapsed();
-        return ns > 0 ? (ns + 999999) / 1000000 : 0;
+        const qint64 t = now();
+        qint64 ns = f.openAt - t;
+        if (ns <= 0) {
+            // the budget is spent while budgetAt lies the whole budget's refills ahead of now
+            const qint64 refill = qint64(TServerContainer1::LoginFailureRefillMs) * 1000000;
+            const qint64 from = qMax(budgetAt, t);
+            ns = from + refill - t - qint64(TServerContainer1::LoginFailureBudget) * refill;
+            if (ns <= 0) {
+                budgetAt = from + refill;
+                return 0;
+            }
+        }
+        return qMin<qint64>((ns + 999999) / 1000000, kLongestLoginWaitMs);
     }
     void leaveLoginTurn(const QString &address, const void *who)
     {
@@ -113,7 +134,7 @@ struct Shared {
         Failures &f = failures[address];
         ++f.count;
         f.turn = nullptr;
-        f.openAt = clock.nsecsElapsed() + qint64(TServerContainer1::LoginDelayAfterFailures(f.count)) * 1000000;
+        f.openAt = now() + qint64(TServerContainer1::LoginDelayAfterFailures(f.count)) * 1000000;
     }
     int failuresInARow(const QString &address)
     {
@@ -124,15 +145,19 @@ struct Shared {
     {
         QMutexLocker lock(&failMutex);
         failures.remove(address);
+        budgetAt -= qint64(TServerContainer1::LoginFailureRefillMs) * 1000000;
     }
 
     bool admitWaiting(const QString &address)
     {
         QMutexLocker lock(&countMutex);
+        if (waitingTotal >= TServerContainer1::MaxWaitingConnections)
+            return false;
         int &n = waiting[address];
         if (n >= TServerContainer1::MaxWaitingPerAddress)
             return false;
         ++n;
+        mostWaiting = qMax(mostWaiting, ++waitingTotal);
         return true;
     }
     void leaveWaiting(const QString &address)
@@ -141,6 +166,7 @@ struct Shared {
         const auto it = waiting.find(address);
         if (it != waiting.end() && --*it <= 0)
             waiting.erase(it);
+        --waitingTotal;
     }
     // A waiting connection becomes a logged-in one, when there is room.
     bool admitLoggedIn(const QString &address)
@@ -152,6 +178,7 @@ struct Shared {
         const auto it = waiting.find(address);
         if (it != waiting.end() && --*it <= 0)
             waiting.erase(it);
+        --waitingTotal;
         return true;
     }
     void leaveLoggedIn()
@@ -181,12 +208,14 @@ struct Shared {
             --blobActive;
     }
 
-    void noteBuffered(qint64 bytes)
+    static void noteMost(std::atomic<qint64> &most, qint64 bytes)
     {
-        qint64 seen = largestBuffer.load();
-        while (bytes > seen && !largestBuffer.compare_exchange_weak(seen, bytes)) {
+        qint64 seen = most.load();
+        while (bytes > seen && !most.compare_exchange_weak(seen, bytes)) {
         }
     }
+    void noteBuffered(qint64 bytes) { noteMost(largestBuffer, bytes); }
+    void noteUnsent(qint64 bytes) { noteMost(largestUnsent, bytes); }
 
     // Both compared whole, through digests of equal length, so the time taken says nothing
     // about how much of either was right.
@@ -209,7 +238,7 @@ class Session : public QObject {
 public:
     Session(qintptr fd, QString address, std::shared_ptr<Shared> shared)
         : m_fd(fd), m_address(std::move(address)), m_shared(std::move(shared)),
-          m_reader(TServerContainer1::MaxRequestPayload, TServerContainer1::MaxRequestText)
+          m_reader(TServerContainer1::MaxLoginPayload, TServerContainer1::MaxLoginText)
     {
     }
     ~Session() override { release(); }
@@ -226,10 +255,18 @@ public:
         QObject::connect(m_socket, &QTcpSocket::readyRead, this, [this] { readSome(); });
         QObject::connect(m_socket, &QTcpSocket::disconnected, this, [this] { finish(); });
         QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-            if (m_blob) {
-                m_stall.start(TServerContainer1::SendStallMs);
+            if (m_blob)
                 sendBlob();
-            }
+            if (m_done)
+                return;
+            // the device took some: the stall counts from now, or not at all once all is sent
+            if (m_socket->bytesToWrite() > 0)
+                m_stall.start(m_shared->stallMs);
+            else
+                m_stall.stop();
+            // calls held back while their answers waited
+            if (!m_busy && unread() > 0)
+                readLater();
         });
         m_loginTimer.setSingleShot(true);
         QObject::connect(&m_loginTimer, &QTimer::timeout, this, [this] {
@@ -255,7 +292,9 @@ private:
         release();
         if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
             // the last answer (a refused login) reaches the device before the line closes
-            while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(2000)) {
+            const QDeadlineTimer flush(2000);
+            while (m_socket->bytesToWrite() > 0 && !flush.hasExpired() &&
+                   m_socket->waitForBytesWritten(int(qMax<qint64>(1, flush.remainingTime())))) {
             }
             m_socket->disconnectFromHost();
         }
@@ -265,6 +304,7 @@ private:
     // Gives back the turns and the place in the counts this connection holds.
     void release()
     {
+        leaveLoginsWaiting();
         dropBlob();
         m_shared->leaveBlobTurn(this, std::exchange(m_blobTurn, false));
         m_shared->leaveLoginTurn(m_address, this);
@@ -277,16 +317,30 @@ private:
         }
     }
 
+    void leaveLoginsWaiting()
+    {
+        if (std::exchange(m_loginPending, false))
+            --m_shared->loginsWaiting;
+    }
+
     void send(const QByteArray &json)
     {
-        if (m_socket && !m_done)
+        if (m_socket && !m_done) {
             m_socket->write(bridge::encodeFrame(json));
+            m_shared->noteUnsent(m_socket->bytesToWrite());
+            if (!m_stall.isActive())
+                m_stall.start(m_shared->stallMs);
+        }
     }
 
     qint64 unread() const { return m_socket->bytesAvailable() + m_reader.buffered(); }
 
+    // One frame a turn of the event loop, so that a line closed meanwhile ends the calls left
+    // unanswered; none while more than MaxUnsentAnswers of earlier answers wait to be sent (the
+    // device's calls stay in the network, and bytesWritten brings the next one).
     void readSome()
     {
+        m_readQueued = false;
         if (m_done || m_busy)
             return;
         if (m_loginArrived && !m_loggedIn) {
@@ -295,24 +349,31 @@ private:
                 tooMuchBeforeLogin();
             return;
         }
-        for (;;) {
-            while (m_socket->bytesAvailable() > 0 && m_reader.room() > 0)
-                m_reader.append(m_socket->read(qMin<qint64>(m_reader.room(), TServerContainer1::SocketReadAhead)));
-            m_shared->noteBuffered(unread());
-            QByteArray json;
-            const auto st = m_reader.next(json);
-            if (st == bridge::FrameReader::Status::NeedMore)
-                return; // the socket is empty: the reader has room while a frame is incomplete
-            QJsonObject msg;
-            if (st == bridge::FrameReader::Status::Bad || !bridge::parseObject(json, msg)) {
-                m_shared->audit(m_address, QStringLiteral("frame"), QStringLiteral("bad-frame"));
-                finish();
-                return;
-            }
-            handle(msg);
-            if (m_done || m_busy || (m_loginArrived && !m_loggedIn))
-                return;
+        if (m_socket->bytesToWrite() > TServerContainer1::MaxUnsentAnswers)
+            return;
+        while (m_socket->bytesAvailable() > 0 && m_reader.room() > 0)
+            m_reader.append(m_socket->read(qMin<qint64>(m_reader.room(), TServerContainer1::SocketReadAhead)));
+        m_shared->noteBuffered(unread());
+        QByteArray json;
+        const auto st = m_reader.next(json);
+        if (st == bridge::FrameReader::Status::NeedMore)
+            return; // the socket is empty: the reader has room while a frame is incomplete
+        QJsonObject msg;
+        if (st == bridge::FrameReader::Status::Bad || !bridge::parseObject(json, msg)) {
+            m_shared->audit(m_address, QStringLiteral("frame"), QStringLiteral("bad-frame"));
+            finish();
+            return;
         }
+        handle(msg);
+        if (!m_done && !m_busy && m_loggedIn)
+            readLater();
+    }
+
+    void readLater()
+    {
+        if (std::exchange(m_readQueued, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] { readSome(); }, Qt::QueuedConnection);
     }
 
     // A device sends its login and waits for the answer; anything more before it is a flood.
@@ -333,12 +394,16 @@ private:
                 return;
             }
             m_loginArrived = true;
+            m_loginPending = true;
+            ++m_shared->loginsWaiting;
             m_loginTimer.stop();
             if (unread() > 0) {
                 tooMuchBeforeLogin();
                 return;
             }
-            m_login = msg;
+            // all a login needs: the frame it came in goes
+            m_user = msg.value(QStringLiteral("user")).toString();
+            m_password = msg.value(QStringLiteral("password")).toString();
             loginWhenOpen();
             return;
         }
@@ -363,13 +428,13 @@ private:
             return;
         }
         // nothing is unread here: what came during the wait closed the connection
-        login(m_login);
+        leaveLoginsWaiting();
+        login();
     }
 
-    void login(const QJsonObject &msg)
+    void login()
     {
-        const bool ok = m_shared->accountMatches(msg.value(QStringLiteral("user")).toString(),
-                                                 msg.value(QStringLiteral("password")).toString());
+        const bool ok = m_shared->accountMatches(std::exchange(m_user, QString()), std::exchange(m_password, QString()));
         if (!ok) {
             m_shared->loginFailed(m_address);
             m_shared->audit(m_address, QStringLiteral("login"), QStringLiteral("refused"));
@@ -385,6 +450,7 @@ private:
             return;
         }
         m_loggedIn = true;
+        m_reader.setLimits(TServerContainer1::MaxRequestPayload, TServerContainer1::MaxRequestText);
         m_shared->audit(m_address, QStringLiteral("login"), QStringLiteral("ok"));
         send(R"({"type":"login","ok":true,"role":"SYSTEM"})");
     }
@@ -447,13 +513,13 @@ private:
         m_shared->audit(m_address,
                         QStringLiteral("TServerMethods1.SQLLookup_Singleton_BLOB ") + requestName(m_blobArgs),
                         ok ? QStringLiteral("ok") : QStringLiteral("failed"));
-        m_stall.start(TServerContainer1::SendStallMs);
+        m_stall.start(m_shared->stallMs);
         sendBlob();
     }
 
     void sendBlob()
     {
-        while (m_blob && !m_done && m_socket->bytesToWrite() < kSendAhead) {
+        while (m_blob && !m_done && m_socket->bytesToWrite() < TServerContainer1::MaxUnsentAnswers) {
             const QByteArray piece = m_blob->next();
             if (m_blob->failed()) {
                 m_shared->audit(m_address, QStringLiteral("send"), QStringLiteral("failed"));
@@ -461,13 +527,13 @@ private:
                 return;
             }
             m_socket->write(piece);
+            m_shared->noteUnsent(m_socket->bytesToWrite());
             if (m_blob->atEnd()) {
                 dropBlob();
-                m_stall.stop();
                 m_shared->leaveBlobTurn(this, std::exchange(m_blobTurn, false));
                 m_busy = false;
                 // the calls that came meanwhile, from the event loop rather than from within
-                QMetaObject::invokeMethod(this, [this] { readSome(); }, Qt::QueuedConnection);
+                readLater();
                 return;
             }
         }
@@ -499,15 +565,18 @@ private:
     QTcpSocket *m_socket = nullptr;
     QTimer m_loginTimer;
     QTimer m_stall;
-    QJsonObject m_login;
+    QString m_user;     // of the login waiting to be looked at
+    QString m_password;
     QByteArray m_blobHead;
     QJsonArray m_blobArgs;
     std::unique_ptr<TBridgeBlobFrame> m_blob;
     bool m_counted = true;       // in the waiting count, or the logged-in one once m_loggedIn
     bool m_loginArrived = false; // the login frame came (it may still wait for its turn)
+    bool m_loginPending = false; // ... and has not been looked at yet
     bool m_loggedIn = false;
     bool m_busy = false;         // a BLOB answer is waiting for its turn or being sent
     bool m_blobTurn = false;
+    bool m_readQueued = false;
     bool m_done = false;
 };
 
@@ -668,6 +737,16 @@ void TServerContainer1::SetAccount(const TBridgeAccount &account)
     m_account = account;
 }
 
+void TServerContainer1::SetClock(std::function<qint64()> nowNs)
+{
+    m_clock = std::move(nowNs);
+}
+
+void TServerContainer1::SetSendStallMs(int ms)
+{
+    m_sendStallMs = ms;
+}
+
 void TServerContainer1::SetAuditSink(std::function<void(const QString &)> sink)
 {
     m_sink = std::move(sink);
@@ -702,6 +781,8 @@ bool TServerContainer1::Start(const QString &address, quint16 port, QString *err
         std::make_shared<TBridgeDbPool>(m_database, DatabaseConnections), m_catalogue);
     shared->sink = m_sink;
     shared->clock.start();
+    shared->testClock = m_clock;
+    shared->stallMs = m_sendStallMs;
 
     auto *thread = new QThread;
     thread->setObjectName(QStringLiteral("bridge-listener"));
@@ -792,4 +873,22 @@ int TServerContainer1::MostBlobAnswersAtOnce() const
 int TServerContainer1::FailedLoginsInARow(const QString &address) const
 {
     return m_shared ? m_shared->failuresInARow(address) : 0;
+}
+
+qint64 TServerContainer1::LargestUnsentAnswers() const
+{
+    return m_shared ? m_shared->largestUnsent.load() : 0;
+}
+
+int TServerContainer1::MostWaitingAtOnce() const
+{
+    if (!m_shared)
+        return 0;
+    QMutexLocker lock(&m_shared->countMutex);
+    return m_shared->mostWaiting;
+}
+
+int TServerContainer1::LoginsWaiting() const
+{
+    return m_shared ? m_shared->loginsWaiting.load() : 0;
 }

@@ -102,7 +102,13 @@ void TAnZhuoLianJieQiaoChengXuFrm::buildUi()
     save->addStretch();
     save->addWidget(Button_BaoCunZhangHao);
     form->addRow(save);
+    // the bridge has no encryption: anyone on the network can read the password
+    auto *clear = new QLabel(
+        QStringLiteral("注意: 连接桥密码在局域网中以明文传输，请使用只用于连接桥的密码，不要与其他系统或账号的密码相同。"),
+        this);
+    clear->setWordWrap(true);
     root->addWidget(account);
+    root->addWidget(clear);
 
     auto *run = new QHBoxLayout;
     RadioButton_LianJie = new QRadioButton(QStringLiteral("允许安卓设备连接"), this);
@@ -148,7 +154,7 @@ void TAnZhuoLianJieQiaoChengXuFrm::buildUi()
         else
             showState();
     });
-    resize(640, 460);
+    resize(640, 520);
 }
 
 void TAnZhuoLianJieQiaoChengXuFrm::RadioButton_LianJieChange()

@@ -34,6 +34,12 @@ public:
     // maxPayload: longest payload on the wire; maxText: longest text after inflating.
     FrameReader(qint64 maxPayload, qint64 maxText) : m_maxPayload(maxPayload), m_maxText(maxText) {}
 
+    // The limits of the frames from here on.
+    void setLimits(qint64 maxPayload, qint64 maxText)
+    {
+        m_maxPayload = maxPayload;
+        m_maxText = maxText;
+    }
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
     // Takes the next whole frame off the buffer: Frame with its text in `json`, NeedMore, or
     // Bad (the connection is to be closed; the buffer is left as it is).

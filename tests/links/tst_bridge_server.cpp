@@ -2,7 +2,9 @@
 // another case, no pair set, the growing wait), frames that close one connection and leave
 // the others, the audit lines and their file, and two apps calling at the same moment; and as
 // a hostile peer would try it: streaming before the login is answered, idle connections from
-// one address, wrong logins in parallel, many devices fetching the upgrade package at once.
+// one address, wrong logins in parallel, many devices fetching the upgrade package at once;
+// floods from several loopback addresses: logins that inflate, idle connections, wrong
+// passwords, and a logged-in device that sends calls and reads none of their answers.
 #include "links/ServerContainerUnit1.h"
 #include "links/UBridgeFrame.h"
 #include "tests/support/FakeBridgeApp.h"
@@ -51,6 +53,27 @@ class TestBridgeServer : public QObject {
         return audit;
     }
 
+    static QByteArray randomBytes(int n)
+    {
+        QByteArray b(n, Qt::Uninitialized);
+        QRandomGenerator rng(11);
+        for (char &c : b)
+            c = char(rng.bounded(256));
+        return b;
+    }
+    // `n` calls of a rows request in one piece of the wire.
+    static QByteArray callFrames(const QString &request, int n)
+    {
+        QByteArray out;
+        for (int i = 0; i < n; ++i)
+            out += bridge::encodeFrame(QJsonObject{{"type", "call"},
+                                                   {"id", i},
+                                                   {"class", "TServerMethods1"},
+                                                   {"method", "GetDataBySQL"},
+                                                   {"args", QJsonArray{request, QJsonArray{}}}});
+        return out;
+    }
+
 private slots:
     void init()
     {
@@ -66,6 +89,7 @@ private slots:
         TBridgeCatalogue c = TBridgeCatalogue::builtIn();
         c.add({"t.byId", "SELECT ID, S FROM BRIDGE_T WHERE ID = :SQLPA1", TBridgeRequest::Kind::Rows, {}});
         c.add({"t.blob", "SELECT B FROM BRIDGE_B", TBridgeRequest::Kind::Single, {}});
+        c.add({"t.blobRows", "SELECT B FROM BRIDGE_B", TBridgeRequest::Kind::Rows, {}});
         server->SetCatalogue(c);
         audit.clear();
         server->SetAuditSink([this](const QString &line) {
@@ -290,7 +314,7 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("login, then a stream") << 0 << true << "data-before-answer";
         QTest::newRow("login waiting for its delay, then a stream") << 2 << true << "data-before-answer";
-        QTest::newRow("a frame as long as allowed, then a stream") << 0 << false << "bad-frame";
+        QTest::newRow("a frame as long as a login may be, then a stream") << 0 << false << "bad-frame";
     }
     void floodBeforeLoginIsCut()
     {
@@ -311,7 +335,7 @@ private slots:
             first = bridge::encodeFrame(QJsonObject{{"type", "login"}, {"user", account.user}, {"password", "guess"}});
         } else {
             first = QByteArray(5, '\0');
-            qToBigEndian<quint32>(quint32(TServerContainer1::MaxRequestPayload), first.data());
+            qToBigEndian<quint32>(quint32(TServerContainer1::MaxLoginPayload), first.data());
         }
         // 64 MB: far beyond what one connection may hold, little for loopback
         const QByteArray chunk(256 * 1024, 'x');
@@ -487,6 +511,201 @@ private slots:
         QCOMPARE(phone->call("SQLLookup_Singleton_BLOB", {"no.such"}).text,
                  QByteArray(R"({"type":"result","id":2,"result":[]})"));
         QCOMPARE(phone->call("EchoString", {"后"}).result.toString(), QStringLiteral("后"));
+    }
+
+    // ---- floods from several addresses
+
+    static QByteArray header(quint32 length, quint8 flags)
+    {
+        QByteArray h(5, '\0');
+        qToBigEndian<quint32>(length, h.data());
+        h[4] = char(flags);
+        return h;
+    }
+    static QString floodAddress(int block, int i) { return QStringLiteral("127.0.%1.%2").arg(block).arg(i + 1); }
+    int auditCount(const QString &text)
+    {
+        const QStringList lines = auditLines();
+        return int(std::count_if(lines.begin(), lines.end(), [&text](const QString &l) { return l.contains(text); }));
+    }
+
+    // Until its login has succeeded a connection gets a login-sized frame, on the wire and
+    // inflated: the 4-connection flood of ten addresses is closed unanswered, counts as no
+    // login attempt, and devices of the same addresses log in and call with large frames.
+    void loginFramesAreLoginSized_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        const auto login = [](const QByteArray &password) {
+            return QByteArray(R"({"type":"login","user":"tvbox","password":")") + password + "\"}";
+        };
+        const QByteArray plain = login(QByteArray(int(TServerContainer1::MaxLoginText), 'p'));
+        QTest::newRow("over the limit on the wire") << header(quint32(plain.size()), 0) + plain;
+        const QByteArray small = bridge::zlibCompress(login(QByteArray(64 * 1024, 'p')));
+        QVERIFY(small.size() < TServerContainer1::MaxLoginPayload);
+        QTest::newRow("small, inflating past the limit") << header(quint32(small.size()), 1) + small;
+        const QByteArray big = bridge::zlibCompress(login(QByteArray(4 * 1024 * 1024 - 64, 'p')));
+        QTest::newRow("inflating to 4 MiB") << header(quint32(big.size()), 1) + big;
+    }
+    void loginFramesAreLoginSized()
+    {
+        QFETCH(QByteArray, frame);
+        QVERIFY(start());
+        constexpr int addresses = 10;
+        std::vector<std::unique_ptr<FakeBridgeApp>> flood;
+        for (int a = 0; a < addresses; ++a)
+            for (int i = 0; i < TServerContainer1::MaxWaitingPerAddress; ++i) {
+                flood.push_back(connected(floodAddress(4, a)));
+                QVERIFY(flood.back());
+                QVERIFY(flood.back()->sendRaw(frame));
+            }
+        for (auto &app : flood) {
+            QCOMPARE(app->readText(60000), QByteArray()); // no answer: the line closes
+            QVERIFY(app->closedWithin(30000));
+        }
+        QCOMPARE(auditCount("\tframe\tbad-frame"), int(flood.size()));
+        for (int a = 0; a < addresses; ++a)
+            QCOMPARE(server->FailedLoginsInARow(floodAddress(4, a)), 0);
+        // once logged in, a frame gets the limits of calls again
+        auto app = loggedIn(floodAddress(4, 0));
+        QVERIFY(app);
+        const QString text(256 * 1024, QLatin1Char('x'));
+        QCOMPARE(app->call("EchoString", {text}).result.toString(), text);
+    }
+
+    // Connections that have not logged in are limited over all addresses too; once they are
+    // gone, a device gets in.
+    void waitingConnectionsAreLimitedOverAllAddresses()
+    {
+        QVERIFY(start());
+        constexpr int addresses = TServerContainer1::MaxWaitingConnections / TServerContainer1::MaxWaitingPerAddress + 4;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int a = 0; a < addresses; ++a)
+            for (int i = 0; i < TServerContainer1::MaxWaitingPerAddress; ++i) {
+                auto s = std::make_unique<QTcpSocket>();
+                QVERIFY(s->bind(QHostAddress(floodAddress(6, a)), 0));
+                s->connectToHost(QHostAddress("127.0.0.1"), server->Port());
+                sockets.push_back(std::move(s));
+            }
+        const auto closed = [&sockets] {
+            return int(std::count_if(sockets.begin(), sockets.end(), [](const auto &s) {
+                return s->state() == QAbstractSocket::UnconnectedState;
+            }));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), int(sockets.size()), 60000);
+        QVERIFY2(server->MostWaitingAtOnce() <= TServerContainer1::MaxWaitingConnections,
+                 qPrintable(QString::number(server->MostWaitingAtOnce())));
+        QVERIFY(auditCount("\tconnect\ttoo-many-waiting") > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 0, 30000);
+        QVERIFY(loggedIn(floodAddress(6, 0)));
+    }
+
+    // Wrong passwords from many addresses draw on one budget. The test's own clock stands
+    // still, so nothing refills and no address's wait runs out: only the budget's logins are
+    // answered, the others wait, and so does a device that knows the password; once the flood
+    // is gone and the clock has moved on, devices log in, also from an address of the flood.
+    void wrongPasswordsShareOneBudget()
+    {
+        std::atomic<qint64> now{qint64(1000) * 1000 * 1000 * 1000};
+        server->SetClock([&now] { return now.load(); });
+        QVERIFY(start());
+        constexpr int addresses = TServerContainer1::LoginFailureBudget + 4;
+        struct Peer {
+            std::unique_ptr<QTcpSocket> socket;
+            bridge::FrameReader reader{1 << 16, 1 << 16};
+            bool answered = false;
+        };
+        std::vector<Peer> peers(static_cast<size_t>(addresses));
+        const QByteArray guess =
+            bridge::encodeFrame(QJsonObject{{"type", "login"}, {"user", account.user}, {"password", "guess"}});
+        for (int a = 0; a < addresses; ++a) {
+            Peer &p = peers[size_t(a)];
+            p.socket = std::make_unique<QTcpSocket>();
+            QTcpSocket *s = p.socket.get();
+            QVERIFY(s->bind(QHostAddress(floodAddress(5, a)), 0));
+            QObject::connect(s, &QTcpSocket::connected, [s, guess] { s->write(guess); });
+            QObject::connect(s, &QTcpSocket::readyRead, [&p] {
+                p.reader.append(p.socket->readAll());
+                QByteArray json;
+                if (p.reader.next(json) == bridge::FrameReader::Status::Frame &&
+                    json.contains(QStringLiteral("用户名或密码错误").toUtf8()))
+                    p.answered = true;
+            });
+            s->connectToHost(QHostAddress("127.0.0.1"), server->Port());
+        }
+        const auto count = [&peers](auto test) { return int(std::count_if(peers.begin(), peers.end(), test)); };
+        const auto closed = [&] { return count([](const Peer &p) { return p.socket->state() == QAbstractSocket::UnconnectedState; }); };
+        const auto answered = [&] { return count([](const Peer &p) { return p.answered; }); };
+        // every login is either answered and closed, or waiting
+        QTRY_VERIFY_WITH_TIMEOUT(closed() >= TServerContainer1::LoginFailureBudget &&
+                                     server->LoginsWaiting() == addresses - closed(),
+                                 60000);
+        QCOMPARE(closed(), TServerContainer1::LoginFailureBudget);
+        QCOMPARE(answered(), TServerContainer1::LoginFailureBudget);
+
+        FakeBridgeApp fromFlood, fresh;
+        QVERIFY(fromFlood.connectTo("127.0.0.1", server->Port(), 5000, floodAddress(5, 0)));
+        QVERIFY(fresh.connectTo("127.0.0.1", server->Port(), 5000, floodAddress(5, 200)));
+        const QJsonObject right{{"type", "login"}, {"user", account.user}, {"password", account.password}};
+        QVERIFY(fromFlood.sendMessage(right));
+        QVERIFY(fresh.sendMessage(right));
+        QTRY_COMPARE_WITH_TIMEOUT(server->LoginsWaiting(), addresses - TServerContainer1::LoginFailureBudget + 2, 30000);
+
+        for (Peer &p : peers)
+            p.socket->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(server->LoginsWaiting(), 2, 30000);
+        now += qint64(3600) * 1000 * 1000 * 1000;
+        for (FakeBridgeApp *app : {&fromFlood, &fresh}) {
+            QJsonObject answer;
+            QVERIFY(bridge::parseObject(app->readText(60000), answer));
+            QVERIFY(answer.value("ok").toBool());
+            QCOMPARE(app->call("EchoString", {"进来了"}).result.toString(), QStringLiteral("进来了"));
+        }
+        QCOMPARE(server->FailedLoginsInARow(floodAddress(5, 0)), 0);
+    }
+
+    // A device that sends calls and reads none of the answers gets no more than a bounded
+    // backlog of them; when it leaves, the rest of its calls are not answered; a device beside
+    // it is answered all along.
+    void callsWaitWhileAnswersAreUnread()
+    {
+        const QByteArray picture = randomBytes(256 * 1024);
+        db->connect()->execute("INSERT INTO BRIDGE_B (B) VALUES (:B)", {{"B", picture}});
+        QVERIFY(start());
+        auto good = loggedIn(floodAddress(7, 1));
+        auto flood = loggedIn(floodAddress(7, 2));
+        QVERIFY(good && flood);
+        flood->stopReading();
+        constexpr int calls = 600; // their answers, 150 MB, far beyond what the network can buffer
+        QVERIFY(flood->sendRaw(callFrames("t.blobRows", calls)));
+        QTRY_VERIFY_WITH_TIMEOUT(server->LargestUnsentAnswers() > TServerContainer1::MaxUnsentAnswers, 60000);
+        QJsonObject ds;
+        QVERIFY(good->dataSet("t.blobRows", {}, ds));
+        QCOMPARE(QByteArray::fromBase64(ds.value("rows").toArray().at(0)["B"].toString().toLatin1()), picture);
+
+        flood->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 1, 60000);
+        const int answered = auditCount("GetDataBySQL t.blobRows\tok") - 1;
+        QVERIFY2(answered < calls / 2, qPrintable(QString::number(answered)));
+        QVERIFY2(server->LargestUnsentAnswers() <= TServerContainer1::MaxUnsentAnswers + 2 * picture.size(),
+                 qPrintable(QString::number(server->LargestUnsentAnswers())));
+        QCOMPARE(good->call("EchoString", {"还在"}).result.toString(), QStringLiteral("还在"));
+    }
+
+    // A device that takes nothing of its answers for the stall time is dropped, whatever the
+    // answers are; the device beside it stays.
+    void devicesThatReadNothingAreDropped()
+    {
+        db->connect()->execute("INSERT INTO BRIDGE_B (B) VALUES (:B)", {{"B", randomBytes(256 * 1024)}});
+        server->SetSendStallMs(1000);
+        QVERIFY(start());
+        auto good = loggedIn(floodAddress(8, 1));
+        auto flood = loggedIn(floodAddress(8, 2));
+        QVERIFY(good && flood);
+        flood->stopReading();
+        QVERIFY(flood->sendRaw(callFrames("t.blobRows", 300)));
+        QTRY_VERIFY_WITH_TIMEOUT(auditLines().join('\n').contains(floodAddress(8, 2) + "\tsend\tstalled"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 1, 60000);
+        QCOMPARE(good->call("EchoString", {"还在"}).result.toString(), QStringLiteral("还在"));
     }
 
     void auditFileIsSetAside()

@@ -104,6 +104,11 @@ private slots:
         QVERIFY(!w->RadioButton_LianJie->isChecked() && !w->RadioButton_DuanKai->isChecked());
         QVERIFY(!w->m_ServerContainer->IsRunning());
         QVERIFY(w->Label_APP_ControlInfo->text().contains("排队叫号展示屏APP版本 Ver 523 -- Ver 523"));
+        // the password travels the network as it is typed: the window says not to use it elsewhere
+        const QList<QLabel *> labels = w->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *l) {
+            return l->text() == QStringLiteral("注意: 连接桥密码在局域网中以明文传输，请使用只用于连接桥的密码，不要与其他系统或账号的密码相同。");
+        }));
         if (w->ComboBox_SelfIPList->findText("127.0.0.1") < 0)
             w->ComboBox_SelfIPList->addItem("127.0.0.1");
         w->ComboBox_SelfIPList->setCurrentText("127.0.0.1");

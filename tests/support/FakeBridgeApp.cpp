@@ -74,6 +74,16 @@ bool FakeBridgeApp::closedWithin(int timeoutMs)
     return false;
 }
 
+void FakeBridgeApp::stopReading(qint64 bytes)
+{
+    m_socket->setReadBufferSize(bytes);
+}
+
+void FakeBridgeApp::abort()
+{
+    m_socket->abort();
+}
+
 bool FakeBridgeApp::login(const QString &user, const QString &password, QString *detail, int timeoutMs)
 {
     if (!sendMessage({{"type", "login"}, {"user", user}, {"password", password}}))

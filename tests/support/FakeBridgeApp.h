@@ -49,6 +49,11 @@ public:
     QByteArray readText(int timeoutMs);
     // Whether the bridge closed the line within the time.
     bool closedWithin(int timeoutMs);
+    // From now on at most `bytes` of answers are taken off the network and none is read: a
+    // device that sends and does not read.
+    void stopReading(qint64 bytes = 64 * 1024);
+    // Drops the line at once, whatever is unsent or unread.
+    void abort();
 
 private:
     std::unique_ptr<QTcpSocket> m_socket;
