@@ -30,24 +30,6 @@ QStringList decodeCodeList(const QString &encoded)
     return codes;
 }
 
-// Runs one guarded flag update at its own savepoint; a row another workstation holds counts as
-// not changed.
-qint64 updateFlagsAtSavepoint(TMyDataModule &dm, const QString &sql, const fb::Params &p)
-{
-    fb::Connection &c = dm.FDConnection_MainFireBird();
-    c.startTransaction();
-    try {
-        const qint64 rows = dm.Execute(sql, p);
-        c.commit();
-        return rows;
-    } catch (const fb::Error &e) {
-        c.rollback();
-        if (e.isLockConflict())
-            return 0;
-        throw;
-    }
-}
-
 // Refuses a code that a batch other than `rukumingxi` holds in stock, naming that batch.
 void refuseCodeInStock(TMyDataModule &dm, const QString &code, qint64 rukumingxi)
 {
@@ -145,7 +127,7 @@ bool TMyDataModule::ZhuiSuMa_ChuKuDengJi(const TmyUserSecurityData &usd,
     static const QString firstSql = QStringLiteral(
         "UPDATE G_KC_R3 SET R_LASTMODIFYTIME = FUN_NOW(), SHIFOUSHIYONG = TRUE "
         "WHERE NOT SHIFOUSHIYONG AND ZHUISUMA = :ZSM AND MLSN = :MLSN");
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::onConflicts(), [&] {
         for (const _ZhuiSuMaChuKuMingXiRec &r : zhuisuma_shujubiao) {
             const QString code = r.ZHUISUMA.trimmed();
             Execute(QStringLiteral("INSERT INTO G_KC_C3 (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, SHIFOUCHUKUDAN, "
@@ -163,9 +145,10 @@ bool TMyDataModule::ZhuiSuMa_ChuKuDengJi(const TmyUserSecurityData &usd,
             const fb::Params p{{"ZSM", code}, {"MLSN", r.MLSN}};
             if (Execute(splitSql, p) > 0)
                 continue;
-            // A first issue that another workstation is making at the same moment: once it is
-            // in, this issue is the second one and marks the code split.
-            if (updateFlagsAtSavepoint(*this, firstSql, p) == 0)
+            // A first issue that another workstation is making at the same moment holds the row:
+            // that fails this issue as a conflict (never read as no row), and the issuing
+            // operation, run again from the start, finds the code issued and marks it split.
+            if (Execute(firstSql, p) == 0)
                 Execute(splitSql, p);
         }
     });
