@@ -5,6 +5,7 @@
 #include "core/Decimal.h"
 #include "core/TValue.h"
 #include "data/UMainDataModule.h"
+#include "data/fb/DecimalParam.h"
 
 #include <QVariant>
 #include <functional>
@@ -13,7 +14,7 @@
 
 namespace shoufeiops {
 
-inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+using fb::dec;
 inline QVariant cents(const Decimal &d) { return QVariant::fromValue(d.rounded(2)); }
 // Money is written in cents, half away from zero; nothing when no money column can hold it.
 inline std::optional<Decimal> inCents(const Decimal &d)

@@ -6,6 +6,7 @@
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_ShouFeiCommon.h"
 #include "data/fb/FbError.h"
+#include "data/fb/DecimalParam.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,7 +27,7 @@ inline const QStringList &stockClasses()
 }
 inline int stockClassIndex(const QString &lb) { return stockClasses().indexOf(lb.trimmed()); }
 
-inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+using fb::dec;
 inline Decimal decOf(const QVariant &v) { return TValue::fromVariant(v).asDecimal(); }
 // A null date binds as NULL.
 inline QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
