@@ -27,6 +27,7 @@
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
+#include "data/fb/DecimalParam.h"
 
 #include <benchmark/benchmark.h>
 
@@ -352,7 +353,7 @@ void bindAll(fb::Statement &s, std::initializer_list<QVariant> values)
         s.setParam(i++, v);
 }
 
-QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+using fb::dec;
 
 QString batchInList()
 {

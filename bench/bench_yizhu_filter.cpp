@@ -36,7 +36,7 @@ void filterPerKeystroke(benchmark::State &state)
                                QStringLiteral("pm12"), QStringLiteral("pm123")};
     for (auto _ : state)
         for (const QString &t : typed)
-            benchmark::DoNotOptimize(g_snapshot.Filter(QStringLiteral("诊疗"), {}, t));
+            benchmark::DoNotOptimize(TYiZhuShuXieModel::FilterSnapshot(g_snapshot, QStringLiteral("诊疗"), {}, t));
     state.counters["per_keystroke_ms"] = benchmark::Counter(
         double(typed.size()) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -1,6 +1,7 @@
 #include "ChargeDraft.h"
 
-#include "clinic/UYiZhuShuXieModel.h"
+#include "data/CatalogueSnapshot.h"
+#include "data/OrderLine.h"
 #include "core/TValue.h"
 
 #include <QMap>
@@ -391,9 +392,9 @@ QVector<ChargeLine> ChargeDraft::GroupOrderLines(const fb::DataSet &ds)
         h.PINDU = int(num(r, "PINDU"));
         h.TIANSHU = int(num(r, "TIANSHU"));
         h.DANJIA_K2 = money(r, "DANJIA_K2");
-        const Decimal amount2 = TYiZhuShuXieModel::LineAmount(h);
+        const Decimal amount2 = OrderLineAmount(h);
         h.DANJIA_K2 = money(r, "DANJIA_K1");
-        const Decimal amount1 = TYiZhuShuXieModel::LineAmount(h);
+        const Decimal amount1 = OrderLineAmount(h);
 
         const qint64 mlsn = num(r, "MLSN");
         Group &g = groups[mlsn];

@@ -1,7 +1,7 @@
 #include "UGeRenQianFeiGuanLiFrm.h"
 
 #include "ChargeDraft.h"
-#include "clinic/UFrame_GeRenZhangWu.h"
+#include "data/ChargeRules.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
@@ -257,7 +257,7 @@ void TGeRenQianFeiGuanLiFrm::Button_HuiKuanClick()
         return;
     bool ok = false;
     const Decimal jine = ps.val1.asDecimal(&ok);
-    if (!ok || !TGeRenZhangWuChaXun::HuiKuanJinEHeFa(jine, qianfei))
+    if (!ok || !HuiKuanJinEHeFa(jine, qianfei))
         return TzqkFunPack::MessageBox_Error(QStringLiteral("输入回款金额错误，必须大于0，但不能高于欠费金额"));
     const QStringList fangshi = ChargeDraft::PersonalMethods();
     TzqkParam fs;

@@ -5,7 +5,7 @@
 
 #include "UHuaJiaShouFeiChaXun.h"
 #include "UShouFeiCunPan.h"
-#include "clinic/T3MLResultModel.h"
+#include "widgets/T3MLResultModel.h"
 #include "core/UGloMessage.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/ULineEditWidth.h"
@@ -14,6 +14,7 @@
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "printing/UFrame_PRN.h"
+#include "widgets/UCataloguePopup.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,7 +42,6 @@ const QString kFeiHuiYuan = QStringLiteral("(非会员)");
 const QString kCoral = QStringLiteral("color:#ff7f50;font-weight:bold;");
 const QString kZhengDan = QStringLiteral("总计=三方+个人");
 
-QString money(const Decimal &d) { return d.toString(2); }
 } // namespace
 
 // ---------------------------------------------------------------- lines grid
@@ -75,7 +75,7 @@ QVariant TChargeLinesModel::data(const QModelIndex &i, int role) const
     case 6: return l.DW;
     case 7: return l.SL;
     case 8: return l.DJ_K2.toString(3);
-    case 9: return money(l.XJ_K2);
+    case 9: return l.XJ_K2.toString(2);
     case 10: return l.RE_CHUKUSHIBAIYUANYIN;
     }
     return {};
@@ -422,20 +422,10 @@ QWidget *THuaJiaShouFeiFrm::buildAmountPanel()
 
 void THuaJiaShouFeiFrm::buildCataloguePopup()
 {
-    Popup_3ML = new QFrame(this);
-    Popup_3ML->setFrameShape(QFrame::StyledPanel);
-    Popup_3ML->setAutoFillBackground(true);
-    auto *pl = new QVBoxLayout(Popup_3ML);
-    pl->setContentsMargins(2, 2, 2, 2);
-    StringGrid_3MLJianSuo = new QTableView(Popup_3ML);
     m_resultModel = new T3MLResultModel(m_3ml, m_filtered, this);
-    StringGrid_3MLJianSuo->setModel(m_resultModel);
-    StringGrid_3MLJianSuo->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid_3MLJianSuo->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid_3MLJianSuo->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_3MLJianSuo->verticalHeader()->setDefaultSectionSize(22);
-    StringGrid_3MLJianSuo->verticalHeader()->hide();
-    StringGrid_3MLJianSuo->setFocusPolicy(Qt::NoFocus);
+    const CataloguePopup popup = makeCataloguePopup(this, m_resultModel);
+    Popup_3ML = popup.frame;
+    StringGrid_3MLJianSuo = popup.grid;
     const int widths[] = {50, 60, 200, 60, 110, 45, 60, 60, 55, 160, 45, 40, 50};
     for (int c = 0; c < 13; ++c)
         StringGrid_3MLJianSuo->setColumnWidth(c, widths[c]);
@@ -452,8 +442,6 @@ void THuaJiaShouFeiFrm::buildCataloguePopup()
         showPopup(false);
         TianJiaShouFeiXiangMu();
     });
-    pl->addWidget(StringGrid_3MLJianSuo);
-    Popup_3ML->hide();
 }
 
 // ---------------------------------------------------------------- catalogue search
@@ -496,8 +484,7 @@ void THuaJiaShouFeiFrm::showPopup(bool show)
         Popup_3ML->hide();
         return;
     }
-    const QPoint at = Edit_3MLJianSuo->mapTo(this, QPoint(0, Edit_3MLJianSuo->height()));
-    Popup_3ML->setGeometry(at.x(), at.y() + 2, qMin(width() - at.x() - 8, 1000), qMin(420, height() - at.y() - 8));
+    placeCataloguePopup(Popup_3ML, Edit_3MLJianSuo, this, 1000, 420);
     Popup_3ML->raise();
     Popup_3ML->show();
 }
@@ -841,7 +828,7 @@ void THuaJiaShouFeiFrm::JiSuanHeJiJinE()
         e->clear();
     if (m_draft.size() == 0)
         return;
-    const QString total = money(m_draft.Total());
+    const QString total = m_draft.Total().toString(2);
     Edit_JinE_ZongJinE->setText(total);
     Edit_JinE_GeRenYingFu->setText(total);
     Edit_JinE_GeRenShiFu->setText(total);
@@ -873,8 +860,8 @@ void THuaJiaShouFeiFrm::GeRenYingFuEdited()
         TzqkFunPack::AppendGlowEffect(Edit_JinE_GeRenYingFu, 2);
         return;
     }
-    Edit_JinE_SanFangYingFu->setText(money(*outside));
-    Edit_JinE_GeRenShiFu->setText(money(total - *outside));
+    Edit_JinE_SanFangYingFu->setText((*outside).toString(2));
+    Edit_JinE_GeRenShiFu->setText((total - *outside).toString(2));
 }
 
 void THuaJiaShouFeiFrm::XianShiHuiYuanXinXi(qint64 aac001)
@@ -1053,7 +1040,7 @@ void THuaJiaShouFeiFrm::Button_SaveClick()
     const bool noOutside = ComboBox_JinE_SanFangLeiXing->currentIndex() == 0;
     if (noOutside) {
         Edit_JinE_SanFangYingFu->setText(QStringLiteral("0.0"));
-        Edit_JinE_GeRenYingFu->setText(money(m_draft.Totals().K2));
+        Edit_JinE_GeRenYingFu->setText(m_draft.Totals().K2.toString(2));
     }
     for (QLineEdit *e : {Edit_JinE_SanFangYingFu, Edit_JinE_GeRenYingFu, Edit_JinE_GeRenShiFu})
         if (e->text().trimmed().isEmpty())

@@ -5,7 +5,7 @@
 // the same transaction; then it is printed. The pricing rules live in ChargeDraft.
 
 #include "ChargeDraft.h"
-#include "clinic/UYiZhuShuXieModel.h"
+#include "data/CatalogueSnapshot.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 #include <QAbstractTableModel>

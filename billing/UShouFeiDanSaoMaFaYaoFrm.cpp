@@ -6,6 +6,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Charging.h"
+#include "widgets/UFormParts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -23,13 +24,6 @@
 
 namespace {
 enum Col { cChaiLing, cMC, cGG, cYiSaoMa, cSL, cDW, cDJ, cXJ, cMLSN, cLB, cSCDWDZ, cFanKui, cCount };
-
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 
 QTableWidgetItem *cell(const QString &text, bool right = false)
 {

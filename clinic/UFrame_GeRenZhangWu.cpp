@@ -1,6 +1,7 @@
 #include "UFrame_GeRenZhangWu.h"
 
 #include "UFrame_JiaTingDangAn.h"
+#include "data/ChargeRules.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
@@ -110,17 +111,6 @@ QString TGeRenZhangWuChaXun::CheXiaoJuJueLiYou(qint64 shoufeidanjuhao, const QDa
     if (ds.value(0, 0).toLongLong() > 0)
         return QStringLiteral("该单据有医保结算，不能撤销该收费单。如果需要撤销，必须先撤销对应的医保结算单,才能撤销该收费单");
     return QString();
-}
-
-bool TGeRenZhangWuChaXun::HuiKuanJinEHeFa(const Decimal &jine, const Decimal &qianfei)
-{
-    // judged as the cents it is written as: 0.004 repays nothing
-    try {
-        const Decimal c = jine.rounded(2);
-        return c > Decimal() && !(c > qianfei);
-    } catch (const std::overflow_error &) {
-        return false;
-    }
 }
 
 const QStringList &TFrame_GeRenZhangWu::JiaoFeiFangShi()
@@ -358,7 +348,7 @@ void TFrame_GeRenZhangWu::MenuItem10Click()
         return;
     bool ok = false;
     const Decimal jine = ps.val1.asDecimal(&ok);
-    if (!ok || !TGeRenZhangWuChaXun::HuiKuanJinEHeFa(jine, qf)) {
+    if (!ok || !HuiKuanJinEHeFa(jine, qf)) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("输入回款金额错误，必须大于0，但不能高于欠费金额"));
         return;
     }

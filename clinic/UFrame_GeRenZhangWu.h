@@ -42,8 +42,6 @@ public:
     // settlement of it that is neither revoked nor reversed. Empty when it may.
     QString CheXiaoJuJueLiYou(qint64 shoufeidanjuhao, const QDateTime &shoufeishijian, const QDateTime &now,
                               int tianshuxianzhi);
-    // A repayment, rounded to cents, must be above 0 and at most the arrears.
-    static bool HuiKuanJinEHeFa(const Decimal &jine, const Decimal &qianfei);
 
 private:
     TMyDataModule &m_dm;

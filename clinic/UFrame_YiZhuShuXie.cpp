@@ -1,5 +1,5 @@
 #include "clinic/UFrame_YiZhuShuXie.h"
-#include "clinic/T3MLResultModel.h"
+#include "widgets/T3MLResultModel.h"
 
 #include "clinic/UYiZhuShuXieChaXun.h"
 #include "core/UIniCfgDataModule.h"
@@ -9,6 +9,7 @@
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
+#include "widgets/UCataloguePopup.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -136,7 +137,6 @@ QComboBox *editableCombo(const QStringList &items, const QString &current, QWidg
 
 } // namespace
 
-
 // ---------------------------------------------------------------- creation
 
 TFrame_YiZhuShuXie::TFrame_YiZhuShuXie(QWidget *Owner)
@@ -177,21 +177,11 @@ void TFrame_YiZhuShuXie::buildUi()
     col->addWidget(VertScrollBox1, 1);
 
     // the catalogue popup floats over the rows, under the search box
-    Popup_3ML = new QFrame(this);
-    Popup_3ML->setFrameShape(QFrame::StyledPanel);
-    Popup_3ML->setAutoFillBackground(true);
-    auto *pl = new QVBoxLayout(Popup_3ML);
-    pl->setContentsMargins(2, 2, 2, 2);
-    StringGrid_3MLJianSuo = new QTableView(Popup_3ML);
     m_resultModel = new T3MLResultModel(m_3ml, m_filtered, this);
-    StringGrid_3MLJianSuo->setModel(m_resultModel);
-    StringGrid_3MLJianSuo->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid_3MLJianSuo->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid_3MLJianSuo->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_3MLJianSuo->verticalHeader()->setDefaultSectionSize(22);
-    StringGrid_3MLJianSuo->verticalHeader()->hide();
-    StringGrid_3MLJianSuo->setFocusPolicy(Qt::NoFocus);
-    pl->addWidget(StringGrid_3MLJianSuo, 1);
+    const CataloguePopup popup = makeCataloguePopup(this, m_resultModel);
+    Popup_3ML = popup.frame;
+    StringGrid_3MLJianSuo = popup.grid;
+    auto *pl = popup.layout;
     // every column as wide as its caption and the found items need, so no price is cut
     TGridColumns::KeepFitted(StringGrid_3MLJianSuo);
     m_resultModel->sorter = [this](int column, Qt::SortOrder order) { sortResults(column, order); };
@@ -225,7 +215,6 @@ void TFrame_YiZhuShuXie::buildUi()
     bottom->setFixedHeight(75);
     Rectangle_3ML_Bottom = bottom;
     pl->addWidget(Rectangle_3ML_Bottom);
-    Popup_3ML->hide();
     connect(StringGrid_3MLJianSuo, &QTableView::doubleClicked, this, [this] { AppendCatalogItemToMemTable(); });
     connect(CheckBox_XiaoLeiBieShaiXuan, &QCheckBox::toggled, this, &TFrame_YiZhuShuXie::showXiaoLeiBie);
     connect(cancelBoxes, &QToolButton::clicked, this, &TFrame_YiZhuShuXie::CornerButton_QuXiaoXiaoLeiShaiXuanClick);
@@ -565,7 +554,7 @@ void TFrame_YiZhuShuXie::refilter()
     for (QCheckBox *b : std::as_const(m_xiaoLeiBie))
         if (b->isChecked())
             checked.insert(b->property("Tag").toLongLong());
-    m_filtered = m_3ml.Filter(checkedKind(), checked, Edit_3MLJianSuo->text());
+    m_filtered = TYiZhuShuXieModel::FilterSnapshot(m_3ml, checkedKind(), checked, Edit_3MLJianSuo->text());
     if (m_sortColumn >= 0)
         m_3ml.Sort(m_filtered, m_sortColumn, m_sortAscending);
     m_resultModel->reset();
@@ -697,10 +686,7 @@ void TFrame_YiZhuShuXie::showPopup(bool show)
         Popup_3ML->hide();
         return;
     }
-    const QPoint at = Edit_3MLJianSuo->mapTo(this, QPoint(0, Edit_3MLJianSuo->height()));
-    // under the search box, moved left as far as needed to stay inside the writer
-    const int w = qMin(width() - 8, 1000);
-    Popup_3ML->setGeometry(qBound(0, at.x() - 200, width() - 4 - w), at.y() + 2, w, qMin(460, height() - at.y() - 8));
+    placeCataloguePopup(Popup_3ML, Edit_3MLJianSuo, this, 1000, 460, 200);
     layoutXiaoLeiBie();
     Popup_3ML->raise();
     Popup_3ML->show();

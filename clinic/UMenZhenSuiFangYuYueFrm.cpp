@@ -6,6 +6,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFormParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,12 +24,6 @@ const QVector<QPair<QString, QString>> kColumns = {
     {"YUYUERIQI", "预约日期"},    {"SUIFANGFANGSHI_K1", "预约随访方式"}, {"SIUFANGYUANYIN", "随访原因"},
     {"YUYUEBEIZHU", "预约备注"},  {"YUYUEDENGJIREN", "随访拟定人"}};
 
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 } // namespace
 
 const QStringList &TMenZhenSuiFangYuYueFrm::SuiFangFangShi()

@@ -28,100 +28,13 @@ Decimal money(const fb::DataSet &ds, int r, const QString &f) { return TValue::f
 
 } // namespace
 
-// ---------------------------------------------------------------- catalogue snapshot
-
-void T3MLSnapshot::append(T3MLItem item)
-{
-    item.matchMC = item.MC.toUpper();
-    item.matchJSM = item.JSM.toUpper();
-    m_items.append(std::move(item));
-}
-
-void T3MLSnapshot::Load(const fb::DataSet &ds)
-{
-    m_items.clear();
-    m_items.reserve(ds.rowCount());
-    for (int r = 0; r < ds.rowCount(); ++r) {
-        T3MLItem it;
-        it.LBMC = text(ds, r, "LBMC");
-        it.MLSN = num(ds, r, "MLSN");
-        it.MC = text(ds, r, "MC");
-        it.JX = text(ds, r, "JX");
-        it.GG = text(ds, r, "GG");
-        it.DW = text(ds, r, "DW");
-        it.DJ_JJ = money(ds, r, "DJ_JJ");
-        it.DJ_SJ = money(ds, r, "DJ_SJ");
-        it.YBLB = text(ds, r, "YBLB");
-        it.JSM = text(ds, r, "JSM");
-        it.LB_3MDLB = text(ds, r, "LB_3MDLB");
-        it.SCDWDZ = text(ds, r, "SCDWDZ");
-        it.YPSFCFY = value(ds, r, "YPSFCFY").toBool();
-        it.YPSFJY = value(ds, r, "YPSFJY").toBool();
-        it.BZXX = text(ds, r, "BZXX");
-        it.YPCFYF1 = text(ds, r, "YPCFYF1");
-        it.YPCFYF2 = text(ds, r, "YPCFYF2");
-        it.KCSL = num(ds, r, "KCSL");
-        it.MRYL = int(num(ds, r, "MRYL"));
-        it.LBSN = value(ds, r, "LBSN").isValid() ? num(ds, r, "LBSN") : -1;
-        append(std::move(it));
-    }
-}
-
-QVector<int> T3MLSnapshot::Filter(const QString &kind, const QSet<qint64> &lbsn, const QString &typed) const
-{
-    return FilterCategories(TYiZhuShuXieModel::CategoriesOfKind(kind), lbsn, typed);
-}
-
-QVector<int> T3MLSnapshot::FilterCategories(const QStringList &cats, const QSet<qint64> &lbsn, const QString &typed) const
-{
-    const QString t = typed.trimmed().toUpper();
-    QVector<int> out;
-    for (int i = 0; i < m_items.size(); ++i) {
-        const T3MLItem &it = m_items.at(i);
-        if (!cats.contains(it.LB_3MDLB))
-            continue;
-        if (!lbsn.isEmpty() && !lbsn.contains(it.LBSN))
-            continue;
-        if (!t.isEmpty() && !it.matchMC.contains(t) && !it.matchJSM.contains(t))
-            continue;
-        out.append(i);
-    }
-    return out;
-}
-
-void T3MLSnapshot::Sort(QVector<int> &rows, int column, bool ascending) const
-{
-    // -1, 0 or 1 as item a sorts before, with or after item b in that column
-    auto cmp = [this, column](int a, int b) -> int {
-        const T3MLItem &x = m_items.at(a);
-        const T3MLItem &y = m_items.at(b);
-        auto three = [](auto l, auto r) { return l < r ? -1 : (r < l ? 1 : 0); };
-        switch (column) {
-        case 0: return QString::compare(x.LB_3MDLB, y.LB_3MDLB);
-        case 1: return three(x.MLSN, y.MLSN);
-        case 2: return QString::compare(x.MC, y.MC);
-        case 3: return QString::compare(x.JX, y.JX);
-        case 4: return QString::compare(x.GG, y.GG);
-        case 5: return QString::compare(x.DW, y.DW);
-        case 6: return x.DJ_JJ.compare(y.DJ_JJ);
-        case 7: return x.DJ_SJ.compare(y.DJ_SJ);
-        case 8: return three(x.KCSL, y.KCSL);
-        case 9: return QString::compare(x.SCDWDZ, y.SCDWDZ);
-        case 10: return QString::compare(x.YBLB, y.YBLB);
-        case 11: return three(x.YPSFJY, y.YPSFJY);
-        case 12: return three(x.YPSFCFY, y.YPSFCFY);
-        }
-        return 0;
-    };
-    std::sort(rows.begin(), rows.end(), [&](int a, int b) {
-        const int c = cmp(a, b);
-        if (c != 0)
-            return ascending ? c < 0 : c > 0;
-        return a < b;
-    });
-}
-
 // ---------------------------------------------------------------- kinds
+
+QVector<int> TYiZhuShuXieModel::FilterSnapshot(const T3MLSnapshot &s, const QString &kind, const QSet<qint64> &lbsn,
+                                               const QString &text)
+{
+    return s.FilterCategories(CategoriesOfKind(kind), lbsn, text);
+}
 
 const QStringList &TYiZhuShuXieModel::Kinds()
 {
@@ -182,12 +95,6 @@ QString TYiZhuShuXieModel::QuantityPrompt(const QString &category, const QString
 QString TYiZhuShuXieModel::QuantityRefusal(int quantity, const QString &name)
 {
     return quantity <= 0 ? QStringLiteral("输入< %1 >数量错误,必须大于 0 ").arg(name) : QString();
-}
-
-Decimal TYiZhuShuXieModel::LineAmount(const TYiZhuHang &l)
-{
-    return Decimal::fromInt(l.YONGLIANG) * l.DANJIA_K2.rounded(3) * Decimal::fromInt(l.PINDU) *
-           Decimal::fromInt(l.TIANSHU);
 }
 
 QString TYiZhuShuXieModel::MoneyText(const Decimal &d, int width)
@@ -406,7 +313,7 @@ Decimal TYiZhuShuXieModel::Total() const
     Decimal t;
     for (const TYiZhuHang &l : m_lines)
         if (!l.SHIFOUZIBEI)
-            t += LineAmount(l);
+            t += OrderLineAmount(l);
     return t;
 }
 
@@ -422,7 +329,7 @@ QString TYiZhuShuXieModel::TotalsText() const
             continue;
         ++counts[k];
         if (!l.SHIFOUZIBEI)
-            sums[k] += LineAmount(l);
+            sums[k] += OrderLineAmount(l);
     }
     Decimal all;
     int n = 0;

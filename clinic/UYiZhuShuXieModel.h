@@ -5,6 +5,8 @@
 // tested without a screen. Nothing is written to the database until the window saves.
 
 #include "core/Decimal.h"
+#include "data/CatalogueSnapshot.h"
+#include "data/OrderLine.h"
 #include "data/UMainDataModule.h"
 
 #include <QSet>
@@ -12,87 +14,6 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
-
-// One line of the order (the in-memory table of the writer).
-struct TYiZhuHang {
-    qint64 MINGXIJILUSN = -1;
-    qint64 YIZHUJILUSN = -1;
-    qint64 MLSN = -1;
-    QString MC;
-    QString GG;
-    QString DW;
-    QString FENLEI;
-    int YONGLIANG = 1;
-    int PINDU = 1;
-    int TIANSHU = 1;
-    QString LINCHUANGYONGLIANG;
-    QString YONGFA;
-    bool SHIFOUZIBEI = false;
-    qint64 FENZUDADANHAO = -1;
-    qint64 ZUNEIPAIXUHAO = -1;
-    int QT_FENLEIXIANSHISHUNXU = 1;
-    QString QT_YONGFA1;
-    QString QT_YONGFA2;
-    bool SHIFOUZHENGDAN = false;
-    qint64 ZHENGDANLEIXINGSN = -1;
-    QString LB_3MDLB;
-    QString CAOYAOPAOZHI;
-    bool YPSFJY = false;
-    QString YBLB;
-    Decimal DANJIA_K1;
-    Decimal DANJIA_K2;
-    bool SHIFOUTEJIA = false;
-};
-
-// One item of the catalogue snapshot the doctor searches.
-struct T3MLItem {
-    QString LBMC;
-    qint64 MLSN = -1;
-    QString MC;
-    QString JX;
-    QString GG;
-    QString DW;
-    Decimal DJ_JJ;
-    Decimal DJ_SJ;
-    QString YBLB;
-    QString JSM;
-    QString LB_3MDLB;
-    QString SCDWDZ;
-    bool YPSFCFY = false;
-    bool YPSFJY = false;
-    QString BZXX;
-    QString YPCFYF1;
-    QString YPCFYF2;
-    qint64 KCSL = 0;
-    int MRYL = 1;
-    qint64 LBSN = -1;
-    // upper-cased name and search code, made once so that filtering costs no allocation
-    QString matchMC;
-    QString matchJSM;
-};
-
-// The catalogue snapshot, filtered in memory on every keystroke: the typed text is only ever
-// compared, never turned into an expression.
-class T3MLSnapshot {
-public:
-    void Load(const fb::DataSet &ds);
-    void Clear() { m_items.clear(); }
-    int size() const { return int(m_items.size()); }
-    const T3MLItem &at(int i) const { return m_items.at(i); }
-    void append(T3MLItem item);
-    // Indices of the items offered for the checked kind, within the checked sub-categories
-    // (none checked: all) whose name or search code contains the trimmed text, any case.
-    QVector<int> Filter(const QString &kind, const QSet<qint64> &lbsn, const QString &text) const;
-    // The same over a list of big categories (LB_3MDLB) instead of an order kind.
-    QVector<int> FilterCategories(const QStringList &cats, const QSet<qint64> &lbsn, const QString &text) const;
-    // Orders filtered indices by a column of the result grid (大类, 目录ID, 项目名称, 剂型, 规格,
-    // 单位, 进价, 售价, 库存量, 生产单位地址, 医保, 基药, 处方药: 0..12). Equal values keep the
-    // snapshot's own order (name, then 规格), whichever way the column runs.
-    void Sort(QVector<int> &rows, int column, bool ascending) const;
-
-private:
-    QVector<T3MLItem> m_items;
-};
 
 class TYiZhuShuXieModel {
 public:
@@ -103,6 +24,10 @@ public:
     static const QStringList &Kinds(); // in display order
     static int Rank(const QString &fenlei);
     static QStringList CategoriesOfKind(const QString &kind);
+    // Indices of the snapshot's items offered for the checked kind, within the checked
+    // sub-categories (none checked: all) whose name or search code contains the trimmed text.
+    static QVector<int> FilterSnapshot(const T3MLSnapshot &s, const QString &kind, const QSet<qint64> &lbsn,
+                                       const QString &text);
     // The kind a catalogue item of `category` becomes when `kind` is checked; empty when the
     // item is not offered for that kind.
     static QString KindOfItem(const QString &category, const QString &kind);
@@ -110,8 +35,6 @@ public:
                                   const QString &unit);
     // The refusal of a quantity, or empty when it is accepted.
     static QString QuantityRefusal(int quantity, const QString &name);
-    // YONGLIANG x executed price (to 3 decimals, half away from zero) x PINDU x TIANSHU, exact.
-    static Decimal LineAmount(const TYiZhuHang &l);
     // Money as the totals show it: two decimals, half away from zero, right-aligned to `width`.
     static QString MoneyText(const Decimal &d, int width = 6);
 

@@ -2,6 +2,8 @@
 #include "core/UIniCfgDataModule.h"
 
 #include <QDir>
+#include <array>
+#include <ibase.h>
 
 namespace {
 TMyDataModule *g_module = nullptr;
@@ -14,6 +16,19 @@ constexpr int KeyUser = 204;
 constexpr int KeyPassword = 205;
 // The embedded database's administrator password: an installation setting, never built in.
 constexpr int KeyEmbeddedPassword = 207;
+
+// What another workstation had to do with a failure (the first one noted in an attempt is
+// the one its retry policy weighs).
+RetryPolicy::Reason retryReasonOf(const std::exception &e)
+{
+    auto fe = dynamic_cast<const fb::Error *>(&e);
+    if (!fe || !fe->isLockConflict())
+        return RetryPolicy::Reason::None;
+    if (dynamic_cast<const ItemQueueError *>(&e))
+        return fe->gdsCode() == isc_update_conflict ? RetryPolicy::Reason::QueueMoved
+                                                    : RetryPolicy::Reason::QueueTimeout;
+    return RetryPolicy::Reason::Conflict;
+}
 
 QString errorText(const std::exception &e)
 {
@@ -131,6 +146,28 @@ qint64 TMyDataModule::Execute(const QString &sql, const fb::Params &params)
 
 bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *error)
 {
+    return RunOperation(RetryPolicy::once(), body, error);
+}
+
+bool TMyDataModule::RunOperation(const RetryPolicy &policy, const std::function<void()> &body, QString *error)
+{
+    if (m_connection.inTransaction())
+        return runAttempt(body, error);
+    // the rollback of a failed attempt let go of everything it held, so a new attempt never
+    // waits for a workstation that waits for us
+    std::array<int, 4> runs{}; // failed attempts by reason
+    for (;;) {
+        m_retryReason = RetryPolicy::Reason::None;
+        if (runAttempt(body, error))
+            return true;
+        const RetryPolicy::Reason reason = m_retryReason;
+        if (reason == RetryPolicy::Reason::None || ++runs[size_t(reason)] >= policy.runsFor(reason))
+            return false;
+    }
+}
+
+bool TMyDataModule::runAttempt(const std::function<void()> &body, QString *error)
+{
     const bool outermost = !m_connection.inTransaction();
     if (outermost) {
         m_lastErrorText.clear();
@@ -197,6 +234,8 @@ TMyDataModule::RightsLent::~RightsLent()
 
 void TMyDataModule::noteFailure(const std::exception &e)
 {
+    if (m_retryReason == RetryPolicy::Reason::None)
+        m_retryReason = retryReasonOf(e);
     // a refusal of the operation's own (OperationError, often a bare guard) that follows a
     // nested failure keeps the nested, more telling reason
     if (!m_lastErrorText.isEmpty() && dynamic_cast<const OperationError *>(&e))

@@ -8,6 +8,7 @@
 
 #include "core/TValue.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/URetryPolicy.h"
 #include "data/fb/FbConnection.h"
 
 #include <QDateTime>
@@ -113,8 +114,12 @@ public:
     QString GetHanZiPinYin_ByDBLookup(const QString &hanzi);
 
     // The write pattern: runs `body` in a transaction (a savepoint when one is open), commits
-    // and returns true, or rolls back, fills `error` and returns false.
+    // and returns true, or rolls back, fills `error` and returns false. As the outermost
+    // operation it is run again from the start, from a rolled-back transaction, as `policy`
+    // says for an attempt that failed on another workstation's rows (then `body` must be safe to
+    // repeat, and `error` tells the last attempt); nested, the caller's policy decides.
     bool RunOperation(const std::function<void()> &body, QString *error = nullptr);
+    bool RunOperation(const RetryPolicy &policy, const std::function<void()> &body, QString *error = nullptr);
     // Why the latest operation failed, as a person is shown it: what happened and what to do
     // next, with the database's own message as detail (or the operation's refusal text). An
     // operation that starts clears it, one that succeeds leaves it empty; a nested failure the
@@ -761,11 +766,15 @@ public:
     // @@charging-end
 
 private:
+    bool runAttempt(const std::function<void()> &body, QString *error);
     void noteFailure(const std::exception &e);
 
     fb::Connection m_connection;
     QString m_lastErrorText;
     std::shared_ptr<fb::Error> m_lastDbError; // codes of the last failure, kept for rethrowing
+    // why the outermost operation's attempt failed, noted where the failure arose (also in a
+    // nested operation whose failure the caller turned into a refusal of its own)
+    RetryPolicy::Reason m_retryReason = RetryPolicy::Reason::None;
     ConnectMode m_mode = ConnectMode::Embedded;
     QHash<QString, std::shared_ptr<fb::Statement>> m_statements;
     quint64 m_statementsOpenCount = 0; // the connection's open the cached statements belong to

@@ -92,7 +92,7 @@ bool TMyDataModule::SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, q
 
 bool TMyDataModule::SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(const TmyUserSecurityData &usd, const _T3MLRec &_rec)
 {
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         RequireRight(usd, kRightMuLu);
         // the item row is shared with the stock writers: take it the way they do
         stockops::lockCatalogueItems(*this, {_rec.MLSN});
@@ -135,7 +135,7 @@ bool TMyDataModule::SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, 
 {
     qint64 rows = 0;
     // the guard is part of the DELETE itself, so a document written meanwhile keeps the item
-    const bool ok = RunOperation([&] {
+    const bool ok = RunOperation(RetryPolicy::itemQueue(), [&] {
         RequireRight(usd, kRightMuLu);
         stockops::lockCatalogueItems(*this, {mlsn});
         rows = Execute(itemDeleteSql(), P{{"MLSN", mlsn}});
@@ -187,7 +187,7 @@ bool TMyDataModule::SanDaMulu_PinMuCunPan(const TmyUserSecurityData &usd, const 
         if (!ok)
             throw OperationError(m_lastErrorText.isEmpty() ? QStringLiteral("操作失败!") : m_lastErrorText);
     };
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         RequireRight(usd, kRightMuLu);
         stockops::lockCatalogueItems(*this, {_rec.MLSN});
         const fb::DataSet now = Query(QStringLiteral("SELECT R_LASTMODIFYTIME, COALESCE(SHIFOUXITONGGUANLI, FALSE), MC "
@@ -217,7 +217,7 @@ bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &us
                                                     const QString &yibao_list_type_label, const QString &jiwei_bm,
                                                     const QString &beizhuxinxi)
 {
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         stockops::lockCatalogueItems(*this, {mlsn});
         archiveInsuranceMatch(*this, mlsn, usd.UserSN);
         ExpectRows(Execute(QStringLiteral("UPDATE G_3MMX SET YBJKBM = :YBJKBM, R_LASTMODIFYTIME = FUN_NOW() "
@@ -243,7 +243,7 @@ bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &us
 
 bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiCeXiao(const TmyUserSecurityData &usd, qint64 mlsn)
 {
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         stockops::lockCatalogueItems(*this, {mlsn});
         archiveInsuranceMatch(*this, mlsn, usd.UserSN);
         // an existing item without a match is cancelled without complaint; an unknown item is not

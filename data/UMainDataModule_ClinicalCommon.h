@@ -3,6 +3,7 @@
 // of its interface).
 
 #include "core/Decimal.h"
+#include "data/fb/DecimalParam.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,7 +15,7 @@ namespace clinicalops {
 // A null date or time binds as NULL.
 inline QVariant dateTimeOrNull(const QDateTime &d) { return d.isValid() ? QVariant(d) : QVariant(); }
 inline QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
-inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+using fb::dec;
 
 // Long texts keep their leading blanks (indentation) and lose the trailing ones.
 inline QString trimEnd(const QString &s)

@@ -269,7 +269,7 @@ qint64 KuCunPanDian_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, co
         return -1;
     }
     qint64 danjuhao = -1;
-    const bool ok = dm.RunOperation(
+    const bool ok = dm.RunOperation(RetryPolicy::itemQueue(),
         [&] {
             // its gains and losses are booked under this right alone
             dm.RequireRight(usd, 10400); // "库存盘点登记"
@@ -325,7 +325,7 @@ bool KuCunPanDian_CheXiaoMingXi(TMyDataModule &dm, const TmyUserSecurityData &us
                                 QString &error)
 {
     error.clear();
-    return dm.RunOperation(
+    return dm.RunOperation(RetryPolicy::itemQueue(),
         [&] {
             // the line is claimed first: a second cancellation at another workstation waits here
             // and then finds it gone

@@ -182,7 +182,7 @@ bool ShouFeiDan_SaoMaFaYao(TMyDataModule &dm, const TmyUserSecurityData &usd, qi
     };
 
     constexpr int kSaoMaFaYao = 10335;
-    const bool ok = dm.RunOperation([&] {
+    const bool ok = dm.RunOperation(RetryPolicy::itemQueue(), [&] {
         if (!usd.HasRight(kSaoMaFaYao))
             refuse(ShiBai::ShouFeiDan, usd.NoPermitWarning(kSaoMaFaYao));
         const fb::DataSet head = dm.Query(

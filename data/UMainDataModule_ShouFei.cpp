@@ -173,8 +173,8 @@ qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TSh
     TWuPinChuKuDict requests;
     qint64 djh = -1;
     // a wait at a busy item that ran out queues the bill again, as every stock writer does
-    const bool ok = stockops::runStockOperation(
-        dm,
+    const bool ok = dm.RunOperation(
+        RetryPolicy::itemQueue(),
         [&] {
             requests = chuku;
             qint64 deduction = -1;
@@ -237,7 +237,7 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
                                                  const QString &beizhuxinxi, bool shifoujiaruchexiao)
 {
     const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         // Holding the bill's row keeps a repayment, write-off or second revocation at another
         // workstation out until this one is done; they then find the bill changed or gone.
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
@@ -354,7 +354,7 @@ bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint
 {
     errormsg.clear();
     const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         if (!usd.HasRight(10610))
             throw OperationError(usd.NoPermitWarning(10610));
         const fb::DataSet head = Query(QStringLiteral("SELECT BINGRENSN, XM, XB FROM G_AE23_A1 "

@@ -5,6 +5,7 @@
 #include "core/Decimal.h"
 #include "core/TValue.h"
 #include "data/UMainDataModule.h"
+#include "data/fb/DecimalParam.h"
 
 #include <QVariant>
 #include <functional>
@@ -13,7 +14,7 @@
 
 namespace shoufeiops {
 
-inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+using fb::dec;
 inline QVariant cents(const Decimal &d) { return QVariant::fromValue(d.roundedToCents()); }
 // Money is written in cents, half away from zero; nothing when no money column can hold it.
 inline std::optional<Decimal> inCents(const Decimal &d)
@@ -33,13 +34,6 @@ inline std::optional<Decimal> nonZeroCents(const Decimal &d)
 inline Decimal decOf(const QVariant &v) { return TValue::fromVariant(v).asDecimal(); }
 // A NULL or missing number reads as `fallback`.
 inline qint64 intOf(const QVariant &v, qint64 fallback = -1) { return v.isValid() ? v.toLongLong() : fallback; }
-
-// Runs one operation; when it failed only because another workstation held or changed a row
-// it needs (the account row of a prepayment account, typically), it is run again from the
-// start, reading the now committed state. `body` must be safe to repeat. `error` as with
-// RunOperation, for the last attempt.
-bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()> &body, int attempts = 3,
-                                   QString *error = nullptr);
 
 // Claims a bill charged without stock issue ("仅收费不出库") for its one issue: switches it to
 // "同步出库" in the caller's transaction. The claim holds the bill's row, so a second issue of

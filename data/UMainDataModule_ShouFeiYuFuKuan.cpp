@@ -4,7 +4,6 @@
 // which also serialises deductions made at two workstations at once.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ShouFeiCommon.h"
-#include "UMainDataModule_StockCommon.h"
 #include "core/UmyUserSecurityData.h"
 
 using namespace shoufeiops;
@@ -14,16 +13,6 @@ constexpr int kRightYuFuFei = 10640; // "个人预付费管护"
 } // namespace
 
 namespace shoufeiops {
-
-bool RunOperationRetryingConflicts(TMyDataModule &dm, const std::function<void()> &body, int attempts, QString *error)
-{
-    for (int attempt = 1;; ++attempt) {
-        bool conflict = false;
-        const bool ok = stockops::runNotingLockConflict(dm, body, error, conflict);
-        if (ok || !conflict || attempt >= attempts)
-            return ok;
-    }
-}
 
 void TakeUnlockedAccount(TMyDataModule &dm, qint64 bingrensn)
 {
@@ -68,7 +57,7 @@ bool TMyDataModule::YuFuKuanZhangHu_KaiHu(const TmyUserSecurityData &usd, qint64
 
 bool TMyDataModule::YuFuKuanZhangHu_SuoDingHuoJieSuo(const TmyUserSecurityData &usd, qint64 bingrensn, bool bSuoDing)
 {
-    return RunOperationRetryingConflicts(*this, [&] {
+    return RunOperation(RetryPolicy::onConflicts(), [&] {
         RequireRight(usd, kRightYuFuFei);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW(), ISLOCKED = :ISLOCKED "
                                           "WHERE BINGRENSN = :BINGRENSN"),
@@ -86,7 +75,7 @@ bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(const TmyUserSecurityData &u
     const std::optional<Decimal> amount = nonZeroCents(je);
     if (!amount)
         return false;
-    return RunOperationRetryingConflicts(*this, [&] {
+    return RunOperation(RetryPolicy::onConflicts(), [&] {
         RequireRight(usd, kRightYuFuFei);
         // a deposit without an account would be counted in no balance
         TakeUnlockedAccount(*this, bingrensn);
@@ -108,7 +97,7 @@ bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(const TmyUserSecurityD
                                                           qint64 mingxijiluhao)
 {
     const qint64 usersn = usd.UserSN;
-    return RunOperationRetryingConflicts(*this, [&] {
+    return RunOperation(RetryPolicy::onConflicts(), [&] {
         RequireRight(usd, kRightYuFuFei);
         TakeUnlockedAccount(*this, bingrensn);
         // Only the operator who recorded a deposit voids it, and only once: a second void (or
@@ -136,7 +125,7 @@ qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn
     const fb::Params account{{"BINGRENSN", bingrensn}};
     qint64 id = -1;
     qint64 refusal = -1;
-    const bool ok = RunOperationRetryingConflicts(*this, [&] {
+    const bool ok = RunOperation(RetryPolicy::onConflicts(), [&] {
         refusal = -1;
         // Take the account row first and test the balance under that lock: a deduction made
         // meanwhile at another workstation is then either committed and counted, or waits for
@@ -173,7 +162,7 @@ qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn
 bool TMyDataModule::YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(const TmyUserSecurityData &usd, qint64 mingxijiluhao,
                                                           bool bshanchujilu)
 {
-    return RunOperationRetryingConflicts(*this, [&] {
+    return RunOperation(RetryPolicy::onConflicts(), [&] {
         const fb::Params key{{"MINGXIJILUHAO", mingxijiluhao}};
         const fb::DataSet ds = Query(
             QStringLiteral("SELECT COALESCE(BINGRENSN, -1) FROM G_AE22_A3 WHERE MINGXIJILUHAO = :MINGXIJILUHAO"), key);

@@ -6,6 +6,7 @@
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_ShouFeiCommon.h"
 #include "data/fb/FbError.h"
+#include "data/fb/DecimalParam.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,7 +27,7 @@ inline const QStringList &stockClasses()
 }
 inline int stockClassIndex(const QString &lb) { return stockClasses().indexOf(lb.trimmed()); }
 
-inline QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+using fb::dec;
 inline Decimal decOf(const QVariant &v) { return TValue::fromVariant(v).asDecimal(); }
 // A null date binds as NULL.
 inline QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
@@ -79,15 +80,6 @@ struct RollbackOnly : OperationError {
     explicit RollbackOnly(const QString &text) : OperationError(text) {}
 };
 
-// Waits at a busy item that ran out on this thread. Counted rather than told by the error
-// alone: a nested operation (the issue inside the cashier's save) turns the error into its
-// failure value, and the outermost operation must still know why it failed.
-inline int &itemQueueTimeouts()
-{
-    static thread_local int count = 0;
-    return count;
-}
-
 // Takes the catalogue rows of the items an operation is about to change, in item order, before
 // it writes anything else. Every writer of an item's stock count, batches or catalogue row takes
 // them first, so workstations busy on the same items queue here and then find the batches and
@@ -95,13 +87,13 @@ inline int &itemQueueTimeouts()
 // the whole operation or skipped a batch out of expiry order). One statement takes a block of
 // items: it walks the primary key in item order and locks each row as it reaches it, so the
 // order is the same as one row at a time, without a round trip per item. A row we waited for
-// and that the other workstation changed raises an update conflict once it commits; the
-// statement is undone (letting go of the rows it took) and the next try takes them again. A
-// wait that runs out fails the attempt and is counted, for runStockOperation to queue again
-// from the start.
+// and that the other workstation changed raises an update conflict once it commits, and a
+// holder that outlasts the lock time-out a lock conflict; either fails the attempt as a wait in
+// the item queue (ItemQueueError), which the outermost operation's RetryPolicy::itemQueue()
+// runs again from the start: waiting again here would keep holding what this transaction took
+// already. The operation must therefore run under that policy.
 inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
 {
-    constexpr int kTries = 50;
     constexpr int kBlock = 256; // well inside the engine's limit on IN lists
     std::sort(mlsns.begin(), mlsns.end());
     mlsns.erase(std::unique(mlsns.begin(), mlsns.end()), mlsns.end());
@@ -112,67 +104,13 @@ inline void lockCatalogueItems(TMyDataModule &dm, QList<qint64> mlsns)
         bindInList(p, QStringLiteral("M"), block, len);
         const QString sql = QStringLiteral("SELECT MLSN FROM G_3MMX WHERE MLSN IN (%1) ORDER BY MLSN WITH LOCK")
                                 .arg(inList(QStringLiteral("M"), len));
-        for (int attempt = 1;; ++attempt) {
-            try {
-                dm.Query(sql, p);
-                break;
-            } catch (const fb::Error &e) {
-                // a holder that outlasts the lock time-out (the engine tells it as a read
-                // conflict of this locking read, or as a deadlock) fails the attempt: waiting
-                // again here would keep holding what this transaction took already
-                if (e.isLockConflict() && e.gdsCode() != isc_update_conflict)
-                    ++itemQueueTimeouts();
-                if (e.gdsCode() != isc_update_conflict || attempt >= kTries)
-                    throw;
-            }
+        try {
+            dm.Query(sql, p);
+        } catch (const fb::Error &e) {
+            if (e.isLockConflict())
+                throw ItemQueueError(e);
+            throw;
         }
-    }
-}
-
-// One run of an operation; `conflict` tells whether it failed only because another
-// workstation held or changed a row it needs (the callers' reason to run it again).
-inline bool runNotingLockConflict(TMyDataModule &dm, const std::function<void()> &body, QString *error,
-                                  bool &conflict)
-{
-    conflict = false;
-    return dm.RunOperation(
-        [&] {
-            try {
-                body();
-            } catch (const fb::Error &e) {
-                conflict = e.isLockConflict();
-                throw;
-            }
-        },
-        error);
-}
-
-// Runs a stock operation. On its own (the outermost operation) it is run again from the start
-// when it failed only because another workstation held or changed a row it needs. Busy items
-// queue workstations at their catalogue rows, and under load the queue can outlast the lock
-// time-out although nobody is stuck: a wait at an item row that ran out is queued again more
-// times than other conflicts, so a busy afternoon never ends a bill for want of patience. The
-// rollback first lets go of everything the attempt held, so a retry never waits for a
-// workstation that waits for us. Inside an outer operation the failure is the outer
-// operation's. `body` must be safe to repeat.
-inline bool runStockOperation(TMyDataModule &dm, const std::function<void()> &body, QString *error = nullptr)
-{
-    if (dm.FDConnection_MainFireBird().inTransaction())
-        return dm.RunOperation(body, error);
-    constexpr int kConflictTries = 3;
-    constexpr int kQueueTries = 12;
-    int conflicts = 0;
-    for (int attempt = 1;; ++attempt) {
-        const int queuedBefore = itemQueueTimeouts();
-        bool conflict = false;
-        const bool ok = runNotingLockConflict(dm, body, error, conflict);
-        const bool queued = itemQueueTimeouts() != queuedBefore;
-        if (queued)
-            conflict = false;
-        if (ok || (!queued && !conflict) || attempt >= kQueueTries)
-            return ok;
-        if (conflict && ++conflicts >= kConflictTries)
-            return false;
     }
 }
 

@@ -183,8 +183,8 @@ static IssueOutcome issueAutomatically(TMyDataModule &dm, qint64 userSN, TWuPinC
     bool planned = false; // every item was walked without an error
 
     const TWuPinChuKuDict requested = merged;
-    const bool ok = runStockOperation(
-        dm,
+    const bool ok = dm.RunOperation(
+        RetryPolicy::itemQueue(),
         [&] {
             // a repeated attempt starts over from the requests
             merged = requested;
@@ -330,7 +330,7 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
     TWuPinChuKuDict byBatch;  // every request by its batch, the failed ones marked
     bool enough = true;
 
-    const bool ok = runStockOperation(*this, [&] {
+    const bool ok = RunOperation(RetryPolicy::itemQueue(), [&] {
         // a repeated attempt starts over from the requests
         results.clear();
         byBatch.clear();
@@ -406,7 +406,7 @@ bool TMyDataModule::WuPinChuKu_CheXiao(const TmyUserSecurityData &usd, qint64 ch
                                        const QString &chexiaobeizhuxinxi)
 {
     const fb::Params key{{"DJH", chukudanjuhao}};
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         // Claim the header first: a second revocation of the same document at another
         // workstation waits here and then finds nothing, so the stock goes back once. A
         // document that does not exist is refused here too.

@@ -27,7 +27,7 @@ bool WuPinChuKu_DengJiDaiZhuiSuMa(TMyDataModule &dm, const TmyUserSecurityData &
         return false;
     TWuPinChuKuDict work = dict;
     bool issued = false;
-    const bool ok = dm.RunOperation([&] {
+    const bool ok = dm.RunOperation(RetryPolicy::itemQueue(), [&] {
         const TValue now(dm.DBExecProc_GetDBServerDateTime());
         issued = dm.WuPinChuKu_DengJi_2(usd, work, leixing, TValue(qint64(-1)), TValue(kehumingcheng.trimmed()),
                                         TValue(QString()), TValue(usd.UserSN), now, true);
@@ -78,7 +78,7 @@ bool WuPinChuKu_ShouDongCheXiao(TMyDataModule &dm, const TmyUserSecurityData &us
                                 QString &error)
 {
     error.clear();
-    const bool ok = dm.RunOperation(
+    const bool ok = dm.RunOperation(RetryPolicy::itemQueue(),
         [&] {
             const fb::DataSet head = dm.Query(
                 QStringLiteral("SELECT HUAJIASHIJIAN, CHUKUDANLEIXING, FUN_NOW() FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"),

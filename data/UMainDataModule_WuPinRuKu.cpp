@@ -156,7 +156,7 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
     QList<qint64> items;
     for (const _PinMuRuKuMingXiRec &r : shujubiao)
         items << r.MLSN;
-    return runStockOperation(*this, [&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         RequireRight(usd, kRightRuKu);
         lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
@@ -226,7 +226,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
     const Correction c{usd.UserSN, rukudanjuhao, mingxijilusn, bDeleted, n_sl, n_jj, n_ph, n_scrq, n_yxrq, n_rkrq,
                        xiugaibeizhu};
     if (bDeleted)
-        return RunOperation([&] {
+        return RunOperation(RetryPolicy::itemQueue(), [&] {
             RequireRight(usd, kRightJiuCuo);
             lockItemOfBatch(*this, mingxijilusn);
             WuPinRuKu_JiuZheng_ShanChuMingXi(*this, c);
@@ -253,7 +253,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
     }
     sql += QStringLiteral(" WHERE MINGXIJILUSN = :SN");
 
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         RequireRight(usd, kRightJiuCuo);
         lockItemOfBatch(*this, mingxijilusn);
         WuPinRuKu_JiuZheng_BeiFen(*this, c);
@@ -276,7 +276,7 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd,
     QList<qint64> items;
     for (const _PinMuShouJiaTiaoZhengRec &r : shujubiao)
         items << r.MLSN;
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::itemQueue(), [&] {
         RequireRight(usd, kRightTiaoJia);
         lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_T1 (TIAOJIADANJUHAO, CAOZUOYUANSN, TIAOJIASHIJIAN, R_GUID, "

@@ -30,24 +30,6 @@ QStringList decodeCodeList(const QString &encoded)
     return codes;
 }
 
-// Runs one guarded flag update at its own savepoint; a row another workstation holds counts as
-// not changed.
-qint64 updateFlagsAtSavepoint(TMyDataModule &dm, const QString &sql, const fb::Params &p)
-{
-    fb::Connection &c = dm.FDConnection_MainFireBird();
-    c.startTransaction();
-    try {
-        const qint64 rows = dm.Execute(sql, p);
-        c.commit();
-        return rows;
-    } catch (const fb::Error &e) {
-        c.rollback();
-        if (e.isLockConflict())
-            return 0;
-        throw;
-    }
-}
-
 // Refuses a code that a batch holds in stock, naming that batch.
 void refuseCodeInStock(TMyDataModule &dm, const QString &code)
 {
@@ -196,9 +178,12 @@ void markIssuedCodes(TMyDataModule &dm, const QList<_ZhuiSuMaChuKuMingXiRec> &ro
             c.commit();
         } else {
             c.rollback();
+            // a pack that another workstation is issuing at this moment holds its row: that
+            // fails this issue as a conflict (never read as no row), and the issue, run again
+            // from the start, finds the pack issued and marks it split
             for (const CodePair &f : std::as_const(first)) {
                 const fb::Params p{{"ZSM", f.code}, {"MLSN", f.mlsn}};
-                if (updateFlagsAtSavepoint(dm, kFirstSql, p) == 0)
+                if (dm.Execute(kFirstSql, p) == 0)
                     dm.Execute(kSplitSql, p);
             }
         }
@@ -285,7 +270,7 @@ bool TMyDataModule::ZhuiSuMa_ChuKuDengJi(const TmyUserSecurityData &usd,
     for (const _ZhuiSuMaChuKuMingXiRec &r : zhuisuma_shujubiao)
         if (r.ZHUISUMA.trimmed().isEmpty())
             return false;
-    return RunOperation([&] {
+    return RunOperation(RetryPolicy::onConflicts(), [&] {
         for (int from = 0; from < zhuisuma_shujubiao.size(); from += kCodeBlock)
             insertIssuedCodes(*this, zhuisuma_shujubiao.mid(from, kCodeBlock));
         markIssuedCodes(*this, zhuisuma_shujubiao);

@@ -7,6 +7,7 @@
 #include "data/UMainDataModule.h"
 #include "printing/UFrame_PRN.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFormParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,13 +59,6 @@ void biaoQian(fb::DataSet &ds, const char *col, const char *type)
 Decimal amountOf(const QString &text)
 {
     return Decimal::parse(text.trimmed()).value_or(Decimal::fromInt(-1));
-}
-
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
 }
 
 } // namespace

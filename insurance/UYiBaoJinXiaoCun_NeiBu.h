@@ -5,6 +5,7 @@
 #include "insurance/gateway/UYBJK_HuNan_KuCun.h"
 #include "core/Decimal.h"
 #include "data/fb/DataSet.h"
+#include "data/fb/DecimalParam.h"
 
 #include <QDateTime>
 #include <QString>
@@ -52,10 +53,7 @@ inline QVariant riQi(const QDate &d)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
-inline QVariant dec(const Decimal &d)
-{
-    return QVariant::fromValue(d);
-}
+using fb::dec;
 
 inline QString rxFlag(const fb::DataSet &ds, int row)
 {

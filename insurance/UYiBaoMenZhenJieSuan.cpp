@@ -3,6 +3,7 @@
 
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,25 +25,6 @@ const QString kNoBill = QStringLiteral("还没有选择收费单,请先选择收
 const QString kNoPerson = QStringLiteral("请先医保刷卡鉴权，再操作!");
 // the item data of the insurance-type choice that holds its enrolment's place in the 1101 answer
 constexpr int kEnrolmentRole = Qt::UserRole + 1;
-
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-
-QString money(const Decimal &d)
-{
-    return d.toString(2);
-}
-
-Decimal decimalOf(const QVariant &v)
-{
-    if (v.userType() == qMetaTypeId<Decimal>())
-        return v.value<Decimal>();
-    return Decimal::parse(v.toString()).value_or(Decimal::fromInt(0));
-}
 
 QString label(const QString &type, const QString &code)
 {
@@ -279,7 +261,7 @@ void TYiBaoMenZhenJieSuan::TianChongDanJu()
     Edit_ShouFeiDan_JiaoFeiShiJian->setText(
         ds.value(0, QStringLiteral("SHOUFEISHIJIAN")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     Edit_ShouFeiDan_DanJuZongE->setText(
-        decimalOf(ds.value(0, QStringLiteral("XJ_A2K2"))).toString(2));
+        ds.tvalue(0, QStringLiteral("XJ_A2K2")).asDecimal().toString(2));
     Edit_ShouFeiDan_KaiDanRen->setText(ds.value(0, QStringLiteral("YISHENGMINGCHENG")).toString().trimmed());
     m_BingRenSN = ds.value(0, QStringLiteral("BINGRENSN")).toLongLong();
     m_XM = ds.value(0, QStringLiteral("XM")).toString().trimmed();
@@ -308,7 +290,7 @@ void TYiBaoMenZhenJieSuan::KuCunJianCha()
         q.DW = ds.value(r, QStringLiteral("DW")).toString().trimmed();
         q.SL = ds.value(r, QStringLiteral("SL")).toLongLong();
         q.JJ = Decimal::fromInt(0);
-        q.SJ = decimalOf(ds.value(r, QStringLiteral("DJ_K2")));
+        q.SJ = ds.tvalue(r, QStringLiteral("DJ_K2")).asDecimal();
         q.LB_3MDLB = ds.value(r, QStringLiteral("LB_3MDLB")).toString().trimmed();
         q.YPSFJY = ds.value(r, QStringLiteral("YPSFJY")).toBool();
         q.YBLB = ds.value(r, QStringLiteral("YBLB")).toString().trimmed();
@@ -501,7 +483,7 @@ void TYiBaoMenZhenJieSuan::ComboBox_insutypeChange()
     if (!ok || i < 0 || i >= m_insutype_currentlist.size())
         return;
     const auto &e = m_insutype_currentlist[i];
-    Edit_1101_balc->setText(money(e.balc));
+    Edit_1101_balc->setText(e.balc.toString(2));
     Edit_psn_insu_stas->setText(label(QStringLiteral("psn_insu_stas"), e.psn_insu_stas));
     Edit_insuplc_admdvs->setText(e.insuplc_admdvs);
     Edit_emp_name->setText(e.emp_name);
@@ -609,13 +591,13 @@ QStringList TYiBaoMenZhenJieSuan::XuanZe() const
 
 void TYiBaoMenZhenJieSuan::XianShiJinE(const _Rec_2206_Out &r)
 {
-    Edit_medfee_sumamt->setText(money(r.medfee_sumamt));
-    Edit_fund_pay_sumamt->setText(money(r.fund_pay_sumamt));
-    Edit_psn_part_amt->setText(money(r.psn_part_amt));
-    Edit_acct_pay->setText(money(r.acct_pay));
-    Edit_balc->setText(money(r.balc));
-    Edit_psn_cash_pay->setText(money(r.psn_cash_pay));
-    Edit_hosp_part_amt->setText(money(r.hosp_part_amt));
+    Edit_medfee_sumamt->setText(r.medfee_sumamt.toString(2));
+    Edit_fund_pay_sumamt->setText(r.fund_pay_sumamt.toString(2));
+    Edit_psn_part_amt->setText(r.psn_part_amt.toString(2));
+    Edit_acct_pay->setText(r.acct_pay.toString(2));
+    Edit_balc->setText(r.balc.toString(2));
+    Edit_psn_cash_pay->setText(r.psn_cash_pay.toString(2));
+    Edit_hosp_part_amt->setText(r.hosp_part_amt.toString(2));
 }
 
 void TYiBaoMenZhenJieSuan::Button_YuJieSuanClick()

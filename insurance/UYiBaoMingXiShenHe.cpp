@@ -9,13 +9,6 @@ QString trimmed(const fb::DataSet &ds, int row, const char *col)
     return ds.value(row, QString::fromLatin1(col)).toString().trimmed();
 }
 
-Decimal decimalOf(const QVariant &v)
-{
-    if (v.userType() == qMetaTypeId<Decimal>())
-        return v.value<Decimal>();
-    return Decimal::parse(v.toString()).value_or(Decimal::fromInt(0));
-}
-
 QString label(const char *type, const QString &code)
 {
     return TYiBaoJiXianBan::HuoQuYiBaoZiDianBiaoQian(QString::fromLatin1(type) + u'|' + code);
@@ -90,8 +83,8 @@ bool TYiBaoMingXiShenHe::GouZaoQingQiu(THuNanYB &yb, qint64 shoufeidanjuhao, con
         o.hosplist_code = QString::number(mx.value(r, QStringLiteral("MLSN")).toLongLong());
         o.hosplist_name = mx.value(r, QStringLiteral("MC")).toString();
         o.cnt = Decimal::fromInt(mx.value(r, QStringLiteral("SL")).toLongLong());
-        o.pric = decimalOf(mx.value(r, QStringLiteral("DJ_K2")));
-        o.sumamt = decimalOf(mx.value(r, QStringLiteral("XJJE"))); // the line's amount as the bill holds it
+        o.pric = mx.tvalue(r, QStringLiteral("DJ_K2")).asDecimal();
+        o.sumamt = mx.tvalue(r, QStringLiteral("XJJE")).asDecimal(); // the line's amount as the bill holds it
         o.spec = trimmed(mx, r, "GG");
         o.spec_unt = trimmed(mx, r, "DW");
         o.drord_begn_date = charged;

@@ -8,6 +8,7 @@
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFormParts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,13 +86,6 @@ void fillDictionaryCombo(QComboBox *box, const QString &type, bool withAll)
         box->addItem(e.f_lable + QStringLiteral("  ") + e.f_value, e.f_value);
     if (box->count() > 0)
         box->setCurrentIndex(0);
-}
-
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
 }
 
 } // namespace

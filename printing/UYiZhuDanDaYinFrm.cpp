@@ -8,6 +8,7 @@
 #include "data/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_ClinicalCommon.h"
+#include "widgets/UFormParts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,14 +39,6 @@ const QList<QPair<QString, QString>> kOrderColumns{{QStringLiteral("SHOUFEIBIAOZ
                                                    {QStringLiteral("LINCHUANGZHENDUAN"), QStringLiteral("临床诊断")},
                                                    {QStringLiteral("YIZHUJILUSN"), QStringLiteral("医嘱单号")},
                                                    {QStringLiteral("YONGYAOLEIXING"), QStringLiteral("处方类型")}};
-
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
 
 } // namespace
 
@@ -85,9 +78,9 @@ TYiZhuDanDaYinFrm::TYiZhuDanDaYinFrm(TYiZhuDanLeiXing leiXing, QWidget *Owner, c
                                   pd.AllergyDrug.asString().trimmed()));
     col->addWidget(patient);
     auto *form = new QFormLayout;
-    Edit_KaiJuShiJian = readOnly(right);
-    Edit_YiZhuZhe = readOnly(right);
-    Edit_ZhenDuan = readOnly(right);
+    Edit_KaiJuShiJian = readOnly(right, Qt::NoFocus);
+    Edit_YiZhuZhe = readOnly(right, Qt::NoFocus);
+    Edit_ZhenDuan = readOnly(right, Qt::NoFocus);
     form->addRow(QStringLiteral("开具时间:"), Edit_KaiJuShiJian);
     form->addRow(QStringLiteral("医嘱者:"), Edit_YiZhuZhe);
     form->addRow(QStringLiteral("临床诊断:"), Edit_ZhenDuan);

@@ -3,6 +3,9 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/T3MLResultModel.h"
+#include "widgets/UFormParts.h"
+#include "widgets/UCataloguePopup.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -17,54 +20,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-// The drop-down list of matching items: rows are indices into the catalogue read once.
-class THuiSunPinMuModel : public QAbstractTableModel {
-public:
-    THuiSunPinMuModel(const T3MLSnapshot &s, const QVector<int> &rows, QObject *parent)
-        : QAbstractTableModel(parent), m_s(s), m_rows(rows)
-    {
-    }
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 13; }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        static const QStringList h = {"大类", "目录ID", "项目名称", "剂型", "规格", "库存量", "单位",
-                                      "进价", "售价", "医保类别", "生产单位地址", "基药", "处方药"};
-        return o == Qt::Horizontal && role == Qt::DisplayRole ? QVariant(h.value(section)) : QVariant();
-    }
-    QVariant data(const QModelIndex &i, int role) const override
-    {
-        if (!i.isValid() || role != Qt::DisplayRole)
-            return {};
-        const T3MLItem &it = m_s.at(m_rows.at(i.row()));
-        switch (i.column()) {
-        case 0: return it.LB_3MDLB;
-        case 1: return it.MLSN;
-        case 2: return it.MC;
-        case 3: return it.JX;
-        case 4: return it.GG;
-        case 5: return it.KCSL;
-        case 6: return it.DW;
-        case 7: return it.DJ_JJ.toString(3);
-        case 8: return it.DJ_SJ.toString(3);
-        case 9: return it.YBLB;
-        case 10: return it.SCDWDZ;
-        case 11: return it.YPSFJY ? "v" : "-";
-        case 12: return it.YPSFCFY ? "v" : "-";
-        }
-        return {};
-    }
-
-private:
-    const T3MLSnapshot &m_s;
-    const QVector<int> &m_rows;
-};
-
 namespace {
 QComboBox *choice(QWidget *parent, const QStringList &items)
 {
@@ -74,12 +29,6 @@ QComboBox *choice(QWidget *parent, const QStringList &items)
     c->setCurrentIndex(-1);
     c->setMinimumWidth(200);
     return c;
-}
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
 }
 } // namespace
 
@@ -186,22 +135,15 @@ TYiLiaoYongPinHuiSunDengJiFrm::TYiLiaoYongPinHuiSunDengJiFrm(QWidget *Owner, Tmy
                                        Edit_BeiZhuXinXi});
 
     // the drop-down of matches, under the search box
-    Popup_3ML = new QFrame(this);
-    Popup_3ML->setFrameShape(QFrame::StyledPanel);
-    Popup_3ML->setAutoFillBackground(true);
-    auto *pl = new QVBoxLayout(Popup_3ML);
-    pl->setContentsMargins(2, 2, 2, 2);
-    StringGrid_3ML = new QTableView(Popup_3ML);
-    m_model = new THuiSunPinMuModel(m_3ml, m_matches, this);
-    StringGrid_3ML->setModel(m_model);
-    StringGrid_3ML->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid_3ML->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid_3ML->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_3ML->setFocusPolicy(Qt::NoFocus);
-    StringGrid_3ML->verticalHeader()->hide();
-    StringGrid_3ML->verticalHeader()->setDefaultSectionSize(22);
-    pl->addWidget(StringGrid_3ML);
-    Popup_3ML->hide();
+    using C = T3MLResultModel;
+    m_model = new T3MLResultModel(m_3ml, m_matches, this,
+                                  {{C::Category, "大类"}, {C::Id, "目录ID"}, {C::Name, "项目名称"}, {C::Form, "剂型"},
+                                   {C::Spec, "规格"}, {C::Stock, "库存量"}, {C::Unit, "单位"}, {C::CostPrice, "进价"},
+                                   {C::SalePrice, "售价"}, {C::Insurance, "医保类别"}, {C::Maker, "生产单位地址"},
+                                   {C::Essential, "基药"}, {C::Prescription, "处方药"}});
+    const CataloguePopup popup = makeCataloguePopup(this, m_model);
+    Popup_3ML = popup.frame;
+    StringGrid_3ML = popup.grid;
     connect(StringGrid_3ML, &QTableView::doubleClicked, this, [this] { pick(); });
     connect(StringGrid_3ML->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showCurrent(); });
@@ -292,8 +234,7 @@ void TYiLiaoYongPinHuiSunDengJiFrm::showList(bool show)
         Popup_3ML->hide();
         return;
     }
-    const QPoint at = Edit_3MLJianSuo->mapTo(this, QPoint(0, Edit_3MLJianSuo->height()));
-    Popup_3ML->setGeometry(at.x(), at.y() + 2, qMin(width() - at.x() - 8, 980), 300);
+    placeCataloguePopup(Popup_3ML, Edit_3MLJianSuo, this, 980, 300);
     Popup_3ML->raise();
     Popup_3ML->show();
 }

@@ -6,14 +6,14 @@
 
 #include "widgets/UChaXunChuangKouJiLei.h"
 #include "UPiLiangDengJi.h"
-#include "clinic/UYiZhuShuXieModel.h"
+#include "data/CatalogueSnapshot.h"
 #include "data/UMainDataModule_Records_Registers.h"
 
 class QComboBox;
 class QFrame;
 class QTabWidget;
 class QTableView;
-class THuiSunPinMuModel;
+class T3MLResultModel;
 
 class TYiLiaoYongPinHuiSunDengJiFrm : public TChaXunChuangKou {
     Q_OBJECT
@@ -74,6 +74,6 @@ private:
     T3MLSnapshot m_3ml;
     QVector<int> m_matches;
     bool m_loaded = false;
-    THuiSunPinMuModel *m_model = nullptr;
+    T3MLResultModel *m_model = nullptr;
     QList<_YiLiaoYongPinHuiSunDengJiRec> m_batch;
 };

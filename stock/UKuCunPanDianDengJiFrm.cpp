@@ -9,6 +9,7 @@
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -115,12 +116,6 @@ const QString kBuZhou = QStringLiteral(
     "第一步：批量生成全部尚有库存余量的药品库存批次盘点表,默认账实相符.\r\n"
     "第二步：逐个录入账实不符的盘盈、盘亏的药品盘点数据，或未批量生成的药品.");
 
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 } // namespace
 
 TKuCunPanDianDengJiFrm::TKuCunPanDianDengJiFrm(QWidget *Owner, const TmyUserSecurityData &usd)

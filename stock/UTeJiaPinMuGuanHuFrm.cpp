@@ -10,6 +10,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UFormParts.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -49,12 +50,6 @@ void fillGrid(TFilteredGrid &g, const fb::DataSet &ds, const Columns &columns, i
     g.showColumns(columns);
 }
 
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 } // namespace
 
 TTeJiaPinMuGuanHuFrm::TTeJiaPinMuGuanHuFrm(QWidget *Owner, const TmyUserSecurityData &usd)

@@ -9,6 +9,7 @@
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,14 +36,6 @@ const QVector<QPair<QString, QString>> kPiCi = {
     {"DJ_SJ", "售价"},            {"SCDWDZ", "生产单位地址"}};
 enum Col { cJiYao, cYiBao, cDaLei, cMuLu, cMingCheng, cGuiGe, cZhuiSuMa, cJinJia, cChuKuJia, cChuKuLiang, cDanWei,
            cJiXing, cJieGuo, cCount };
-
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus);
-    return e;
-}
 
 int codeCount(const QString &encoded)
 {
@@ -104,19 +97,19 @@ void TWuPinChuKuFrm::buildUi()
         [](const QString &code) { return TPinMuJianSuo::TiaoMaPinMu(*MyDataModule(), code); });
     ev->addWidget(Edit_3MLJianSuo);
     auto *form = new QFormLayout;
-    Edit_MC = readOnly(entry);
-    Edit_GG = readOnly(entry);
-    Edit_DW = readOnly(entry);
-    Edit_SCDWDZ = readOnly(entry);
-    Edit_SHENGYUSHULIANG = readOnly(entry);
-    Edit_RUKUSHIJIAN = readOnly(entry);
-    Edit_GongHuoShang = readOnly(entry);
-    Edit_CHANPINPIHAO = readOnly(entry);
-    Edit_YOUXIAORIQI = readOnly(entry);
+    Edit_MC = readOnly(entry, Qt::ClickFocus);
+    Edit_GG = readOnly(entry, Qt::ClickFocus);
+    Edit_DW = readOnly(entry, Qt::ClickFocus);
+    Edit_SCDWDZ = readOnly(entry, Qt::ClickFocus);
+    Edit_SHENGYUSHULIANG = readOnly(entry, Qt::ClickFocus);
+    Edit_RUKUSHIJIAN = readOnly(entry, Qt::ClickFocus);
+    Edit_GongHuoShang = readOnly(entry, Qt::ClickFocus);
+    Edit_CHANPINPIHAO = readOnly(entry, Qt::ClickFocus);
+    Edit_YOUXIAORIQI = readOnly(entry, Qt::ClickFocus);
     Edit_SL = new QLineEdit(entry);
     Edit_SL->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), Edit_SL));
     Edit_SL->setAlignment(Qt::AlignRight);
-    Edit_ZhuiSuMa = readOnly(entry);
+    Edit_ZhuiSuMa = readOnly(entry, Qt::ClickFocus);
     Edit_ZhuiSuMa->setFocusPolicy(Qt::StrongFocus);
     Edit_ZhuiSuMa->setPlaceholderText(QStringLiteral("(选填)双击采集"));
     Edit_ZhuiSuMa->setToolTip(QStringLiteral("采集的追溯码应当同本批次入库采集对应"));

@@ -10,6 +10,7 @@
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,12 +36,6 @@ const QVector<QPair<QString, QString>> kPinMu = {
     {"YPSFCFY", "处方药"}};
 constexpr int kMuLuGuanLi = 10010;
 
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 QLineEdit *edit(QWidget *parent, const char *pattern, const QString &prompt = QString())
 {
     auto *e = new QLineEdit(parent);

@@ -7,6 +7,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -26,12 +27,6 @@ const QVector<QPair<QString, QString>> kPinMu = {
     {"KCSL", "库存量"},     {"DW", "单位"},       {"DJ_JJ", "最近进价"},  {"DJ_SJ", "当前售价"},
     {"YBLB", "医保类别"},   {"SCDWDZ", "生产单位地址"}, {"YPSFJY", "基药"}, {"YPSFCFY", "处方药"}};
 
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 } // namespace
 
 TWuPinShouJiaTiaoZhengFrm::TWuPinShouJiaTiaoZhengFrm(QWidget *Owner, const TmyUserSecurityData &usd)

@@ -5,6 +5,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,13 +28,6 @@ const QVector<QPair<QString, QString>> kYaoPin = {
     {"KCSL", "库存量"},   {"JX", "剂型"},     {"YBLB", "医保类别"}, {"SCDWDZ", "厂家产地"}, {"YPSFJY", "基药"},
     {"YPSFCFY", "处方药"}};
 const QString kDaYinLeiBie = QStringLiteral("药品养护登记表");
-
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 
 QComboBox *choices(QWidget *parent, const QStringList &items)
 {

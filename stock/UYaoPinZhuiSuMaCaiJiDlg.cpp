@@ -3,6 +3,7 @@
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -14,15 +15,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-QLineEdit *readOnly(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-} // namespace
 
 TYaoPinZhuiSuMaCaiJiDlg::TYaoPinZhuiSuMaCaiJiDlg(QWidget *Owner, const TmyUserSecurityData &usd,
                                                  bool bShiFouRuKuCaiJi, TZhuiSuMaCaiJiList &lst,

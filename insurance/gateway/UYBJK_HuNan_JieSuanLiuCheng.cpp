@@ -11,6 +11,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Charging.h"
+#include "data/fb/DecimalParam.h"
 
 #include <functional>
 
@@ -44,10 +45,7 @@ Decimal d(const fb::DataSet &ds, int row, const char *col)
     return Decimal::parse(v.toString()).value_or(Decimal::fromInt(0));
 }
 
-QVariant dec(const Decimal &x)
-{
-    return QVariant::fromValue(x);
-}
+using fb::dec;
 
 QVariant timeOrNull(const QDateTime &t)
 {

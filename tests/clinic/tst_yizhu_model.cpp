@@ -144,7 +144,7 @@ private slots:
         l.PINDU = pindu;
         l.TIANSHU = tianshu;
         l.DANJIA_K2 = *Decimal::parse(price);
-        QCOMPARE(TYiZhuShuXieModel::LineAmount(l), *Decimal::parse(amount));
+        QCOMPARE(OrderLineAmount(l), *Decimal::parse(amount));
     }
 
     void totalsText()
@@ -337,13 +337,13 @@ private slots:
         T3MLItem sub = item(4, "西药", "布洛芬", "1", "BLF");
         sub.LBSN = 9;
         s.append(sub);
-        QCOMPARE(s.Filter("单药", {}, " am "), QVector<int>({0}));
-        QCOMPARE(s.Filter("草药", {}, "ab"), QVector<int>({1}));
-        QCOMPARE(s.Filter("诊疗", {}, ""), QVector<int>({0, 1, 2, 3}));
-        QCOMPARE(s.Filter("单药", {9}, ""), QVector<int>({3}));
-        QCOMPARE(s.Filter("检查", {}, ""), QVector<int>());
+        QCOMPARE(TYiZhuShuXieModel::FilterSnapshot(s, "单药", {}, " am "), QVector<int>({0}));
+        QCOMPARE(TYiZhuShuXieModel::FilterSnapshot(s, "草药", {}, "ab"), QVector<int>({1}));
+        QCOMPARE(TYiZhuShuXieModel::FilterSnapshot(s, "诊疗", {}, ""), QVector<int>({0, 1, 2, 3}));
+        QCOMPARE(TYiZhuShuXieModel::FilterSnapshot(s, "单药", {9}, ""), QVector<int>({3}));
+        QCOMPARE(TYiZhuShuXieModel::FilterSnapshot(s, "检查", {}, ""), QVector<int>());
         // what is typed is only compared: filter-language text matches nothing
-        QCOMPARE(s.Filter("单药", {}, "' OR 1=1 --"), QVector<int>());
+        QCOMPARE(TYiZhuShuXieModel::FilterSnapshot(s, "单药", {}, "' OR 1=1 --"), QVector<int>());
     }
 
     // A header click orders the results by that column; equal values keep the snapshot's own

@@ -1,0 +1,7 @@
+#include "data/OrderLine.h"
+
+Decimal OrderLineAmount(const TYiZhuHang &l)
+{
+    return Decimal::fromInt(l.YONGLIANG) * l.DANJIA_K2.rounded(3) * Decimal::fromInt(l.PINDU) *
+           Decimal::fromInt(l.TIANSHU);
+}
