@@ -1,6 +1,7 @@
 #pragma once
 // Creates a clinic database from the scripts built into the program: the schema files in
-// name order, then the procedures, then the seed rows.
+// name order, then the procedures, then the seed rows; the database is then of the program's
+// schema revision (SchemaUpgrade.h).
 
 #include "data/fb/FbConnection.h"
 
@@ -22,10 +23,5 @@ void createClinicDatabase(const fb::ConnectParams &params,
 // Writes the clinic's name (trimmed) into the rules row; a blank name leaves the row alone.
 // Throws fb::Error, also for a name longer than 100 characters.
 void setJiGouMingCheng(fb::Connection &conn, const QString &jigoumingcheng);
-
-// A database made before the indexes of schema/90_list_order.sql existed gets those it lacks
-// (the lists of a year read in index order, the sign-in counts by index); the ones it has stay
-// as they are. Returns the names added. Throws fb::Error.
-QStringList addMissingIndexes(fb::Connection &conn);
 
 } // namespace clinicdb
