@@ -190,16 +190,19 @@ clinicdb::UpgradeHooks yesHooks()
 // What a database holds, to show that an upgrade left it as it was.
 struct State {
     QStringList metadata;
+    QMap<QString, QStringList> columns;
     QMap<QString, TableRows> rows;
     QMap<QString, qint64> generators;
 };
 
-State stateOf(const fb::ConnectParams &params)
+// The rows over the given columns (those of the database before its upgrade), or its own.
+State stateOf(const fb::ConnectParams &params, const QMap<QString, QStringList> &over = {})
 {
     fb::Connection c;
     c.open(params);
     const clinicdb::SchemaMetadata m = clinicdb::readMetadata(c);
-    return {m.lines(), rowsOf(c, columnsOf(m)), m.generators};
+    const QMap<QString, QStringList> columns = over.isEmpty() ? columnsOf(m) : over;
+    return {m.lines(), columns, rowsOf(c, columns), m.generators};
 }
 
 QString differences(const QStringList &a, const QStringList &b)
@@ -269,9 +272,11 @@ private slots:
         const State before = stateOf(p);
         const UpgradeResult r = clinicdb::upgradeDatabase(p, yesHooks());
         QVERIFY2(r.usable(), qPrintable(r.message));
-        const State after = stateOf(p);
+        const State after = stateOf(p, before.columns);
         QVERIFY2(after.metadata == freshMetadata(), qPrintable(differences(after.metadata, freshMetadata())));
         for (auto t = before.rows.cbegin(); t != before.rows.cend(); ++t) {
+            if (t.key().startsWith(QLatin1String("DB_SCHEMA_")))
+                continue; // the upgrade's own record
             // a trigger's rows come on top of the three (the patients' search terms)
             QVERIFY2(t->count >= 3 || !t.key().startsWith(QLatin1String("G_")), qPrintable(t.key()));
             QVERIFY2(after.rows.value(t.key()) == *t, qPrintable(t.key()));
@@ -380,10 +385,10 @@ private slots:
         QCOMPARE(clinicdb::upgradeDatabase(p, no).outcome, Outcome::Declined);
         const UpgradeResult r = clinicdb::upgradeDatabase(p, yesHooks());
         QVERIFY2(r.outcome == Outcome::Upgraded, qPrintable(r.message));
-        const State after = stateOf(p);
+        const State after = stateOf(p, before.columns);
         QVERIFY2(after.metadata == freshMetadata(), qPrintable(differences(after.metadata, freshMetadata())));
         for (auto t = before.rows.cbegin(); t != before.rows.cend(); ++t)
-            QVERIFY2(after.rows.value(t.key()) == *t, qPrintable(t.key()));
+            QVERIFY2(after.rows.value(t.key()) == *t || t.key().startsWith(QLatin1String("DB_SCHEMA_")), qPrintable(t.key()));
     }
 
     void operatorsNoWritesNothing()
