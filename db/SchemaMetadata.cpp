@@ -139,6 +139,8 @@ void readConstraints(fb::Connection &conn, SchemaMetadata &m)
         const QString type = trimmed(d.value(r, 1));
         QString text = type + QStringLiteral(" ON ") + trimmed(d.value(r, 2));
         const QString index = trimmed(d.value(r, 3));
+        if (!index.isEmpty())
+            m.constraintIndexes << index;
         if (!index.isEmpty()) {
             // a name the engine chose differs from one database to the next
             const QString shown = index.startsWith(QLatin1String("RDB$")) ? QStringLiteral("(system)") : index;

@@ -7,6 +7,7 @@
 #include "data/fb/FbConnection.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ struct SchemaMetadata {
     QMap<QString, QString> views;                     // view -> source
     QMap<QString, IndexInfo> indexes;                 // user indexes, constraint indexes included
     QMap<QString, QString> constraints;               // name -> "PRIMARY KEY ON T (A, B)" ...
+    QSet<QString> constraintIndexes;                  // the indexes the constraints own
     QMap<QString, qint64> generators;                 // name -> current value
     QMap<QString, QString> exceptions;                // name -> message
     QMap<QString, QString> procedures;                // name -> parameters and source

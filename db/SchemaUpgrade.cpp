@@ -457,13 +457,11 @@ void planCatchUp(fb::Connection &conn, UpgradePlan &plan)
                              QStringLiteral("ALTER TABLE %1 ADD %2").arg(t.name, clause), true);
     }
 
-    QSet<QString> scriptIndexes;
     for (const ScriptItem &i : items) {
         if (i.kind == ScriptItem::Kind::Sequence && !cur.generators.contains(i.name) && !later.sequences.contains(i.name))
             addStatement(conn, plan, QStringLiteral("新建序列 %1").arg(i.name), i.sql, false);
         if (i.kind != ScriptItem::Kind::Index || later.indexes.contains(i.name))
             continue;
-        scriptIndexes << i.name;
         const bool fresh = newTables.contains(i.table);
         if (!cur.indexes.contains(i.name)) {
             addStatement(conn, plan, fresh ? QString() : QStringLiteral("数据表 %1 增加索引 %2").arg(i.table, i.name), i.sql,
@@ -478,12 +476,8 @@ void planCatchUp(fb::Connection &conn, UpgradePlan &plan)
         }
     }
     // an index an earlier build made and this one dropped (a unique one would refuse rows)
-    QSet<QString> constraintIndexes;
-    for (auto c = ref.constraints.cbegin(); c != ref.constraints.cend(); ++c)
-        constraintIndexes << c.key();
     for (auto i = cur.indexes.cbegin(); i != cur.indexes.cend(); ++i)
-        if (!i.key().startsWith(QLatin1String("RDB$")) && !ref.indexes.contains(i.key())
-            && !cur.constraints.contains(i.key()) && !later.indexes.contains(i.key()))
+        if (!ref.indexes.contains(i.key()) && !cur.constraintIndexes.contains(i.key()) && !later.indexes.contains(i.key()))
             addStatement(conn, plan, QStringLiteral("删除本程序不再使用的索引 %1").arg(i.key()),
                          QStringLiteral("DROP INDEX %1").arg(i.key()), false);
 

@@ -47,6 +47,37 @@ private slots:
                                                   QStringLiteral("数据表 G_AE23_A1 增加索引 IX_G_AE23_A1_QIANFEI")}));
     }
 
+    // An index of an earlier build that this one no longer makes goes; a column of another
+    // type cannot be mended: the upgrade refuses, names it and writes nothing.
+    void dropsStaleIndexesAndRefusesOtherTypes()
+    {
+        testsupport::TestDatabase db;
+        {
+            auto conn = db.connect();
+            makeOlder(*conn);
+            conn->executeImmediate(QStringLiteral("CREATE UNIQUE INDEX IX_G_3MLB_EARLIER ON G_3MLB (LBMC, LBSN)"));
+            conn->executeImmediate(QStringLiteral("ALTER TABLE G_3MLB ALTER LBMC TYPE VARCHAR(60)"));
+            const clinicdb::UpgradePlan plan = clinicdb::planUpgrade(*conn);
+            QVERIFY(plan.actions.contains(QStringLiteral("删除本程序不再使用的索引 IX_G_3MLB_EARLIER")));
+            QCOMPARE(plan.refusals.size(), 1);
+            QVERIFY2(plan.refusals.first().contains(QStringLiteral("G_3MLB")) && plan.refusals.first().contains("LBMC")
+                         && plan.refusals.first().contains("VARCHAR(60)") && plan.refusals.first().contains("VARCHAR(50)"),
+                     qPrintable(plan.refusals.first()));
+        }
+        clinicdb::UpgradeHooks hooks;
+        bool asked = false;
+        hooks.confirm = [&](const clinicdb::UpgradePlan &, const QString &) { return asked = true; };
+        const clinicdb::UpgradeResult r = clinicdb::upgradeDatabase(db.params(), hooks);
+        QCOMPARE(r.outcome, clinicdb::UpgradeResult::Outcome::Refused);
+        QVERIFY(!asked);
+        QVERIFY(r.message.contains(QStringLiteral("VARCHAR(60)")));
+        QFile::remove(r.listingFile);
+        auto conn = db.connect();
+        QCOMPARE(clinicdb::readRevision(*conn).revision, 0);
+        QVERIFY(exists(*conn, QStringLiteral("IX_G_3MLB_EARLIER")));
+        QVERIFY(!exists(*conn, dropped().first()));
+    }
+
     void commandUpgradesAFile()
     {
         testsupport::TestDatabase db;
