@@ -14,6 +14,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
+#include "SchemaUpgradeAtStart.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -229,6 +230,13 @@ void TMainFrm::LoginMessageListenerProc()
     // the connection and the login window's own reads: a database that cannot be reached or
     // read is told with its reason, never left to end the program
     if (!dm->IsConnected() && !offerMissingDatabase()) {
+        terminate();
+        return;
+    }
+    // a database of an older schema is upgraded first, a newer one refused: the program never
+    // works on a schema it was not made for
+    if (!dm->IsConnected()
+        && !EnsureCurrentSchema(this, TMyDataModule::connectionParams(*IniCfgDataModule, embeddedFolder()))) {
         terminate();
         return;
     }

@@ -1,9 +1,9 @@
 #include "ClinicDatabase.h"
+#include "SchemaUpgrade.h"
 #include "data/fb/ScriptRunner.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -27,7 +27,6 @@ QStringList scriptOrder()
 // The pinyin table G_AC04_A4 is filled from the dictionary of the rime-data-pinyin-simp
 // package (one "character<TAB>pinyin<TAB>weight" line per reading after the "..." line).
 static const char PinyinDictionaryPath[] = "/usr/share/rime-data/pinyin_simp.dict.yaml";
-static const char IndexUpgradeScript[] = ":/db/schema/90_list_order.sql";
 
 namespace {
 
@@ -202,34 +201,13 @@ void createClinicDatabase(const fb::ConnectParams &params, const std::function<v
             log(QStringLiteral(":/templates"));
         installBuiltInTemplates(conn);
         setJiGouMingCheng(conn, jigoumingcheng);
+        recordCreatedRevision(conn);
         conn.close();
     } catch (...) {
         if (params.mode == fb::ConnectParams::Mode::Embedded)
             QFile::remove(params.database);
         throw;
     }
-}
-
-QStringList addMissingIndexes(fb::Connection &conn)
-{
-    QFile f(QString::fromLatin1(IndexUpgradeScript));
-    if (!f.open(QIODevice::ReadOnly))
-        throw fb::Error(QStringLiteral("程序缺少数据库索引脚本"));
-    static const QRegularExpression name(QStringLiteral("\\bINDEX\\s+(\\w+)\\s+ON\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QStringList added;
-    for (const fb::ScriptStatement &st : fb::splitScript(QString::fromUtf8(f.readAll()))) {
-        const QString index = name.match(st.sql).captured(1).toUpper();
-        if (index.isEmpty())
-            continue;
-        const fb::DataSet there = conn.query(
-            QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N"), {{QStringLiteral("N"), index}});
-        if (there.value(0, 0).toLongLong() > 0)
-            continue;
-        conn.executeImmediate(st.sql);
-        added << index;
-    }
-    return added;
 }
 
 } // namespace clinicdb

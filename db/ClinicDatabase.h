@@ -1,6 +1,7 @@
 #pragma once
 // Creates a clinic database from the scripts built into the program: the schema files in
-// name order, then the procedures, then the seed rows.
+// name order, then the procedures, then the seed rows; the database is then of the program's
+// schema revision (SchemaUpgrade.h).
 
 #include "data/fb/FbConnection.h"
 
@@ -25,10 +26,5 @@ void setJiGouMingCheng(fb::Connection &conn, const QString &jigoumingcheng);
 // The installer's correction of an installed database's name: writes it (trimmed, not blank,
 // at most 100 characters) in one transaction and returns the name it had. Throws fb::Error.
 QString renameClinic(fb::Connection &conn, const QString &jigoumingcheng);
-
-// A database made before the indexes of schema/90_list_order.sql existed gets those it lacks
-// (the lists of a year read in index order, the sign-in counts by index); the ones it has stay
-// as they are. Returns the names added. Throws fb::Error.
-QStringList addMissingIndexes(fb::Connection &conn);
 
 } // namespace clinicdb

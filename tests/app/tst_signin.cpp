@@ -11,6 +11,7 @@
 #include "core/USignInThrottle.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "db/SchemaUpgrade.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/StoredPassword.h"
 #include "tests/support/AppFixture.h"
@@ -545,6 +546,78 @@ private slots:
             c.open(p);
             QCOMPARE(c.query("SELECT TRIM(JIGOUMINGCHENG) FROM G_AC01").value(0, 0).toString(),
                      QStringLiteral("长青社区卫生服务站"));
+        }
+    }
+
+    // A database of an earlier build at start: the operator is asked (the database and both
+    // revisions named); yes backs it up beside itself, upgrades it and signs in, no ends the
+    // program with the database untouched. A database newer than the program is refused.
+    void anOlderDatabaseIsUpgradedAtStartWithTheOperatorsYes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("older, yes") << QStringLiteral("older") << int(TzqkFunPack::mrYes);
+        QTest::newRow("older, no") << QStringLiteral("older") << int(TzqkFunPack::mrNo);
+        QTest::newRow("newer") << QStringLiteral("newer") << int(TzqkFunPack::mrYes);
+    }
+    void anOlderDatabaseIsUpgradedAtStartWithTheOperatorsYes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, answer);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = QDir(folder.path()).filePath(QStringLiteral("RIVU_DATA.FDB"));
+        dm->Disconnect();
+        QVERIFY(QFile::copy(db->params().database, file));
+        fb::ConnectParams p = db->params();
+        p.database = file;
+        {
+            fb::Connection c;
+            c.open(p);
+            if (kind == QLatin1String("older")) {
+                c.executeImmediate(QStringLiteral("DELETE FROM DB_SCHEMA_REVISION"));
+                c.executeImmediate(QStringLiteral("DROP INDEX IX_G_KC_C1_HJSJ_DJH"));
+            } else {
+                c.execute(QStringLiteral("INSERT INTO DB_SCHEMA_REVISION (REVISION) VALUES (:R)"),
+                          {{"R", clinicdb::programRevision() + 1}});
+            }
+        }
+        TMainFrm::EmbeddedDatabaseFolder() = folder.path();
+        const RestoreStartSettings restore;
+        bool loginShown = false;
+        TMainFrm::LoginRunner() = [&](TLoginFrm &) {
+            loginShown = true;
+            return int(GLO_ChuangKou_DuiHuaKuang::mrCancel);
+        };
+        TMessageBoxRecorder boxes;
+        boxes.queueConfirm(answer);
+        {
+            TMainFrm main(UserSecurityData());
+            QVERIFY(!main.IsSignedIn());
+        }
+        const QString first = boxes.boxes.value(0).text;
+        const bool upgraded = kind == QLatin1String("older") && answer == TzqkFunPack::mrYes;
+        if (kind == QLatin1String("older")) {
+            QVERIFY2(first.contains(QDir::toNativeSeparators(file)) && first.contains(QStringLiteral("早期版本"))
+                         && first.contains(QStringLiteral("修订号%1").arg(clinicdb::programRevision())),
+                     qPrintable(first));
+        } else {
+            QVERIFY2(first.contains(QStringLiteral("数据库版本比本程序新,请先升级本程序")), qPrintable(first));
+        }
+        QCOMPARE(loginShown, upgraded);
+        QCOMPARE(terminations, 1); // the login was cancelled, or the program ended before it
+        const QStringList backups = QDir(folder.path()).entryList({QStringLiteral("*.qhfdk")});
+        QCOMPARE(backups.size(), upgraded ? 1 : 0);
+        fb::Connection c;
+        c.open(p);
+        const int revision = clinicdb::readRevision(c).revision;
+        if (upgraded) {
+            QVERIFY2(boxes.boxes.value(1).text.contains(QStringLiteral("升级到修订号")), qPrintable(boxes.boxes.value(1).text));
+            QCOMPARE(revision, clinicdb::programRevision());
+        } else {
+            QCOMPARE(revision, kind == QLatin1String("older") ? 0 : clinicdb::programRevision() + 1);
+            QVERIFY(!clinicdb::planUpgrade(c).actions.filter(QStringLiteral("IX_G_KC_C1_HJSJ_DJH")).isEmpty()
+                    || kind == QLatin1String("newer"));
         }
     }
 
