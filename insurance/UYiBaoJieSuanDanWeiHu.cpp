@@ -84,12 +84,15 @@ QString YiBaoJieSuanDan_CheXiaoJuJue(TMyDataModule &dm, const QString &setl_id)
     return QString();
 }
 
-bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const QString &setl_id, qint64 usersn, QString &error)
+bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                                QString &error)
 {
     error.clear();
     const QString s = setl_id.trimmed();
+    const qint64 usersn = usd.UserSN;
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceSettlementReversal);
             const QString why = qingSuanJuJue(dm, s);
             if (!why.isEmpty())
                 throw OperationError(why);
@@ -105,13 +108,14 @@ bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const QString &setl_id, qint6
         &error);
 }
 
-bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const QString &setl_id, const QString &chexiao_setl_id,
-                             QString &error)
+bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                             const QString &chexiao_setl_id, QString &error)
 {
     error.clear();
     const QString s = setl_id.trimmed();
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceSettlementReversal);
             const qint64 n = dm.Execute(
                 QStringLiteral("UPDATE G_BA02_A2207A SET SHIFOUCHEXIAO = TRUE, CHEXIAOSHIJIAN = FUN_NOW(), "
                                "CHEXIAO_SETL_ID = :C, R_LASTMODIFYTIME = FUN_NOW() WHERE SETL_ID = :S AND "

@@ -17,13 +17,14 @@ TJieSuanDanZhuangTai YiBaoJieSuanDan_ZhuangTai(TMyDataModule &dm, const QString 
 QString YiBaoJieSuanDan_ChongZhengJuJue(TMyDataModule &dm, const QString &setl_id);
 QString YiBaoJieSuanDan_CheXiaoJuJue(TMyDataModule &dm, const QString &setl_id);
 
-// After the platform accepted the reversal: marks the standing settlement reversed by `usersn`
-// at the server's time and resets its bill. False with `error` when it no longer stands or the
-// database failed; nothing changed then.
-bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const QString &setl_id, qint64 usersn, QString &error);
+// After the platform accepted the reversal: marks the standing settlement reversed by `usd`
+// at the server's time and resets its bill. False with `error` when it no longer stands, `usd`
+// lacks the reversal right or the database failed; nothing changed then.
+bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                                QString &error);
 
 // After the platform accepted the cancellation: marks the standing settlement cancelled with
 // the cancellation's id `chexiao_setl_id` (from the platform's answer; it reaches the database
 // only as a bound value) and resets its bill. False with `error` as above.
-bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const QString &setl_id, const QString &chexiao_setl_id,
-                             QString &error);
+bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                             const QString &chexiao_setl_id, QString &error);
