@@ -273,7 +273,7 @@ qint64 KuCunPanDian_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, co
     const bool ok = dm.RunOperation(
         [&] {
             // its gains and losses are booked under this right alone
-            dm.RequireRight(usd, Right::StockTake); // "库存盘点登记"
+            dm.RequireRight(usd, Right::StockTake);
             danjuhao = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_KC_P1_PANDIANDANJUHAO"));
             // every stock writer takes the items first: from here on no issue or receipt moves
             // these batches until the save ends, so the figures read next are the ones booked on

@@ -570,7 +570,7 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
     // The prepayment deduction runs inside the repayment's transaction: when the repayment
     // fails, its rollback takes the deduction with it and nothing needs undoing afterwards.
     return RunOperation([&] {
-        RequireRight(usd, Right::ArrearsRepayment); // "个人欠费回款"
+        RequireRight(usd, Right::ArrearsRepayment);
         const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         qint64 deduction = -1;
         if (fromPrepayment) {
@@ -614,7 +614,7 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHeXiao(const TmyUserSecurityData &usd
     if (!amount || amount->sign() < 0)
         return false;
     return RunOperation([&] {
-        RequireRight(usd, Right::ArrearsWriteOff); // "个人欠费核销"
+        RequireRight(usd, Right::ArrearsWriteOff);
         // the whole outstanding arrears, exactly as the operator saw them
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW(), XJ_A2K4 = :HEXIAOJINE "
                                           "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "
