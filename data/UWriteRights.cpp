@@ -195,6 +195,12 @@ const QVector<TWriteRight> &WriteRights()
         {"THuNanYB::MenZhen_ShanChuYiChongZheng", {Right::InsuranceInterruptedReversal}, "The settlement flow carries an operator number only.", false},
         {"THuNanYB::MenZhen_QingChuDaiChongZheng", {Right::InsuranceSettings}, "", true},
         {"DropOtherAttachments", {Right::Backup}, "", true},
+        {"TYiBaoMuLuDaoRu::DaoRu", {Right::InsuranceCatalogueDownload}, "The catalogue import writes on a connection of its own and takes no operator yet.", false},
+        {"THouTaiShuJuGuanHuFrm::Button2Click", {Right::DatabaseConsole}, "The console runs the administrator's own statements on its own connection; the sign-in checks its right before it opens.", false},
+        {"THouTaiShuJuGuanHuFrm::Button7Click", {Right::DatabaseConsole}, "The console runs the administrator's own statements on its own connection; the sign-in checks its right before it opens.", false},
+        {"THouTaiShuJuGuanHuFrm::Button10Click", {Right::DatabaseConsole}, "The console runs the administrator's own statements on its own connection; the sign-in checks its right before it opens.", false},
+        {"THouTaiShuJuGuanHuFrm::Button11Click", {Right::DatabaseConsole}, "The console runs the administrator's own statements on its own connection; the sign-in checks its right before it opens.", false},
+        {"THouTaiShuJuGuanHuFrm::suoYinKaiGuan", {Right::DatabaseConsole}, "The console runs the administrator's own statements on its own connection; the sign-in checks its right before it opens.", false},
     };
     return table;
 }

@@ -665,13 +665,14 @@ QList<Function> functions(const QString &s)
 }
 
 // The write operations of the sources under `folders`: every function at namespace level that
-// opens a transaction or runs a statement, or calls such a function of its own file; a file's
-// local helpers count through the operations that call them.
+// opens a transaction (the data module's or a connection's own) or runs a statement, or calls
+// such a function of its own file; a file's local helpers count through the operations that
+// call them.
 QStringList writeOperations(const QString &root, const QStringList &folders)
 {
     static const QRegularExpression writes(QStringLiteral(
         "\\b(RunOperation|runStockOperation|RunOperationRetryingConflicts|APPExeDelUpdSQLWithouParam|"
-        "BLOB_GengXinShuJu|Execute)\\s*\\("));
+        "BLOB_GengXinShuJu|Execute|startTransaction)\\s*\\("));
     static const QSet<QString> wrappers{QStringLiteral("RunOperation"), QStringLiteral("RunOperationRetryingConflicts"),
                                         QStringLiteral("runStockOperation")};
     QStringList found;
@@ -679,7 +680,10 @@ QStringList writeOperations(const QString &root, const QStringList &folders)
         QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            QFile f(it.next());
+            const QString path = it.next();
+            if (path.contains(QLatin1String("/data/fb/")))
+                continue; // the Firebird layer itself: the statements every operation runs on
+            QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             const QList<Function> fns = functions(code(QString::fromUtf8(f.readAll())));
