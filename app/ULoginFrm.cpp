@@ -33,7 +33,6 @@ constexpr int KeySoftwareDX = 22;
 constexpr int KeyServer = 200;
 constexpr int KeyDatabase = 203;
 // The right an operator needs to open the back-office console.
-constexpr int ConsoleRight = 10084;
 constexpr int PortraitSize = 96;
 
 QPixmap portraitFor(const QVariant &picture, const QString &sex)
@@ -500,7 +499,7 @@ void TLoginFrm::openConsole()
         const bool granted = dm->DBExecProc_LookupSingleton(
                                    QStringLiteral("SELECT COUNT(*) FROM G_AC03_A2 WHERE USERSN = :U AND QUANXIANSN = :Q "
                                                   "AND SHIFOUSHOUQUAN"),
-                                   QStringLiteral("INTEGER"), {{"U", usersn}, {"Q", ConsoleRight}})
+                                   QStringLiteral("INTEGER"), {{"U", usersn}, {"Q", Right::DatabaseConsole}})
                                  .asInteger() > 0;
         if (!granted) {
             TzqkFunPack::MessageBox_Error(QStringLiteral("操作员 <%1> 没有后台数据库运维控制台的权限,不能打开!").arg(name));

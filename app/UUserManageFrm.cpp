@@ -54,7 +54,7 @@ bool TGuanLiYuanBaoHu::ShiGuanLiYuan(qint64 usersn)
 {
     return m_dm
                .DBExecProc_LookupSingleton(QString::fromLatin1(kManagerSql).arg(QStringLiteral("U.USERSN = :U")),
-                                           QStringLiteral("INTEGER"), {{"U", usersn}, {"Q", RightSN}})
+                                           QStringLiteral("INTEGER"), {{"U", usersn}, {"Q", Right::Operators}})
                .asInteger()
         > 0;
 }
@@ -63,7 +63,7 @@ int TGuanLiYuanBaoHu::QiTaGuanLiYuanShu(qint64 usersn)
 {
     return m_dm
         .DBExecProc_LookupSingleton(QString::fromLatin1(kManagerSql).arg(QStringLiteral("U.USERSN <> :U")),
-                                    QStringLiteral("INTEGER"), {{"U", usersn}, {"Q", RightSN}})
+                                    QStringLiteral("INTEGER"), {{"U", usersn}, {"Q", Right::Operators}})
         .asInteger();
 }
 
@@ -89,7 +89,7 @@ QString TGuanLiYuanBaoHu::SuoSiTiShi_ZhangHao(const QString &name)
 QString TGuanLiYuanBaoHu::SuoSiTiShi_QuanXian(const QString &name)
 {
     return QStringLiteral("<%1> 是最后一个拥有 <%2> 授权的有效账号,取消这个授权将无人能够管理员工及授权,不能取消.")
-        .arg(name, QuanXianMingCheng(RightSN));
+        .arg(name, QuanXianMingCheng(Right::Operators));
 }
 
 // ---------------------------------------------------------------- TUserManageFrm
@@ -593,11 +593,11 @@ void TUserManageFrm::StringGrid_RightsCellDblClick(int row)
     const int right = ds.value(row, "QUANXIANSN").toInt();
     const bool granted = ds.value(row, "SHIFOUSHOUQUAN").toBool();
     // nobody withdraws his own access to this window
-    if (right == TGuanLiYuanBaoHu::RightSN && m_rightsUserSN == m_usd.UserSN)
+    if (right == Right::Operators && m_rightsUserSN == m_usd.UserSN)
         return;
     const QString rightName = ds.value(row, "QUANXIANMINGCHENG").toString().trimmed();
     try {
-        if (right == TGuanLiYuanBaoHu::RightSN && granted
+        if (right == Right::Operators && granted
             && TGuanLiYuanBaoHu(*MyDataModule()).QuXiaoQuanXianHuiSuoSi(m_rightsUserSN)) {
             TzqkFunPack::MessageBox_Error(TGuanLiYuanBaoHu::SuoSiTiShi_QuanXian(m_rightsUserName));
             return;
@@ -609,7 +609,7 @@ void TUserManageFrm::StringGrid_RightsCellDblClick(int row)
             return;
         // the row must still hold what was shown: another workstation may have changed it
         if (!MyDataModule()->QuanXian_BianGeng(m_usd, m_rightsUserSN, right, !granted))
-            TzqkFunPack::MessageBox_Error(MyDataModule()->LastFailureFromDatabase() || !m_usd.HasRight(TGuanLiYuanBaoHu::RightSN)
+            TzqkFunPack::MessageBox_Error(MyDataModule()->LastFailureFromDatabase() || !m_usd.HasRight(Right::Operators)
                                               ? MyDataModule()->FailureMessage()
                                               : failText() + QStringLiteral("\r\n该授权已被其他操作员变更,请查看刷新后的列表."));
         openRights(m_rightsUserSN);

@@ -23,8 +23,6 @@ class TmyUserSecurityData;
 // role or lose that right.
 class TGuanLiYuanBaoHu {
 public:
-    static constexpr int RightSN = 10020;
-
     explicit TGuanLiYuanBaoHu(TMyDataModule &dm) : m_dm(dm) {}
     // Is the operator one of those who can manage rights now?
     bool ShiGuanLiYuan(qint64 usersn);

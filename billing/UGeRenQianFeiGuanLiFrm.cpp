@@ -20,8 +20,6 @@ using Ye = TGeRenQianFeiChaXun::Ye;
 using namespace ChaXunGongJu;
 
 namespace {
-constexpr int kRightHuiKuan = 10650;
-constexpr int kRightHeXiao = 10660;
 const QString kZJE = QStringLiteral("A.XJ_A1K2 + A.XJ_A2K2");
 const QString kQianFei = QStringLiteral("A.XJ_A2K2 - A.XJ_A2K3 - A.XJ_A2K4");
 
@@ -243,8 +241,8 @@ int TGeRenQianFeiGuanLiFrm::currentBill() const
 
 void TGeRenQianFeiGuanLiFrm::Button_HuiKuanClick()
 {
-    if (!m_pUSD.HasRight(kRightHuiKuan))
-        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kRightHuiKuan));
+    if (!m_pUSD.HasRight(Right::ArrearsRepayment))
+        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::ArrearsRepayment));
     const int row = currentBill();
     if (row < 0)
         return;
@@ -277,8 +275,8 @@ void TGeRenQianFeiGuanLiFrm::Button_HuiKuanClick()
 
 void TGeRenQianFeiGuanLiFrm::Button_HeXiaoClick()
 {
-    if (!m_pUSD.HasRight(kRightHeXiao))
-        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kRightHeXiao));
+    if (!m_pUSD.HasRight(Right::ArrearsWriteOff))
+        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::ArrearsWriteOff));
     const int row = currentBill();
     if (row < 0)
         return;

@@ -23,7 +23,6 @@
 #include <stdexcept>
 
 namespace {
-constexpr int kRightYuFuFei = 10640;
 const QString kSuoDing = QStringLiteral("这个预付费账户已被锁定,不能操作!");
 const TLieDingYi kZhangHuLie = {{"ISLOCKED", "锁定"},      {"BINGRENSN", "人员ID"},  {"AAC003", "姓名"},
                                 {"YUE", "账户余额"},        {"XJ_K1", "预付合计"},    {"XJ_K2", "扣款合计"},
@@ -455,8 +454,8 @@ void TGeRenYuFuFeiGuanLiFrm::Button_ZuoFeiJiaoFeiClick()
     const fb::DataSet &ds = JiaoFeiBiao.model->dataSet();
     if (ds.value(d, QStringLiteral("ZUOFEIBIAOZHI")).toBool())
         return;
-    if (!m_pUSD.HasRight(kRightYuFuFei))
-        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kRightYuFuFei));
+    if (!m_pUSD.HasRight(Right::Prepayment))
+        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::Prepayment));
     if (ds.value(d, QStringLiteral("USERSN")).toLongLong() != m_pUSD.UserSN)
         return TzqkFunPack::MessageBox_Error(QStringLiteral("该笔缴费是 %1 录入，只能是他才能作废该笔缴费记录")
                                                  .arg(JiaoFeiBiao.text(d, "CAOZUOYUAN")));
@@ -491,7 +490,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_KouKuanClick()
                 .arg(xingMing(row), fangshi, ChaXunGongJu::JinE82(*jine))) != TzqkFunPack::mrYes)
         return;
     // a manual deduction may overdraw the account
-    if (MyDataModule()->YuFuKuanZhangHu_KouYuFuFei(bingRenSN(row), m_pUSD.UserSN, *jine, fangshi,
+    if (MyDataModule()->YuFuKuanZhangHu_KouYuFuFei(m_pUSD, bingRenSN(row), *jine, fangshi,
                                                    Edit_KouKuanBeiZhu->text().trimmed(), true) < 1) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("预付费账户扣费失败,可能是没有预付费账户,或余额不足!"));
         return;
@@ -514,8 +513,8 @@ void TGeRenYuFuFeiGuanLiFrm::Button_ZuoFeiKouKuanClick()
     if (KouKuanBiao.text(d, "KOUFEIFANGSHI") != ShouFeiText::ShouGongKouKuan)
         return TzqkFunPack::MessageBox_Error(
             QStringLiteral("只能作废手工扣款,其他方式的扣款在对应业务撤销时自动作废扣款数据"));
-    if (!m_pUSD.HasRight(kRightYuFuFei))
-        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kRightYuFuFei));
+    if (!m_pUSD.HasRight(Right::Prepayment))
+        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::Prepayment));
     if (ds.value(d, QStringLiteral("USERSN")).toLongLong() != m_pUSD.UserSN)
         return TzqkFunPack::MessageBox_Error(QStringLiteral("该笔扣费是 %1 录入，只能是他才能作废该笔扣费记录")
                                                  .arg(KouKuanBiao.text(d, "CAOZUOYUAN")));

@@ -103,11 +103,11 @@ THuaJiaShouFeiFrm::THuaJiaShouFeiFrm(QWidget *Owner, TmyUserSecurityData &usd)
     }
     if (ComboBox_YiShengXinXi->count() > 0)
         ComboBox_YiShengXinXi->setCurrentIndex(0);
-    const bool tiaoJia = m_pUSD.HasRight(kRightTiaoZhengJiaGe);
+    const bool tiaoJia = m_pUSD.HasRight(Right::ChargeAdjustPrice);
     TrackBar_DanGeZheKouBiLi->setEnabled(tiaoJia);
     TrackBar_PiLiangKouBiLi->setEnabled(tiaoJia);
     Button_ZhengDanJinE->setEnabled(tiaoJia);
-    StringGrid_3MLJianSuo->setColumnHidden(6, !m_pUSD.HasRight(kRightXianShiJinJia));
+    StringGrid_3MLJianSuo->setColumnHidden(6, !m_pUSD.HasRight(Right::ChargeShowPurchasePrice));
     m_memberCaption = Button_HuiYuanJia->text();
     setMode(false);
     XianShiHuiYuanXinXi(-1);
@@ -746,7 +746,7 @@ void THuaJiaShouFeiFrm::PiLiangZheKou(int percent)
 
 void THuaJiaShouFeiFrm::DanGeHuiFuYuanJia()
 {
-    if (!m_pUSD.HasRight(kRightTiaoZhengJiaGe) && !hasRight(kRightHuiYuanJia, kRightTiaoZhengJiaGe))
+    if (!m_pUSD.HasRight(Right::ChargeAdjustPrice) && !hasRight(Right::ChargeMemberPrice, Right::ChargeAdjustPrice))
         return;
     if (m_draft.size() == 0)
         return;
@@ -758,7 +758,7 @@ void THuaJiaShouFeiFrm::DanGeHuiFuYuanJia()
 
 void THuaJiaShouFeiFrm::QuanBuHuiFuYuanJia()
 {
-    if (!m_pUSD.HasRight(kRightTiaoZhengJiaGe) && !hasRight(kRightHuiYuanJia, kRightTiaoZhengJiaGe))
+    if (!m_pUSD.HasRight(Right::ChargeAdjustPrice) && !hasRight(Right::ChargeMemberPrice, Right::ChargeAdjustPrice))
         return;
     m_draft.RestoreListPrice(-1);
     linesChanged();
@@ -766,7 +766,7 @@ void THuaJiaShouFeiFrm::QuanBuHuiFuYuanJia()
 
 void THuaJiaShouFeiFrm::ShuRuZhiXingJia()
 {
-    if (!hasRight(kRightTiaoZhengJiaGe, kRightTiaoZhengJiaGe) || refuseWhenSaved() || m_draft.size() == 0)
+    if (!hasRight(Right::ChargeAdjustPrice, Right::ChargeAdjustPrice) || refuseWhenSaved() || m_draft.size() == 0)
         return;
     const int row = currentRow();
     const QString pre = m_draft.TypedPriceRefusal(row);
@@ -789,7 +789,7 @@ void THuaJiaShouFeiFrm::ShuRuZhiXingJia()
 
 void THuaJiaShouFeiFrm::ZhiXingHuiYuanJia()
 {
-    if (!hasRight(kRightHuiYuanJia, kRightHuiYuanJia))
+    if (!hasRight(Right::ChargeMemberPrice, Right::ChargeMemberPrice))
         return;
     if (m_memberType == kFeiHuiYuan || m_draft.size() == 0 || m_draft.IsSaved())
         return;
@@ -1123,7 +1123,7 @@ THuaJiaShouFeiFrm::TYiBaoJieSuan &THuaJiaShouFeiFrm::YiBaoJieSuanLauncher()
 
 void THuaJiaShouFeiFrm::YiBaoShuaKa()
 {
-    if (!hasRight(kRightYiBaoShuaKa, kRightYiBaoShuaKa) || m_draft.size() == 0)
+    if (!hasRight(Right::InsuranceSettlement, Right::InsuranceSettlement) || m_draft.size() == 0)
         return;
     const TYiBaoJieSuan &yb = YiBaoJieSuanLauncher();
     if (!yb.jiaoYan || !yb.jieSuan) {

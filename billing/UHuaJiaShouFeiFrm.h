@@ -46,12 +46,7 @@ private:
 class THuaJiaShouFeiFrm : public GLO_ChuangKou_DuoKaiChuangKou {
     Q_OBJECT
 public:
-    static constexpr int kRightHuaJiaShouFei = 10610;
-    static constexpr int kRightTiaoZhengJiaGe = 10613;
-    static constexpr int kRightHuiYuanJia = 10614;
-    static constexpr int kRightXianShiJinJia = 10617;
     static constexpr int kLocalZhiXianShiYouKuCun = 40;
-    static constexpr int kRightYiBaoShuaKa = 10525;
 
     // The insurance settlement, installed at start-up (the insurance area sits beside this
     // one): the check of a saved bill before upload, and the settlement window run modally on

@@ -406,8 +406,8 @@ void TShouFeiDanJuChaXunFrm::BuChongChuKu()
     const qint64 djh = dangQianDanJu();
     if (djh <= 0)
         return;
-    if (!m_pUSD.HasRight(10610))
-        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(10610));
+    if (!m_pUSD.HasRight(Right::Charging))
+        return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::Charging));
     if (TzqkFunPack::MessageBox_Confirm(QStringLiteral("确认对该单据进行补充出库吗?")) != TzqkFunPack::mrYes)
         return;
     TMyDataModule &dm = *MyDataModule();

@@ -11,8 +11,6 @@
 namespace YiZhuShouFei {
 
 namespace {
-constexpr int kRightShouFei = 10610;
-constexpr int kRightCheXiao = 10611;
 
 bool allowed(const TmyUserSecurityData &usd, int right)
 {
@@ -68,7 +66,7 @@ void Run(QWidget *owner, const TmyUserSecurityData &usd, const TPatientData &pd,
 
 void YiJianShouFei(QWidget *, const TmyUserSecurityData &usd, const TPatientData &pd, qint64 yizhujilusn, bool chuku)
 {
-    if (!allowed(usd, kRightShouFei))
+    if (!allowed(usd, Right::Charging))
         return;
     TMyDataModule &dm = *MyDataModule();
     THuaJiaShouFeiChaXun q(dm);
@@ -147,7 +145,7 @@ void YiJianShouFei(QWidget *, const TmyUserSecurityData &usd, const TPatientData
 
 void CheXiaoShouFei(const TmyUserSecurityData &usd, const TPatientData &pd, qint64 yizhujilusn)
 {
-    if (!allowed(usd, kRightCheXiao))
+    if (!allowed(usd, Right::ChargeCancel))
         return;
     TMyDataModule &dm = *MyDataModule();
     THuaJiaShouFeiChaXun q(dm);
@@ -186,7 +184,7 @@ void CheXiaoShouFei(const TmyUserSecurityData &usd, const TPatientData &pd, qint
 
 void BuChongChuKu(const TmyUserSecurityData &usd, const TPatientData &pd, qint64 yizhujilusn)
 {
-    if (!allowed(usd, kRightShouFei))
+    if (!allowed(usd, Right::Charging))
         return;
     TMyDataModule &dm = *MyDataModule();
     const TYiZhuShouFeiDan bill = THuaJiaShouFeiChaXun(dm).ShouFeiDan(yizhujilusn);

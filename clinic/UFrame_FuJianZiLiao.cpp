@@ -29,9 +29,6 @@ const QVector<QPair<QString, QString>> kColumns = {{"DAORUSHIJIAN", "导入时�
                                                    {"MEGASIZE", "大小MB"},       {"ZHAIYAO", "摘要信息"}};
 const QString kFilter = QStringLiteral("JPEG或PNG图像 (*.JPG *.JPEG *.PNG *.jpg *.jpeg *.png)");
 const QString kZhaiYaoTiShi = QStringLiteral("输入摘要信息便于查阅识别");
-constexpr int kRightDaoRu = 10940;
-constexpr int kRightShanChuZiJi = 10950;
-constexpr int kRightShanChuTaRen = 10960;
 
 QString picturesFolder()
 {
@@ -218,8 +215,8 @@ bool TFrame_FuJianZiLiao::checkImportRight()
 {
     if (patientSN() <= 0 || !m_pUSD)
         return false;
-    if (!m_pUSD->HasRight(kRightDaoRu)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(kRightDaoRu));
+    if (!m_pUSD->HasRight(Right::AttachmentImport)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(Right::AttachmentImport));
         return false;
     }
     if (!m_loaded)
@@ -356,7 +353,7 @@ void TFrame_FuJianZiLiao::MenuItem_ShanChuClick()
         return;
     const fb::DataSet &ds = m_list.model->dataSet();
     const bool own = ds.value(row, QStringLiteral("USERSN")).toLongLong() == m_pUSD->UserSN;
-    const int right = own ? kRightShanChuZiJi : kRightShanChuTaRen;
+    const int right = own ? Right::OwnAttachmentDelete : Right::OtherAttachmentDelete;
     if (!m_pUSD->HasRight(right)) {
         TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(right));
         return;

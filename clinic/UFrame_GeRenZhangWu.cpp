@@ -28,9 +28,6 @@ const QVector<QPair<QString, QString>> kColumns = {
     {"XJ_A2K2", "个人应付额"},        {"GERENQIANFEIJINE", "个人欠费"}, {"YISHENGMINGCHENG", "开单医生"},
     {"DEPTNAME", "开单科室"},         {"SHOUFEIYUANMINGCHENG", "收费员"}, {"SHOUFEIFANGSHI", "收费方式"},
     {"YAOPINCAILIAOCHUKU", "库存处理"}};
-constexpr int kRightCheXiao = 10611;
-constexpr int kRightHuiKuan = 10650;
-constexpr int kRightHeXiao = 10660;
 
 // "%8.2f" of an exact amount, without passing it through a binary float
 QString f82(const Decimal &d)
@@ -254,8 +251,8 @@ void TFrame_GeRenZhangWu::MenuItem_CheXiaoShouFeiDanClick()
     const int row = selectedRow();
     if (row < 0 || !m_pUSD)
         return;
-    if (!m_pUSD->HasRight(kRightCheXiao)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(kRightCheXiao));
+    if (!m_pUSD->HasRight(Right::ChargeCancel)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(Right::ChargeCancel));
         return;
     }
     const fb::DataSet &ds = m_list.model->dataSet();
@@ -317,7 +314,7 @@ void TFrame_GeRenZhangWu::MenuItem6Click()
     int row = -1;
     qint64 djh = -1;
     Decimal qf;
-    if (!qianFeiHang(kRightHeXiao, row, djh, qf))
+    if (!qianFeiHang(Right::ArrearsWriteOff, row, djh, qf))
         return;
     const fb::DataSet &ds = m_list.model->dataSet();
     if (TzqkFunPack::MessageBox_Confirm(
@@ -339,7 +336,7 @@ void TFrame_GeRenZhangWu::MenuItem10Click()
     int row = -1;
     qint64 djh = -1;
     Decimal qf;
-    if (!qianFeiHang(kRightHuiKuan, row, djh, qf))
+    if (!qianFeiHang(Right::ArrearsRepayment, row, djh, qf))
         return;
     const fb::DataSet &ds = m_list.model->dataSet();
     TzqkParam ps;

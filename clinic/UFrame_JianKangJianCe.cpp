@@ -22,9 +22,6 @@ namespace {
 const QVector<QPair<QString, QString>> kColumns = {{"JIANCEXIANGMU", "监测项目"}, {"JIANCESHIJIAN", "监测时间"},
                                                    {"JIEGUO1", "结果1"},         {"JIEGUO2", "结果2"},
                                                    {"JIANCEBEIZHU", "监测备注"}, {"CAOZUOYUANMINGCHENG", "操作员"}};
-constexpr int kRightLuRu = 10970;
-constexpr int kRightShanChuZiJi = 10980;
-constexpr int kRightShanChuTaRen = 10990;
 
 QString number(const Decimal &d)
 {
@@ -244,8 +241,8 @@ void TFrame_JianKangJianCe::Button_LuRuClick()
 {
     if (patientSN() <= 0 || !m_pUSD)
         return;
-    if (!m_pUSD->HasRight(kRightLuRu)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(kRightLuRu));
+    if (!m_pUSD->HasRight(Right::HealthMeasurement)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(Right::HealthMeasurement));
         return;
     }
     if (!m_loaded)
@@ -297,7 +294,7 @@ void TFrame_JianKangJianCe::ShanChu()
         return;
     const fb::DataSet &ds = m_list.model->dataSet();
     const bool own = ds.value(row, QStringLiteral("CAOZUOYUANSN")).toLongLong() == m_pUSD->UserSN;
-    const int right = own ? kRightShanChuZiJi : kRightShanChuTaRen;
+    const int right = own ? Right::OwnMeasurementDelete : Right::OtherMeasurementDelete;
     if (!m_pUSD->HasRight(right)) {
         TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(right));
         return;

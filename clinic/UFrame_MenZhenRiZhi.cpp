@@ -274,7 +274,7 @@ QString TFrame_MenZhenRiZhi::timeAndDiagnosis(const TMenZhenRiZhiLieBiaoHang &r)
 void TFrame_MenZhenRiZhi::ShenQian()
 {
     TMenZhenRiZhiLieBiaoHang r;
-    if (!currentRow(r) || !hasRight(kRightShenQian))
+    if (!currentRow(r) || !hasRight(Right::LogSigning))
         return;
     try {
         if (r.daiBan) {
@@ -303,7 +303,7 @@ void TFrame_MenZhenRiZhi::ShenQian()
 void TFrame_MenZhenRiZhi::CheXiaoShenQian()
 {
     TMenZhenRiZhiLieBiaoHang r;
-    if (!currentRow(r) || !hasRight(kRightCheXiaoShenQian))
+    if (!currentRow(r) || !hasRight(Right::LogUnsigning))
         return;
     try {
         if (!isSigned(r.sn)) {
@@ -402,10 +402,10 @@ void TFrame_MenZhenRiZhi::XiuGai()
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         return;
     }
-    if (!hasRight(kRightShuXie))
+    if (!hasRight(Right::LogWriting))
         return;
     // a colleague's log also needs the right over other doctors' logs
-    if (r.shuXieZheSN != m_pUSD->UserSN && !hasRight(kRightShanChuTaRen))
+    if (r.shuXieZheSN != m_pUSD->UserSN && !hasRight(Right::OtherLogDelete))
         return;
     TMenZhenRiZhiShuXieFrm::Open(m_pUSD, m_pd, r.sn, r.zhongYi);
 }
@@ -424,7 +424,7 @@ void TFrame_MenZhenRiZhi::ShanChu()
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         return;
     }
-    if (!hasRight(r.shuXieZheSN == m_pUSD->UserSN ? kRightShanChuBenRen : kRightShanChuTaRen))
+    if (!hasRight(r.shuXieZheSN == m_pUSD->UserSN ? Right::OwnLogDelete : Right::OtherLogDelete))
         return;
     TzqkParam answer;
     if (TzqkFunPack::DoInputBox(eIT_Text, TValue(QString()), TValue(), QStringLiteral("输入删除备注信息(可选)"),
@@ -441,7 +441,7 @@ void TFrame_MenZhenRiZhi::ShanChu()
 
 void TFrame_MenZhenRiZhi::ShuXie(bool zhongYi)
 {
-    if (m_pd.aac001.isEmpty() || !m_pUSD || !hasRight(kRightShuXie))
+    if (m_pd.aac001.isEmpty() || !m_pUSD || !hasRight(Right::LogWriting))
         return;
     TMenZhenRiZhiShuXieFrm::Open(m_pUSD, m_pd, -1, zhongYi);
 }
@@ -449,7 +449,7 @@ void TFrame_MenZhenRiZhi::ShuXie(bool zhongYi)
 void TFrame_MenZhenRiZhi::KeLong()
 {
     TMenZhenRiZhiLieBiaoHang r;
-    if (m_pd.aac001.isEmpty() || !currentRow(r) || !m_pUSD || !hasRight(kRightShuXie))
+    if (m_pd.aac001.isEmpty() || !currentRow(r) || !m_pUSD || !hasRight(Right::LogWriting))
         return;
     const qint64 sn = MyDataModule()->MenZhenRiZhi_KeLong(*m_pUSD, r.sn);
     if (sn < 0)

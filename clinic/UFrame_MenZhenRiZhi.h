@@ -29,12 +29,6 @@ struct TMenZhenRiZhiLieBiaoHang {
 class TFrame_MenZhenRiZhi : public TFrame_BingRen {
     Q_OBJECT
 public:
-    static constexpr int kRightShuXie = 10870;
-    static constexpr int kRightShenQian = 10871;
-    static constexpr int kRightCheXiaoShenQian = 10872;
-    static constexpr int kRightShanChuBenRen = 10880;
-    static constexpr int kRightShanChuTaRen = 10890;
-
     explicit TFrame_MenZhenRiZhi(QWidget *parent = nullptr);
     ~TFrame_MenZhenRiZhi() override;
 

@@ -22,10 +22,6 @@ class TCheckColumnModel;
 class TFrame_YiZhu : public TFrame_BingRen {
     Q_OBJECT
 public:
-    static constexpr int kRightShuYeDan = 10931;   // 医嘱-输液单打印
-    static constexpr int kRightZhiLiaoDan = 10933; // 医嘱-治疗单打印
-    static constexpr int kRightJianChaDan = 10935; // 医嘱-检查检验单打印
-
     // The charging commands of the print-and-charge panel; charging installs them at start-up.
     using TShouFeiMingLing = TFrame_YiZhuDaYinJiShouFei::TShouFeiMingLing;
     static TShouFeiMingLing &ShouFeiLauncher() { return TFrame_YiZhuDaYinJiShouFei::ShouFeiLauncher(); }

@@ -215,9 +215,9 @@ TFrame_YiZhuDaYinJiShouFei::TFrame_YiZhuDaYinJiShouFei(QWidget *parent) : QFrame
         const char *text;
         int right;
         TYiZhuDanLeiXing kind;
-    } sheets[] = {{"Button_DaYinZhiLiaoDan", "打印治疗单", kRightZhiLiaoDan, TYiZhuDanLeiXing::ZhiLiao},
-                  {"Button_DaYinShuYeDan", "打印输液单", kRightShuYeDan, TYiZhuDanLeiXing::ShuYe},
-                  {"Button_DaYinJianChaDan", "打印检查申请单", kRightJianChaDan, TYiZhuDanLeiXing::JianChaJianYan}};
+    } sheets[] = {{"Button_DaYinZhiLiaoDan", "打印治疗单", Right::TreatmentSheetPrint, TYiZhuDanLeiXing::ZhiLiao},
+                  {"Button_DaYinShuYeDan", "打印输液单", Right::InfusionSheetPrint, TYiZhuDanLeiXing::ShuYe},
+                  {"Button_DaYinJianChaDan", "打印检查申请单", Right::ExaminationSheetPrint, TYiZhuDanLeiXing::JianChaJianYan}};
     for (const auto &sheet : sheets) {
         QPushButton *b = addButton(sheet.name, QString::fromUtf8(sheet.text));
         const int right = sheet.right;

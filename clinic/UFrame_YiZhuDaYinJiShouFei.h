@@ -62,10 +62,6 @@ struct TYiZhuDaYinChaXun {
 class TFrame_YiZhuDaYinJiShouFei : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int kRightShuYeDan = 10931;   // 医嘱-输液单打印
-    static constexpr int kRightZhiLiaoDan = 10933; // 医嘱-治疗单打印
-    static constexpr int kRightJianChaDan = 10935; // 医嘱-检查检验单打印
-
     // The charging commands on one order (0 one-click charge with stock issue, 1 without, 2
     // cancel its charge, 3 issue the stock of its bill, 4 print its bill). Charging installs it
     // at start-up, so this side does not link charging; without it the buttons stay disabled.

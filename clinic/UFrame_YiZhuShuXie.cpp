@@ -435,7 +435,7 @@ void TFrame_YiZhuShuXie::AttachToData(const TmyUserSecurityData &usd, const TPat
             MenuItem_TiaoJia_ZhiXingHuiYuanJia->setText(
                 QStringLiteral("执行会员价 --%1 %").arg(ratio.toString(2).rightJustified(8, QLatin1Char(' '))));
         }
-        StringGrid_3MLJianSuo->setColumnHidden(6, !usd.HasRight(kRightXianShiJinJia));
+        StringGrid_3MLJianSuo->setColumnHidden(6, !usd.HasRight(Right::OrderShowPurchasePrice));
         CalloutRectangle_YongYaoYiZhu->hide();
         ComboBox_ZuYao_ZhenLiao->hide();
         bool ro = liulanmoshi;
@@ -462,7 +462,7 @@ void TFrame_YiZhuShuXie::SetBrowseMode(bool ro)
     m_model.SetReadOnly(ro);
     Layout_Title->setEnabled(!ro);
     FlowLayout_YiZhuMingXi->setEnabled(!ro);
-    TrackBar_PiLiangKouBiLi->setEnabled(!ro && m_pUSD && m_pUSD->HasRight(kRightTiaoJia));
+    TrackBar_PiLiangKouBiLi->setEnabled(!ro && m_pUSD && m_pUSD->HasRight(Right::OrderAdjustPrice));
     if (ro)
         showPopup(false);
 }
@@ -1079,7 +1079,7 @@ void TFrame_YiZhuShuXie::Button_HeJiaClick()
 void TFrame_YiZhuShuXie::TrackBar_PiLiangKouBiLiTracking(int value)
 {
     Label_PiLiangZheKouBiLi->setText(QStringLiteral("原价") + QString::number(value) + QStringLiteral("%"));
-    if (m_model.IsReadOnly() || m_model.Lines().isEmpty() || !checkRight(kRightTiaoJia))
+    if (m_model.IsReadOnly() || m_model.Lines().isEmpty() || !checkRight(Right::OrderAdjustPrice))
         return;
     m_model.ApplySlider(value);
     afterStructureChange(m_focused);
@@ -1087,7 +1087,7 @@ void TFrame_YiZhuShuXie::TrackBar_PiLiangKouBiLiTracking(int value)
 
 void TFrame_YiZhuShuXie::MenuItem_TiaoJia_ShuRuZongJinEClick()
 {
-    if (m_model.IsReadOnly() || m_model.Lines().isEmpty() || !checkRight(kRightTiaoJia))
+    if (m_model.IsReadOnly() || m_model.Lines().isEmpty() || !checkRight(Right::OrderAdjustPrice))
         return;
     const QString pre = m_model.TargetTotalPrecheck();
     if (!pre.isEmpty()) {
@@ -1112,8 +1112,8 @@ void TFrame_YiZhuShuXie::MenuItem_HuiFuYuanJiaClick()
 {
     if (m_model.IsReadOnly() || m_model.Lines().isEmpty())
         return;
-    if (!(m_pUSD && (m_pUSD->HasRight(kRightHuiYuanJia) || m_pUSD->HasRight(kRightTiaoJia)))) {
-        checkRight(kRightTiaoJia);
+    if (!(m_pUSD && (m_pUSD->HasRight(Right::OrderMemberPrice) || m_pUSD->HasRight(Right::OrderAdjustPrice)))) {
+        checkRight(Right::OrderAdjustPrice);
         return;
     }
     m_model.RestoreListPrices();
@@ -1122,7 +1122,7 @@ void TFrame_YiZhuShuXie::MenuItem_HuiFuYuanJiaClick()
 
 void TFrame_YiZhuShuXie::MenuItem_TiaoJia_ZhiXingHuiYuanJiaClick()
 {
-    if (m_model.IsReadOnly() || m_model.Lines().isEmpty() || !checkRight(kRightHuiYuanJia))
+    if (m_model.IsReadOnly() || m_model.Lines().isEmpty() || !checkRight(Right::OrderMemberPrice))
         return;
     if (m_HuiYuanLeiXingHao == FeiHuiYuan)
         return;
@@ -1132,7 +1132,7 @@ void TFrame_YiZhuShuXie::MenuItem_TiaoJia_ZhiXingHuiYuanJiaClick()
 
 void TFrame_YiZhuShuXie::OnTiaoJiaMingXiJiLuClick(qint64 id)
 {
-    if (m_model.IsReadOnly() || !checkRight(kRightTiaoJia))
+    if (m_model.IsReadOnly() || !checkRight(Right::OrderAdjustPrice))
         return;
     const TYiZhuHang *l = m_model.Line(id);
     if (!l)

@@ -37,9 +37,6 @@ class TFrame_YiZhuShuXie : public QWidget {
 public:
     // The refusal of a negative dose typed in a quantity box.
     static inline const QString kYongLiangBuNengWeiFu = QStringLiteral("用量不能为负数,请输入大于0的数量!");
-    static constexpr int kRightXianShiJinJia = 10901; // 医嘱书写时显示进价
-    static constexpr int kRightTiaoJia = 10910;       // 医嘱书写时调整价格
-    static constexpr int kRightHuiYuanJia = 10911;    // 医嘱书写时选择会员价
     static const QString FeiHuiYuan;                  // "(非会员)"
 
     explicit TFrame_YiZhuShuXie(QWidget *Owner = nullptr);

@@ -214,7 +214,7 @@ void TGuaHaoDanGuanHuFrm::chongDa(const TFilteredGrid &grid)
     frame->hide();
     // the print is counted only once it was sent
     if (frame->DaYinShuJu(&m_pUSD, ticket, {}))
-        MyDataModule()->GuaHaoDan_ZengJiaDaYinCiShu(ticket, m_pUSD);
+        MyDataModule()->GuaHaoDan_ZengJiaDaYinCiShu(ticket, m_pUSD, Right::TicketManagement);
 }
 
 void TGuaHaoDanGuanHuFrm::Button_ChongDaClick()

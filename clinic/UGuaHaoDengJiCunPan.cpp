@@ -223,17 +223,20 @@ TDengJiJieGuo TGuaHaoDengJiCunPan::CunPan(const TDengJiShuRu &in)
     TDengJiJieGuo out;
     qint64 aac001 = in.aac001;
     const bool stored = m_dm.RunOperation([&] {
+        m_dm.RequireRight(m_usd, m_right);
+        // the card keeps the member type with the record: the window's right covers the membership
+        const TMyDataModule::RightsLent lent(m_dm, {Right::Members});
         TPatientData pd = in.pd;
         // a birth date after today gives no age and a wrong record, whichever window sent it
         if (!pd.csrq.isEmpty() && pd.csrq.asDateTime().date() > m_dm.DBExecProc_GetDBServerDateTime().date())
             throw OperationError(QStringLiteral("出生日期不能晚于今天"));
         if (aac001 < 1) {
-            aac001 = m_dm.RenYuan_ZengJiaDangAn(pd, m_usd);
+            aac001 = m_dm.RenYuan_ZengJiaDangAn(pd, m_usd, m_right);
             if (aac001 < 1)
                 throw OperationError(QStringLiteral("新建人员档案失败"));
         } else {
             pd.aac001 = TValue(aac001);
-            if (!m_dm.RenYuan_XiuGaiDangAn(pd, m_usd))
+            if (!m_dm.RenYuan_XiuGaiDangAn(pd, m_usd, m_right))
                 throw OperationError(QStringLiteral("人员档案修改失败"));
         }
         huiyuanBianGeng(in, aac001);

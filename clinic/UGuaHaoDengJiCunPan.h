@@ -5,6 +5,7 @@
 
 #include "core/Decimal.h"
 #include "core/UGlobalDefine.h"
+#include "core/URightsCatalogue.h"
 #include "data/fb/DataSet.h"
 
 #include <QDate>
@@ -70,7 +71,12 @@ class TGuaHaoDengJiCunPan {
 public:
     static const QString FeiHuiYuan; // "(非会员)"
 
-    TGuaHaoDengJiCunPan(TMyDataModule &dm, const TmyUserSecurityData &usd) : m_dm(dm), m_usd(usd) {}
+    // `right` is the right of the window the card is saved from: the desk's registration, or
+    // the workbench's acceptance.
+    TGuaHaoDengJiCunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, int right = Right::Registration)
+        : m_dm(dm), m_usd(usd), m_right(right)
+    {
+    }
 
     // Lists of the desk.
     QList<TGuaHaoFeiXiang> FeiXiangLieBiao();
@@ -126,4 +132,5 @@ private:
 
     TMyDataModule &m_dm;
     const TmyUserSecurityData &m_usd;
+    int m_right;
 };

@@ -546,5 +546,5 @@ void TGuaHaoDengJiGuanLiFrm::Button_DaYinClick()
     frame->hide();
     // the print is counted only once it was sent
     if (frame->DaYinShuJu(&m_pUSD, m_dayinTag, {}))
-        MyDataModule()->GuaHaoDan_ZengJiaDaYinCiShu(m_dayinTag, m_pUSD);
+        MyDataModule()->GuaHaoDan_ZengJiaDaYinCiShu(m_dayinTag, m_pUSD, Right::Registration);
 }

@@ -114,7 +114,7 @@ void setPreset(QComboBox *c, const TValue &v)
 } // namespace
 
 TMenZhenJiuZhenFrm::TMenZhenJiuZhenFrm(QWidget *Owner, TmyUserSecurityData &usd, qint64 bingrensn)
-    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_rules(*MyDataModule(), usd), m_card(*MyDataModule(), usd)
+    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_rules(*MyDataModule(), usd), m_card(*MyDataModule(), usd, Right::AcceptTicket)
 {
     setWindowTitle(QStringLiteral("门诊就诊处理"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -957,7 +957,7 @@ void TMenZhenJiuZhenFrm::XinRenJiuZhenClick()
     pd.xb = TValue(sex);
     // no birth date until the doctor types it (as at the registration desk): a placeholder
     // would show as a real age on the card and the prescription
-    const qint64 aac001 = MyDataModule()->RenYuan_ZengJiaDangAn(pd, m_pUSD);
+    const qint64 aac001 = MyDataModule()->RenYuan_ZengJiaDangAn(pd, m_pUSD, Right::AcceptTicket);
     if (aac001 < 1) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("新病人档案创建失败!\r\n") + MyDataModule()->FailureMessage());
         return;
@@ -1091,13 +1091,12 @@ void TMenZhenJiuZhenFrm::ShanChuTouXiang()
 
 void TMenZhenJiuZhenFrm::XinKaiYiZhuClick()
 {
-    constexpr int kRightYiZhuShuXie = 10900; // 医嘱书写
     if (m_CurrentPatientData.aac001.isEmpty()) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("请先选择或登记一个病人"));
         return;
     }
-    if (!m_pUSD.HasRight(kRightYiZhuShuXie)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kRightYiZhuShuXie));
+    if (!m_pUSD.HasRight(Right::OrderWriting)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::OrderWriting));
         return;
     }
     TYiZhuShuXieFrm::Open(parentWidget() ? parentWidget() : this, m_pUSD, m_CurrentPatientData, -1, false);

@@ -105,8 +105,8 @@ fb::DataSet TMenZhenJiuZhenGuiZe::LaoBingRen(const QString &text, bool scan)
 
 QString TMenZhenJiuZhenGuiZe::JieZhenJianCha(const TJiuZhenPaiDuiHang &row) const
 {
-    if (!m_usd.HasRight(kRightJieZhen))
-        return m_usd.NoPermitWarning(kRightJieZhen);
+    if (!m_usd.HasRight(Right::AcceptTicket))
+        return m_usd.NoPermitWarning(Right::AcceptTicket);
     if (row.shifoujiezhen)
         return YiJieZhen;
     if (row.yuyueyishengsn > 0 && row.yuyueyishengsn != m_usd.UserSN)
@@ -116,8 +116,8 @@ QString TMenZhenJiuZhenGuiZe::JieZhenJianCha(const TJiuZhenPaiDuiHang &row) cons
 
 QString TMenZhenJiuZhenGuiZe::TuiHaoJianCha(const TJiuZhenPaiDuiHang &row) const
 {
-    if (!m_usd.HasRight(kRightJieZhen))
-        return m_usd.NoPermitWarning(kRightJieZhen);
+    if (!m_usd.HasRight(Right::AcceptTicket))
+        return m_usd.NoPermitWarning(Right::AcceptTicket);
     if (!row.shifoujiezhen)
         return WeiJieZhen;
     if (row.jiezhenyishengsn != m_usd.UserSN)
@@ -127,8 +127,8 @@ QString TMenZhenJiuZhenGuiZe::TuiHaoJianCha(const TJiuZhenPaiDuiHang &row) const
 
 QString TMenZhenJiuZhenGuiZe::HuJiaoJianCha(const TJiuZhenPaiDuiHang &row) const
 {
-    if (!m_usd.HasRight(kRightJieZhen))
-        return m_usd.NoPermitWarning(kRightJieZhen);
+    if (!m_usd.HasRight(Right::AcceptTicket))
+        return m_usd.NoPermitWarning(Right::AcceptTicket);
     if (row.yuyueyishengsn > 0 && row.yuyueyishengsn != m_usd.UserSN)
         return BuShiNi;
     if (row.bh.isEmpty())

@@ -28,7 +28,6 @@ struct TJiuZhenPaiDuiHang {
 
 class TMenZhenJiuZhenGuiZe {
 public:
-    static constexpr int kRightJieZhen = 10830; // accept, give back and call
     static constexpr int kLaoBingRenKaiShi = 200; // the list when the window opens
     static constexpr int kLaoBingRenShangXian = 300; // cap of every later list
 

@@ -237,7 +237,7 @@ qint64 TMenZhenRiZhiShuXieGuiZe::CunPan(const TMenZhenRiZhiBiaoDan &f, const TPa
         }
         if (signedMeanwhile)
             errormsg = QStringLiteral("该门诊日志已被审签,不能再修改存盘。你录入的内容仍保留在窗口中。");
-        else if (why == m_usd.NoPermitWarning(10890))
+        else if (why == m_usd.NoPermitWarning(Right::OtherLogDelete))
             errormsg = why;
         else
             errormsg = QStringLiteral("操作失败!");

@@ -42,8 +42,6 @@ enum class TRiZhiZiDuan { Wu, JiuZhenShiJian, TiWen, XueYa1, XueYa2, XueTang, Ti
 
 class TMenZhenRiZhiShuXieGuiZe {
 public:
-    static constexpr int kRightShuXie = 10870;
-
     static const QStringList &MenZhenLeiXingLieBiao();   // "普通门诊" first
     static const QStringList &ChuZhenFuZhenLieBiao();    // "初诊", "复诊"
     static const QStringList &ZhiLiaoXiaoGuoLieBiao();   // "治愈" .. "死亡"

@@ -20,7 +20,7 @@ bool TYiZhuLieBiaoGuiZe::own(const TYiZhuLieBiaoHang &row) const
 
 int TYiZhuLieBiaoGuiZe::ShanChuQuanXian(const TYiZhuLieBiaoHang &row) const
 {
-    return own(row) ? kRightShanChuBenRen : kRightShanChuTaRen;
+    return own(row) ? Right::OwnOrderDelete : Right::OtherOrderDelete;
 }
 
 TYiZhuPanDing TYiZhuLieBiaoGuiZe::PanDing(TYiZhuMingLing mingling, bool youBingRen, const TYiZhuLieBiaoHang *row) const
@@ -28,14 +28,14 @@ TYiZhuPanDing TYiZhuLieBiaoGuiZe::PanDing(TYiZhuMingLing mingling, bool youBingR
     if (mingling == TYiZhuMingLing::XinKai || mingling == TYiZhuMingLing::KeLong) {
         if (!youBingRen || (mingling == TYiZhuMingLing::KeLong && !row))
             return no(QString());
-        return m_usd.HasRight(kRightShuXie) ? yes() : no(m_usd.NoPermitWarning(kRightShuXie));
+        return m_usd.HasRight(Right::OrderWriting) ? yes() : no(m_usd.NoPermitWarning(Right::OrderWriting));
     }
     if (!row)
         return no(QString());
     switch (mingling) {
     case TYiZhuMingLing::XiuGai:
-        if (!m_usd.HasRight(kRightShuXie))
-            return no(m_usd.NoPermitWarning(kRightShuXie));
+        if (!m_usd.HasRight(Right::OrderWriting))
+            return no(m_usd.NoPermitWarning(Right::OrderWriting));
         if (row->shouFei)
             return no(QStringLiteral("该医嘱已收费,不能更改!"));
         if (!own(*row))

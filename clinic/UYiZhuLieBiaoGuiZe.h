@@ -29,10 +29,6 @@ struct TYiZhuPanDing {
 
 class TYiZhuLieBiaoGuiZe {
 public:
-    static constexpr int kRightShuXie = 10900;        // 医嘱书写
-    static constexpr int kRightShanChuBenRen = 10920; // 医嘱-删除本人书写
-    static constexpr int kRightShanChuTaRen = 10930;  // 医嘱-删除他人书写
-
     explicit TYiZhuLieBiaoGuiZe(const TmyUserSecurityData &usd) : m_usd(usd) {}
 
     // Whether the command may go ahead on `row` (null: no order selected; XinKai needs none).

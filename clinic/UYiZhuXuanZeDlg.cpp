@@ -105,8 +105,8 @@ void TYiZhuXuanZeDlg::WriteChoice(const fb::DataSet &rows, int row)
 int RunYiZhuXuanZeDlg(QWidget *owner, const TmyUserSecurityData *usd, qint64 bingrensn, TzqkParam &ps,
                       bool bZhiXianShiWeiShouFei)
 {
-    if (bingrensn <= 0 && !(usd && usd->HasRight(TYiZhuXuanZeDlg::kRightSuoYouBingRen))) {
-        TzqkFunPack::MessageBox_Error(usd ? usd->NoPermitWarning(TYiZhuXuanZeDlg::kRightSuoYouBingRen)
+    if (bingrensn <= 0 && !(usd && usd->HasRight(Right::OrderQuery))) {
+        TzqkFunPack::MessageBox_Error(usd ? usd->NoPermitWarning(Right::OrderQuery)
                                           : QStringLiteral("操作失败!"));
         return GLO_ChuangKou_DuiHuaKuang::mrCancel;
     }

@@ -13,7 +13,6 @@ class TYiZhuXuanZeDlg : public TXuanZeMingXiDlg {
 public:
     // Every patient's orders are another person's records: outside one patient the chooser
     // needs the right over order queries.
-    static constexpr int kRightSuoYouBingRen = 10932; // 医嘱-单据查询统计
 
     TYiZhuXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData *usd, qint64 bingrensn, TzqkParam &ps,
                     bool bZhiXianShiWeiShouFei);

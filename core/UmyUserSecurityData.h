@@ -5,6 +5,7 @@
 
 #include "UGlo_Object.h"
 #include "UGlobalDefine.h"
+#include "URightsCatalogue.h"
 
 #include <QHash>
 #include <QImage>

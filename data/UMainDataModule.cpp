@@ -214,10 +214,23 @@ bool TMyDataModule::runAttempt(const std::function<void()> &body, QString *error
     return false;
 }
 
+bool TMyDataModule::HoldsRight(const TmyUserSecurityData &usd, int right) const
+{
+    return usd.HasRight(right) || m_rightsLent.contains(right);
+}
+
 void TMyDataModule::RequireRight(const TmyUserSecurityData &usd, int right) const
 {
-    if (!usd.HasRight(right) && !m_rightsLent.contains(right))
+    if (!HoldsRight(usd, right))
         throw OperationError(usd.NoPermitWarning(right));
+}
+
+bool TMyDataModule::RefuseWithoutRight(const TmyUserSecurityData &usd, int right)
+{
+    if (HoldsRight(usd, right))
+        return false;
+    m_lastErrorText = usd.NoPermitWarning(right);
+    return true;
 }
 
 TMyDataModule::RightsLent::RightsLent(TMyDataModule &dm, std::initializer_list<int> rights)

@@ -140,6 +140,11 @@ public:
     // NoPermitWarning text), unless an enclosing operation lent it (RightsLent). With rights
     // control off everyone has every right, as HasRight says.
     void RequireRight(const TmyUserSecurityData &usd, int right) const;
+    // The same check for the first statement of an operation that is not yet inside its
+    // transaction: true (and LastErrorText() the NoPermitWarning text) when it must refuse.
+    bool RefuseWithoutRight(const TmyUserSecurityData &usd, int right);
+    // Whether the operator holds `right` here (granted, or lent by an enclosing operation).
+    bool HoldsRight(const TmyUserSecurityData &usd, int right) const;
     // While it lives, the operations called inside an operation that checked its own right do
     // not ask the operator for theirs: a stock taking books its gain as a receipt, a receipt
     // books its sale-price change.
@@ -333,9 +338,11 @@ public:
 
     // @@patients-begin (patient master file, members, attachments, health data, families)
     // Patients: the new AAC001 or -1 (name and sex required).
-    qint64 RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd);
+    // `right` is the right of the window the record is made or changed from (the desk's
+    // registration, the workbench's acceptance).
+    qint64 RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd, int right);
     // Changes the given fields; False for an empty or unknown aac001 or a failed write.
-    bool RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd);
+    bool RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd, int right);
     // The empty record (aac001 empty) when there is no such patient; a database error raises.
     TPatientData RenYuan_DuQuDangAn(qint64 aac001, const TmyUserSecurityData &pusd);
     // Seals (bIfLock) or unseals a patient's file; needs right 11000.
@@ -438,7 +445,8 @@ public:
     // Refunds an open ticket (no money moves here); `bzxx` is stored as given. Needs right 10820.
     bool GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurityData &usd, const QString &bzxx);
     // Counts one print of an open or closed ticket; false for an unknown ticket.
-    bool GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &usd);
+    // `right` is that of the window that prints (the desk's registration, the ticket desk's).
+    bool GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &usd, int right);
     // @@tickets-end
 
     // @@logs-begin (outpatient logs and log templates)
@@ -749,7 +757,7 @@ public:
                                                qint64 mingxijiluhao);
     // The new deduction id; 0 when the balance is too low and overdraft is not allowed; -1 for
     // every other refusal (no unlocked account, amount not positive, database error).
-    qint64 YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn, const Decimal &je,
+    qint64 YuFuKuanZhangHu_KouYuFuFei(const TmyUserSecurityData &usd, qint64 bingrensn, const Decimal &je,
                                       const QString &koukuanfangshi, const QString &bz, bool yunxutouzhi);
     bool YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(const TmyUserSecurityData &usd, qint64 mingxijiluhao,
                                                bool bshanchujilu);

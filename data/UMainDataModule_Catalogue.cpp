@@ -7,9 +7,6 @@
 namespace {
 using P = fb::Params;
 
-constexpr int kRightMuLu = 10010;  // "三大目录管护"
-constexpr int kRightTeJia = 10632; // "特价品目管护"
-
 QVariant dec(const Decimal &d, int scale)
 {
     return QVariant::fromValue(d.rescaled(scale));
@@ -68,7 +65,7 @@ qint64 TMyDataModule::SanDaMuluXiaoLeiBie_ZengJia(const TmyUserSecurityData &usd
 {
     qint64 lbsn = -1;
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightMuLu);
+        RequireRight(usd, Right::Catalogue);
         lbsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_3MLBSN"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_3MLB (LBSN, LBMC, SHIFOUXITONGGUANLI, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:LBSN, :LBMC, :XTGL, FUN_GENUUID_D(), FUN_NOW())"),
@@ -82,7 +79,7 @@ bool TMyDataModule::SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, q
                                                 bool shifouxitongguanli)
 {
     return RunOperation([&] {
-        RequireRight(usd, kRightMuLu);
+        RequireRight(usd, Right::Catalogue);
         ExpectRows(Execute(QStringLiteral("UPDATE G_3MLB SET LBMC = :LBMC, SHIFOUXITONGGUANLI = :XTGL, "
                                           "R_LASTMODIFYTIME = FUN_NOW() WHERE LBSN = :LBSN"),
                            P{{"LBSN", lbsn}, {"LBMC", mc.trimmed()}, {"XTGL", shifouxitongguanli}}),
@@ -93,7 +90,7 @@ bool TMyDataModule::SanDaMuluXiaoLeiBie_XiuGai(const TmyUserSecurityData &usd, q
 bool TMyDataModule::SanDaMulu_JiChuXinXiZengJiaHuoXiuGai(const TmyUserSecurityData &usd, const _T3MLRec &_rec)
 {
     return RunOperation(RetryPolicy::itemQueue(), [&] {
-        RequireRight(usd, kRightMuLu);
+        RequireRight(usd, Right::Catalogue);
         // the item row is shared with the stock writers: take it the way they do
         stockops::lockCatalogueItems(*this, {_rec.MLSN});
         // texts go in as the window passes them (it trims them)
@@ -136,7 +133,7 @@ bool TMyDataModule::SanDaMulu_JiChuXinXiShanChu(const TmyUserSecurityData &usd, 
     qint64 rows = 0;
     // the guard is part of the DELETE itself, so a document written meanwhile keeps the item
     const bool ok = RunOperation(RetryPolicy::itemQueue(), [&] {
-        RequireRight(usd, kRightMuLu);
+        RequireRight(usd, Right::Catalogue);
         stockops::lockCatalogueItems(*this, {mlsn});
         rows = Execute(itemDeleteSql(), P{{"MLSN", mlsn}});
     });
@@ -151,7 +148,7 @@ bool TMyDataModule::SanDaMulu_TiaoXingMaZengJiaHuoXiuGai(const TmyUserSecurityDa
     if (code.size() < 2 || dancishuliang < 1)
         return false;
     return RunOperation([&] {
-        RequireRight(usd, kRightMuLu);
+        RequireRight(usd, Right::Catalogue);
         const P p{{"MLSN", mlsn}, {"TIAOXINGMA", code}, {"SHULIANG", dancishuliang}};
         const fb::DataSet ds = Query(QStringLiteral("SELECT COUNT(*) FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
         qint64 rows = 0;
@@ -173,7 +170,7 @@ bool TMyDataModule::SanDaMulu_TiaoXingMaShanChu(const TmyUserSecurityData &usd, 
 {
     // an item without a barcode has nothing to delete: that is reported, not passed as done
     return RunOperation([&] {
-        RequireRight(usd, kRightMuLu);
+        RequireRight(usd, Right::Catalogue);
         ExpectAtLeastOneRow(
             APPExeDelUpdSQLWithouParam(QStringLiteral("DELETE FROM G_3MMX_A2 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}}));
     });
@@ -188,7 +185,7 @@ bool TMyDataModule::SanDaMulu_PinMuCunPan(const TmyUserSecurityData &usd, const 
             throw OperationError(m_lastErrorText.isEmpty() ? QStringLiteral("操作失败!") : m_lastErrorText);
     };
     return RunOperation(RetryPolicy::itemQueue(), [&] {
-        RequireRight(usd, kRightMuLu);
+        RequireRight(usd, Right::Catalogue);
         stockops::lockCatalogueItems(*this, {_rec.MLSN});
         const fb::DataSet now = Query(QStringLiteral("SELECT R_LASTMODIFYTIME, COALESCE(SHIFOUXITONGGUANLI, FALSE), MC "
                                                      "FROM G_3MMX WHERE MLSN = :MLSN"),
@@ -218,6 +215,7 @@ bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &us
                                                     const QString &beizhuxinxi)
 {
     return RunOperation(RetryPolicy::itemQueue(), [&] {
+        RequireRight(usd, Right::InsuranceCodeMatching);
         stockops::lockCatalogueItems(*this, {mlsn});
         archiveInsuranceMatch(*this, mlsn, usd.UserSN);
         ExpectRows(Execute(QStringLiteral("UPDATE G_3MMX SET YBJKBM = :YBJKBM, R_LASTMODIFYTIME = FUN_NOW() "
@@ -244,6 +242,7 @@ bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiDengJi(const TmyUserSecurityData &us
 bool TMyDataModule::SanDaMulu_YiBaoFuMaXinXiCeXiao(const TmyUserSecurityData &usd, qint64 mlsn)
 {
     return RunOperation(RetryPolicy::itemQueue(), [&] {
+        RequireRight(usd, Right::InsuranceCodeMatching);
         stockops::lockCatalogueItems(*this, {mlsn});
         archiveInsuranceMatch(*this, mlsn, usd.UserSN);
         // an existing item without a match is cancelled without complaint; an unknown item is not
@@ -261,7 +260,7 @@ bool TMyDataModule::SanDaMulu_TeJiaZengJia(const TmyUserSecurityData &usd, qint6
     if (!kaishishijian.isValid() || !jiezhishijian.isValid() || kaishishijian > jiezhishijian || tejia.sign() <= 0)
         return false;
     return RunOperation([&] {
-        RequireRight(usd, kRightTeJia);
+        RequireRight(usd, Right::SpecialPrices);
         archiveSpecialPrices(*this, QStringLiteral("MLSN = :MLSN"), P{{"MLSN", mlsn}}, usd.UserSN);
         Execute(QStringLiteral("DELETE FROM G_3MMX_A4B1 WHERE MLSN = :MLSN"), P{{"MLSN", mlsn}});
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_3MMX_A4B1 (MINGXIJILUSN, MLSN, KAISHISHIJIAN, JIEZHISHIJIAN, "
@@ -284,7 +283,7 @@ bool TMyDataModule::SanDaMulu_TeJiaTingZhi(const TmyUserSecurityData &usd, qint6
 {
     return RunOperation([&] {
         if (MINGXIJILUSN > 0) {
-            RequireRight(usd, kRightTeJia);
+            RequireRight(usd, Right::SpecialPrices);
             const P p{{"ID", MINGXIJILUSN}};
             archiveSpecialPrices(*this, QStringLiteral("MINGXIJILUSN = :ID"), p, usd.UserSN);
             ExpectRows(Execute(QStringLiteral("DELETE FROM G_3MMX_A4B1 WHERE MINGXIJILUSN = :ID"), p), 1);
@@ -342,11 +341,11 @@ void TMyDataModule::PiLiangDaoRu_ShengChengJianSuoMa(const TmyUserSecurityData &
 
 qint64 TMyDataModule::GongHuoShang_ZengJia(const TmyUserSecurityData &usd, const QString &mingcheng, const QString &jsm)
 {
-    Q_UNUSED(usd);
     const QString name = mingcheng.trimmed();
     const QString taken = QStringLiteral("输入的供货商名字同已有的供货商信息重复,供货商名称必须唯一,不能重复!");
     qint64 id = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, Right::Suppliers);
         if (name.isEmpty())
             throw OperationError(QStringLiteral("必须录入供货商名称"));
         if (Query(QStringLiteral("SELECT COUNT(*) FROM G_GONGHUOSHANG WHERE MINGCHENG = :MC"), P{{"MC", name}})
@@ -373,8 +372,8 @@ qint64 TMyDataModule::GongHuoShang_ZengJia(const TmyUserSecurityData &usd, const
 bool TMyDataModule::GongHuoShang_XiuGai(const TmyUserSecurityData &usd, const _TGongHuoShangRec &r,
                                         const QDateTime &duQuShiJian)
 {
-    Q_UNUSED(usd);
     return RunOperation([&] {
+        RequireRight(usd, Right::Suppliers);
         const fb::DataSet now = Query(QStringLiteral("SELECT MINGCHENG, COALESCE(SHIFOUXITONGGUANLI, FALSE), "
                                                      "R_LASTMODIFYTIME FROM G_GONGHUOSHANG WHERE GONGHUOSHANGSN = :ID "
                                                      "WITH LOCK"),

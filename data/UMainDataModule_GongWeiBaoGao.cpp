@@ -15,6 +15,12 @@ bool isReportTable(const QString &table)
     return table == QLatin1String("G_CRBBGK") || table == QLatin1String("G_YPBLFYBGB");
 }
 
+// Each form is kept under its own right.
+int reportRight(const QString &table)
+{
+    return table == QLatin1String("G_CRBBGK") ? Right::InfectiousDiseaseCard : Right::DrugReactionReport;
+}
+
 // Column names are the program's own, never typed: anything else is a caller's fault.
 bool isColumnName(const QString &name)
 {
@@ -23,7 +29,7 @@ bool isColumnName(const QString &name)
 }
 } // namespace
 
-bool TMyDataModule::GongWeiBaoGao_BaoCun(const TmyUserSecurityData &, const QString &table, _GongWeiBaoGaoRec &rec)
+bool TMyDataModule::GongWeiBaoGao_BaoCun(const TmyUserSecurityData &usd, const QString &table, _GongWeiBaoGaoRec &rec)
 {
     if (!isReportTable(table))
         return false;
@@ -44,6 +50,7 @@ bool TMyDataModule::GongWeiBaoGao_BaoCun(const TmyUserSecurityData &, const QStr
     QString guid = rec.R_GUID.trimmed();
     QDateTime version;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, reportRight(table));
         if (key < 0) {
             key = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
             guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
@@ -74,11 +81,12 @@ bool TMyDataModule::GongWeiBaoGao_BaoCun(const TmyUserSecurityData &, const QStr
     return ok;
 }
 
-bool TMyDataModule::GongWeiBaoGao_ShanChu(const TmyUserSecurityData &, const QString &table, qint64 liushuisn)
+bool TMyDataModule::GongWeiBaoGao_ShanChu(const TmyUserSecurityData &usd, const QString &table, qint64 liushuisn)
 {
     if (!isReportTable(table))
         return false;
     return RunOperation([&] {
+        RequireRight(usd, reportRight(table));
         Execute(QStringLiteral("DELETE FROM %1 WHERE LIUSHUISN = :K").arg(table), {{QStringLiteral("K"), liushuisn}});
     });
 }

@@ -9,8 +9,6 @@ namespace {
 
 // The ticket columns both tables share, in one order for every copy between them.
 // refund and give-back at the ticket desk; give-back of one's own accepted ticket at the workbench
-constexpr int kRightTicketManagement = 10820;
-constexpr int kRightAcceptTicket = 10830;
 
 const QString kTicketColumns = QStringLiteral(
     "DANJUHAO, CAOZUOYUANSN, CAOZUOSHIJIAN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, YUYUESHIJIAN, "
@@ -72,6 +70,7 @@ bool TMyDataModule::GuaHaoDan_DengJi(qint64 danjuhao, const TmyUserSecurityData 
                            {QStringLiteral("YS"), ghRec.YUYUEYISHENGSN}};
 
     const bool done = RunOperation([&] {
+        RequireRight(usd, Right::Registration);
         const qint64 number = takeQueueNumber(*this, queue, danjuhao);
         Execute(QStringLiteral(
                     "INSERT INTO G_GUAHAO_A1 (DANJUHAO, CAOZUOYUANSN, CAOZUOSHIJIAN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO,"
@@ -106,8 +105,7 @@ bool TMyDataModule::GuaHaoDan_QueRenJieZhen(qint64 danjuhao, const TmyUserSecuri
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     const bool done = RunOperation([&] {
-        if (!usd.HasRight(kRightAcceptTicket))
-            throw OperationError(usd.NoPermitWarning(kRightAcceptTicket));
+        RequireRight(usd, Right::AcceptTicket);
         // the row is locked for this transaction: a second doctor accepting it at the same
         // moment waits here and then finds it gone
         const fb::DataSet open = Query(QStringLiteral("SELECT YUYUEYISHENGSN, YUYUEKESHISN FROM G_GUAHAO_A1"
@@ -143,8 +141,7 @@ bool TMyDataModule::GuaHaoDan_TuiHaoTuiFei(qint64 danjuhao, const TmyUserSecurit
 {
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     const bool done = RunOperation([&] {
-        if (!usd.HasRight(kRightTicketManagement))
-            throw OperationError(usd.NoPermitWarning(kRightTicketManagement));
+        RequireRight(usd, Right::TicketManagement);
         Execute(QStringLiteral("INSERT INTO G_GUAHAO_A2 (") + kTicketColumns +
                     QStringLiteral(", R_LASTMODIFYTIME, JIEZHENYISHENGSN, JIEZHENSHIJIAN, SHIFOUTUIHAO, TUIHAOZHESN,"
                                    " TUIHAOSHIJIAN, TUIHAOBEIZHUXINXI, JIEZHENKESHISN) SELECT ") +
@@ -166,9 +163,8 @@ bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecur
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     const bool done = RunOperation([&] {
         // the ticket desk may give back any closed ticket; a doctor only one he accepted himself
-        if (!usd.HasRight(kRightTicketManagement)) {
-            if (!usd.HasRight(kRightAcceptTicket))
-                throw OperationError(usd.NoPermitWarning(kRightAcceptTicket));
+        if (!usd.HasRight(Right::TicketManagement)) {
+            RequireRight(usd, Right::AcceptTicket);
             const fb::DataSet own = Query(QStringLiteral("SELECT JIEZHENYISHENGSN FROM G_GUAHAO_A2 WHERE DANJUHAO = :DJH"), key);
             if (own.rowCount() != 1 || own.isNull(0, 0) || own.value(0, 0).toLongLong() != usd.UserSN)
                 throw OperationError(QStringLiteral("这个挂号单不是你接诊的,不能退给病人!"));
@@ -185,11 +181,12 @@ bool TMyDataModule::GuaHaoDan_CheXiaoJieZhen(qint64 danjuhao, const TmyUserSecur
     return done;
 }
 
-bool TMyDataModule::GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &)
+bool TMyDataModule::GuaHaoDan_ZengJiaDaYinCiShu(qint64 danjuhao, const TmyUserSecurityData &usd, int right)
 {
     // an accepted ticket can be printed again too: it is counted where it is kept
     const fb::Params key{{QStringLiteral("DJH"), danjuhao}};
     return RunOperation([&] {
+        RequireRight(usd, right);
         qint64 n = 0;
         for (const char *table : {"G_GUAHAO_A1", "G_GUAHAO_A2"}) {
             n += Execute(QStringLiteral("UPDATE %1 SET DAYINCISHU = COALESCE(DAYINCISHU, 0) + 1,"

@@ -114,9 +114,8 @@ JiHua GuiHua(const _KuCunPanDianMingXiRec &h, qint64 dangQianZhangMian)
 
 QString CheXiaoJuJueYuanYin(TMyDataModule &dm, const TmyUserSecurityData &usd, qint64 mingxijilusn)
 {
-    constexpr int kGuanHu = 10420;
-    if (!usd.HasRight(kGuanHu))
-        return usd.NoPermitWarning(kGuanHu);
+    if (!dm.HoldsRight(usd, Right::StockTakeMaintenance))
+        return usd.NoPermitWarning(Right::StockTakeMaintenance);
     const fb::DataSet ds = dm.Query(QStringLiteral("SELECT B.PANDIANSHIJIAN FROM G_KC_P2 A JOIN G_KC_P1 B "
                                                    "ON B.PANDIANDANJUHAO = A.PANDIANDANJUHAO WHERE A.MINGXIJILUSN = :SN"),
                                     {{"SN", mingxijilusn}});
@@ -186,8 +185,8 @@ qint64 bookGain(TMyDataModule &dm, const TmyUserSecurityData &usd, const _KuCunP
     r.CHANPINPIHAO = h.CHANPINPIHAO.trimmed();
     r.SHENGCHANRIQI = h.SHENGCHANRIQI;
     r.YOUXIAORIQI = h.YOUXIAORIQI;
-    // the gain is the stock taking's own booking: its right covers the receipt
-    const TMyDataModule::RightsLent lent(dm, {10310});
+    // the gain is the stock taking's own booking: its right covers the receipt and its codes
+    const TMyDataModule::RightsLent lent(dm, {Right::Receipt, Right::ReceiptCorrection});
     if (!dm.WuPinRuKu_DengJi(usd, rukudanjuhao, PanYingGongHuoShangSN, PanYingRuKuLeiXing, now, {r}))
         throw OperationError(QStringLiteral("实物盘盈，补入库时出现错误\r\n品目名称: %1\r\n%2")
                                  .arg(h.MC.trimmed(), dm.LastErrorText()));
@@ -214,6 +213,8 @@ qint64 bookLoss(TMyDataModule &dm, const TmyUserSecurityData &usd, const _KuCunP
     q.RUKU_MINGXIJILUSN = h.RUKU_MINGXIJILUSN;
     TWuPinChuKuDict d;
     d.insert(h.RUKU_MINGXIJILUSN, q);
+    // the loss is the stock taking's own booking: its right covers the issue
+    const TMyDataModule::RightsLent lent(dm, {Right::Issue});
     const bool ok = dm.WuPinChuKu_DengJi_2(usd, d, PanKuiChuKuLeiXing, TValue(qint64(-1)), TValue(QString()),
                                            TValue(QString()), TValue(usd.UserSN), TValue(now), true);
     const qint64 chukudanjuhao = ok && !d.isEmpty() ? d.first().FH_ChuKuDanJuHao : -1;
@@ -272,7 +273,7 @@ qint64 KuCunPanDian_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, co
     const bool ok = dm.RunOperation(RetryPolicy::itemQueue(),
         [&] {
             // its gains and losses are booked under this right alone
-            dm.RequireRight(usd, 10400); // "库存盘点登记"
+            dm.RequireRight(usd, Right::StockTake);
             danjuhao = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_KC_P1_PANDIANDANJUHAO"));
             // every stock writer takes the items first: from here on no issue or receipt moves
             // these batches until the save ends, so the figures read next are the ones booked on
@@ -327,6 +328,7 @@ bool KuCunPanDian_CheXiaoMingXi(TMyDataModule &dm, const TmyUserSecurityData &us
     error.clear();
     return dm.RunOperation(RetryPolicy::itemQueue(),
         [&] {
+            dm.RequireRight(usd, Right::StockTakeMaintenance);
             // the line is claimed first: a second cancellation at another workstation waits here
             // and then finds it gone
             TMyDataModule::ExpectRows(
@@ -351,7 +353,7 @@ bool KuCunPanDian_CheXiaoMingXi(TMyDataModule &dm, const TmyUserSecurityData &us
                     throw OperationError(QStringLiteral("盘盈入库的批次已不存在"));
                 const qint64 id = batch.value(0, 0).toLongLong();
                 // undoing the gain's receipt is part of revoking the stock taking (right 10420)
-                const TMyDataModule::RightsLent lent(dm, {10312});
+                const TMyDataModule::RightsLent lent(dm, {Right::ReceiptCorrection});
                 if (!dm.WuPinRuKu_JiuZhengRuKuMingXiJiLu(usd, guanlian, id, true, {}, {}, {}, {}, {}, {}, PanYing))
                     throw OperationError(QStringLiteral("盘盈入库的批次已有出库或已变动,不能撤销"));
                 dm.ZhuiSuMa_CheXiaoRuKuDengJi(usd, {id});

@@ -10,8 +10,6 @@ using namespace clinicalops;
 namespace {
 
 // Changing or deleting a log another doctor wrote.
-constexpr int kRightOtherWritersLogs = 10890;
-constexpr int kRightOwnLogsDelete = 10880; // "门诊登记日志-删除本人书写"
 
 const QString kUnsigned = QStringLiteral("(SHENQIANZHESN IS NULL OR SHENQIANZHESN <= 0)");
 
@@ -83,6 +81,7 @@ bool TMyDataModule::MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
     withModifier.remove(QStringLiteral("KS"));
     withModifier.insert(QStringLiteral("XGZ"), usd.UserSN);
     return RunOperation([&] {
+        RequireRight(usd, Right::LogWriting);
         // a deleted log's number is never written again
         if (Query(QStringLiteral("SELECT COUNT(*) FROM G_MR_A1T2 WHERE MENZHENJILUSN = :N"), key).value(0, 0).toLongLong()
             > 0)
@@ -97,8 +96,8 @@ bool TMyDataModule::MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
                 Query(QStringLiteral("SELECT COALESCE(SHUXIEZHESN, -1) FROM G_MR_A1 WHERE MENZHENJILUSN = :N"), key)
                     .value(0, 0)
                     .toLongLong();
-            if (writer != usd.UserSN && !usd.HasRight(kRightOtherWritersLogs))
-                throw OperationError(usd.NoPermitWarning(kRightOtherWritersLogs));
+            if (writer != usd.UserSN)
+                RequireRight(usd, Right::OtherLogDelete);
             // Only an unsigned log is overwritten: a log signed (or deleted) at another
             // workstation since it was read changes no row and the save fails.
             ExpectRows(Execute(QStringLiteral(
@@ -135,6 +134,7 @@ bool TMyDataModule::MenZhenRiZhi_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
 bool TMyDataModule::MenZhenRiZhi_ShenQian(const TmyUserSecurityData &usd, qint64 MENZHENJILUSN, bool shifoushenqian)
 {
     return RunOperation([&] {
+        RequireRight(usd, shifoushenqian ? Right::LogSigning : Right::LogUnsigning);
         if (shifoushenqian)
             ExpectRows(Execute(QStringLiteral("UPDATE G_MR_A1 SET SHENQIANZHESN = :U, SHENQIANSHIJIAN = FUN_NOW()"
                                               " WHERE MENZHENJILUSN = :N AND ") +
@@ -166,6 +166,7 @@ qint64 TMyDataModule::MenZhenRiZhi_KeLong(const TmyUserSecurityData &usd, qint64
 {
     qint64 newSn = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, Right::LogWriting);
         newSn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_MZRZ_SN"));
         // a return visit of today: vital signs not measured, unsigned, no ICD code
         ExpectRows(Execute(QStringLiteral(
@@ -199,8 +200,8 @@ bool TMyDataModule::MenZhenRiZhi_ShanChu(const TmyUserSecurityData &usd, qint64 
             Query(QStringLiteral("SELECT SHUXIEZHESN FROM G_MR_A1 WHERE MENZHENJILUSN = :N"), key);
         if (!writer.isEmpty())
             RequireRight(usd, !writer.isNull(0, 0) && writer.value(0, 0).toLongLong() == usd.UserSN
-                                  ? kRightOwnLogsDelete
-                                  : kRightOtherWritersLogs);
+                                  ? Right::OwnLogDelete
+                                  : Right::OtherLogDelete);
         QString copy = kLogColumns;
         copy.replace(QStringLiteral("R_LASTMODIFYTIME"), QStringLiteral("FUN_NOW()"));
         Execute(QStringLiteral("INSERT INTO G_MR_A1T2 (") + kLogColumns +

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int kRightCaoZuoYuan = 10020; // "操作员及授权管护"
-constexpr int kRightKeShi = 10030;      // "科室信息管护"
-
 // A picture argument is a stream (QIODevice); its bytes from the start, empty for none.
 QByteArray streamBytes(const TValue &v)
 {
@@ -127,7 +124,7 @@ qint64 TMyDataModule::CaoZuoYuan_ZengJia(
         params.insert(name, operatorValue(kOperatorColumns[i], *args[i]));
     }
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightCaoZuoYuan);
+        RequireRight(usd, Right::Operators);
         usersn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE01_A1_USERSN"));
         params.insert(QStringLiteral("USERSN"), usersn);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE01_A1 (%1, R_GUID, R_LASTMODIFYTIME) "
@@ -167,7 +164,7 @@ bool TMyDataModule::CaoZuoYuan_XiuGai(
     const bool ownPassword = onlyPassword && usersn == usd.UserSN;
     return RunOperation([&] {
         if (!ownPassword)
-            RequireRight(usd, kRightCaoZuoYuan);
+            RequireRight(usd, Right::Operators);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE01_A1 SET %1 WHERE USERSN = :USERSN").arg(set), params), 1);
     });
 }
@@ -177,7 +174,7 @@ qint64 TMyDataModule::KeShiBuMen_ZengJia(const TmyUserSecurityData &usd, const Q
 {
     qint64 deptsn = -1;
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightKeShi);
+        RequireRight(usd, Right::Departments);
         deptsn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_AE02_A1_DEPTSN"));
         ExpectRows(Execute(QStringLiteral(
                                "INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, DEPTKIND, ISLOCKED, GUAHAODANQIANZHUI, "
@@ -217,7 +214,7 @@ bool TMyDataModule::KeShiBuMen_XiuGai(const TmyUserSecurityData &usd, qint64 dep
     }
     // a department that does not exist is a failure, not a silent success
     return RunOperation([&] {
-        RequireRight(usd, kRightKeShi);
+        RequireRight(usd, Right::Departments);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE02_A1 SET %1 WHERE DEPTSN = :DEPTSN").arg(set), params), 1);
     });
 }

@@ -5,13 +5,6 @@
 namespace {
 using P = fb::Params;
 
-constexpr int kRightGuiZe = 10060;               // "业务规则及参数配置" (membership types)
-constexpr int kRightFengCun = 11000;             // "封存病人档案"
-constexpr int kRightFuJianShanChuBenRen = 10950; // "附件资料-删除本人采集"
-constexpr int kRightFuJianShanChuTaRen = 10960;  // "附件资料-删除他人采集"
-constexpr int kRightJianCeShanChuBenRen = 10980; // "健康检测数据-删除本人录入"
-constexpr int kRightJianCeShanChuTaRen = 10990;  // "健康检测数据-删除他人录入"
-
 // Deleting a row one recorded oneself needs `ownRight`, anyone else's `othersRight`; the owner
 // is read in the deleting transaction. A row that is gone is left to the DELETE to report.
 void requireOwnOrOthersRight(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &ownerSql, qint64 key,
@@ -92,12 +85,13 @@ QDateTime zeroDateTime()
 }
 } // namespace
 
-qint64 TMyDataModule::RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd)
+qint64 TMyDataModule::RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd, int right)
 {
     if (pd.aac003.isEmpty() || pd.xb.isEmpty() || pd.aac003.asString().trimmed().isEmpty())
         return -1;
     qint64 result = -1;
     RunOperation([&] {
+        RequireRight(pusd, right);
         const qint64 aac001 = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_JCXXBAAC001"));
         QString columns = QStringLiteral("R_GUID, R_LASTMODIFYTIME, ZUIJINJIUZHENSHIJIAN, CREATEDATE, AAC001, AAC003, XB, "
                                          "CREATEUSERSN, ISLOCKED, LOCKUSERSN, JIATINGSN");
@@ -126,9 +120,8 @@ qint64 TMyDataModule::RenYuan_ZengJiaDangAn(const TPatientData &pd, const TmyUse
     return result;
 }
 
-bool TMyDataModule::RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd)
+bool TMyDataModule::RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSecurityData &pusd, int right)
 {
-    Q_UNUSED(pusd);
     if (pd.aac001.isEmpty())
         return false;
     QString set = QStringLiteral("R_LASTMODIFYTIME = FUN_NOW(), ZUIJINJIUZHENSHIJIAN = FUN_NOW()");
@@ -144,6 +137,7 @@ bool TMyDataModule::RenYuan_XiuGaiDangAn(const TPatientData &pd, const TmyUserSe
     // a single statement (joining the caller's transaction when one is open); an unknown
     // patient changes nothing and is reported
     return RunOperation([&] {
+        RequireRight(pusd, right);
         ExpectRows(Execute(QStringLiteral("UPDATE G_JCXXB SET %1 WHERE AAC001 = :AAC001").arg(set), p), 1,
                    QStringLiteral("病人档案不存在"));
     });
@@ -182,7 +176,7 @@ TPatientData TMyDataModule::RenYuan_DuQuDangAn(qint64 aac001, const TmyUserSecur
 bool TMyDataModule::RenYuan_FengCunHuoJieFengCunDangAn(qint64 aac001, bool bIfLock, const TmyUserSecurityData &pusd)
 {
     return RunOperation([&] {
-        RequireRight(pusd, kRightFengCun);
+        RequireRight(pusd, Right::SealPatientFile);
         const qint64 rows =
             bIfLock ? APPExeDelUpdSQLWithouParam(
                           QStringLiteral("UPDATE G_JCXXB SET ISLOCKED = TRUE, LOCKUSERSN = :USERSN, R_LASTMODIFYTIME = FUN_NOW() "
@@ -240,6 +234,7 @@ bool TMyDataModule::HuiYuan_XinDengJiHuoDaKai(const TmyUserSecurityData &usd, qi
                                                const QString &huiyuanleixinghao, const QString &beizhuxinxi)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::Members);
         const P p{{"AAC001", aac001}, {"LXH", huiyuanleixinghao}, {"BEIZHU", beizhuxinxi}};
         const fb::DataSet ds = Query(QStringLiteral("SELECT COUNT(*) FROM G_JCXXB_A3 WHERE AAC001 = :AAC001"),
                                      P{{"AAC001", aac001}});
@@ -269,8 +264,8 @@ bool TMyDataModule::HuiYuan_XinDengJiHuoDaKai(const TmyUserSecurityData &usd, qi
 bool TMyDataModule::HuiYuan_XiuGaiXinXi(const TmyUserSecurityData &usd, qint64 aac001, const TValue &huiyuanleixinghao,
                                         const TValue &beizhuxinxi)
 {
-    Q_UNUSED(usd);
     return RunOperation([&] {
+        RequireRight(usd, Right::Members);
         QString set = QStringLiteral("R_LASTMODIFYTIME = FUN_NOW()");
         P p{{"AAC001", aac001}};
         if (!huiyuanleixinghao.isEmpty()) {
@@ -287,7 +282,8 @@ bool TMyDataModule::HuiYuan_XiuGaiXinXi(const TmyUserSecurityData &usd, qint64 a
 
 bool TMyDataModule::HuiYuan_GuanBi(const TmyUserSecurityData &usd, qint64 aac001)
 {
-    Q_UNUSED(usd);
+    if (RefuseWithoutRight(usd, Right::Members))
+        return false;
     try {
         return APPExeDelUpdSQLWithouParam(
                    QStringLiteral("UPDATE G_JCXXB_A3 SET SHANGCILEIJIJIFEN = COALESCE(SHANGCILEIJIJIFEN, 0) + "
@@ -327,7 +323,7 @@ bool TMyDataModule::HuiYuanGuiZe_XiuGai(const TmyUserSecurityData &usd, const QS
                                         const TValue &shoufeibili)
 {
     return RunOperation([&] {
-        RequireRight(usd, kRightGuiZe);
+        RequireRight(usd, Right::BusinessRules);
         QString set = QStringLiteral("R_LASTMODIFYTIME = FUN_NOW()");
         P p{{"LXH", huiyuanleixinghao.trimmed()}};
         if (!shifoushiyong.isEmpty()) {
@@ -369,6 +365,7 @@ qint64 TMyDataModule::FuJianTuPian_ZengJia(const TmyUserSecurityData &usd, qint6
 {
     qint64 liushuisn = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, Right::AttachmentImport);
         liushuisn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_FJ_A1 (LIUSHUISN, USERSN, DAORUSHIJIAN, BINGRENSN, GUANLIANLEIXING, "
                                           "ZHAIYAO, GUANLIANDANJUHAO, FUJIANNEIRONG, YUANSHIWENJIANMING, BYTESIZE, R_GUID, "
@@ -402,7 +399,7 @@ bool TMyDataModule::FuJianTuPian_ShanChu(const TmyUserSecurityData &usd, qint64 
 {
     return RunOperation([&] {
         requireOwnOrOthersRight(*this, usd, QStringLiteral("SELECT USERSN FROM G_FJ_A1 WHERE LIUSHUISN = :SN"),
-                                liushuisn, kRightFuJianShanChuBenRen, kRightFuJianShanChuTaRen);
+                                liushuisn, Right::OwnAttachmentDelete, Right::OtherAttachmentDelete);
         ExpectRows(APPExeDelUpdSQLWithouParam(QStringLiteral("DELETE FROM G_FJ_A1 WHERE LIUSHUISN = :LIUSHUISN"),
                                               P{{"LIUSHUISN", liushuisn}}),
                    1);
@@ -416,6 +413,7 @@ bool TMyDataModule::JianKangJianCe_ZengJia(const TmyUserSecurityData &usd, qint6
                                            const Decimal &JIEGUO1, const Decimal &JIEGUO2, const QDateTime &jianceshijian)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::HealthMeasurement);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_JCXXB_A2 (MINGXIJILUSN, BINGRENSN, JIANCESHIJIAN, JIANCEXIANGMU, "
                                           "JIEGUO1, JIEGUO2, JIANCEBEIZHU, CAOZUOYUANSN, R_GUID, R_LASTMODIFYTIME) VALUES "
                                           "(:ID, :BINGRENSN, :SJ, :XM, :JG1, :JG2, :BZ, :USERSN, FUN_GENUUID_D(), FUN_NOW())"),
@@ -436,7 +434,7 @@ bool TMyDataModule::JianKangJianCe_ShanChu(const TmyUserSecurityData &usd, qint6
     return RunOperation([&] {
         requireOwnOrOthersRight(*this, usd,
                                 QStringLiteral("SELECT CAOZUOYUANSN FROM G_JCXXB_A2 WHERE MINGXIJILUSN = :SN"),
-                                MINGXIJILUSN, kRightJianCeShanChuBenRen, kRightJianCeShanChuTaRen);
+                                MINGXIJILUSN, Right::OwnMeasurementDelete, Right::OtherMeasurementDelete);
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_JCXXB_A2 WHERE MINGXIJILUSN = :ID"), P{{"ID", MINGXIJILUSN}}),
                    1);
     });

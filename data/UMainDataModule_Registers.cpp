@@ -11,11 +11,12 @@ namespace {
 QVariant readingOrNull(const std::optional<Decimal> &v) { return v ? QVariant::fromValue(*v) : QVariant(); }
 } // namespace
 
-bool TMyDataModule::XiaoDuMieJun_ZengJia(const TmyUserSecurityData &, const QList<_XiaoDuMieJunRec> &shujubiao)
+bool TMyDataModule::XiaoDuMieJun_ZengJia(const TmyUserSecurityData &usd, const QList<_XiaoDuMieJunRec> &shujubiao)
 {
     if (shujubiao.isEmpty())
         return false;
     return RunOperation([&] {
+        RequireRight(usd, Right::Sterilisation);
         for (const _XiaoDuMieJunRec &r : shujubiao)
             ExpectRows(Execute(QStringLiteral("INSERT INTO G_XDMJDJ (MINGXIJILUHAO, R_GUID, R_LASMODIFYTIME, CAOZUOSHIJIAN,"
                                               " CHIXUSHIJIAN, CAOZUOYUANSN, XIAODUFANGSHI, XIAODUDUIXIANG, XIAODUYINZI,"
@@ -35,21 +36,23 @@ bool TMyDataModule::XiaoDuMieJun_ZengJia(const TmyUserSecurityData &, const QLis
     });
 }
 
-bool TMyDataModule::XiaoDuMieJun_ShanChu(const TmyUserSecurityData &, qint64 mingxijilusn)
+bool TMyDataModule::XiaoDuMieJun_ShanChu(const TmyUserSecurityData &usd, qint64 mingxijilusn)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::Sterilisation);
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_XDMJDJ WHERE MINGXIJILUHAO = :ID"),
                            {{QStringLiteral("ID"), mingxijilusn}}),
                    1);
     });
 }
 
-bool TMyDataModule::YiLiaoYongPinHuiSunDengJi_ZengJia(const TmyUserSecurityData &,
+bool TMyDataModule::YiLiaoYongPinHuiSunDengJi_ZengJia(const TmyUserSecurityData &usd,
                                                       const QList<_YiLiaoYongPinHuiSunDengJiRec> &shujubiao)
 {
     if (shujubiao.isEmpty())
         return false;
     return RunOperation([&] {
+        RequireRight(usd, Right::DamagedSupplies);
         for (const _YiLiaoYongPinHuiSunDengJiRec &r : shujubiao)
             ExpectRows(Execute(QStringLiteral("INSERT INTO G_YLYP_HSDJ (MINGXIJILUHAO, R_GUID, R_LASMODIFYTIME, HUISUNRIQI,"
                                               " YOUXIAORIQI, CAOZUOYUANSN, JIANDUYUANSN, MLSN, MC, GG, DW, HUISUNSHULIANG,"
@@ -78,19 +81,21 @@ bool TMyDataModule::YiLiaoYongPinHuiSunDengJi_ZengJia(const TmyUserSecurityData 
     });
 }
 
-bool TMyDataModule::YiLiaoYongPinHuiSunDengJi_ShanChu(const TmyUserSecurityData &, qint64 mingxijilusn)
+bool TMyDataModule::YiLiaoYongPinHuiSunDengJi_ShanChu(const TmyUserSecurityData &usd, qint64 mingxijilusn)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::DamagedSupplies);
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_YLYP_HSDJ WHERE MINGXIJILUHAO = :ID"),
                            {{QStringLiteral("ID"), mingxijilusn}}),
                    1);
     });
 }
 
-qint64 TMyDataModule::YiXueWenShu_ZengJia(const TmyUserSecurityData &, const _YiXueWenShuRec &wenshushuju)
+qint64 TMyDataModule::YiXueWenShu_ZengJia(const TmyUserSecurityData &usd, const _YiXueWenShuRec &wenshushuju)
 {
     qint64 sn = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, Right::MedicalCertificates);
         sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_G_YIXUEZHENGMINGWENSHU_SN"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_YXZMWS (WENSHUJILUHAO, R_GUID, R_LASTMODIFYTIME, BINGRENSN,"
                                           " SHUXIEZHESN, SHUXIESHIJIAN, WENSHUBIAOTI, BINGQING, ZHENDUANJICHULI,"
@@ -112,6 +117,7 @@ qint64 TMyDataModule::YiXueWenShu_ZengJia(const TmyUserSecurityData &, const _Yi
 bool TMyDataModule::YiXueWenShu_ShanChu(const TmyUserSecurityData &usd, qint64 wenshujiluhao)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::MedicalCertificates);
         // only the writer cancels a certificate, whatever window asks
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_YXZMWS WHERE WENSHUJILUHAO = :SN AND SHUXIEZHESN = :U"),
                            {{QStringLiteral("SN"), wenshujiluhao}, {QStringLiteral("U"), usd.UserSN}}),
@@ -119,10 +125,11 @@ bool TMyDataModule::YiXueWenShu_ShanChu(const TmyUserSecurityData &usd, qint64 w
     });
 }
 
-bool TMyDataModule::WenShiDuJianCe_ZengJia(const TmyUserSecurityData &, const _ChangDiWenDuShiDuJianCe &shuju)
+bool TMyDataModule::WenShiDuJianCe_ZengJia(const TmyUserSecurityData &usd, const _ChangDiWenDuShiDuJianCe &shuju)
 {
     const _ChangDiWenDuShiDuJianCe &r = shuju;
     return RunOperation([&] {
+        RequireRight(usd, Right::RoomTemperature);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_KC_KFJC (MINGXIJILUHAO, JIANCESHIJIAN, DENGJISHIJIAN, CAOZUOYUANSN,"
                                           " CHANGDI, WENSHIDUBIAOBIANHAO, SHANGWU_WENDU_1, SHANGWU_SHIDU_1,"
                                           " SHANGWU_CHULICUOSHI, SHANGWU_WENDU_2, SHANGWU_SHIDU_2, XIAWU_WENDU_1,"
@@ -155,6 +162,7 @@ bool TMyDataModule::WenShiDuJianCe_ZengJia(const TmyUserSecurityData &, const _C
 bool TMyDataModule::WenShiDuJianCe_CheXiao(const TmyUserSecurityData &usd, const QString &bzxx, qint64 mingxijilusn)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::RoomTemperature);
         // a check that is missing or already cancelled changes no row: the cancel fails
         ExpectRows(Execute(QStringLiteral("UPDATE G_KC_KFJC SET SHIFOUCHEXIAO = TRUE, CHEXIAOSHIJIAN = FUN_NOW(),"
                                           " CHEXIAOZHESN = :U, CHEXIAO_BZXX = :BZ, R_LASMODIFYTIME = FUN_NOW()"

@@ -2,7 +2,6 @@
 #include "UMainDataModule.h"
 
 namespace {
-constexpr int kRightAISheZhi = 13010;
 }
 
 bool TMyDataModule::RenGongZhiNeng_ShiFouQiYong()
@@ -19,8 +18,7 @@ bool TMyDataModule::RenGongZhiNeng_ShiFouQiYong()
 bool TMyDataModule::RenGongZhiNeng_SheZhiQiYong(const TmyUserSecurityData &usd, bool qiyong)
 {
     return RunOperation([&] {
-        if (!usd.HasRight(kRightAISheZhi))
-            throw OperationError(usd.NoPermitWarning(kRightAISheZhi));
+        RequireRight(usd, Right::AiSettings);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AC01 SET AI_QIYONG = :QY, R_LASTMODIFYTIME = FUN_NOW() "
                                           "WHERE LIUSHUISN = (SELECT MIN(LIUSHUISN) FROM G_AC01)"),
                            {{"QY", qiyong}}),

@@ -1,5 +1,5 @@
 // The business rules row and the rights catalogue.
-#include "UMainDataModule.h"
+#include "UMainDataModule_Rules.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/URightsCatalogue.h"
 
@@ -9,7 +9,6 @@ constexpr int KeyShowPreview = 30;
 constexpr int KeyShowPrinterChooser = 31;
 constexpr int KeyDefaultStockMode = 32;
 constexpr int Key3DNavigation = 33;
-constexpr int kRightGuiZe = 10060; // "业务规则及参数配置"
 } // namespace
 
 void TMyDataModule::DuXieGuiZeCanShuPeiZhi(const TmyUserSecurityData &usd, bool bRead,
@@ -63,7 +62,7 @@ void TMyDataModule::DuXieGuiZeCanShuPeiZhi(const TmyUserSecurityData &usd, bool 
     const bool ok = RunOperation(
         [&] {
             // the rules hold the rights switch itself: nobody without the right turns it off
-            RequireRight(usd, kRightGuiZe);
+            RequireRight(usd, Right::BusinessRules);
             ExpectRows(
                 Execute(QStringLiteral(
                             "UPDATE G_AC01 SET R_LASTMODIFYTIME = FUN_NOW(), QIYONGQUANXIANKONGZHI = :QY, "
@@ -125,10 +124,8 @@ void TMyDataModule::UpdateSystemRights()
 
 bool TMyDataModule::QuanXian_BianGeng(const TmyUserSecurityData &usd, qint64 usersn, int quanxiansn, bool shifoushouquan)
 {
-    constexpr int kQuanXianGuanHu = 10020;
     return RunOperation([&] {
-        if (!usd.HasRight(kQuanXianGuanHu))
-            throw OperationError(usd.NoPermitWarning(kQuanXianGuanHu));
+        RequireRight(usd, Right::Operators);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AC03_A2 SET SHIFOUSHOUQUAN = :NEWVALUE, R_LASTMODIFYTIME = FUN_NOW() "
                                           "WHERE USERSN = :USERSN AND QUANXIANSN = :QUANXIANSN "
                                           "AND SHIFOUSHOUQUAN = :OLDVALUE"),
@@ -137,5 +134,23 @@ bool TMyDataModule::QuanXian_BianGeng(const TmyUserSecurityData &usd, qint64 use
                             {"QUANXIANSN", quanxiansn},
                             {"OLDVALUE", !shifoushouquan}}),
                    1);
+    });
+}
+
+bool SaveRulesPicture(TMyDataModule &dm, const TmyUserSecurityData &usd, TRulesPicture which,
+                               const QByteArray *picture)
+{
+    // the column comes from this fixed list only
+    static const char *const columns[] = {"FUWUERWEIMA", "SHOUKUANERWEIMA_WEIXIN", "SHOUKUANERWEIMA_ZHIFUBAO",
+                                          "SHOUKUANERWEIMA_QITA"};
+    const int i = int(which);
+    if (i < 0 || i >= int(std::size(columns)))
+        return false;
+    return dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::BusinessRules);
+        const QVariant blob = picture && !picture->isEmpty() ? QVariant(*picture) : QVariant();
+        dm.Execute(QStringLiteral("UPDATE G_AC01_A1 SET R_LASTMODIFYTIME = FUN_NOW(), %1 = :BLOB")
+                       .arg(QLatin1String(columns[i])),
+                   {{QStringLiteral("BLOB"), blob}});
     });
 }

@@ -181,10 +181,9 @@ bool ShouFeiDan_SaoMaFaYao(TMyDataModule &dm, const TmyUserSecurityData &usd, qi
         throw OperationError(text);
     };
 
-    constexpr int kSaoMaFaYao = 10335;
     const bool ok = dm.RunOperation(RetryPolicy::itemQueue(), [&] {
-        if (!usd.HasRight(kSaoMaFaYao))
-            refuse(ShiBai::ShouFeiDan, usd.NoPermitWarning(kSaoMaFaYao));
+        if (!dm.HoldsRight(usd, Right::ScanDispense))
+            refuse(ShiBai::ShouFeiDan, usd.NoPermitWarning(Right::ScanDispense));
         const fb::DataSet head = dm.Query(
             QStringLiteral("SELECT BINGRENSN, XM, XB, SHOUFEIFANGSHI FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H"), bill);
         if (head.isEmpty())
@@ -304,6 +303,8 @@ bool ShouFeiDan_SaoMaFaYao(TMyDataModule &dm, const TmyUserSecurityData &usd, qi
                                  ? QStringLiteral("前台划价销售")
                                  : QStringLiteral("医嘱划价出库");
         const QDateTime now = dm.DBExecProc_GetDBServerDateTime();
+        // the issue is the dispensing's own: its right covers it
+        const TMyDataModule::RightsLent lent(dm, {Right::Issue});
         if (!dm.WuPinChuKu_DengJi_2(usd, requests, type, head.tvalue(0, "BINGRENSN"), head.tvalue(0, "XM"),
                                     head.tvalue(0, "XB"), TValue(usd.UserSN), TValue(now), true)) {
             for (const _TWuPinChuKuTempRec &q : std::as_const(requests))

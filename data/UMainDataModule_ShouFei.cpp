@@ -159,6 +159,10 @@ QString ShouFeiDan_JinEJuJue(const _TShouFeiDanJuTempRec &djrec, const TShouFeiD
 qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TShouFeiDanJuTempRec &djrec,
                          TShouFeiDanJuMingXiList &mxlist, TWuPinChuKuDict &chuku, qint64 yizhujilusn, QString &error)
 {
+    if (dm.RefuseWithoutRight(usd, Right::Charging)) {
+        error = dm.LastErrorText();
+        return -1;
+    }
     // what the window refuses is refused here too, with the window's words
     error = ShouFeiDan_JinEJuJue(djrec, mxlist);
     if (!error.isEmpty())
@@ -179,7 +183,9 @@ qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TSh
             requests = chuku;
             qint64 deduction = -1;
             if (djrec.FUKUAN_A2 == ShouFeiText::YuFuFeiDiKou) {
-                deduction = dm.YuFuKuanZhangHu_KouYuFuFei(djrec.BINGRENSN, usd.UserSN, djrec.XJ_A2K3,
+                // paying from the prepayment is part of the charge: its right covers the deduction
+                const TMyDataModule::RightsLent lent(dm, {Right::Prepayment});
+                deduction = dm.YuFuKuanZhangHu_KouYuFuFei(usd, djrec.BINGRENSN, djrec.XJ_A2K3,
                                                        ShouFeiText::QianTaiShouFeiDiKou, QString(), false);
                 if (deduction < 1)
                     throw OperationError(QStringLiteral(
@@ -355,8 +361,7 @@ bool TMyDataModule::ShouFeiDan_BuChongChuKu(const TmyUserSecurityData &usd, qint
     errormsg.clear();
     const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
     return RunOperation(RetryPolicy::itemQueue(), [&] {
-        if (!usd.HasRight(10610))
-            throw OperationError(usd.NoPermitWarning(10610));
+        RequireRight(usd, Right::Charging);
         const fb::DataSet head = Query(QStringLiteral("SELECT BINGRENSN, XM, XB FROM G_AE23_A1 "
                                                       "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
                                        bill);
@@ -504,8 +509,8 @@ QString TMyDataModule::ShouFeiDan_WeiHuJuJueYuanYin(const TmyUserSecurityData &u
                                                     TShouFeiDanWeiHu kind)
 {
     const bool cancel = kind == TShouFeiDanWeiHu::CheXiao;
-    const int right = cancel ? 10611 : 10609;
-    if (!usd.HasRight(right))
+    const int right = cancel ? Right::ChargeCancel : Right::ChargeCorrection;
+    if (!HoldsRight(usd, right))
         return usd.NoPermitWarning(right);
 
     QString refusal;
@@ -579,11 +584,13 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHuiKuan(const TmyUserSecurityData &us
     // The prepayment deduction runs inside the repayment's transaction: when the repayment
     // fails, its rollback takes the deduction with it and nothing needs undoing afterwards.
     return RunOperation([&] {
-        RequireRight(usd, 10650); // "个人欠费回款"
+        RequireRight(usd, Right::ArrearsRepayment);
         const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         qint64 deduction = -1;
         if (fromPrepayment) {
-            deduction = YuFuKuanZhangHu_KouYuFuFei(bingrensn, usd.UserSN, *paid, ShouFeiText::QianFeiHuiKuanDiKou,
+            // paying from the prepayment is part of the repayment: its right covers the deduction
+            const RightsLent lent(*this, {Right::Prepayment});
+            deduction = YuFuKuanZhangHu_KouYuFuFei(usd, bingrensn, *paid, ShouFeiText::QianFeiHuiKuanDiKou,
                                                    QString(), false);
             if (deduction <= 0)
                 throw OperationError(QStringLiteral("Error Message"));
@@ -621,7 +628,7 @@ bool TMyDataModule::ShouFeiDan_GeRenQianFeiHeXiao(const TmyUserSecurityData &usd
     if (!amount || amount->sign() < 0)
         return false;
     return RunOperation([&] {
-        RequireRight(usd, 10660); // "个人欠费核销"
+        RequireRight(usd, Right::ArrearsWriteOff);
         // the whole outstanding arrears, exactly as the operator saw them
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW(), XJ_A2K4 = :HEXIAOJINE "
                                           "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO "

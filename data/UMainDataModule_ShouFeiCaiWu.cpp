@@ -46,15 +46,12 @@ qint64 dengZhang(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, c
     return ok ? id : -1;
 }
 
-constexpr int kRightCaiWuShouZhi = 10680; // "财务收支流水登账管护"
-
 // A void needs the journal's right and is the booker's own: no right lets an operator void a
 // colleague's entries. Once only: a voided entry matches no more.
 bool zuoFei(TMyDataModule &dm, Journal j, const TmyUserSecurityData &usd, qint64 mingxijiluhao)
 {
     return dm.RunOperation([&] {
-        if (!usd.HasRight(kRightCaiWuShouZhi))
-            throw OperationError(usd.NoPermitWarning(kRightCaiWuShouZhi));
+        dm.RequireRight(usd, Right::Journal);
         TMyDataModule::ExpectRows(
             dm.Execute(QStringLiteral("UPDATE %1 SET R_LASTMODIFYTIME = FUN_NOW(), YOUXIAOBIAOZHI = FALSE, "
                                       "ZUOFEIZHESN = :USERSN1, ZUOFEISHIJIAN = FUN_NOW() "
@@ -72,6 +69,8 @@ qint64 TMyDataModule::CaiWuShouZhi_ShouRuDengZhang(const TmyUserSecurityData &us
                                                    const QDateTime &caiwushijian, const QString &mingcheng,
                                                    const QString &bzxx)
 {
+    if (RefuseWithoutRight(usd, Right::Journal))
+        return -1;
     return dengZhang(*this, Journal::ShouRu, usd, jine, caiwushijian, mingcheng, bzxx);
 }
 
@@ -79,6 +78,8 @@ qint64 TMyDataModule::CaiWuShouZhi_ZhiChuDengZhang(const TmyUserSecurityData &us
                                                    const QDateTime &caiwushijian, const QString &mingcheng,
                                                    const QString &bzxx)
 {
+    if (RefuseWithoutRight(usd, Right::Journal))
+        return -1;
     return dengZhang(*this, Journal::ZhiChu, usd, jine, caiwushijian, mingcheng, bzxx);
 }
 

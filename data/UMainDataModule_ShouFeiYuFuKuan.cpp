@@ -9,7 +9,6 @@
 using namespace shoufeiops;
 
 namespace {
-constexpr int kRightYuFuFei = 10640; // "个人预付费管护"
 } // namespace
 
 namespace shoufeiops {
@@ -46,7 +45,7 @@ bool TMyDataModule::YuFuKuanZhangHu_KaiHu(const TmyUserSecurityData &usd, qint64
 {
     const qint64 usersn = usd.UserSN;
     return RunOperation([&] {
-        RequireRight(usd, kRightYuFuFei);
+        RequireRight(usd, Right::Prepayment);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A1 (BINGRENSN, R_GUID, R_LASTMODIFYTIME, XJ_K1, XJ_K2, "
                                           "CHUANGJIANSHIJIAN, ISLOCKED, USERSN) VALUES (:BINGRENSN, FUN_GENUUID_D(), "
                                           "FUN_NOW(), 0, 0, FUN_NOW(), FALSE, :USERSN)"),
@@ -58,7 +57,7 @@ bool TMyDataModule::YuFuKuanZhangHu_KaiHu(const TmyUserSecurityData &usd, qint64
 bool TMyDataModule::YuFuKuanZhangHu_SuoDingHuoJieSuo(const TmyUserSecurityData &usd, qint64 bingrensn, bool bSuoDing)
 {
     return RunOperation(RetryPolicy::onConflicts(), [&] {
-        RequireRight(usd, kRightYuFuFei);
+        RequireRight(usd, Right::Prepayment);
         ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A1 SET R_LASTMODIFYTIME = FUN_NOW(), ISLOCKED = :ISLOCKED "
                                           "WHERE BINGRENSN = :BINGRENSN"),
                            {{"ISLOCKED", bSuoDing}, {"BINGRENSN", bingrensn}}),
@@ -76,7 +75,7 @@ bool TMyDataModule::YuFuKuanZhangHu_YuFuFeiJiaoKuan(const TmyUserSecurityData &u
     if (!amount)
         return false;
     return RunOperation(RetryPolicy::onConflicts(), [&] {
-        RequireRight(usd, kRightYuFuFei);
+        RequireRight(usd, Right::Prepayment);
         // a deposit without an account would be counted in no balance
         TakeUnlockedAccount(*this, bingrensn);
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AE22_A2 (BINGRENSN, USERSN, JIAOFEISHIJIAN, JINE_K1, "
@@ -98,7 +97,7 @@ bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(const TmyUserSecurityD
 {
     const qint64 usersn = usd.UserSN;
     return RunOperation(RetryPolicy::onConflicts(), [&] {
-        RequireRight(usd, kRightYuFuFei);
+        RequireRight(usd, Right::Prepayment);
         TakeUnlockedAccount(*this, bingrensn);
         // Only the operator who recorded a deposit voids it, and only once: a second void (or
         // one from another workstation meanwhile) changes nothing and fails.
@@ -115,9 +114,12 @@ bool TMyDataModule::YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(const TmyUserSecurityD
     });
 }
 
-qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(qint64 bingrensn, qint64 usersn, const Decimal &je,
+qint64 TMyDataModule::YuFuKuanZhangHu_KouYuFuFei(const TmyUserSecurityData &usd, qint64 bingrensn, const Decimal &je,
                                                  const QString &koukuanfangshi, const QString &bz, bool yunxutouzhi)
 {
+    if (RefuseWithoutRight(usd, Right::Prepayment))
+        return -1;
+    const qint64 usersn = usd.UserSN;
     // the balance is tested against the amount as it is written
     const std::optional<Decimal> amount = nonZeroCents(je);
     if (!amount || amount->sign() < 0)
@@ -172,7 +174,7 @@ bool TMyDataModule::YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(const TmyUserSecurityD
         } else {
             // A void by hand: of a manual deduction only (the others end with their bill), by the
             // operator who made it, on an unlocked account, once.
-            RequireRight(usd, kRightYuFuFei);
+            RequireRight(usd, Right::Prepayment);
             TakeUnlockedAccount(*this, bingrensn);
             ExpectRows(Execute(QStringLiteral("UPDATE G_AE22_A3 SET ZUOFEIBIAOZHI = TRUE, ZUOFEISHIJIAN = FUN_NOW(), "
                                               "ZUOFEIZHESN = :USERSN1, R_LASTMODIFYTIME = FUN_NOW() "

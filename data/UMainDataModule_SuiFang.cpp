@@ -11,12 +11,13 @@ const QString kBookingColumns = QStringLiteral(
     " YUYUEBEIZHU, USERSN_K1");
 }
 
-qint64 TMyDataModule::MenZhenSuiFang_YuYueDengJi(const TmyUserSecurityData &, qint64 bingrensn, qint64 usersn_k1,
+qint64 TMyDataModule::MenZhenSuiFang_YuYueDengJi(const TmyUserSecurityData &usd, qint64 bingrensn, qint64 usersn_k1,
                                                  const QDate &yuyueriqi, const QString &suifangfangshi_k1,
                                                  const QString &suifangyuanyin, const QString &yuyuebeizhu)
 {
     qint64 sn = -1;
     const bool ok = RunOperation([&] {
+        RequireRight(usd, Right::FollowUpPlanning);
         sn = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_SF_A1 (SUIFANGJILUHAO, BINGRENSN, R_GUID, R_LASTMODIFYTIME,"
                                           " ZHIZUOSHIJIAN, YUYUERIQI, SUIFANGFANGSHI_K1, SIUFANGYUANYIN, YUYUEBEIZHU,"
@@ -35,21 +36,23 @@ qint64 TMyDataModule::MenZhenSuiFang_YuYueDengJi(const TmyUserSecurityData &, qi
     return ok ? sn : -1;
 }
 
-bool TMyDataModule::MenZhenSuiFang_YuYueShanChu(const TmyUserSecurityData &, qint64 jiluhao)
+bool TMyDataModule::MenZhenSuiFang_YuYueShanChu(const TmyUserSecurityData &usd, qint64 jiluhao)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::FollowUpPlanning);
         ExpectRows(Execute(QStringLiteral("DELETE FROM G_SF_A1 WHERE SUIFANGJILUHAO = :SN"),
                            {{QStringLiteral("SN"), jiluhao}}),
                    1);
     });
 }
 
-bool TMyDataModule::MenZhenSuiFang_YuYueZhiXing(const TmyUserSecurityData &, qint64 jiluhao, qint64 suifangzhesn,
+bool TMyDataModule::MenZhenSuiFang_YuYueZhiXing(const TmyUserSecurityData &usd, qint64 jiluhao, qint64 suifangzhesn,
                                                 qint64 usersn_k2, const QDate &suifangriqi,
                                                 const QString &suifangjieguo, const QString &suifangfangshi_k2)
 {
     const fb::Params key{{QStringLiteral("SN"), jiluhao}};
     return RunOperation([&] {
+        RequireRight(usd, Right::FollowUpExecution);
         // a follow-up another workstation carried out meanwhile is no longer booked: no row
         // is copied and the operation fails
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_SF_A2 (") + kBookingColumns +
@@ -69,10 +72,11 @@ bool TMyDataModule::MenZhenSuiFang_YuYueZhiXing(const TmyUserSecurityData &, qin
     });
 }
 
-bool TMyDataModule::MenZhenSuiFang_YuYueCheXiaoZhiXing(const TmyUserSecurityData &, qint64 jiluhao)
+bool TMyDataModule::MenZhenSuiFang_YuYueCheXiaoZhiXing(const TmyUserSecurityData &usd, qint64 jiluhao)
 {
     const fb::Params key{{QStringLiteral("SN"), jiluhao}};
     return RunOperation([&] {
+        RequireRight(usd, Right::FollowUpExecution);
         ExpectRows(APPExeDelUpdSQLWithouParam(QStringLiteral("INSERT INTO G_SF_A1 (") + kBookingColumns +
                                                   QStringLiteral(", R_LASTMODIFYTIME) SELECT ") + kBookingColumns +
                                                   QStringLiteral(", FUN_NOW() FROM G_SF_A2 WHERE SUIFANGJILUHAO = :SN"),

@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr int kRightMuBan = 10040; // "打印样式模板管护"
-
 QVariant textOrNull(const QString &s)
 {
     return s.isEmpty() ? QVariant() : QVariant(s);
@@ -20,7 +18,7 @@ qint64 TMyDataModule::DaYinMuBan_ZengJia(const TmyUserSecurityData &usd, const Q
 {
     qint64 id = -1;
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightMuBan);
+        RequireRight(usd, Right::PrintTemplates);
         id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral(
                                "INSERT INTO G_AC02 (LIUSHUISN, MUBANFENLEI, MUBANMINGCHENG, MUBANNEIRONG, SHIFOUNEIZHI, "
@@ -48,7 +46,7 @@ bool TMyDataModule::DaYinMuBan_XiuGai(const TmyUserSecurityData &usd, qint64 liu
 {
     Q_UNUSED(fenlei); // the category never changes here; the row's own one is cleared below
     return RunOperation([&] {
-        RequireRight(usd, kRightMuBan);
+        RequireRight(usd, Right::PrintTemplates);
         ExpectRows(Execute(QStringLiteral(
                                "UPDATE G_AC02 SET MUBANMINGCHENG = :MINGCHENG, SHIFOUNEIZHI = :NEIZHI, "
                                "SHIFOUSHOUXUAN = :SHOUXUAN, ZHIDINGDAYINJI = :DAYINJI, ISLOCKED = :LOCKED, "
@@ -73,7 +71,7 @@ bool TMyDataModule::DaYinMuBan_XiuGai(const TmyUserSecurityData &usd, qint64 liu
 bool TMyDataModule::DaYinMuBan_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn, bool shanchuneizhi)
 {
     return RunOperation([&] {
-        RequireRight(usd, kRightMuBan);
+        RequireRight(usd, Right::PrintTemplates);
         const QString sql = shanchuneizhi
             ? QStringLiteral("DELETE FROM G_AC02 WHERE LIUSHUISN = :ID AND KAIFABAO = 1")
             : QStringLiteral("DELETE FROM G_AC02 WHERE LIUSHUISN = :ID AND KAIFABAO = 1 AND NOT SHIFOUNEIZHI");

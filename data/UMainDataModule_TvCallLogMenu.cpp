@@ -8,8 +8,6 @@
 namespace {
 using P = fb::Params;
 
-constexpr int kRightZhanShiPing = 10070; // "安卓智能电视机顶盒展示屏内容管护"
-
 const QString kNoSettingsRow = QStringLiteral("没有找到展示屏设置记录");
 
 QString withoutTrailingSpace(const QString &s)
@@ -27,7 +25,7 @@ void TMyDataModule::TVAPP_PADAPP_BiaoZhiGengXin(const TmyUserSecurityData &usd)
 {
     // the settings row has no key the program knows: the update writes the table's one row
     RunOperation([&] {
-        RequireRight(usd, kRightZhanShiPing);
+        RequireRight(usd, Right::TvDisplay);
         Execute(QStringLiteral("UPDATE G_AM01 SET AM01A1_ZHANSHIPING = TRUE, AM01A1_SHOUJIDUAN = TRUE, "
                                "R_LASTMODIFYTIME = FUN_NOW()"));
     });
@@ -43,7 +41,7 @@ void TMyDataModule::TVZhanShiPingGuiZe_BaoCun(const TmyUserSecurityData &usd, co
 {
     // a database without the settings row writes nothing: that is a failure the window shows
     RunOperation([&] {
-        RequireRight(usd, kRightZhanShiPing);
+        RequireRight(usd, Right::TvDisplay);
         ExpectAtLeastOneRow(Execute(QStringLiteral(
                     "UPDATE G_AM01 SET R_LASTMODIFYTIME = FUN_NOW(), AM01A2_1 = 523, AM01A2_2 = 523, "
                     "AM01A3_ZHANSHIPING_FANGSHI = :FANGSHI, AM01A3_ZHANSHIPING_JIAOHAO_1 = :JH1, "
@@ -83,7 +81,7 @@ void TMyDataModule::TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao(const TmyUserSe
     const bool clear = !ms || ms->isEmpty();
     const QVariant none;
     RunOperation([&] {
-        RequireRight(usd, kRightZhanShiPing);
+        RequireRight(usd, Right::TvDisplay);
         ExpectAtLeastOneRow(
             Execute(QStringLiteral("UPDATE G_AM01 SET AM01A2_3 = :PKG, AM01A2_3_SHA256 = :SHA, AM01A2_3_DAXIAO = :SIZE, "
                                    "AM01A2_3_SHANGCHUANREN = :BY, R_LASTMODIFYTIME = FUN_NOW()"),
@@ -101,7 +99,7 @@ qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiTuPian(const TmyUserSe
 {
     qint64 id = -1;
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightZhanShiPing);
+        RequireRight(usd, Right::TvDisplay);
         id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AM01_A1 (MINGXIJILUSN, ZHANSHIPING_TUPIAN, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:ID, :TUPIAN, FUN_GENUUID_D(), FUN_NOW())"),
@@ -115,7 +113,7 @@ bool TMyDataModule::TVZhanShiPingGuiZe_ShanChuZhanShiTuPian(const TmyUserSecurit
 {
     qint64 rows = 0;
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightZhanShiPing);
+        RequireRight(usd, Right::TvDisplay);
         rows = Execute(QStringLiteral("DELETE FROM G_AM01_A1 WHERE MINGXIJILUSN = :ID"), P{{"ID", mingxijilusn}});
     });
     return ok && rows == 1;
@@ -125,7 +123,7 @@ qint64 TMyDataModule::TVZhanShiPingGuiZe_ShangChuanZhanShiWenZi(const TmyUserSec
 {
     qint64 id = -1;
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightZhanShiPing);
+        RequireRight(usd, Right::TvDisplay);
         id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_AM01_A2 (MINGXIJILUSN, ZHANSHIPING_WENZI, R_GUID, R_LASTMODIFYTIME) "
                                           "VALUES (:ID, :WENZI, FUN_GENUUID_D(), FUN_NOW())"),
@@ -139,7 +137,7 @@ bool TMyDataModule::TVZhanShiPingGuiZe_ShanChuZhanShiWenZi(const TmyUserSecurity
 {
     qint64 rows = 0;
     const bool ok = RunOperation([&] {
-        RequireRight(usd, kRightZhanShiPing);
+        RequireRight(usd, Right::TvDisplay);
         rows = Execute(QStringLiteral("DELETE FROM G_AM01_A2 WHERE MINGXIJILUSN = :ID"), P{{"ID", mingxijilusn}});
     });
     return ok && rows == 1;

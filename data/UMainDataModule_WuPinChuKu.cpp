@@ -331,6 +331,7 @@ bool TMyDataModule::WuPinChuKu_DengJi_2(const TmyUserSecurityData &usd, TWuPinCh
     bool enough = true;
 
     const bool ok = RunOperation(RetryPolicy::itemQueue(), [&] {
+        RequireRight(usd, Right::Issue);
         // a repeated attempt starts over from the requests
         results.clear();
         byBatch.clear();

@@ -8,7 +8,6 @@
 using namespace stockops;
 
 namespace {
-constexpr int kCheXiaoQuanXian = 10331;
 const QString kNoDocument = QStringLiteral("出库单不存在或已撤销");
 } // namespace
 
@@ -28,6 +27,7 @@ bool WuPinChuKu_DengJiDaiZhuiSuMa(TMyDataModule &dm, const TmyUserSecurityData &
     TWuPinChuKuDict work = dict;
     bool issued = false;
     const bool ok = dm.RunOperation(RetryPolicy::itemQueue(), [&] {
+        dm.RequireRight(usd, Right::Issue);
         const TValue now(dm.DBExecProc_GetDBServerDateTime());
         issued = dm.WuPinChuKu_DengJi_2(usd, work, leixing, TValue(qint64(-1)), TValue(kehumingcheng.trimmed()),
                                         TValue(QString()), TValue(usd.UserSN), now, true);
@@ -63,8 +63,8 @@ bool WuPinChuKu_DengJiDaiZhuiSuMa(TMyDataModule &dm, const TmyUserSecurityData &
 QString WuPinChuKu_CheXiaoJuJue(const TmyUserSecurityData &usd, const QDateTime &huajiashijian,
                                 const QString &leixing, const QDateTime &now)
 {
-    if (!usd.HasRight(kCheXiaoQuanXian))
-        return usd.NoPermitWarning(kCheXiaoQuanXian);
+    if (!usd.HasRight(Right::IssueCancel))
+        return usd.NoPermitWarning(Right::IssueCancel);
     const int limit = usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOCHUKUDAN;
     if (TzqkFunPack_Text::MyContainDays(huajiashijian, now) > limit)
         return QStringLiteral("这张出库单已经超过 %1 天,不允许撤销处理").arg(limit);
@@ -80,6 +80,7 @@ bool WuPinChuKu_ShouDongCheXiao(TMyDataModule &dm, const TmyUserSecurityData &us
     error.clear();
     const bool ok = dm.RunOperation(RetryPolicy::itemQueue(),
         [&] {
+            dm.RequireRight(usd, Right::IssueCancel);
             const fb::DataSet head = dm.Query(
                 QStringLiteral("SELECT HUAJIASHIJIAN, CHUKUDANLEIXING, FUN_NOW() FROM G_KC_C1 WHERE CHUKUDANJUHAO = :DJH"),
                 {{"DJH", chukudanjuhao}});

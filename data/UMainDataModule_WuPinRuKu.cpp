@@ -7,10 +7,6 @@ using namespace stockops;
 
 namespace {
 
-constexpr int kRightRuKu = 10310;    // "入库登记"
-constexpr int kRightJiuCuo = 10312;  // "进货入库单纠错"
-constexpr int kRightTiaoJia = 10630; // "品目售价调整管护"
-
 bool validReceiptLine(const _PinMuRuKuMingXiRec &r)
 {
     // nothing has been issued from a batch being received, and the stock count moves by what
@@ -157,7 +153,7 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
     for (const _PinMuRuKuMingXiRec &r : shujubiao)
         items << r.MLSN;
     return RunOperation(RetryPolicy::itemQueue(), [&] {
-        RequireRight(usd, kRightRuKu);
+        RequireRight(usd, Right::Receipt);
         lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
                                "RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, DENGJISHIJIAN) VALUES (:DJH, "
@@ -203,7 +199,7 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
                 line.BZXX = QStringLiteral("物品入库同步调价");
                 // its own level: a failed price change is undone alone and the receipt goes on;
                 // the new sale price belongs to the receipt, so the receipt's right covers it
-                const RightsLent lent(*this, {kRightTiaoJia});
+                const RightsLent lent(*this, {Right::SalePriceChange});
                 WuPinShouJiaTiaoZheng_DengJi(usd, tjdjh, QStringLiteral("物品入库同步调价"), {line});
             }
         }
@@ -212,6 +208,8 @@ bool TMyDataModule::WuPinRuKu_DengJi(const TmyUserSecurityData &usd, qint64 djh,
         for (const _ZhuiSuMaRuKuMingXiRec &z : zhuisuma_shujubiao)
             if (!z.ZHUISUMA_BASE64.trimmed().isEmpty())
                 codes << z;
+        // capturing the codes is part of the receipt, so the receipt's right covers it
+        const RightsLent lent(*this, {Right::ReceiptCorrection});
         if (!codes.isEmpty() && !ZhuiSuMa_RuKuFuGaiDengJi(usd, false, codes))
             throw OperationError(LastErrorText().isEmpty() ? QStringLiteral("追溯码登记失败") : LastErrorText());
     });
@@ -227,7 +225,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
                        xiugaibeizhu};
     if (bDeleted)
         return RunOperation(RetryPolicy::itemQueue(), [&] {
-            RequireRight(usd, kRightJiuCuo);
+            RequireRight(usd, Right::ReceiptCorrection);
             lockItemOfBatch(*this, mingxijilusn);
             WuPinRuKu_JiuZheng_ShanChuMingXi(*this, c);
         });
@@ -254,7 +252,7 @@ bool TMyDataModule::WuPinRuKu_JiuZhengRuKuMingXiJiLu(const TmyUserSecurityData &
     sql += QStringLiteral(" WHERE MINGXIJILUSN = :SN");
 
     return RunOperation(RetryPolicy::itemQueue(), [&] {
-        RequireRight(usd, kRightJiuCuo);
+        RequireRight(usd, Right::ReceiptCorrection);
         lockItemOfBatch(*this, mingxijilusn);
         WuPinRuKu_JiuZheng_BeiFen(*this, c);
         if (!n_sl.isEmpty())
@@ -277,7 +275,7 @@ bool TMyDataModule::WuPinShouJiaTiaoZheng_DengJi(const TmyUserSecurityData &usd,
     for (const _PinMuShouJiaTiaoZhengRec &r : shujubiao)
         items << r.MLSN;
     return RunOperation(RetryPolicy::itemQueue(), [&] {
-        RequireRight(usd, kRightTiaoJia);
+        RequireRight(usd, Right::SalePriceChange);
         lockCatalogueItems(*this, items);
         Execute(QStringLiteral("INSERT INTO G_KC_T1 (TIAOJIADANJUHAO, CAOZUOYUANSN, TIAOJIASHIJIAN, R_GUID, "
                                "R_LASTMODIFYTIME, BEIZHUXINXI) VALUES (:DJH, :CZY, FUN_NOW(), FUN_GENUUID_D(), "
@@ -331,15 +329,13 @@ QString TMyDataModule::YaoCaiKuCun_WeiWanChengDanJu()
 
 bool TMyDataModule::YaoCaiKuCun_QingKong(const TmyUserSecurityData &usd)
 {
-    constexpr int kKuCunQingKong = 10061;
     // issued codes and lines before their documents, batches before their receipts
     static const char *const tables[] = {"G_KC_C3",    "G_KC_C2",   "G_KC_C2T2", "G_KC_C1",   "G_KC_C1T2",
                                          "G_KC_R3",    "G_KC_R2",   "G_KC_R2_A2", "G_KC_R1",  "G_KC_T2",
                                          "G_KC_T1",    "G_KC_P1",   "G_KC_P2",   "G_KC_P3",   "G_KCYH_A2",
                                          "G_KCYH_A1",  "G_KCYH_A2T2", "G_KCYH_A1T2", "G_KC_KFJC"};
     return RunOperation([&] {
-        if (!usd.HasRight(kKuCunQingKong))
-            throw OperationError(usd.NoPermitWarning(kKuCunQingKong));
+        RequireRight(usd, Right::StockClear);
         const QString open = YaoCaiKuCun_WeiWanChengDanJu();
         if (!open.isEmpty())
             throw OperationError(open);
@@ -355,6 +351,7 @@ bool TMyDataModule::YaoPinYangHu_DengJi(const TmyUserSecurityData &usd, qint64 d
     if (shujubiao.isEmpty())
         return false;
     return RunOperation([&] {
+        RequireRight(usd, Right::DrugMaintenance);
         Execute(QStringLiteral("INSERT INTO G_KCYH_A1 (YANGHUDANJUHAO, R_GUID, R_LASTMODIFYTIME, CAOZUOYUANSN, "
                                "YANGHUSHIJIAN) VALUES (:DJH, FUN_GENUUID_D(), FUN_NOW(), :CZY, FUN_NOW())"),
                 {{"DJH", djh}, {"CZY", usd.UserSN}});
@@ -383,10 +380,8 @@ bool TMyDataModule::YaoPinYangHu_ShanChuMingXi(const TmyUserSecurityData &usd, q
 {
     // the maintenance records are an inspection register: only their managers remove one, and
     // a removed one is kept in the archive with who removed it
-    constexpr int kYangHuGuanHu = 10390;
     return RunOperation([&] {
-        if (!usd.HasRight(kYangHuGuanHu))
-            throw OperationError(usd.NoPermitWarning(kYangHuGuanHu));
+        RequireRight(usd, Right::DrugMaintenanceQuery);
         const fb::Params key{{"SN", mingxijiluhao}, {"DJH", djh}};
         fb::Params archive = key;
         archive.insert(QStringLiteral("CZY"), usd.UserSN);

@@ -173,10 +173,12 @@ TYbKcJiLu TYbKcJiLu::fromJson(const QString &json)
     return j;
 }
 
-TYbKcZhanYong YiBaoKuCun_ZhanYong(TMyDataModule &dm, TYbKcFaSong &f, qint64 operatorSn)
+TYbKcZhanYong YiBaoKuCun_ZhanYong(TMyDataModule &dm, const TmyUserSecurityData &usd, TYbKcFaSong &f)
 {
+    const qint64 operatorSn = usd.UserSN;
     TYbKcZhanYong result = TYbKcZhanYong::ShiBai;
     const bool ok = dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::InsuranceInventoryUpload);
         const BiaoXinXi &b = biao(kYuanBiao, f.yuanBiao);
         const fb::Params key{{"SN", f.yuanSn}};
         fb::DataSet row;
@@ -223,14 +225,21 @@ TYbKcZhanYong YiBaoKuCun_ZhanYong(TMyDataModule &dm, TYbKcFaSong &f, qint64 oper
     return ok ? TYbKcZhanYong::ZhanYong : result;
 }
 
-bool YiBaoKuCun_XieFaSong(TMyDataModule &dm, TYbKcFaSong &f, qint64 operatorSn)
+bool YiBaoKuCun_XieFaSong(TMyDataModule &dm, const TmyUserSecurityData &usd, TYbKcFaSong &f)
 {
-    return dm.RunOperation([&] { xieFaSong(dm, f, operatorSn); });
+    return dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::InsuranceInventoryUpload);
+        xieFaSong(dm, f, usd.UserSN);
+    });
 }
 
-bool YiBaoKuCun_JiLu(TMyDataModule &dm, const TYbKcFaSong &f, QString &error)
+bool YiBaoKuCun_JiLu(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYbKcFaSong &f, QString &error)
 {
     error.clear();
+    if (dm.RefuseWithoutRight(usd, Right::InsuranceInventoryUpload)) {
+        error = dm.LastErrorText();
+        return false;
+    }
     const TYbKcJiLu &j = f.jiLu;
     const bool ok = dm.RunOperation([&] {
         QStringList names{QStringLiteral("MINGXIJILUSN")};
@@ -271,11 +280,13 @@ bool YiBaoKuCun_JiLu(TMyDataModule &dm, const TYbKcFaSong &f, QString &error)
     return ok;
 }
 
-bool YiBaoKuCun_BiaoJiFaSong(TMyDataModule &dm, qint64 id, const QString &zhuangTai, const QString &msgid)
+bool YiBaoKuCun_BiaoJiFaSong(TMyDataModule &dm, const TmyUserSecurityData &usd, qint64 id, const QString &zhuangTai,
+                             const QString &msgid)
 {
     if (!QStringList{"R", "W", "X"}.contains(zhuangTai))
         return false;
     return dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::InsuranceInventoryUpload);
         dm.Execute(QStringLiteral("UPDATE G_BA01_K35_FASONG SET ZHUANGTAI = :Z, JIESUANSHIJIAN = FUN_NOW(), "
                                   "JIESUAN_MSGID = :M WHERE MINGXIJILUSN = :ID"),
                    {{"Z", zhuangTai}, {"M", msgid}, {"ID", id}});
@@ -307,9 +318,11 @@ QList<TYbKcFaSong> YiBaoKuCun_WeiJieSuanPiCi(TMyDataModule &dm, const QString &b
     return out;
 }
 
-bool YiBaoKuCun_CheHui(TMyDataModule &dm, const TYbKcCheHui &c, qint64 operatorSn, QString &error)
+bool YiBaoKuCun_CheHui(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYbKcCheHui &c, QString &error)
 {
+    const qint64 operatorSn = usd.UserSN;
     return dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::InsuranceInventoryUpload);
         for (const auto &q : c.qingChu) {
             const BiaoXinXi &b = biao(kQingChuBiao, q.first);
             const QString set = q.first == QLatin1String("G_3MMX")

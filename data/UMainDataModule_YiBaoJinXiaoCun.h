@@ -53,18 +53,20 @@ enum class TYbKcZhanYong {
     ShiBai,       // database error (LastErrorText)
 };
 
+// Every write here is made by `usd` under the inventory upload right.
+
 // Claims the stock row of the primary report `f` (f.id is filled): under the row's lock, the
 // row must not be reported and must have no unsettled report; then the outbox row is written
 // and committed.
-TYbKcZhanYong YiBaoKuCun_ZhanYong(TMyDataModule &dm, TYbKcFaSong &f, qint64 operatorSn);
+TYbKcZhanYong YiBaoKuCun_ZhanYong(TMyDataModule &dm, const TmyUserSecurityData &usd, TYbKcFaSong &f);
 // Writes the outbox row of a companion report (its primary holds the line).
-bool YiBaoKuCun_XieFaSong(TMyDataModule &dm, TYbKcFaSong &f, qint64 operatorSn);
+bool YiBaoKuCun_XieFaSong(TMyDataModule &dm, const TmyUserSecurityData &usd, TYbKcFaSong &f);
 // After an accepted report: the log row, the stock flag and outbox 'D' in one transaction.
 // False with the database's reason in `error` when that fails; the outbox row is then marked
 // 'A' (in a transaction of its own), so the next run records it.
-bool YiBaoKuCun_JiLu(TMyDataModule &dm, const TYbKcFaSong &f, QString &error);
+bool YiBaoKuCun_JiLu(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYbKcFaSong &f, QString &error);
 // Marks an outbox row 'R' (refused), 'W' (withdrawn by `msgid`) or 'X' (nothing held).
-bool YiBaoKuCun_BiaoJiFaSong(TMyDataModule &dm, qint64 id, const QString &zhuangTai,
+bool YiBaoKuCun_BiaoJiFaSong(TMyDataModule &dm, const TmyUserSecurityData &usd, qint64 id, const QString &zhuangTai,
                              const QString &msgid = QString());
 // The outbox rows that wait to be settled ('P' or 'A'): those of `gongZuoZhan`, and those of
 // other workstations sent before `olderThan`.
@@ -88,4 +90,4 @@ struct TYbKcCheHui {
     QList<QPair<qint64, QString>> faSong;
 };
 // False with the database's message in `error` (everything rolled back).
-bool YiBaoKuCun_CheHui(TMyDataModule &dm, const TYbKcCheHui &c, qint64 operatorSn, QString &error);
+bool YiBaoKuCun_CheHui(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYbKcCheHui &c, QString &error);

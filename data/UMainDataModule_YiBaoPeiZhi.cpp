@@ -4,12 +4,6 @@
 
 namespace {
 
-void mustHaveRight(const TmyUserSecurityData &usd)
-{
-    if (!usd.HasRight(YiBaoPeiZhi::QuanXian))
-        throw OperationError(QStringLiteral("你没有医保接口参数配置的权限!"));
-}
-
 // "C1 = :C1, C2 = :C2" over the columns of `values` that are in `allowed`, and the parameters.
 QString assignments(const QVariantMap &values, const QStringList &allowed, fb::Params &p)
 {
@@ -26,7 +20,7 @@ bool updateRow(TMyDataModule &dm, const TmyUserSecurityData &usd, const char *ta
                const QVariantMap &values, const QStringList &allowed)
 {
     return dm.RunOperation([&] {
-        mustHaveRight(usd);
+        dm.RequireRight(usd, Right::InsuranceSettings);
         fb::Params p{{QStringLiteral("SN"), sn}};
         const QString set = assignments(values, allowed, p);
         if (set.isEmpty())
@@ -81,7 +75,7 @@ QVariantMap YiBaoPeiZhi_DuQuJiGou(TMyDataModule &dm)
 bool YiBaoPeiZhi_BaoCunJiGou(TMyDataModule &dm, const TmyUserSecurityData &usd, const QVariantMap &values)
 {
     return dm.RunOperation([&] {
-        mustHaveRight(usd);
+        dm.RequireRight(usd, Right::InsuranceSettings);
         const fb::DataSet first =
             dm.Query(QStringLiteral("SELECT LIUSHUISN FROM G_AC01_A2 ORDER BY LIUSHUISN FETCH FIRST 1 ROWS ONLY"));
         qint64 sn = 1;
@@ -114,7 +108,7 @@ bool YiBaoPeiZhi_KeShiShangChuanBiaoJi(TMyDataModule &dm, const TmyUserSecurityD
                                        bool uploaded)
 {
     return dm.RunOperation([&] {
-        mustHaveRight(usd);
+        dm.RequireRight(usd, Right::InsuranceSettings);
         if (uploaded)
             dm.Execute(QStringLiteral("UPDATE G_AE02_A1 SET YBJK_SHIFOUSHANGCHUAN = TRUE WHERE (NOT ISLOCKED) "
                                       "AND (NOT YBJK_SHIFOUSHANGCHUAN) AND DEPTSN = :SN"),
@@ -129,7 +123,7 @@ bool YiBaoPeiZhi_KaiTongYiLiaoLeiBie(TMyDataModule &dm, const TmyUserSecurityDat
                                      const QString &label)
 {
     return dm.RunOperation([&] {
-        mustHaveRight(usd);
+        dm.RequireRight(usd, Right::InsuranceSettings);
         if (dm.Query(QStringLiteral("SELECT 1 FROM G_BA02_USED_MED_TYPE WHERE F_VALUE = :V"), {{QStringLiteral("V"), value}})
                 .rowCount()
             > 0)
@@ -142,7 +136,7 @@ bool YiBaoPeiZhi_KaiTongYiLiaoLeiBie(TMyDataModule &dm, const TmyUserSecurityDat
 bool YiBaoPeiZhi_TingZhiYiLiaoLeiBie(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &value)
 {
     return dm.RunOperation([&] {
-        mustHaveRight(usd);
+        dm.RequireRight(usd, Right::InsuranceSettings);
         dm.Execute(QStringLiteral("DELETE FROM G_BA02_USED_MED_TYPE WHERE F_VALUE = :V"), {{QStringLiteral("V"), value}});
     });
 }

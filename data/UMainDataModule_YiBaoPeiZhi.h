@@ -10,7 +10,6 @@
 #include <QVariantMap>
 
 namespace YiBaoPeiZhi {
-constexpr int QuanXian = 10511;
 // The columns of the shared interface row the dialog edits (the two secrets in their stored,
 // encrypted form).
 const QStringList &JiGouLie();

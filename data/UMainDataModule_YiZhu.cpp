@@ -25,11 +25,6 @@ const QString kHeaderColumns = QStringLiteral(
 
 const QString kChargedText = QStringLiteral("当前门诊医嘱已经收费，不能删除。如果需要删除，请先退费后再删除!");
 
-constexpr int kRightTiaoJia = 10910;    // 医嘱书写时调整价格
-constexpr int kRightHuiYuanJia = 10911; // 医嘱书写时选择会员价
-constexpr int kRightShanChuBenRen = 10920; // 医嘱-删除本人书写
-constexpr int kRightShanChuTaRen = 10930;  // 医嘱-删除他人书写
-
 // The writer of a stored order (-1 when it names none); nothing when there is no such order.
 std::optional<qint64> storedWriter(TMyDataModule &dm, qint64 yizhujilusn)
 {
@@ -89,8 +84,8 @@ QVariant checkedPriceChanger(TMyDataModule &dm, const TmyUserSecurityData &usd, 
         return QVariant();
     if (l.DANJIA_K2.isNegative())
         throw OperationError(QStringLiteral("输入新的价格错误,必须大于或等于0"));
-    if (!usd.HasRight(kRightTiaoJia) && !usd.HasRight(kRightHuiYuanJia))
-        throw OperationError(usd.NoPermitWarning(kRightTiaoJia));
+    if (!dm.HoldsRight(usd, Right::OrderMemberPrice))
+        dm.RequireRight(usd, Right::OrderAdjustPrice);
     return usd.UserSN;
 }
 
@@ -104,6 +99,7 @@ bool TMyDataModule::MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
 {
     const fb::Params key{{QStringLiteral("N"), yizhujilusn}};
     return RunOperation([&] {
+        RequireRight(usd, Right::OrderWriting);
         // a deleted order's number is never written again
         if (Query(QStringLiteral("SELECT COUNT(*) FROM G_YIZHU_A1T2 WHERE YIZHUJILUSN = :N"), key).value(0, 0).toLongLong()
             >= 1)
@@ -183,17 +179,20 @@ bool TMyDataModule::MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
                      {QStringLiteral("K2"), dec(l.DANJIA_K2)}});
         }
 
+        // the granule data follow the order: the order's right covers them
+        const RightsLent lent(*this, {Right::HerbalMachineTransfer});
         MenZhenYiZhu_GengXinKeLiPeiYaoXinXi(usd, yizhujilusn);
         Execute(QStringLiteral("UPDATE G_JCXXB SET ZUIJINJIUZHENSHIJIAN = FUN_NOW() WHERE AAC001 = :BR"),
                 {{QStringLiteral("BR"), bingrensn}});
     });
 }
 
-void TMyDataModule::MenZhenYiZhu_GengXinKeLiPeiYaoXinXi(const TmyUserSecurityData &, qint64 yizhujilusn)
+void TMyDataModule::MenZhenYiZhu_GengXinKeLiPeiYaoXinXi(const TmyUserSecurityData &usd, qint64 yizhujilusn)
 {
     // Its own savepoint inside the caller's transaction: a failure here undoes only the
     // granule data, never the order save around it.
     RunOperation([&] {
+        RequireRight(usd, Right::HerbalMachineTransfer);
         const fb::Params key{{QStringLiteral("N"), yizhujilusn}, {QStringLiteral("CY"), kHerbal}};
         Execute(QStringLiteral("UPDATE G_YIZHU_A2 SET PEIYAO_KELI_XUHAO = NULL WHERE YIZHUJILUSN = :N AND FENLEI = :CY"),
                 key);
@@ -235,6 +234,7 @@ bool TMyDataModule::MenZhenYiZhu_KeLong(const TmyUserSecurityData &usd, qint64 o
                                         qint64 bingrensn, bool shifouyuanjia)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::OrderWriting);
         // Lines of withdrawn items are left out. The copies draw their new ids in the source
         // lines' order, so they keep their order within the order.
         Execute(QStringLiteral("INSERT INTO G_YIZHU_A2 (") + kLineColumns +
@@ -279,9 +279,8 @@ bool TMyDataModule::MenZhenYiZhu_ShanChu(const TmyUserSecurityData &usd, qint64 
         [&] {
             // a colleague's order needs the right over other doctors' orders, whoever asks
             if (const std::optional<qint64> writer = storedWriter(*this, yizhujilusn)) {
-                const int right = *writer == usd.UserSN ? kRightShanChuBenRen : kRightShanChuTaRen;
-                if (!usd.HasRight(right))
-                    throw OperationError(usd.NoPermitWarning(right));
+                const int right = *writer == usd.UserSN ? Right::OwnOrderDelete : Right::OtherOrderDelete;
+                RequireRight(usd, right);
             }
             QString copy = kHeaderColumns;
             copy.replace(QStringLiteral("R_LASTMODIFYTIME"), QStringLiteral("FUN_NOW()"));
@@ -345,6 +344,7 @@ bool TMyDataModule::MenZhenYiZhu_CunPan(const TmyUserSecurityData &usd, qint64 y
     QString error;
     const bool ok = RunOperation(
         [&] {
+            RequireRight(usd, Right::OrderWriting);
             // the writer's save never takes over a colleague's order
             const std::optional<qint64> writer = storedWriter(*this, yizhujilusn);
             if (writer && *writer != usd.UserSN)

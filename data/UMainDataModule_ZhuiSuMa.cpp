@@ -199,10 +199,10 @@ void markIssuedCodes(TMyDataModule &dm, const QList<_ZhuiSuMaChuKuMingXiRec> &ro
 bool TMyDataModule::ZhuiSuMa_RuKuFuGaiDengJi(const TmyUserSecurityData &usd, bool shanchuyishiyong,
                                              const QList<_ZhuiSuMaRuKuMingXiRec> &zhuisuma_shujubiao)
 {
-    Q_UNUSED(usd)
     if (zhuisuma_shujubiao.isEmpty())
         return false;
     return RunOperation([&] {
+        RequireRight(usd, Right::ReceiptCorrection);
         for (const _ZhuiSuMaRuKuMingXiRec &rec : zhuisuma_shujubiao) {
             const QStringList codes = decodeCodeList(rec.ZHUISUMA_BASE64);
             const QSet<QString> wanted(codes.cbegin(), codes.cend());

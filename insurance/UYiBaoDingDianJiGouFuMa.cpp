@@ -532,7 +532,7 @@ bool TYiBaoDingDianJiGouFuMa::BaoCunPeiZhi()
     }
     ok = saveDept() && ok;
     // this workstation's settings, under the same right
-    if (!m_pUSD.HasRight(YiBaoPeiZhi::QuanXian)) {
+    if (!m_pUSD.HasRight(Right::InsuranceSettings)) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("你没有医保接口参数配置的权限!"));
         return false;
     }

@@ -90,12 +90,13 @@ bool YiBaoDuiZhang_CunChu(TMyDataModule &dm, const TYiBaoDuiZhangQiJian &q, cons
     }
 }
 
-bool YiBaoDuiZhang_HuiKuanDengJi(TMyDataModule &dm, qint64 zongzhangdanjuhao, const QDate &riqi,
-                                 const Decimal &jine, const Decimal &koukuan, const QString &beizhu,
-                                 QString &error)
+bool YiBaoDuiZhang_HuiKuanDengJi(TMyDataModule &dm, const TmyUserSecurityData &usd, qint64 zongzhangdanjuhao,
+                                 const QDate &riqi, const Decimal &jine, const Decimal &koukuan,
+                                 const QString &beizhu, QString &error)
 {
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceRepayment);
             TMyDataModule::ExpectRows(
                 dm.Execute(QStringLiteral("UPDATE G_BK02_3201 SET SHIFOUYIQINGSUAN = TRUE, QINGSUANHUIKUANSHIJIAN = "
                                           ":T, QINGSUANHUIKUANJINE = :J, QINGSUANKOUKUANJINE = :K, "
@@ -157,11 +158,14 @@ bool YiBaoQingSuan_JiLu(TMyDataModule &dm, const TYiBaoQingSuanShenQing &a, QStr
         &error);
 }
 
-bool YiBaoQingSuan_CheXiao(TMyDataModule &dm, qint64 mingxijilusn, qint64 usersn, bool &changed, QString &error)
+bool YiBaoQingSuan_CheXiao(TMyDataModule &dm, const TmyUserSecurityData &usd, qint64 mingxijilusn, bool &changed,
+                           QString &error)
 {
     changed = false;
+    const qint64 usersn = usd.UserSN;
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceClearingMaintenance);
             changed = dm.Execute(QStringLiteral("UPDATE G_BA02_QINGSUANSHENQING SET SHIFOUCHEXIAO = TRUE, "
                                                 "CHEXIAOZHESN = :U, CHEXIAOSHIJIAN = FUN_NOW(), R_LASTMODIFYTIME = "
                                                 "FUN_NOW() WHERE MINGXIJILUSN = :M AND SHIFOUCHEXIAO = FALSE"),

@@ -11,6 +11,7 @@
 #include <QString>
 
 class TMyDataModule;
+class TmyUserSecurityData;
 struct TYiBaoQiJianHeJi;
 
 struct TYiBaoDuiZhangQiJian {
@@ -27,11 +28,11 @@ bool YiBaoDuiZhang_CunChu(TMyDataModule &dm, const TYiBaoDuiZhangQiJian &q, cons
                           qint64 usersn, qint64 &zongzhangdanjuhao, QString &error);
 QString YiBaoDuiZhang_YiHuiKuanTiShi();
 
-// The fund's payment of a reconciliation, once: false with "操作失败!" when it is paid already
-// (another workstation registered it first) or the row is gone.
-bool YiBaoDuiZhang_HuiKuanDengJi(TMyDataModule &dm, qint64 zongzhangdanjuhao, const QDate &riqi,
-                                 const Decimal &jine, const Decimal &koukuan, const QString &beizhu,
-                                 QString &error);
+// The fund's payment of a reconciliation, once, by `usd` under the repayment right: false with
+// "操作失败!" when it is paid already (another workstation registered it first) or the row is gone.
+bool YiBaoDuiZhang_HuiKuanDengJi(TMyDataModule &dm, const TmyUserSecurityData &usd, qint64 zongzhangdanjuhao,
+                                 const QDate &riqi, const Decimal &jine, const Decimal &koukuan,
+                                 const QString &beizhu, QString &error);
 
 struct TYiBaoQingSuanShenQing {
     qint64 usersn = 0;
@@ -47,9 +48,11 @@ bool YiBaoQingSuan_YouHuoDongShenQing(TMyDataModule &dm, const QString &clr_ym, 
 QString YiBaoQingSuan_ChongFuTiShi();
 // Records an application the platform accepted (OPTINS_PAY_SUMAMT = fund + personal account).
 bool YiBaoQingSuan_JiLu(TMyDataModule &dm, const TYiBaoQingSuanShenQing &a, QString &error);
-// Marks an application revoked by `usersn`, only while it is active; `changed` tells whether it
-// was (a row revoked meanwhile elsewhere is left as that workstation wrote it).
-bool YiBaoQingSuan_CheXiao(TMyDataModule &dm, qint64 mingxijilusn, qint64 usersn, bool &changed, QString &error);
+// Marks an application revoked by `usd` (under the withdrawal right), only while it is active;
+// `changed` tells whether it was (a row revoked meanwhile elsewhere is left as that workstation
+// wrote it).
+bool YiBaoQingSuan_CheXiao(TMyDataModule &dm, const TmyUserSecurityData &usd, qint64 mingxijilusn, bool &changed,
+                           QString &error);
 
 // A settlement inside an active clearing application, or inside a reconciliation whose payment
 // is registered, belongs to the fund's accounts: it is no longer reversed locally. True with

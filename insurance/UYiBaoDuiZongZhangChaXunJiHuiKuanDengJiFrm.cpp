@@ -389,7 +389,7 @@ void TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm::Button_HuiKuanLuRuClick()
         return;
     const qint64 no = a.value(r, QStringLiteral("ZONGZHANGDANJUHAO")).toLongLong();
     QString error;
-    if (!YiBaoDuiZhang_HuiKuanDengJi(*MyDataModule(), no, DateEdit_HuiKuanRiQi->date(), jine, koukuan,
+    if (!YiBaoDuiZhang_HuiKuanDengJi(*MyDataModule(), m_pUSD, no, DateEdit_HuiKuanRiQi->date(), jine, koukuan,
                                      Edit_HuiKuan_BZXX->text(), error)) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("操作失败!"));
         return;

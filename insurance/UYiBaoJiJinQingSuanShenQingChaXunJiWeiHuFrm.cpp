@@ -192,7 +192,7 @@ void TYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm::Button_QuXiaoShenQingClick()
     }
     const qint64 id = ds.value(r, QStringLiteral("MINGXIJILUSN")).toLongLong();
     bool changed = false;
-    if (!YiBaoQingSuan_CheXiao(*MyDataModule(), id, m_pUSD.UserSN, changed, error)) {
+    if (!YiBaoQingSuan_CheXiao(*MyDataModule(), m_pUSD, id, changed, error)) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("【HIS】医保端已撤销该清算申请，但本地记录撤销失败，错误信息是:\r\n") + error);
         return;
     }

@@ -583,7 +583,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_ChongZhengClick()
     const qint64 bill = ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong();
     m_YiBaoJieKou.MenZhen_CheXiaoZuiJinYuJieSuan(int(bill), area,
                                                  _Rec_2201Out{text("MDTRT_ID"), text("PSN_NO"), text("IPT_OTP_NO"), {}});
-    if (!YiBaoJieSuanDan_ChongZheng(dm, setl_id, m_pUSD.UserSN, error)) {
+    if (!YiBaoJieSuanDan_ChongZheng(dm, m_pUSD, setl_id, error)) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("【HIS】医保端已冲正该结算单，但本地结算单和收费单修改失败，"
                                                      "请重新查询后处理。错误信息是:\r\n") +
                                       error);
@@ -621,7 +621,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_CheXiaoJieSuanDanClick()
     if (TzqkFunPack::MessageBox_Confirm(question) != TzqkFunPack::mrYes)
         return;
     QString error;
-    if (!YiBaoJieSuanDan_CheXiaoJieSuan(m_YiBaoJieKou, dm, setl_id, m_pUSD.UserSN, error)) {
+    if (!YiBaoJieSuanDan_CheXiaoJieSuan(m_YiBaoJieKou, dm, m_pUSD, setl_id, error)) {
         TzqkFunPack::MessageBox_Error(error);
         ShuaXin("SETL_ID", ds.value(row, QStringLiteral("SETL_ID")));
         return;

@@ -177,7 +177,7 @@ void TYiBaoJieSuanDanChongZhengFrm::QingChuDaiChongZheng(const QString &omsgid, 
 {
     // a platform that does not know the message never settled it (the 2207 did not reach it):
     // only the fund can say so, and only an operator who keeps the interface removes the row
-    if (!m_pUSD.HasRight(THuNanYB::QingChuDaiChongZhengQuanXian))
+    if (!m_pUSD.HasRight(Right::InsuranceSettings))
         return;
     const QString question =
         QStringLiteral("医保端未能冲正这笔结算，收费单%1将一直不能医保结算。\r\n"

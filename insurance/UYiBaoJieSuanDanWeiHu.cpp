@@ -85,12 +85,15 @@ QString YiBaoJieSuanDan_CheXiaoJuJue(TMyDataModule &dm, const QString &setl_id)
     return QString();
 }
 
-bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const QString &setl_id, qint64 usersn, QString &error)
+bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                                QString &error)
 {
     error.clear();
     const QString s = setl_id.trimmed();
+    const qint64 usersn = usd.UserSN;
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceSettlementReversal);
             const QString why = qingSuanJuJue(dm, s);
             if (!why.isEmpty())
                 throw OperationError(why);
@@ -106,13 +109,14 @@ bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const QString &setl_id, qint6
         &error);
 }
 
-bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const QString &setl_id, const QString &chexiao_setl_id,
-                             QString &error)
+bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                             const QString &chexiao_setl_id, QString &error)
 {
     error.clear();
     const QString s = setl_id.trimmed();
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceSettlementReversal);
             // the cancellation's guard goes with its recording
             dm.Execute(QStringLiteral("DELETE FROM G_BA02_A2207A_2601 WHERE OINFNO = '2208' AND MINGXIJILUSN IN "
                                       "(SELECT P.MINGXIJILUSN FROM G_BA02_A2207A_2601 P JOIN G_BA02_A2207A S ON "
@@ -237,9 +241,10 @@ QString unknownOutcome(const QString &why)
         why;
 }
 
-bool record(TMyDataModule &dm, const QString &setl_id, const QString &chexiao_setl_id, QString &error)
+bool record(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id, const QString &chexiao_setl_id,
+            QString &error)
 {
-    if (YiBaoJieSuanDan_CheXiao(dm, setl_id, chexiao_setl_id, error))
+    if (YiBaoJieSuanDan_CheXiao(dm, usd, setl_id, chexiao_setl_id, error))
         return true;
     error = QStringLiteral("【HIS】医保端已撤销该结算单，但本地结算单和收费单修改失败，请重新查询后处理。错误信息是:\r\n") +
         error;
@@ -248,10 +253,16 @@ bool record(TMyDataModule &dm, const QString &setl_id, const QString &chexiao_se
 
 } // namespace
 
-bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const QString &setl_id, qint64 usersn,
-                                    QString &error)
+bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const TmyUserSecurityData &usd,
+                                    const QString &setl_id, QString &error)
 {
     error.clear();
+    // refused before anything reaches the platform
+    if (!dm.HoldsRight(usd, Right::InsuranceSettlementReversal)) {
+        error = usd.NoPermitWarning(Right::InsuranceSettlementReversal);
+        return false;
+    }
+    const qint64 usersn = usd.UserSN;
     Standing st;
     QDateTime t;
     try {
@@ -265,7 +276,7 @@ bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const QStri
             QString why;
             switch (askPlatform(yb, dm, st, why)) {
             case Outcome::Cancelled:
-                return record(dm, st.setl_id, QString(), error);
+                return record(dm, usd, st.setl_id, QString(), error);
             case Outcome::Standing:
                 dropPendingCancellation(dm, st);
                 break;
@@ -298,7 +309,7 @@ bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const QStri
         QString why;
         switch (askPlatform(yb, dm, st, why)) {
         case Outcome::Cancelled:
-            return record(dm, st.setl_id, QString(), error);
+            return record(dm, usd, st.setl_id, QString(), error);
         case Outcome::Standing:
             dropPendingCancellation(dm, st);
             error = sendError;
@@ -313,5 +324,5 @@ bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const QStri
         error = QStringLiteral("【医保接口】调用2208撤销门诊结算单返回错误，接口返回的错误信息是:\r\n") + head.err_msg;
         return false;
     }
-    return record(dm, st.setl_id, out.setl_id, error);
+    return record(dm, usd, st.setl_id, out.setl_id, error);
 }

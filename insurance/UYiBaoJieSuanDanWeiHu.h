@@ -20,23 +20,25 @@ TJieSuanDanZhuangTai YiBaoJieSuanDan_ZhuangTai(TMyDataModule &dm, const QString 
 QString YiBaoJieSuanDan_ChongZhengJuJue(TMyDataModule &dm, const QString &setl_id);
 QString YiBaoJieSuanDan_CheXiaoJuJue(TMyDataModule &dm, const QString &setl_id);
 
-// After the platform accepted the reversal: marks the standing settlement reversed by `usersn`
-// at the server's time and resets its bill. False with `error` when it no longer stands or the
-// database failed; nothing changed then.
-bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const QString &setl_id, qint64 usersn, QString &error);
+// After the platform accepted the reversal: marks the standing settlement reversed by `usd`
+// at the server's time and resets its bill. False with `error` when it no longer stands, `usd`
+// lacks the reversal right or the database failed; nothing changed then.
+bool YiBaoJieSuanDan_ChongZheng(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                                QString &error);
 
 // After the platform accepted the cancellation: marks the standing settlement cancelled with
 // the cancellation's id `chexiao_setl_id` (from the platform's answer; it reaches the database
 // only as a bound value) and resets its bill. False with `error` as above.
-bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const QString &setl_id, const QString &chexiao_setl_id,
-                             QString &error);
+bool YiBaoJieSuanDan_CheXiao(TMyDataModule &dm, const TmyUserSecurityData &usd, const QString &setl_id,
+                             const QString &chexiao_setl_id, QString &error);
 
-// The whole cancellation (2208) of standing settlement `setl_id` by `usersn`, guarded like the
+// The whole cancellation (2208) of standing settlement `setl_id` by `usd` (who needs the
+// reversal right), guarded like the
 // settlement itself: a pending row is committed before the 2208 leaves and deleted with the
 // recording. When the answer is lost the platform is asked (5203) whether the settlement is
 // cancelled: if so the cancellation is recorded (without the cancellation's own id, which only
 // the lost answer carried), if not nothing changed; if it cannot tell, the row stays and the
 // next attempt asks first. True when the cancellation stands at the platform and here (the
 // bill reset once); false with `error` to show otherwise.
-bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const QString &setl_id, qint64 usersn,
-                                    QString &error);
+bool YiBaoJieSuanDan_CheXiaoJieSuan(THuNanYB &yb, TMyDataModule &dm, const TmyUserSecurityData &usd,
+                                    const QString &setl_id, QString &error);

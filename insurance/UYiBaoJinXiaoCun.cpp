@@ -74,8 +74,9 @@ QString TYiBaoJinXiaoCun::CuoWuQianZhui(const QString &infno)
     return QStringLiteral("【医保接口】调用%1返回错误，接口返回的错误信息是:\r\n").arg(names.value(infno, infno));
 }
 
-TYiBaoJinXiaoCun::TYiBaoJinXiaoCun(TMyDataModule &dm, THuNanYB &yb, qint64 userSn, const QString &gongZuoZhan)
-    : m_dm(dm), m_yb(yb), m_userSn(userSn), m_gongZuoZhan(gongZuoZhan.isEmpty() ? QHostInfo::localHostName() : gongZuoZhan)
+TYiBaoJinXiaoCun::TYiBaoJinXiaoCun(TMyDataModule &dm, THuNanYB &yb, const TmyUserSecurityData &usd,
+                                   const QString &gongZuoZhan)
+    : m_dm(dm), m_yb(yb), m_usd(usd), m_userSn(usd.UserSN), m_gongZuoZhan(gongZuoZhan.isEmpty() ? QHostInfo::localHostName() : gongZuoZhan)
 {
 }
 
@@ -265,7 +266,7 @@ TYiBaoJinXiaoCun::BaoGaoJieGuo TYiBaoJinXiaoCun::BaoGao(TYbKcFaSong &f, bool pri
     f.gongZuoZhan = m_gongZuoZhan;
     f.dataType = ShuJuLeiXing(f.infno);
     if (primary) {
-        switch (YiBaoKuCun_ZhanYong(m_dm, f, m_userSn)) {
+        switch (YiBaoKuCun_ZhanYong(m_dm, m_usd, f)) {
         case TYbKcZhanYong::ZhanYong:
             break;
         case TYbKcZhanYong::YiShangChuan:
@@ -274,19 +275,19 @@ TYiBaoJinXiaoCun::BaoGaoJieGuo TYiBaoJinXiaoCun::BaoGao(TYbKcFaSong &f, bool pri
             errormsg = m_dm.LastErrorText();
             return BaoGaoJieGuo::JuJue;
         }
-    } else if (!YiBaoKuCun_XieFaSong(m_dm, f, m_userSn)) {
+    } else if (!YiBaoKuCun_XieFaSong(m_dm, m_usd, f)) {
         errormsg = m_dm.LastErrorText();
         return BaoGaoJieGuo::JuJue;
     }
     if (sendIt(errormsg)) {
         QString why;
-        if (YiBaoKuCun_JiLu(m_dm, f, why))
+        if (YiBaoKuCun_JiLu(m_dm, m_usd, f, why))
             return BaoGaoJieGuo::JieShou;
         errormsg = why;
         return BaoGaoJieGuo::WeiJiLu;
     }
     if (m_lastSend == FaSong::JuJue) {
-        YiBaoKuCun_BiaoJiFaSong(m_dm, f.id, QStringLiteral("R"));
+        YiBaoKuCun_BiaoJiFaSong(m_dm, m_usd, f.id, QStringLiteral("R"));
         return BaoGaoJieGuo::JuJue;
     }
     return BaoGaoJieGuo::WeiZhi;
@@ -328,7 +329,7 @@ QString TYiBaoJinXiaoCun::JieSuan()
         for (const TYbKcFaSong &f : YiBaoKuCun_DaiJieSuan(m_dm, m_gongZuoZhan, olderThan)) {
             if (f.zhuangTai == QLatin1String("A")) {
                 QString why;
-                if (!YiBaoKuCun_JiLu(m_dm, f, why))
+                if (!YiBaoKuCun_JiLu(m_dm, m_usd, f, why))
                     errors << kBenDiXieRu.arg(f.name) + why;
                 continue;
             }
@@ -341,9 +342,9 @@ QString TYiBaoJinXiaoCun::JieSuan()
             const XiaoXi x = XinXiaoXi();
             QString why;
             if (ShanChu_3507(f.bchno, f.dataType, x.msgid, x.inf_time, why))
-                YiBaoKuCun_BiaoJiFaSong(m_dm, f.id, QStringLiteral("W"), x.msgid);
+                YiBaoKuCun_BiaoJiFaSong(m_dm, m_usd, f.id, QStringLiteral("W"), x.msgid);
             else if (m_lastSend == FaSong::JuJue)
-                YiBaoKuCun_BiaoJiFaSong(m_dm, f.id, QStringLiteral("X"), x.msgid);
+                YiBaoKuCun_BiaoJiFaSong(m_dm, m_usd, f.id, QStringLiteral("X"), x.msgid);
             else
                 errors << QStringLiteral("[%1] 上次上传医保的结果未能确认,撤回批次 %2 时出现错误:").arg(f.name, f.bchno) + why;
         }
@@ -557,7 +558,7 @@ QString TYiBaoJinXiaoCun::CheHui(const fb::DataSet &ds, int row, const CheHuiDin
         TYbKcCheHui c;
         const QString note = local(logSn, b, x.msgid, c);
         QString why;
-        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
+        if (!YiBaoKuCun_CheHui(m_dm, m_usd, c, why))
             return d.benDiCuo + why;
         return note;
     } catch (const std::exception &ex) {
@@ -805,7 +806,7 @@ QString TYiBaoJinXiaoCun::CheHuiChuShiKuCun(const fb::DataSet &ds, int row,
         QStringList notes;
         GuanLianDanCheHui(QStringLiteral("3501"), logSn, c, notes);
         QString why;
-        if (!YiBaoKuCun_CheHui(m_dm, c, m_userSn, why))
+        if (!YiBaoKuCun_CheHui(m_dm, m_usd, c, why))
             return kBenDiShanChu + why;
         return notes.join(QStringLiteral("\r\n"));
     } catch (const std::exception &ex) {

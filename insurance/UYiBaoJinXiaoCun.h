@@ -35,8 +35,10 @@ public:
     // The refusal prefix of a transaction's answer.
     static QString CuoWuQianZhui(const QString &infno);
 
-    // `gongZuoZhan` names this workstation in the outbox (the host name by default).
-    TYiBaoJinXiaoCun(TMyDataModule &dm, THuNanYB &yb, qint64 userSn, const QString &gongZuoZhan = QString());
+    // `gongZuoZhan` names this workstation in the outbox (the host name by default); `usd` is
+    // the operator who reports (kept as a copy).
+    TYiBaoJinXiaoCun(TMyDataModule &dm, THuNanYB &yb, const TmyUserSecurityData &usd,
+                     const QString &gongZuoZhan = QString());
 
     // ---- message id, time and batch number (all from the database server)
     struct XiaoXi {
@@ -230,6 +232,7 @@ private:
     FaSong m_lastSend = FaSong::JuJue;
     TMyDataModule &m_dm;
     THuNanYB &m_yb;
+    TmyUserSecurityData m_usd;
     qint64 m_userSn;
     QString m_gongZuoZhan;
 };

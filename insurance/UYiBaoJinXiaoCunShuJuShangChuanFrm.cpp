@@ -67,7 +67,7 @@ bool TYiBaoJinXiaoCunGuoLv::filterAcceptsRow(int row, const QModelIndex &parent)
 // ---------------------------------------------------------------- window
 
 TYiBaoJinXiaoCunShuJuShangChuanFrm::TYiBaoJinXiaoCunShuJuShangChuanFrm(QWidget *Owner, TmyUserSecurityData &usd)
-    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_luoJi(*MyDataModule(), m_YiBaoJieKou, usd.UserSN)
+    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_luoJi(*MyDataModule(), m_YiBaoJieKou, usd)
 {
     setWindowTitle(QStringLiteral("本机构-进销存数据上传医保"));
     setAttribute(Qt::WA_DeleteOnClose);

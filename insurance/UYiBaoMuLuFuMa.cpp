@@ -118,7 +118,7 @@ bool TYiBaoMuLuFuMa::ShangChuan_3301(qint64 mlsn, QString &errormsg, QList<qint6
     return false;
 }
 
-TYiBaoMuLuFuMa::JieGuo TYiBaoMuLuFuMa::DanGeShangChuan(qint64 mlsn, QString &msg)
+TYiBaoMuLuFuMa::JieGuo TYiBaoMuLuFuMa::DanGeShangChuan(const TmyUserSecurityData &usd, qint64 mlsn, QString &msg)
 {
     const fb::DataSet cur = DangQianFuMa(mlsn);
     if (cur.rowCount() == 1 && cur.value(0, 3).toBool()) {
@@ -128,7 +128,7 @@ TYiBaoMuLuFuMa::JieGuo TYiBaoMuLuFuMa::DanGeShangChuan(qint64 mlsn, QString &msg
     QList<qint64> sent;
     if (!ShangChuan_3301(mlsn, msg, sent))
         return JieGuo::ShiBai;
-    if (!SanDaMulu_YiBaoFuMaBiaoJiShangChuan(m_dm, sent)) {
+    if (!SanDaMulu_YiBaoFuMaBiaoJiShangChuan(m_dm, usd, sent)) {
         msg = m_dm.FailureMessage();
         return JieGuo::ShiBai;
     }
@@ -136,12 +136,12 @@ TYiBaoMuLuFuMa::JieGuo TYiBaoMuLuFuMa::DanGeShangChuan(qint64 mlsn, QString &msg
     return JieGuo::ChengGong;
 }
 
-TYiBaoMuLuFuMa::JieGuo TYiBaoMuLuFuMa::PiLiangShangChuan(QString &msg)
+TYiBaoMuLuFuMa::JieGuo TYiBaoMuLuFuMa::PiLiangShangChuan(const TmyUserSecurityData &usd, QString &msg)
 {
     QList<qint64> sent;
     if (!ShangChuan_3301(-1, msg, sent))
         return JieGuo::ShiBai;
-    if (!SanDaMulu_YiBaoFuMaBiaoJiShangChuan(m_dm, sent)) {
+    if (!SanDaMulu_YiBaoFuMaBiaoJiShangChuan(m_dm, usd, sent)) {
         msg = m_dm.FailureMessage();
         return JieGuo::ShiBai;
     }

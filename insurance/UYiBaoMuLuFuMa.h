@@ -41,10 +41,10 @@ public:
     // One upload then the flags of the items sent. The outcome says what to show.
     enum class JieGuo { ChengGong, ShiBai, JiXu };
     // ChengGong: "单个赋码对照上传成功!"; ShiBai: `msg` is the refusal.
-    JieGuo DanGeShangChuan(qint64 mlsn, QString &msg);
+    JieGuo DanGeShangChuan(const TmyUserSecurityData &usd, qint64 mlsn, QString &msg);
     // ChengGong: everything pending went ("三大目录对码信息上传成功!"); JiXu: a full batch went
     // and more may be pending (nothing to show); ShiBai: `msg`.
-    JieGuo PiLiangShangChuan(QString &msg);
+    JieGuo PiLiangShangChuan(const TmyUserSecurityData &usd, QString &msg);
 
     // Revokes the matching of `mlsn`: with the platform first (3302) when it was uploaded, then
     // the local archive and delete. ChengGong: "单个撤销赋码对照成功!"; ShiBai: `msg`, also

@@ -550,7 +550,7 @@ void TYiBaoMuLuFuMaFrm::Button_DanGeShangChuanClick()
         return;
     QString msg;
     try {
-        const auto r = m_fuMa.DanGeShangChuan(mlsn, msg);
+        const auto r = m_fuMa.DanGeShangChuan(m_pUSD, mlsn, msg);
         openList(mlsn);
         if (r == TYiBaoMuLuFuMa::JieGuo::ChengGong)
             TzqkFunPack::MessageBox_Information(msg);
@@ -565,7 +565,7 @@ void TYiBaoMuLuFuMaFrm::Button_MuLuDuiMaPiLiangShangChuanClick()
 {
     QString msg;
     try {
-        const auto r = m_fuMa.PiLiangShangChuan(msg);
+        const auto r = m_fuMa.PiLiangShangChuan(m_pUSD, msg);
         openList(DangQianFuMaMlsn());
         if (r == TYiBaoMuLuFuMa::JieGuo::ChengGong)
             TzqkFunPack::MessageBox_Information(msg);

@@ -162,7 +162,7 @@ QString TRenGongZhiNengHuiHuaFrm::HuoQuDangQianAIGongYingShangBiaoShi() const
 
 bool TRenGongZhiNengHuiHuaFrm::FaSongXiaoXi(const TmyUserSecurityData &usd, const QString &ai_biaoshi, const QString &S)
 {
-    if (!usd.HasRight(RightShiYong))
+    if (!usd.HasRight(Right::AiAssistant))
         return false;
     TRenGongZhiNengHuiHuaFrm *w = Current();
     if (!w) {

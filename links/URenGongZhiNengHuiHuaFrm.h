@@ -25,8 +25,6 @@ struct TPatientData;
 class TRenGongZhiNengHuiHuaFrm : public GLO_ChuangKou_DuoKaiChuangKou {
     Q_OBJECT
 public:
-    static constexpr int RightShiYong = 13020;
-
     TRenGongZhiNengHuiHuaFrm(QWidget *Owner, const TmyUserSecurityData &usd);
     ~TRenGongZhiNengHuiHuaFrm() override;
 

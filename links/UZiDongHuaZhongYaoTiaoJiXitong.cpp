@@ -71,7 +71,7 @@ TZiDongHuaZhongYaoTiaoJiXiTong::~TZiDongHuaZhongYaoTiaoJiXiTong()
 TZiDongHuaZhongYaoTiaoJiXiTong *TZiDongHuaZhongYaoTiaoJiXiTong::Open(QWidget *Owner, const TmyUserSecurityData &usd,
                                                                      qint64 yizhusn)
 {
-    if (!usd.HasRight(kRight)) {
+    if (!usd.HasRight(Right::HerbalMachineTransfer)) {
         TzqkFunPack::MessageBox_Error(QStringLiteral("您没有\"中药自动化调剂系统数据传输\"的操作权限!"));
         return nullptr;
     }

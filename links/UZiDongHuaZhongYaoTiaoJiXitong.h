@@ -22,8 +22,6 @@ class QTableWidget;
 class TZiDongHuaZhongYaoTiaoJiXiTong : public GLO_ChuangKou_DuoKaiChuangKou {
     Q_OBJECT
 public:
-    static constexpr int kRight = 10083;
-
     TZiDongHuaZhongYaoTiaoJiXiTong(QWidget *Owner, const TmyUserSecurityData &usd, qint64 yizhusn);
     ~TZiDongHuaZhongYaoTiaoJiXiTong() override;
 

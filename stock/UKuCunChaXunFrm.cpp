@@ -18,7 +18,6 @@
 
 namespace {
 using Columns = QVector<QPair<QString, QString>>;
-constexpr int kJinJiaQuanXian = 10372; // purchase prices and values
 
 Columns zongLiangColumns(bool jinjia)
 {
@@ -124,7 +123,7 @@ void TKuCunChaXunFrm::Button_ChaXunClick()
     f.mlsn = PinMu->MLSN();
     f.daLeiBie = ComboBox_DaLeiBie->currentIndex() > 0 ? ComboBox_DaLeiBie->currentText() : QString();
     f.gongHuoShang = m_gongHuoShang;
-    const bool jinjia = m_pUSD.HasRight(kJinJiaQuanXian);
+    const bool jinjia = m_pUSD.HasRight(Right::StockShowPurchasePrice);
     TMyDataModule &dm = *MyDataModule();
     if (Tabs->currentIndex() == 0) {
         const fb::DataSet ds = TKuCunChaXun::ZongLiang(dm, f);

@@ -34,7 +34,6 @@ const QVector<QPair<QString, QString>> kPinMu = {
     {"GG", "规格"},           {"KCSL", "库存量"},   {"DW", "单位"},           {"DJ_JJ", "最近进价"},
     {"DJ_SJ", "当前售价"},    {"SCDWDZ", "生产单位地址"}, {"YBLB", "医保类"}, {"YPSFJY", "基药"},
     {"YPSFCFY", "处方药"}};
-constexpr int kMuLuGuanLi = 10010;
 
 QLineEdit *edit(QWidget *parent, const char *pattern, const QString &prompt = QString())
 {
@@ -269,8 +268,8 @@ void TWuPinRuKuDengJiFrm::buildUi()
         Button_JiWang->setChecked(false);
     });
     connect(Button_MuLu, &QPushButton::clicked, this, [this] {
-        if (!m_pUSD.HasRight(kMuLuGuanLi))
-            return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kMuLuGuanLi));
+        if (!m_pUSD.HasRight(Right::Catalogue))
+            return TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::Catalogue));
         TF3MLGuanLiFrm dlg(this, m_pUSD);
         dlg.ShowModal();
         JianSuo->ChongXinJiaZai();

@@ -49,8 +49,8 @@ bool TWuPinRuKuJiuCuo::DuQu(TMyDataModule &dm, qint64 mingxijilusn, PiCi &p)
 
 QString TWuPinRuKuJiuCuo::QianZhi(Lei lei, const PiCi &p, const TmyUserSecurityData &usd, const QDateTime &serverNow)
 {
-    if (!usd.HasRight(kJiuCuoQuanXian))
-        return usd.NoPermitWarning(kJiuCuoQuanXian);
+    if (!usd.HasRight(Right::ReceiptCorrection))
+        return usd.NoPermitWarning(Right::ReceiptCorrection);
     static const QStringList ordinary{QStringLiteral("普通进货入库"), QStringLiteral("调拨入库"),
                                       QStringLiteral("供货商赠送入库")};
     if (shuLiangHuoCheXiao(lei) && !ordinary.contains(p.RUKUDANLEIXING))

@@ -20,7 +20,6 @@ class TmyUserSecurityData;
 class TWuPinRuKuJiuCuo {
 public:
     enum class Lei { JinJia, PiHao, ShengChanRiQi, YouXiaoRiQi, RuKuRiQi, ShuLiang, CheXiao, ChongCai };
-    static constexpr int kJiuCuoQuanXian = 10312;
 
     // One stored batch with its document, as read for a correction.
     struct PiCi {

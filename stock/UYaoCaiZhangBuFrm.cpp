@@ -23,7 +23,6 @@
 
 namespace {
 using Columns = QVector<QPair<QString, QString>>;
-constexpr int kMingXiQuanXian = 10373;
 
 const Columns kHuiZong = {{"LB_3MDLB", "大类别"},  {"YPSFJY", "基药"},  {"SCDWDZ", "生产单位"},
                           {"MLSN", "目录ID"},      {"MC", "名称"},      {"GG", "规格"},
@@ -228,8 +227,8 @@ QWidget *TYaoCaiRuKuChuKuZongHeChaXunFrm::MingXi(int sourceRow)
 {
     if (sourceRow < 0)
         return nullptr;
-    if (!m_pUSD.HasRight(kMingXiQuanXian)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(kMingXiQuanXian));
+    if (!m_pUSD.HasRight(Right::ItemMovementQuery)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD.NoPermitWarning(Right::ItemMovementQuery));
         return nullptr;
     }
     QWidget *owner = ZhuChuangKou() ? ZhuChuangKou() : parentWidget();

@@ -30,8 +30,6 @@ class DataSetModel;
 class THouTaiShuJuGuanHuFrm : public GLO_ChuangKou_DuiHuaKuang {
     Q_OBJECT
 public:
-    static constexpr int KongZhiTaiQuanXian = 10084; // the console right
-
     // `usd`: the operator signed in at the entry. Opens the console's own connection; when that
     // fails the reason is shown and every database button stays disabled.
     THouTaiShuJuGuanHuFrm(QWidget *Owner, const TmyUserSecurityData &usd);

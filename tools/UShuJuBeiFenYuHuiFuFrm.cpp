@@ -3,6 +3,7 @@
 #include "core/UIniCfgDataModule.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_BeiFen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +30,6 @@ namespace {
 const QString kPathError = QStringLiteral("备份路径错误");
 const QString kNamePrompt = QStringLiteral("输入备份文件名(其他电脑都应退出本软件以确保备份正确)");
 const QString kPasswordPrompt = QStringLiteral("保护密码(如设置密码,还原这个备份必须提供正确密码)");
-const QString kDropOthers = QStringLiteral(
-    "DELETE FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG<>1 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
 const QString kDatabaseName = QStringLiteral("SELECT MON$DATABASE_NAME AS DBFULLNAME FROM MON$DATABASE");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 // The probe file that shows a folder takes new files.
@@ -359,7 +358,8 @@ void TShuJuBeiFenYuHuiFuFrm::Button_KaiShiBeiFenClick()
     }
     const QString full = QDir(folder).filePath(name + QLatin1Char('.') + QLatin1String(Extension));
 
-    dm->APPExeDelUpdSQLWithouParam(kDropOthers);
+    // the other workstations are dropped as far as the server lets us; the backup goes on
+    DropOtherAttachments(*dm, m_usd);
     dm->Disconnect();
     QString reason;
     const bool ok = runWithProgress(QStringLiteral("正在备份数据..."), [&](const TBeiFenCaoZuo &op) {
@@ -419,7 +419,8 @@ void TShuJuBeiFenYuHuiFuFrm::Button_HuanYuanClick()
         != TzqkFunPack::mrYes)
         return;
 
-    dm->APPExeDelUpdSQLWithouParam(kDropOthers);
+    // the other workstations are dropped as far as the server lets us; the backup goes on
+    DropOtherAttachments(*dm, m_usd);
     dm->Disconnect();
     QString reason, warning;
     const bool ok = runWithProgress(QStringLiteral("正在还原数据..."), [&](const TBeiFenCaoZuo &op) {

@@ -67,7 +67,6 @@ struct TBeiFenLieBiaoHang {
 class TShuJuBeiFenYuHuiFuFrm : public GLO_ChuangKou_DuiHuaKuang {
     Q_OBJECT
 public:
-    static constexpr int RightSN = 10050;
     static constexpr int KeyBeiFenWenJianJia = 100;
     static constexpr const char *Extension = "qhfdk";
 

@@ -2,6 +2,7 @@
 #include "core/UTuPianGeShi.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Rules.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -504,18 +505,14 @@ void TXiTongGuiZeCanShuFrm::DaoRuErWeiMa(int which)
         return;
     showPicture(which, img);
     // the file's own bytes, unchanged, so the printed code is exactly what was imported
-    if (!MyDataModule()->BLOB_GengXinShuJu(QStringLiteral("UPDATE G_AC01_A1 SET R_LASTMODIFYTIME= FUN_NOW(), %1 =:BLOB ")
-                                               .arg(QLatin1String(TXiTongGuiZeCanShu::ErWeiMaZiDuan()[which])),
-                                           &bytes))
+    if (!SaveRulesPicture(*MyDataModule(), m_usd, TRulesPicture(which), &bytes))
         TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
 }
 
 void TXiTongGuiZeCanShuFrm::QingChuErWeiMa(int which)
 {
     showPicture(which, QImage());
-    if (!MyDataModule()->BLOB_GengXinShuJu(QStringLiteral("UPDATE G_AC01_A1 SET R_LASTMODIFYTIME= FUN_NOW(), %1 =:BLOB ")
-                                               .arg(QLatin1String(TXiTongGuiZeCanShu::ErWeiMaZiDuan()[which])),
-                                           nullptr))
+    if (!SaveRulesPicture(*MyDataModule(), m_usd, TRulesPicture(which), nullptr))
         TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
 }
 
@@ -644,8 +641,8 @@ void TXiTongGuiZeCanShuFrm::Button10Click()
 
 void TXiTongGuiZeCanShuFrm::Button12Click()
 {
-    if (!m_usd.HasRight(QingLingRightSN)) {
-        TzqkFunPack::MessageBox_Error(m_usd.NoPermitWarning(QingLingRightSN));
+    if (!m_usd.HasRight(Right::StockClear)) {
+        TzqkFunPack::MessageBox_Error(m_usd.NoPermitWarning(Right::StockClear));
         return;
     }
     // refused before the code is asked: nobody types a code only to be told it cannot run

@@ -61,9 +61,6 @@ public:
 class TXiTongGuiZeCanShuFrm : public GLO_ChuangKou_DuiHuaKuang {
     Q_OBJECT
 public:
-    static constexpr int RightSN = 10060;
-    static constexpr int QingLingRightSN = 10061;
-
     TXiTongGuiZeCanShuFrm(QWidget *Owner, TmyUserSecurityData &usd);
     ~TXiTongGuiZeCanShuFrm() override;
 

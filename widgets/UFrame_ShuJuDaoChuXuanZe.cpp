@@ -203,8 +203,8 @@ void TFrame_ShuJuDaoChu::Button_DaoChuClick()
     if (!m_pUSD || !m_Linker || !m_Linker->model())
         return;
     closePopup();
-    if (!m_pUSD->HasRight(DaoChuQuanXian)) {
-        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(DaoChuQuanXian));
+    if (!m_pUSD->HasRight(Right::ExcelExport)) {
+        TzqkFunPack::MessageBox_Error(m_pUSD->NoPermitWarning(Right::ExcelExport));
         return;
     }
     const QList<int> columns = XuanZeLie();

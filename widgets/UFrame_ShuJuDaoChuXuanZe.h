@@ -28,7 +28,6 @@ class TmyUserSecurityData;
 class TFrame_ShuJuDaoChu : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int DaoChuQuanXian = 10080; // the right to export
     // What each entry of the column list carries besides its text and tick.
     static constexpr int TagRole = Qt::UserRole;           // the column's position
     static constexpr int TagStringRole = Qt::UserRole + 1; // the column's member name

@@ -526,7 +526,6 @@ public:
     // Refused with the text in `error` without the right or when the row is gone or marked.
     static bool MenZhen_QingChuDaiChongZheng(const TmyUserSecurityData &usd, const QString &OMSGID,
                                              const QString &yuanyin, QString &error);
-    static constexpr int QingChuDaiChongZhengQuanXian = 10511;
     // Tests: runs between an accepted 2207 answer and its recording.
     static void SheZhiJieSuanDaAnHouGouZi(std::function<void()> hook);
 

@@ -684,8 +684,7 @@ bool THuNanYB::MenZhen_QingChuDaiChongZheng(const TmyUserSecurityData &usd, cons
     TMyDataModule &dm = *MyDataModule();
     return dm.RunOperation(
         [&] {
-            if (!usd.HasRight(QingChuDaiChongZhengQuanXian))
-                throw OperationError(usd.NoPermitWarning(QingChuDaiChongZhengQuanXian));
+            dm.RequireRight(usd, Right::InsuranceSettings);
             const fb::DataSet row = dm.Query(
                 QStringLiteral("SELECT SHOUFEIDANJUHAO, PSN_NO, MDTRT_ID, INSUPLC_ADMDVS, MEDFEE_SUMAMT, SETL_TIME "
                                "FROM G_BA02_A2207A_2601 WHERE OMSGID = :M AND OINFNO = '2207' "

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(u), 11, D("70.00"), QStringLiteral("现金"), {}));
         QVERIFY(dm->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(testsupport::signedIn(u), 11, intOf(*dm, "SELECT MAX(MINGXIJILUHAO) FROM G_AE22_A2")));
         auto prepaid = [&](qint64 djh, const char *amount) {
-            const qint64 k = dm->YuFuKuanZhangHu_KouYuFuFei(11, u, D(amount), QStringLiteral("前台收费抵扣"), {}, false);
+            const qint64 k = dm->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(u), 11, D(amount), QStringLiteral("前台收费抵扣"), {}, false);
             QVERIFY(k > 0);
             _TShouFeiDanJuTempRec h = billHeader(djh, 11, D(amount), D(amount));
             h.FUKUAN_A2 = QStringLiteral("预付费抵扣");

@@ -145,7 +145,7 @@ private slots:
         verifyTotals(11);
 
         // a deduction made by charging is not voided here
-        QVERIFY(dm->YuFuKuanZhangHu_KouYuFuFei(11, UserSecurityData().UserSN, Decimal::of("5"),
+        QVERIFY(dm->YuFuKuanZhangHu_KouYuFuFei(UserSecurityData(), 11, Decimal::of("5"),
                                                QStringLiteral("前台收费抵扣"), {}, true) > 0);
         w.ShuaXinZhangHu();
         selectFirst(w.KouKuanBiao); // newest first
@@ -180,7 +180,7 @@ private slots:
         TMessageBoxRecorder boxes;
         QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
         QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, Decimal::of("20"), QStringLiteral("现金"), {}));
-        QVERIFY(dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, Decimal::of("5"), QStringLiteral("手工扣款"), {}, true) > 0);
+        QVERIFY(dm->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 11, Decimal::of("5"), QStringLiteral("手工扣款"), {}, true) > 0);
         TmyUserSecurityData colleague = UserSecurityData();
         colleague.UserSN = 2;
         TGeRenYuFuFeiGuanLiFrm w(nullptr, colleague);

@@ -135,6 +135,7 @@ private slots:
         TMessageBoxRecorder boxes;
         TmyUserSecurityData other;
         other.UserSN = 9;
+        other.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // a colleague's import
         const qint64 mine = dm->FuJianTuPian_ZengJia(usd, 1, encoded("PNG"), QStringLiteral("未关联"), "a.png", "我的");
         const qint64 theirs = dm->FuJianTuPian_ZengJia(other, 1, encoded("PNG"), QStringLiteral("未关联"), "b.png", "他的");
         auto f = frame();

@@ -2,6 +2,7 @@
 // and the save sequence (patient, membership, photo, ticket) against a fresh database.
 #include "clinic/UGuaHaoDengJiCunPan.h"
 #include "data/UMainDataModule.h"
+#include "tests/support/SignedIn.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -47,7 +48,7 @@ private slots:
         db = std::make_unique<testsupport::TestDatabase>();
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(db->params());
-        usd.UserSN = 1;
+        usd = testsupport::signedIn(1);
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, DW, DJ_SJ, ISLOCKED, KCSL) "
                     "VALUES (501, '挂号', -1, '普通门诊', '次', 5.5, FALSE, 0)");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, DW, DJ_SJ, ISLOCKED, KCSL) "
@@ -313,6 +314,36 @@ private slots:
         QVERIFY(r.xiaoxi != QStringLiteral("操作成功!"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB WHERE AAC003 = '赵六'"), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_GUAHAO_A1"), 0);
+    }
+
+    // The card is saved under the right of the window it is saved from, member type included:
+    // the desk's registration, the workbench's acceptance; the other right does not do.
+    void savedUnderItsWindowsRight_data()
+    {
+        QTest::addColumn<int>("windowRight");
+        QTest::addColumn<int>("otherRight");
+        QTest::newRow("registration desk") << Right::Registration << Right::AcceptTicket;
+        QTest::newRow("doctor's workbench") << Right::AcceptTicket << Right::Registration;
+    }
+    void savedUnderItsWindowsRight()
+    {
+        QFETCH(int, windowRight);
+        QFETCH(int, otherRight);
+        TDengJiShuRu in = newPatient(QStringLiteral("孙八"));
+        in.huiyuanXuanZe = QStringLiteral("02");
+
+        const TmyUserSecurityData other = testsupport::signedInWithRights(1, {otherRight});
+        const TDengJiJieGuo refused = TGuaHaoDengJiCunPan(*dm, other, windowRight).CunPan(in);
+        QCOMPARE(int(refused.zhuangtai), int(TDengJiJieGuo::Zhuangtai::DangAnShiBai));
+        QVERIFY2(dm->LastErrorText() == other.NoPermitWarning(windowRight), qPrintable(dm->LastErrorText()));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB WHERE AAC003 = '孙八'"), 0);
+
+        // no members' right needed: the window's right covers the member type it keeps
+        const TmyUserSecurityData only = testsupport::signedInWithRights(1, {windowRight});
+        const TDengJiJieGuo r = TGuaHaoDengJiCunPan(*dm, only, windowRight).CunPan(in);
+        QCOMPARE(int(r.zhuangtai), int(TDengJiJieGuo::Zhuangtai::ChengGong));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM G_JCXXB_A3 WHERE AAC001 = :A AND HUIYUANLEIXINGHAO = '02' AND "
+                        "HUIYUANZHUANGTAI", {{"A", r.aac001}}), 1);
     }
 
     void failedMembershipStoresNothing()

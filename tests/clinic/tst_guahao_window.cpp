@@ -211,7 +211,7 @@ private slots:
         TPatientData pd;
         pd.aac003 = TValue(QStringLiteral("郑十一"));
         pd.xb = TValue(QStringLiteral("男"));
-        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData());
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData(), Right::Registration);
         QTemporaryDir dir;
         // a PNG picture named .jpg is taken (content decides); a BMP named .png is refused
         QImage picture(40, 50, QImage::Format_RGB32);
@@ -286,7 +286,7 @@ private slots:
         pd.xb = TValue(QStringLiteral("女"));
         pd.csrq = TValue(QDateTime(QDate(1975, 3, 4), QTime(0, 0)));
         pd.TiZhong = TValue(55.0);
-        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData());
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData(), Right::Registration);
         QVERIFY(id > 0);
         bool sealedOffered = true;
         TMyDataModule::DialogLaunchers().bingRen = [&](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {

@@ -111,7 +111,7 @@ private slots:
     void acceptedGivenBackKeepsLabelAndPrints()
     {
         TMessageBoxRecorder boxes;
-        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(101, UserSecurityData()));
+        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(101, UserSecurityData(), Right::TicketManagement));
         QVERIFY(dm->GuaHaoDan_QueRenJieZhen(101, doctor));
         QPointer<TGuaHaoDanGuanHuFrm> w = openWindow();
         w->ShowTab(1);

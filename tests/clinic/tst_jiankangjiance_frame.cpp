@@ -43,6 +43,7 @@ class TestJianKangJianCeFrame : public QObject, protected testsupport::AppFixtur
     {
         TmyUserSecurityData u;
         u.UserSN = by;
+        u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // a measurement made elsewhere
         QVERIFY(dm->JianKangJianCe_ZengJia(u, id, 1, item, QString(), Decimal::of(v1), Decimal::of(v2), when));
     }
 

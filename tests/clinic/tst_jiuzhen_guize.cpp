@@ -20,8 +20,8 @@ TmyUserSecurityData withoutRights(qint64 sn, qint64 dept)
 {
     TmyUserSecurityData u = doctor(sn, dept);
     u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
-    u.AppendRightItem(TMenZhenJiuZhenGuiZe::kRightJieZhen,
-                      {TMenZhenJiuZhenGuiZe::kRightJieZhen, QStringLiteral("接诊挂号单"), false});
+    u.AppendRightItem(Right::AcceptTicket,
+                      {Right::AcceptTicket, QStringLiteral("接诊挂号单"), false});
     return u;
 }
 } // namespace
@@ -144,7 +144,7 @@ private slots:
         QTest::addColumn<QString>("accept");
         QTest::addColumn<QString>("giveBack");
         QTest::addColumn<QString>("call");
-        const QString noRight = withoutRights(2, 2).NoPermitWarning(TMenZhenJiuZhenGuiZe::kRightJieZhen);
+        const QString noRight = withoutRights(2, 2).NoPermitWarning(Right::AcceptTicket);
         QTest::newRow("own open ticket") << true << qint64(2) << false << qint64(-1) << "WB1" << QString()
                                          << TMenZhenJiuZhenGuiZe::WeiJieZhen << QString();
         QTest::newRow("department ticket") << true << qint64(-1) << false << qint64(-1) << "KB1" << QString()

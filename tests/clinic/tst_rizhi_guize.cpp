@@ -44,6 +44,8 @@ private slots:
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (1, '张三', '男')");
         doctor.UserSN = 10;
         doctor.UserDeptSN = 3;
+        for (int right : {Right::LogWriting, Right::LogSigning})
+            doctor.AppendRightItem(right, {right, QuanXianMingCheng(right), true});
         patient.aac001 = TValue(qint64(1));
         patient.aac003 = TValue(QStringLiteral("张三 "));
         patient.xb = TValue(QStringLiteral("男"));

@@ -56,6 +56,7 @@ private slots:
     {
         openApp();
         usd.UserSN = 1;
+        usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // the viewer needs no right
     }
     void cleanup() { closeApp(); }
 

@@ -52,7 +52,7 @@ private slots:
         db = std::make_unique<testsupport::TestDatabase>();
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(db->params());
-        usd.UserSN = 1;
+        usd = testsupport::signedIn(1);
         addItem(*dm, 10, QStringLiteral("西药"));
         addBatch(*dm, 101, 10, 5, QDate(2031, 1, 1));
         addBatch(*dm, 102, 10, 3, QDate(2029, 6, 1)); // nearest expiry: taken first
@@ -89,6 +89,28 @@ private slots:
         QCOMPARE(count("SELECT GUANLIANDANJUHAO FROM G_AE22_A3"), djh);
         verifyStock(*dm);
         verifyAccountTotals(*dm, 11);
+    }
+
+    // The deduction from the prepayment and the stock issue are parts of the bill: the charging
+    // right alone pays with them; without it nothing is stored.
+    void chargingRightCoversItsParts()
+    {
+        Bill b = bill({"10:2:2.5", "90:1:15"}, QStringLiteral("预付费抵扣"));
+        QString error;
+        usd = testsupport::signedInWithRights(1, {});
+        QCOMPARE(save(b, -1, error), qint64(-1));
+        QCOMPARE(error, usd.NoPermitWarning(Right::Charging));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1"), 0);
+        QCOMPARE(balanceOf(*dm, 11), D("30.00"));
+
+        usd = testsupport::signedInWithRights(1, {Right::Charging});
+        const qint64 djh = save(b, -1, error);
+        QVERIFY2(djh > 0, qPrintable(error));
+        QCOMPARE(balanceOf(*dm, 11), D("10.00"));
+        QCOMPARE(count("SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO = :H", {{"H", djh}}), 1);
+        // the lent rights end with the bill
+        QVERIFY(dm->YuFuKuanZhangHu_KouYuFuFei(usd, 11, D("1"), QStringLiteral("手工扣款"), QString(), true) < 1);
+        QCOMPARE(dm->LastErrorText(), usd.NoPermitWarning(Right::Prepayment));
     }
 
     // Each failure leaves nothing of the save: no bill, no issue, no deduction, the order free.

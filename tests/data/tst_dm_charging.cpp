@@ -125,7 +125,7 @@ private slots:
         addOrder(*dm, 500, 11);
         dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, SHOUFEIDANJUHAO) VALUES (600, -1)");
         openAccount(11, D("100"));
-        const qint64 deduction = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("20"), QStringLiteral("前台收费抵扣"), {}, false);
+        const qint64 deduction = dm->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 11, D("20"), QStringLiteral("前台收费抵扣"), {}, false);
         QVERIFY(deduction > 0);
 
         _TShouFeiDanJuTempRec h = billHeader(1001, 11, D("50.00"), D("20.00"));
@@ -188,7 +188,7 @@ private slots:
         bool billWritten = false;
         const bool ok = dm->RunOperation([&] {
             const qint64 deduction =
-                dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("20.00"), QStringLiteral("前台收费抵扣"), {}, false);
+                dm->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 11, D("20.00"), QStringLiteral("前台收费抵扣"), {}, false);
             QVERIFY(deduction > 0);
             TWuPinChuKuDict requests{{1, issueRequest(10, 8)}};
             QVERIFY(dm->WuPinChuKu_DengJi_1(issuer, requests, QStringLiteral("前台划价销售"), false, true, TValue(11),
@@ -229,7 +229,7 @@ private slots:
         openAccount(11, D("100.00"));
 
         // charged from an order: 30.00 payable, 10.00 from the prepayment, goods issued
-        const qint64 deduction = dm->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("10.00"), QStringLiteral("前台收费抵扣"), {}, false);
+        const qint64 deduction = dm->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 11, D("10.00"), QStringLiteral("前台收费抵扣"), {}, false);
         TWuPinChuKuDict requests{{1, issueRequest(10, 3)}};
         QVERIFY(dm->WuPinChuKu_DengJi_1(issuer, requests, QStringLiteral("医嘱划价出库"), false, true, TValue(11),
                                         {}, {}, TValue(1), TValue(QDateTime::currentDateTime()), true));
@@ -716,7 +716,7 @@ private slots:
                 break;
             case '-':
             case '!':
-                got = dm->YuFuKuanZhangHu_KouYuFuFei(11, usd.UserSN, *Decimal::parse(rest), QStringLiteral("手工扣款"),
+                got = dm->YuFuKuanZhangHu_KouYuFuFei(usd, 11, *Decimal::parse(rest), QStringLiteral("手工扣款"),
                                                      {}, s[0] == '!');
                 if (got > 0)
                     deductions << got;
@@ -746,7 +746,7 @@ private slots:
         QVERIFY(dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11));
         QVERIFY(!dm->YuFuKuanZhangHu_KaiHu(testsupport::signedIn(1), 11)); // one account per patient
         QVERIFY(!dm->YuFuKuanZhangHu_SuoDingHuoJieSuo(testsupport::signedIn(1), 12, true)); // no account
-        QCOMPARE(dm->YuFuKuanZhangHu_KouYuFuFei(12, 1, D("1"), QStringLiteral("手工扣款"), {}, true), qint64(-1));
+        QCOMPARE(dm->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 12, D("1"), QStringLiteral("手工扣款"), {}, true), qint64(-1));
 
         QVERIFY(dm->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("50"), QStringLiteral(" 现金 "), QStringLiteral(" 预存 ")));
         const qint64 deposit = count("SELECT MINGXIJILUHAO FROM G_AE22_A2");
@@ -767,11 +767,11 @@ private slots:
 
         // a manual deduction is voided by hand only by its maker and with the right; a deduction
         // made by charging only ends with its bill
-        const qint64 charged = dm->YuFuKuanZhangHu_KouYuFuFei(11, usd.UserSN, D("2"), QStringLiteral("前台收费抵扣"), {}, true);
+        const qint64 charged = dm->YuFuKuanZhangHu_KouYuFuFei(usd, 11, D("2"), QStringLiteral("前台收费抵扣"), {}, true);
         QVERIFY(charged > 0);
         QVERIFY(!dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, charged, false));
         QVERIFY(dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, charged, true));
-        const qint64 others = dm->YuFuKuanZhangHu_KouYuFuFei(11, 8, D("3"), QStringLiteral("手工扣款"), {}, true);
+        const qint64 others = dm->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(8), 11, D("3"), QStringLiteral("手工扣款"), {}, true);
         QVERIFY(others > 0);
         QVERIFY(!dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(usd, others, false));
         TmyUserSecurityData maker = usd;
@@ -781,7 +781,7 @@ private slots:
         QVERIFY(!dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(maker, others, false)); // without 10640
         QVERIFY(dm->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(maker, others, true));
 
-        const qint64 id = dm->YuFuKuanZhangHu_KouYuFuFei(11, usd.UserSN, D("5"), QStringLiteral("手工扣款"), QStringLiteral(" 扣 "), true);
+        const qint64 id = dm->YuFuKuanZhangHu_KouYuFuFei(usd, 11, D("5"), QStringLiteral("手工扣款"), QStringLiteral(" 扣 "), true);
         QVERIFY(id > 0);
         row = dm->Query("SELECT * FROM G_AE22_A3");
         QCOMPARE(row.rowCount(), 1);

@@ -98,11 +98,11 @@ private slots:
         QVERIFY(a->YuFuKuanZhangHu_YuFuFeiJiaoKuan(testsupport::signedIn(1), 11, D("100.00"), QStringLiteral("现金"), {}));
 
         a->FDConnection_MainFireBird().startTransaction(); // A's charging flow
-        QVERIFY(a->YuFuKuanZhangHu_KouYuFuFei(11, 1, D("60.00"), QStringLiteral("前台收费抵扣"), {}, false) > 0);
+        QVERIFY(a->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 11, D("60.00"), QStringLiteral("前台收费抵扣"), {}, false) > 0);
         qint64 second = 1;
         QVERIFY2(commitWhileWaiting(*a, *b, *db, QStringLiteral("UPDATE G_AE22_A1"),
                                     [&] {
-                                        second = b->YuFuKuanZhangHu_KouYuFuFei(11, 2, D("60.00"),
+                                        second = b->YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(2), 11, D("60.00"),
                                                                                QStringLiteral("前台收费抵扣"), {}, false);
                                     }),
                  "B's deduction did not wait for A's");
@@ -119,7 +119,7 @@ private slots:
         QList<qint64> ra, rb;
         auto deduct = [](TMyDataModule &dm, QList<qint64> &results) {
             for (int i = 0; i < 10; ++i)
-                results << dm.YuFuKuanZhangHu_KouYuFuFei(11, 1, D("7.00"), QStringLiteral("手工扣款"), {}, false);
+                results << dm.YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 11, D("7.00"), QStringLiteral("手工扣款"), {}, false);
         };
         together([&] { deduct(*a, ra); }, [&] { deduct(*b, rb); });
 

@@ -4,6 +4,8 @@
 #include "tests/data/tst_dm_stock_fixture.h"
 #include "tests/support/TestDatabase.h"
 
+#include "tests/support/SignedIn.h"
+
 #include <QtTest>
 #include <functional>
 
@@ -97,7 +99,7 @@ const std::vector<Case> &cases()
          }},
         {"prepayment deduction",
          [](TMyDataModule &dm) {
-             return dm.YuFuKuanZhangHu_KouYuFuFei(1, 1, Decimal::of("5"), QStringLiteral("前台收费抵扣"), QString(),
+             return dm.YuFuKuanZhangHu_KouYuFuFei(testsupport::signedIn(1), 1, Decimal::of("5"), QStringLiteral("前台收费抵扣"), QString(),
                                                   false) == -1;
          }},
         {"income journal entry",
@@ -125,14 +127,14 @@ const std::vector<Case> &cases()
              TPatientData pd;
              pd.aac003 = TValue(QStringLiteral("李四"));
              pd.xb = TValue(QStringLiteral("女"));
-             return dm.RenYuan_ZengJiaDangAn(pd, operatorOne()) == -1;
+             return dm.RenYuan_ZengJiaDangAn(pd, operatorOne(), Right::Registration) == -1;
          }},
         {"patient change",
          [](TMyDataModule &dm) {
              TPatientData pd;
              pd.aac001 = TValue(qint64(1));
              pd.aac003 = TValue(QStringLiteral("李四"));
-             return !dm.RenYuan_XiuGaiDangAn(pd, operatorOne());
+             return !dm.RenYuan_XiuGaiDangAn(pd, operatorOne(), Right::Registration);
          }},
         {"member points", [](TMyDataModule &dm) { return !dm.HuiYuan_ShuaXinJiFen(1); }},
         {"attachment",

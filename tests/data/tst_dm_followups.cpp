@@ -23,6 +23,7 @@ private slots:
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(db->params());
         usd.UserSN = 10;
+        usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // the rights are tested elsewhere
         usd.UserDeptSN = 3;
     }
     void cleanup()

@@ -87,7 +87,7 @@ const std::vector<Case> &cases()
              TPatientData pd;
              pd.aac003 = TValue(QStringLiteral("李四"));
              pd.xb = TValue(QStringLiteral("女"));
-             return dm.RenYuan_ZengJiaDangAn(pd, deskOperator()) > 0;
+             return dm.RenYuan_ZengJiaDangAn(pd, deskOperator(), Right::Registration) > 0;
          }},
         {"new department",
          [](TMyDataModule &dm) {

@@ -13,6 +13,8 @@ TmyUserSecurityData user(qint64 sn, qint64 dept)
     u.UserDeptSN = dept;
     u.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN = 1; // a signature is removable on its day
     u.AppendRightItem(10880, {10880, QStringLiteral("门诊登记日志-删除本人书写"), true}); // one's own logs
+    for (int right : {Right::LogWriting, Right::LogSigning, Right::LogUnsigning})
+        u.AppendRightItem(right, {right, QuanXianMingCheng(right), true});
     return u;
 }
 

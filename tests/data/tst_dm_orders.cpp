@@ -62,9 +62,11 @@ private slots:
         // the lines below carry executed prices other than their list prices
         doctor.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
         doctor.AppendRightItem(10920, {10920, QStringLiteral("医嘱-删除本人书写"), true});
+        doctor.AppendRightItem(Right::OrderWriting, {Right::OrderWriting, QuanXianMingCheng(Right::OrderWriting), true});
         colleague.UserSN = 11;
         colleague.UserDeptSN = 4;
         colleague.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
+        colleague.AppendRightItem(Right::OrderWriting, {Right::OrderWriting, QuanXianMingCheng(Right::OrderWriting), true});
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED, YPSFJY, YBLB) VALUES"
                     " (1, '草药', '当归', '片', 'g', 0.6, FALSE, TRUE, '甲')");
@@ -381,6 +383,7 @@ private slots:
         u.UserSN = doctor.UserSN;
         u.UserDeptSN = doctor.UserDeptSN;
         u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = rightsOn;
+        u.AppendRightItem(Right::OrderWriting, {Right::OrderWriting, QuanXianMingCheng(Right::OrderWriting), true});
         if (holdsRight)
             u.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
         TYiZhuMingXiList l = lines({"4|单药|1|1|1|" + k2 + "|0|1|"});
@@ -397,6 +400,7 @@ private slots:
             TmyUserSecurityData c;
             c.UserSN = doctor.UserSN;
             c.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+            c.AppendRightItem(Right::OrderWriting, {Right::OrderWriting, QuanXianMingCheng(Right::OrderWriting), true});
             QVERIFY(dm->MenZhenYiZhu_CunPan(c, 902, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "", "",
                                             "普通处方", false, "", l));
             QCOMPARE(dm->Query("SELECT TIAOJIAZHESN FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 902").value(0, 0),

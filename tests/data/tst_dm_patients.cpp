@@ -26,7 +26,7 @@ class TestDmPatients : public QObject {
         TPatientData pd;
         pd.aac003 = name;
         pd.xb = QStringLiteral("男");
-        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd);
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd, Right::Registration);
         if (id < 1)
             qFatal("patient not written");
         return id;
@@ -68,7 +68,7 @@ private slots:
         TPatientData pd;
         pd.aac003 = name;
         pd.xb = sex;
-        QCOMPARE(dm->RenYuan_ZengJiaDangAn(pd, usd), qint64(-1));
+        QCOMPARE(dm->RenYuan_ZengJiaDangAn(pd, usd, Right::Registration), qint64(-1));
         QCOMPARE(count("SELECT COUNT(*) FROM G_JCXXB"), qint64(0));
     }
 
@@ -82,7 +82,7 @@ private slots:
         pd.jsm = QStringLiteral("ABCDEFGHIJKLMN"); // cut to 10
         pd.csrq = QDateTime(QDate(1980, 5, 6), QTime(0, 0));
         pd.TiZhong = Decimal::of("61.25");
-        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd);
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd, Right::Registration);
         QVERIFY(id >= 1);
         QCOMPARE(column("AAC003", id), longName); // a new name is trimmed, not cut
         QCOMPARE(column("XB", id), QStringLiteral("女"));
@@ -105,7 +105,7 @@ private slots:
         TPatientData pd;
         pd.aac001 = id;
         pd.lxdh = QStringLiteral(" 0731-1234 ");
-        QVERIFY(dm->RenYuan_XiuGaiDangAn(pd, usd));
+        QVERIFY(dm->RenYuan_XiuGaiDangAn(pd, usd, Right::Registration));
         QCOMPARE(column("LXDH", id), QStringLiteral("0731-1234"));
         QCOMPARE(column("AAC003", id), QStringLiteral("张三"));
         QCOMPARE(column("LXDZ_TXDZ", id), QStringLiteral("长沙"));
@@ -116,7 +116,7 @@ private slots:
         pd = TPatientData();
         pd.aac001 = id;
         pd.aac003 = QString(49, QChar(u'王')) + QStringLiteral(" ") + QString(10, QChar(u'五'));
-        QVERIFY(dm->RenYuan_XiuGaiDangAn(pd, usd));
+        QVERIFY(dm->RenYuan_XiuGaiDangAn(pd, usd, Right::Registration));
         QCOMPARE(column("AAC003", id), QString(49, QChar(u'王')));
     }
 
@@ -124,9 +124,9 @@ private slots:
     {
         TPatientData pd;
         pd.lxdh = QStringLiteral("1");
-        QVERIFY(!dm->RenYuan_XiuGaiDangAn(pd, usd)); // no patient number
+        QVERIFY(!dm->RenYuan_XiuGaiDangAn(pd, usd, Right::Registration)); // no patient number
         pd.aac001 = 999999;
-        QVERIFY(!dm->RenYuan_XiuGaiDangAn(pd, usd));
+        QVERIFY(!dm->RenYuan_XiuGaiDangAn(pd, usd, Right::Registration));
     }
 
     void readingPatients()

@@ -233,9 +233,9 @@ private slots:
         QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(40, doctor));
         QVERIFY(!dm->GuaHaoDan_TuiHaoTuiFei(40, desk, "x"));
         // an accepted ticket is printed again and counted where it is kept
-        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(40, desk));
+        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(40, desk, Right::TicketManagement));
         QCOMPARE(scalar(*dm, "SELECT DAYINCISHU FROM G_GUAHAO_A2 WHERE DANJUHAO = 40"), 1);
-        QVERIFY(!dm->GuaHaoDan_ZengJiaDaYinCiShu(999, desk));
+        QVERIFY(!dm->GuaHaoDan_ZengJiaDaYinCiShu(999, desk, Right::TicketManagement));
         QVERIFY(!dm->GuaHaoDan_CheXiaoJieZhen(999, desk));
         QVERIFY(!dm->GuaHaoDan_QueRenJieZhen(999, doctor));
         QCOMPARE(scalar(*dm, "SELECT COUNT(*) FROM G_GUAHAO_A2"), 1);
@@ -274,8 +274,8 @@ private slots:
     {
         QVERIFY(dm->GuaHaoDan_DengJi(50, desk, ticket("A|1|0|10")));
         QVERIFY(dm->GuaHaoDan_DengJi(51, desk, ticket("A|1|0|10")));
-        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(51, desk));
-        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(51, desk));
+        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(51, desk, Right::TicketManagement));
+        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(51, desk, Right::TicketManagement));
         QVERIFY(!dm->Query("SELECT ZUIHOUDAYINSHIJIAN FROM G_GUAHAO_A1 WHERE DANJUHAO = 51").isNull(0, 0));
         const QString guid = dm->Query("SELECT R_GUID FROM G_GUAHAO_A1 WHERE DANJUHAO = 51").value(0, 0).toString();
 

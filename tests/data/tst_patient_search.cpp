@@ -296,7 +296,7 @@ private slots:
         pd.aac003 = QStringLiteral("新病人");
         pd.xb = QStringLiteral("女");
         pd.lxdh = QStringLiteral("13655556666");
-        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd);
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd, Right::Registration);
         QVERIFY(id > 0);
         QCOMPARE(idsOf(search.contains(QStringLiteral("5556"), false)), QStringList{QString::number(id)});
 
@@ -304,7 +304,7 @@ private slots:
         change.aac001 = id;
         change.aac003 = QStringLiteral("改名人");
         change.lxdh = QStringLiteral("13677778888");
-        QVERIFY(dm->RenYuan_XiuGaiDangAn(change, usd));
+        QVERIFY(dm->RenYuan_XiuGaiDangAn(change, usd, Right::Registration));
         QVERIFY(search.contains(QStringLiteral("5556"), false).isEmpty());
         QVERIFY(search.contains(QStringLiteral("新病"), false).isEmpty());
         QCOMPARE(idsOf(search.contains(QStringLiteral("改名"), false)), QStringList{QString::number(id)});

@@ -18,6 +18,8 @@
 #include "DuiZhangFixture.h"
 
 #include <QTemporaryDir>
+#include "tests/support/SignedIn.h"
+
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -292,7 +294,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM G_BK02_3202"), 2);
 
         // after the payment the period is locked: asked all the same, nothing stored
-        QVERIFY(YiBaoDuiZhang_HuiKuanDengJi(*dm, second, QDate(2027, 1, 20), Decimal::of("70"), Decimal::fromInt(0),
+        QVERIFY(YiBaoDuiZhang_HuiKuanDengJi(*dm, testsupport::signedIn(1), second, QDate(2027, 1, 20), Decimal::of("70"), Decimal::fromInt(0),
                                             QStringLiteral(" 无扣款 "), error));
         reconcile(error);
         QCOMPARE(error, YiBaoDuiZhang_YiHuiKuanTiShi());
@@ -323,7 +325,7 @@ private slots:
         reconcile(error);
         const qint64 no = dm->Query("SELECT ZONGZHANGDANJUHAO FROM G_BK02_3201").value(0, 0).toLongLong();
         // a payment without deduction is registered; the second registration is refused
-        QVERIFY2(YiBaoDuiZhang_HuiKuanDengJi(*dm, no, QDate(2027, 1, 20), Decimal::of("70.5"), Decimal::fromInt(0),
+        QVERIFY2(YiBaoDuiZhang_HuiKuanDengJi(*dm, testsupport::signedIn(1), no, QDate(2027, 1, 20), Decimal::of("70.5"), Decimal::fromInt(0),
                                              QStringLiteral(" 备注 "), error),
                  qPrintable(error));
         const fb::DataSet r = dm->Query("SELECT SHIFOUYIQINGSUAN, QINGSUANHUIKUANSHIJIAN, QINGSUANHUIKUANJINE, "
@@ -333,7 +335,7 @@ private slots:
         QCOMPARE(r.value(0, 2).value<Decimal>().toString(2), QStringLiteral("70.50"));
         QCOMPARE(r.value(0, 3).value<Decimal>().toString(2), QStringLiteral("0.00"));
         QCOMPARE(r.value(0, 4).toString(), QStringLiteral("备注"));
-        QVERIFY(!YiBaoDuiZhang_HuiKuanDengJi(*dm, no, QDate(2027, 1, 21), Decimal::of("1"), Decimal::of("2"),
+        QVERIFY(!YiBaoDuiZhang_HuiKuanDengJi(*dm, testsupport::signedIn(1), no, QDate(2027, 1, 21), Decimal::of("1"), Decimal::of("2"),
                                              QString(), error));
         QCOMPARE(error, QStringLiteral("操作失败!"));
         QCOMPARE(dm->Query("SELECT QINGSUANHUIKUANJINE FROM G_BK02_3201").value(0, 0).value<Decimal>().toString(2),
@@ -374,9 +376,9 @@ private slots:
         QVERIFY2(yb.QingSuanShenQingCheXiao("EVT1", error), qPrintable(error));
         bool changed = false;
         const qint64 id = r.value(0, 10).toLongLong();
-        QVERIFY(YiBaoQingSuan_CheXiao(*dm, id, 7, changed, error));
+        QVERIFY(YiBaoQingSuan_CheXiao(*dm, testsupport::signedIn(7), id, changed, error));
         QVERIFY(changed);
-        QVERIFY(YiBaoQingSuan_CheXiao(*dm, id, 8, changed, error));
+        QVERIFY(YiBaoQingSuan_CheXiao(*dm, testsupport::signedIn(8), id, changed, error));
         QVERIFY(!changed); // revoked once; the second leaves the first revocation
         QCOMPARE(dm->Query("SELECT CHEXIAOZHESN FROM G_BA02_QINGSUANSHENQING").value(0, 0).toLongLong(), 7);
         apply(evt);
@@ -411,7 +413,7 @@ private slots:
         QCOMPARE(YiBaoJieSuanDan_ChongZhengJuJue(*dm, "S8"), why);
         {
             QString rerror;
-            QVERIFY(!YiBaoJieSuanDan_ChongZheng(*dm, "S8", 1, rerror));
+            QVERIFY(!YiBaoJieSuanDan_ChongZheng(*dm, testsupport::signedIn(1), "S8", rerror));
             QCOMPARE(rerror, why);
             QVERIFY(!dm->Query("SELECT COALESCE(CHONGZHENG_SHIFOUCHONGZHENG, FALSE) FROM G_BA02_A2207A WHERE SETL_ID = 'S8'")
                          .value(0, 0).toBool());
@@ -420,13 +422,14 @@ private slots:
         QVERIFY(!YiBaoJieSuan_YiRuQingSuan(*dm, "S4", why)); // another insurance type
         bool changed = false;
         QString error;
-        YiBaoQingSuan_CheXiao(*dm, dm->Query("SELECT MINGXIJILUSN FROM G_BA02_QINGSUANSHENQING").value(0, 0).toLongLong(),
-                              1, changed, error);
+        YiBaoQingSuan_CheXiao(*dm, testsupport::signedIn(1),
+                              dm->Query("SELECT MINGXIJILUSN FROM G_BA02_QINGSUANSHENQING").value(0, 0).toLongLong(),
+                              changed, error);
         QVERIFY(!YiBaoJieSuan_YiRuQingSuan(*dm, "S1", why));
         // an open reconciliation does not lock; a paid one does
         reconcile(error);
         QVERIFY(!YiBaoJieSuan_YiRuQingSuan(*dm, "S1", why));
-        QVERIFY(YiBaoDuiZhang_HuiKuanDengJi(*dm, dm->Query("SELECT ZONGZHANGDANJUHAO FROM G_BK02_3201").value(0, 0).toLongLong(),
+        QVERIFY(YiBaoDuiZhang_HuiKuanDengJi(*dm, testsupport::signedIn(1), dm->Query("SELECT ZONGZHANGDANJUHAO FROM G_BK02_3201").value(0, 0).toLongLong(),
                                             QDate(2027, 1, 20), Decimal::of("70"), Decimal::of("1"), QString(), error));
         QVERIFY(YiBaoJieSuan_YiRuQingSuan(*dm, "S1", why));
         QVERIFY2(why.contains("医保撤单退费"), qPrintable(why));

@@ -10,6 +10,8 @@
 #include "insurance/UYiBaoJieSuanDanWeiHu.h"
 #include "tests/support/TestDatabase.h"
 
+#include "tests/support/SignedIn.h"
+
 #include <QtTest>
 
 using namespace jiesuandanfixture;
@@ -253,7 +255,7 @@ private slots:
     {
         QString error;
         QCOMPARE(YiBaoJieSuanDan_ChongZhengJuJue(*dm, "S1"), QString());
-        QVERIFY2(YiBaoJieSuanDan_ChongZheng(*dm, "S1", 42, error), qPrintable(error));
+        QVERIFY2(YiBaoJieSuanDan_ChongZheng(*dm, testsupport::signedIn(42), "S1", error), qPrintable(error));
         QCOMPARE(markOf("S1"), (QVariantList{false, QVariant(), true, 42LL}));
         QCOMPARE(billOf(77), (QVariantList{QVariant(), "无第三方支付", "0.00", "0.00", "45.50", "45.50", "45.50"}));
         // a second attempt is refused before any call, and by the operation itself
@@ -261,21 +263,21 @@ private slots:
                  QStringLiteral("该单据已经冲正，医保端清空了该单据信息，无需撤销操作!"));
         QCOMPARE(YiBaoJieSuanDan_CheXiaoJuJue(*dm, "S1"),
                  QStringLiteral("该单据已经冲正，医保端清空了该单据信息，无需撤销操作!"));
-        QVERIFY(!YiBaoJieSuanDan_ChongZheng(*dm, "S1", 43, error));
+        QVERIFY(!YiBaoJieSuanDan_ChongZheng(*dm, testsupport::signedIn(43), "S1", error));
         QVERIFY(error.contains(QStringLiteral("其他操作员")));
-        QVERIFY(!YiBaoJieSuanDan_CheXiao(*dm, "S1", "CS1", error));
+        QVERIFY(!YiBaoJieSuanDan_CheXiao(*dm, testsupport::signedIn(1), "S1", "CS1", error));
         QCOMPARE(markOf("S1"), (QVariantList{false, QVariant(), true, 42LL}));
     }
 
     void cancellationMarksAndResetsTogether()
     {
         QString error;
-        QVERIFY2(YiBaoJieSuanDan_CheXiao(*dm, "S2", "C'S2", error), qPrintable(error)); // the id as answered
+        QVERIFY2(YiBaoJieSuanDan_CheXiao(*dm, testsupport::signedIn(1), "S2", "C'S2", error), qPrintable(error)); // the id as answered
         QCOMPARE(markOf("S2"), (QVariantList{true, "C'S2", false, QVariant()}));
         QCOMPARE(billOf(78), (QVariantList{QVariant(), "无第三方支付", "0.00", "0.00", "45.50", "45.50", "45.50"}));
         QCOMPARE(YiBaoJieSuanDan_CheXiaoJuJue(*dm, "S2"), QStringLiteral("该单据已经撤销，不能多次撤销!"));
         QCOMPARE(YiBaoJieSuanDan_ChongZhengJuJue(*dm, "S2"), QStringLiteral("该单据已经撤销，不能进行冲正!"));
-        QVERIFY(!YiBaoJieSuanDan_CheXiao(*dm, "S2", "C2", error));
+        QVERIFY(!YiBaoJieSuanDan_CheXiao(*dm, testsupport::signedIn(1), "S2", "C2", error));
         QCOMPARE(markOf("S2").value(1), QVariant("C'S2"));
     }
 
@@ -284,7 +286,7 @@ private slots:
     {
         dm->Execute("UPDATE G_AE23_A1 SET YBJK_SETL_ID = 'S9' WHERE SHOUFEIDANJUHAO = 77");
         QString error;
-        QVERIFY(YiBaoJieSuanDan_ChongZheng(*dm, "S1", 1, error));
+        QVERIFY(YiBaoJieSuanDan_ChongZheng(*dm, testsupport::signedIn(1), "S1", error));
         QCOMPARE(billOf(77).value(0), QVariant("S9"));
         QCOMPARE(billOf(77).value(2), QVariant("27.30"));
     }
@@ -302,8 +304,8 @@ private slots:
         dm->Execute("CREATE TRIGGER T_TEST_BILL FOR G_AE23_A1 BEFORE UPDATE AS BEGIN EXCEPTION E_TEST_BILL; END");
         const QVariantList bill = billOf(77), mark = markOf("S1");
         QString error;
-        QVERIFY(!(reversal ? YiBaoJieSuanDan_ChongZheng(*dm, "S1", 1, error)
-                           : YiBaoJieSuanDan_CheXiao(*dm, "S1", "CS1", error)));
+        QVERIFY(!(reversal ? YiBaoJieSuanDan_ChongZheng(*dm, testsupport::signedIn(1), "S1", error)
+                           : YiBaoJieSuanDan_CheXiao(*dm, testsupport::signedIn(1), "S1", "CS1", error)));
         QVERIFY(!error.isEmpty());
         QCOMPARE(markOf("S1"), mark);
         QCOMPARE(billOf(77), bill);
@@ -327,8 +329,8 @@ private slots:
         QCOMPARE(YiBaoJieSuanDan_ChongZhengJuJue(a, "S1"), QString());
         QCOMPARE(YiBaoJieSuanDan_CheXiaoJuJue(b, "S1"), QString());
         QString error;
-        QVERIFY2(YiBaoJieSuanDan_ChongZheng(a, "S1", 7, error), qPrintable(error));
-        QVERIFY(!YiBaoJieSuanDan_CheXiao(b, "S1", "CS1", error));
+        QVERIFY2(YiBaoJieSuanDan_ChongZheng(a, testsupport::signedIn(7), "S1", error), qPrintable(error));
+        QVERIFY(!YiBaoJieSuanDan_CheXiao(b, testsupport::signedIn(1), "S1", "CS1", error));
         QVERIFY(error.contains(QStringLiteral("其他操作员")));
         const fb::DataSet row = b.Query("SELECT SHIFOUCHEXIAO, CHEXIAO_SETL_ID, CHONGZHENG_CHONGZHENGZHESN "
                                         "FROM G_BA02_A2207A WHERE SETL_ID = 'S1'");

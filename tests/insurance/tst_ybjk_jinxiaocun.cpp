@@ -15,6 +15,8 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
+#include "tests/support/SignedIn.h"
+
 #include <QtTest>
 
 using testsupport::FakeYiBaoGateway;
@@ -159,7 +161,7 @@ private slots:
         THuNanYB::SheZhiChaoShiHaoMiao(5000);
         yb = std::make_unique<THuNanYB>();
         yb->JiaZaiJieKouPeiZhi();
-        kc = std::make_unique<TYiBaoJinXiaoCun>(*dm, *yb, 7, "WS-A");
+        kc = std::make_unique<TYiBaoJinXiaoCun>(*dm, *yb, testsupport::signedIn(7), "WS-A");
         dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
         dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, IDNO, YAOSHIZHENGJIANHAO) "
                     "VALUES (21, ' 刘医生 ', '430103198001010011', 'YS-77')");
@@ -369,7 +371,7 @@ private slots:
     {
         gw->addFault("3502", 1, Fault::DropAfter);
         const qint64 line = receipt(QStringLiteral("调拨入库"), 1001, 5, QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        TYiBaoJinXiaoCun other(*dm, *yb, 8, "WS-B");
+        TYiBaoJinXiaoCun other(*dm, *yb, testsupport::signedIn(8), "WS-B");
         const fb::DataSet ds = waiting();
         QString e;
         QCOMPARE(other.ShangChuanRuKuHang(ds, rowOf(ds, line), "9", e), Hang::ShiBai);
@@ -479,7 +481,7 @@ private slots:
                   "VALUES (1, TIMESTAMP '2026-03-02 09:00:00', '前台划价销售', '李四')");
         a.Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, DW, SL, SJ, RUKU_MINGXIJILUSN) "
                   "VALUES (11, 1, 1001, '阿莫西林胶囊', '盒', 4, 2.5, 11)");
-        TYiBaoJinXiaoCun wa(a, yb2, 7, "WS-A"), wb(b, yb2, 8, "WS-B");
+        TYiBaoJinXiaoCun wa(a, yb2, testsupport::signedIn(7), "WS-A"), wb(b, yb2, testsupport::signedIn(8), "WS-B");
         const auto list = issueLine ? TYiBaoJinXiaoCun::LieBiao::ChuKuMingXi : TYiBaoJinXiaoCun::LieBiao::RuKuMingXi;
         const fb::DataSet la = wa.ChaXun(list, kFrom);
         const fb::DataSet lb = wb.ChaXun(list, kFrom);

@@ -120,7 +120,7 @@ class TestYbjkMoney : public QObject {
         yb.JiaZaiJieKouPeiZhi();
         QString error;
         if (yb.ChongZhengJiaoYi(kArea, kPsn, row.value(0, 0).toString(), QStringLiteral("2207"), error) != 0
-            || !YiBaoJieSuanDan_ChongZheng(*dm, setl_id, 1, error)) {
+            || !YiBaoJieSuanDan_ChongZheng(*dm, testsupport::signedIn(1), setl_id, error)) {
             qWarning("%s", qPrintable(error));
             return false;
         }
@@ -130,7 +130,7 @@ class TestYbjkMoney : public QObject {
     {
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
-        return YiBaoJieSuanDan_CheXiaoJieSuan(yb, *dm, setl_id, 1, error);
+        return YiBaoJieSuanDan_CheXiaoJieSuan(yb, *dm, testsupport::signedIn(1), setl_id, error);
     }
     TShouRuZhiChuHuiZong::JieGuo summary() const { return TShouRuZhiChuHuiZong(*dm).HuiZong(m_today, m_today); }
     QVariantList billOf(qint64 bill)

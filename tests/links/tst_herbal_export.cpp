@@ -457,6 +457,7 @@ private slots:
         doctor.UserSN = 1;
         doctor.UserDeptSN = 93;
         doctor.AppendRightItem(10910, {10910, QStringLiteral("医嘱书写时调整价格"), true});
+        doctor.AppendRightItem(Right::OrderWriting, {Right::OrderWriting, QuanXianMingCheng(Right::OrderWriting), true});
         QVERIFY2(dm->MenZhenYiZhu_ZengJiaHuoFuGai(doctor, 77, 1, 1, QDateTime(QDate(2026, 3, 2), QTime(10, 0)),
                                                   QString(), QStringLiteral("感冒"), QString(), QStringLiteral("普通处方"),
                                                   false, lines),

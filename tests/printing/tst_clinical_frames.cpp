@@ -99,7 +99,7 @@ class TestClinicalFrames : public QObject {
         pd.bm1 = QStringLiteral("VIP");
         pd.Professional = QStringLiteral("教师");
         pd.WorkPlace = QStringLiteral("长沙市第一中学");
-        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd);
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, usd, Right::Registration);
         [&] { QVERIFY(id > 0); }();
         return id;
     }
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(firstPrint.isValid());
         // the reprint's time differs once the database's clock has moved past the first
         QVERIFY(testsupport::waitForDatabaseClockPast(*dm, firstPrint));
-        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(ticket, usd));
+        QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(ticket, usd, Right::TicketManagement));
         printed.clear();
         QVERIFY(f->DaYinShuJu(&usd, ticket, {}));
         QCOMPARE(f->FR_MT_B.value(0, "DAYINCISHU").toInt(), 2);

@@ -158,6 +158,7 @@ private slots:
         RegisterAllPrintFrames();
         TmyUserSecurityData usd;
         usd.UserSN = 1;
+        usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false; // everyone may write here
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         usd.XiTongGuiZeCanShuRec.GLO_CHUFANGJIEWEITISHIKONGBAI = true;

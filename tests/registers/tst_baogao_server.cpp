@@ -3,13 +3,14 @@
 #include "data/UMainDataModule.h"
 #include "tests/support/DatabaseClock.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/SignedIn.h"
 
 #include <QtTest>
 
 class TestBaoGaoServer : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::ServerDatabase> srv;
-    TmyUserSecurityData usd;
+    const TmyUserSecurityData usd = testsupport::signedIn(1);
 
     static _GongWeiBaoGaoRec card(const QString &remark)
     {

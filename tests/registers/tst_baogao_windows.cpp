@@ -88,7 +88,7 @@ class TestBaoGaoWindows : public QObject, protected testsupport::AppFixture {
         pd.MinZu = QStringLiteral(" 汉族 ");
         if (weight > 0)
             pd.TiZhong = weight;
-        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData());
+        const qint64 id = dm->RenYuan_ZengJiaDangAn(pd, UserSecurityData(), Right::Registration);
         [&] { QVERIFY(id > 0); }();
         return id;
     }

@@ -179,7 +179,7 @@ private slots:
         usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
         auto w = window(5001);
         w->JiuCuo(Lei::JinJia);
-        QCOMPARE(boxes.lastText(), usd.NoPermitWarning(TWuPinRuKuJiuCuo::kJiuCuoQuanXian));
+        QCOMPARE(boxes.lastText(), usd.NoPermitWarning(Right::ReceiptCorrection));
         QVERIFY(boxes.inputs.isEmpty());
     }
 
