@@ -116,7 +116,7 @@ ErrorKind classifyDatabaseError(const Error &e)
     if (e.hasCode(isc_login))
         return ErrorKind::Login;
     if (isReadOnlyFile(e) || (e.osError() == EROFS))
-        return ErrorKind::ReadOnly;
+        return ErrorKind::FileAccess;
     if (hasAny(e, {isc_bad_db_format, isc_db_corrupt, isc_corrupt, isc_badpage, isc_badpagtyp, isc_page_type_err,
                    isc_bug_check, isc_bad_checksum, isc_decrypt_error, isc_wrong_ods}))
         return ErrorKind::Damaged;
@@ -160,9 +160,6 @@ QString errorAdvice(ErrorKind kind)
     case ErrorKind::FileAccess:
         return QStringLiteral("无法读写数据库文件，操作未能完成。请检查数据库文件的位置、访问权限和所在磁盘，"
                               "或联系系统管理员。");
-    case ErrorKind::ReadOnly:
-        return QStringLiteral("数据库文件不能写入(文件是只读的，或本程序没有写入它的权限)，数据未能保存。"
-                              "请系统管理员检查数据库文件的属性和访问权限。");
     case ErrorKind::LockConflict:
         return QStringLiteral("数据正被其他工作站使用或修改，操作未能完成。请稍后重试。");
     case ErrorKind::Cancelled:
@@ -173,6 +170,10 @@ QString errorAdvice(ErrorKind kind)
     return QStringLiteral("数据库操作失败，操作未能完成。请重试；如果问题反复出现，请联系系统管理员。");
 }
 
+namespace {
+
+// The Chinese detail of a database error with a common code (what exactly failed); empty for
+// the uncommon ones.
 QString errorDetail(const Error &e)
 {
     struct Known {
@@ -197,7 +198,7 @@ QString errorDetail(const Error &e)
         {isc_wirecrypt_incompatible, "与数据库服务器的加密设置不一致"},
         {isc_network_error, "无法完成与数据库服务器之间的网络请求"},
         {isc_login, "数据库服务器上没有这个用户名，或密码不正确"},
-        {isc_read_only_database, "数据库被设为只读"},
+        {isc_read_only_database, "数据库被设为只读，不能写入"},
         {isc_lock_timeout, "等待其他工作站释放数据超时"},
         {isc_update_conflict, "要修改的数据刚被其他工作站修改"},
         {isc_lock_conflict, "数据被其他工作站锁定"},
@@ -212,12 +213,14 @@ QString errorDetail(const Error &e)
         {isc_io_access_err, "无法访问数据库文件"},
     };
     if (isReadOnlyFile(e) && !readOnlyFile(e).isEmpty())
-        return QStringLiteral("数据库文件: %1").arg(readOnlyFile(e));
+        return QStringLiteral("数据库文件不能写入(文件是只读的，或本程序没有写入它的权限): %1").arg(readOnlyFile(e));
     for (const Known &k : known)
         if (e.hasCode(k.code))
             return QString::fromUtf8(k.text);
     return QString();
 }
+
+} // namespace
 
 QString userErrorText(const std::exception &e)
 {

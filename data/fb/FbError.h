@@ -37,7 +37,6 @@ enum class ErrorKind {
     Damaged,      // the database file is damaged
     DiskFull,     // no space left where the database lives
     FileAccess,   // the database file cannot be opened, read or written
-    ReadOnly,     // the database file may be read but not written
     LockConflict, // another workstation holds the data
     Cancelled,    // the person cancelled a slow request
     General,      // anything else
@@ -48,12 +47,7 @@ enum class ErrorKind {
 ErrorKind classifyError(const std::exception &e);
 // The Chinese sentence for a kind: what happened and what to do next.
 QString errorAdvice(ErrorKind kind);
-// The Chinese detail of a database error with a common code (what exactly failed); empty for
-// the uncommon ones.
-QString errorDetail(const Error &e);
-// What a person is shown: the advice, then as detail the Chinese detail of a common code (the
-// engine's own text then goes to the log only), the engine's text for an uncommon one, or the
-// text of an error that is not the database's.
+// What a person is shown: the advice, then the original text as detail.
 QString userErrorText(const std::exception &e);
 
 } // namespace fb

@@ -88,12 +88,11 @@ private slots:
         QVERIFY2(text.contains(advice), qPrintable(text));
         // a common code is told in Chinese (the engine's English goes to the log); an uncommon
         // one keeps the engine's text as detail, never alone
-        const QString detail = fb::errorDetail(e);
-        if (detail.isEmpty())
-            QVERIFY(text.endsWith(QStringLiteral("详细信息：engine text")));
-        else
-            QVERIFY2(!detail.isEmpty() && text.endsWith(QStringLiteral("详细信息：") + detail) && !text.contains("engine"),
-                     qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\r\n\r\n详细信息：")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("engine text")) || text.endsWith(QStringLiteral("详细信息：engine text")),
+                 qPrintable(text));
+        if (kind == ErrorKind::Connection || kind == ErrorKind::Login || kind == ErrorKind::LockConflict)
+            QVERIFY2(!text.contains(QStringLiteral("engine text")), qPrintable(text));
     }
 
     // The engine's English of the common failures staff meet becomes Chinese detail.
@@ -117,9 +116,9 @@ private slots:
         QTest::newRow("lock conflict") << L{isc_lock_conflict, isc_update_conflict} << "lock conflict on no wait transaction"
                                        << "要修改的数据刚被其他工作站修改";
         QTest::newRow("read-only database") << L{isc_read_only_database} << "attempted update on read-only database"
-                                            << "数据库被设为只读";
+                                            << "数据库被设为只读，不能写入";
         QTest::newRow("read-only file") << L{isc_no_priv} << "no permission for read-write access to database /srv/A.FDB"
-                                        << "数据库文件: /srv/A.FDB";
+                                        << "数据库文件不能写入(文件是只读的，或本程序没有写入它的权限): /srv/A.FDB";
     }
     void commonCodesAreToldInChinese()
     {
