@@ -41,6 +41,17 @@ void onceMoreIfServerCameBack(fb::Connection &connection, const std::function<vo
     }
 }
 
+// What `error` of RunOperation is told, once the failure is noted in `lastErrorText`: a
+// database failure as a person reads it (never the engine's English alone), and for a guard that
+// follows a failed step (one that found the server gone) that step's reason; any other refusal
+// stands as the operation wrote it.
+QString toldText(const std::exception &e, const QString &lastErrorText)
+{
+    const bool nestedKept =
+        dynamic_cast<const OperationError *>(&e) && lastErrorText != TMyDataModule::UserErrorText(e);
+    return nestedKept || dynamic_cast<const fb::Error *>(&e) ? lastErrorText : errorText(e);
+}
+
 // Raises `text` in place of a failure, keeping a database error's codes so the windows can
 // still tell a lost connection from a damaged file.
 [[noreturn]] void throwFailure(const fb::Error *cause, const QString &text)
@@ -163,7 +174,7 @@ bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *err
     } catch (const std::exception &e) {
         noteFailure(e);
         if (error)
-            *error = m_lastErrorText;
+            *error = toldText(e, m_lastErrorText);
         return false;
     }
     try {
@@ -175,10 +186,9 @@ bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *err
         }
         return true;
     } catch (const std::exception &e) {
-        // what the person is told: a step that found the server gone, not the guard after it
         noteFailure(e);
         if (error)
-            *error = m_lastErrorText;
+            *error = toldText(e, m_lastErrorText);
     }
     try {
         m_connection.rollback();
