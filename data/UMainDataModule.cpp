@@ -41,15 +41,18 @@ void onceMoreIfServerCameBack(fb::Connection &connection, const std::function<vo
     }
 }
 
-// What `error` of RunOperation is told, once the failure is noted in `lastErrorText`: a
-// database failure as a person reads it (never the engine's English alone), and for a guard that
-// follows a failed step (one that found the server gone) that step's reason; any other refusal
-// stands as the operation wrote it.
-QString toldText(const std::exception &e, const QString &lastErrorText)
+// What `error` of RunOperation is told, once the failure is noted in `lastErrorText` (and
+// `lastDbError`): a database failure as a person reads it (never the engine's English alone),
+// and for a guard that follows a step which found the server gone, the server; any other
+// refusal stands as the operation wrote it.
+QString toldText(const std::exception &e, const QString &lastErrorText, const fb::Error *lastDbError)
 {
-    const bool nestedKept =
-        dynamic_cast<const OperationError *>(&e) && lastErrorText != TMyDataModule::UserErrorText(e);
-    return nestedKept || dynamic_cast<const fb::Error *>(&e) ? lastErrorText : errorText(e);
+    if (dynamic_cast<const fb::Error *>(&e))
+        return lastErrorText;
+    if (dynamic_cast<const OperationError *>(&e) && lastDbError
+        && fb::classifyError(*lastDbError) == fb::ErrorKind::Connection)
+        return lastErrorText;
+    return errorText(e);
 }
 
 // Raises `text` in place of a failure, keeping a database error's codes so the windows can
@@ -174,7 +177,7 @@ bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *err
     } catch (const std::exception &e) {
         noteFailure(e);
         if (error)
-            *error = toldText(e, m_lastErrorText);
+            *error = toldText(e, m_lastErrorText, m_lastDbError.get());
         return false;
     }
     try {
@@ -188,7 +191,7 @@ bool TMyDataModule::RunOperation(const std::function<void()> &body, QString *err
     } catch (const std::exception &e) {
         noteFailure(e);
         if (error)
-            *error = toldText(e, m_lastErrorText);
+            *error = toldText(e, m_lastErrorText, m_lastDbError.get());
     }
     try {
         m_connection.rollback();

@@ -155,8 +155,14 @@ bool databaseOpens(const QString &path, const TBeiFenCaoZuo &op, TBackupClinic *
         c.open(embeddedParams(path));
         c.query(QStringLiteral("SELECT MON$ODS_MAJOR FROM MON$DATABASE"));
         const fb::DataSet n = c.query(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
-        if (clinic)
-            *clinic = TShuJuBeiFenYuHuiFuFrm::ClinicOf(c);
+        // a database without the clinic's table is still a database: its backup names no clinic
+        if (clinic) {
+            try {
+                *clinic = TShuJuBeiFenYuHuiFuFrm::ClinicOf(c);
+            } catch (const std::exception &) {
+                *clinic = TBackupClinic();
+            }
+        }
         c.close();
         if (n.rowCount() != 1 || n.value(0, 0).toLongLong() <= 0)
             return fail(op, QStringLiteral("备份中的数据库没有数据表"));

@@ -180,7 +180,8 @@ QString errorDetail(const Error &e)
         long code;
         const char *text;
     };
-    // the most telling first: a network error comes with the step that failed
+    // the most telling first: a network error comes with the step that failed (a cancel is
+    // told by this layer itself, in Chinese, and stays as it is)
     static const Known known[] = {
         {isc_net_read_err, "读取数据库服务器发来的数据时连接中断"},
         {isc_net_write_err, "向数据库服务器发送数据时连接中断"},
@@ -203,7 +204,6 @@ QString errorDetail(const Error &e)
         {isc_update_conflict, "要修改的数据刚被其他工作站修改"},
         {isc_lock_conflict, "数据被其他工作站锁定"},
         {isc_deadlock, "与其他工作站的修改冲突"},
-        {isc_cancelled, "操作被取消"},
         {isc_bad_db_format, "文件不是数据库文件，或数据库版本不符"},
         {isc_wrong_ods, "数据库文件的版本与数据库引擎不符"},
         {isc_io_open_err, "无法打开数据库文件"},
