@@ -123,6 +123,8 @@ bool restore(qint64 chunk, bool verify, Progress *progress = nullptr)
     op.chunkSize = chunk;
     op.verify = verify;
     op.reason = &reason;
+    // the made-up database names no clinic: its backup is asked about, and the answer is yes
+    op.confirm = [](const QString &) { return true; };
     if (progress)
         op.progress = std::ref(*progress);
     const bool ok = TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(g_target, g_backup, QString(), 1, 0, op);

@@ -39,6 +39,37 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// Runs a first step that nothing ran before; when it finds that the server went away (and
+// may be back) it runs once more on a new connection, not when the person cancelled a call to
+// a hung server, nor when the connection was known lost before. The one retry policy of the
+// module, for the start of an operation and for a statement of its own outside one.
+void onceMoreIfServerCameBack(fb::Connection &connection, const std::function<void()> &step)
+{
+    const bool wasLost = connection.isLost();
+    try {
+        step();
+    } catch (const std::exception &e) {
+        connection.noteError(e);
+        if (wasLost || !connection.isLost() || fb::classifyError(e) != fb::ErrorKind::Connection)
+            throw;
+        step();
+    }
+}
+
+// What `error` of RunOperation is told, once the failure is noted in `lastErrorText` (and
+// `lastDbError`): a database failure as a person reads it (never the engine's English alone),
+// and for a guard that follows a step which found the server gone, the server; any other
+// refusal stands as the operation wrote it.
+QString toldText(const std::exception &e, const QString &lastErrorText, const fb::Error *lastDbError)
+{
+    if (dynamic_cast<const fb::Error *>(&e))
+        return lastErrorText;
+    if (dynamic_cast<const OperationError *>(&e) && lastDbError
+        && fb::classifyError(*lastDbError) == fb::ErrorKind::Connection)
+        return lastErrorText;
+    return errorText(e);
+}
+
 // Raises `text` in place of a failure, keeping a database error's codes so the windows can
 // still tell a lost connection from a damaged file.
 [[noreturn]] void throwFailure(const fb::Error *cause, const QString &text)
@@ -174,23 +205,16 @@ bool TMyDataModule::runAttempt(const std::function<void()> &body, QString *error
         m_lastDbError.reset();
     }
     try {
-        const bool wasLost = m_connection.isLost();
-        try {
+        // only the outermost start may go once more: inside a caller's transaction the
+        // connection is the caller's
+        if (outermost)
+            onceMoreIfServerCameBack(m_connection, [this] { m_connection.startTransaction(); });
+        else
             m_connection.startTransaction();
-        } catch (const std::exception &e) {
-            // the start found that the server went away (and may be back): nothing of the
-            // operation ran yet, so start it once more on a new connection
-            // (not when the person cancelled a call to a hung server)
-            m_connection.noteError(e);
-            if (!outermost || wasLost || !m_connection.isLost()
-                || fb::classifyError(e) != fb::ErrorKind::Connection)
-                throw;
-            m_connection.startTransaction();
-        }
     } catch (const std::exception &e) {
-        if (error)
-            *error = errorText(e);
         noteFailure(e);
+        if (error)
+            *error = toldText(e, m_lastErrorText, m_lastDbError.get());
         return false;
     }
     try {
@@ -202,9 +226,9 @@ bool TMyDataModule::runAttempt(const std::function<void()> &body, QString *error
         }
         return true;
     } catch (const std::exception &e) {
-        if (error)
-            *error = errorText(e);
         noteFailure(e);
+        if (error)
+            *error = toldText(e, m_lastErrorText, m_lastDbError.get());
     }
     try {
         m_connection.rollback();
@@ -297,13 +321,21 @@ qint64 TMyDataModule::DBExecProc_GetSequenceValue(const QString &genname)
 
 qint64 TMyDataModule::DBExecProc_ReserveSequenceValues(const QString &genname, int count)
 {
-    try {
+    const auto draw = [&] {
         fb::Statement &s = Command(QStringLiteral("EXECUTE PROCEDURE PROCE01(:SEQNAME, :HOWMANY)"));
         s.setParam(QStringLiteral("SEQNAME"), genname.trimmed().toUpper());
         s.setParam(QStringLiteral("HOWMANY"), count);
         s.execute();
         // the procedure returns the last value of the block
         return s.returned().value(0, QStringLiteral("NEXTVALUE")).toLongLong() - count + 1;
+    };
+    try {
+        // outside an operation a draw is one statement of its own, like an operation's start
+        if (m_connection.inTransaction())
+            return draw();
+        qint64 first = 0;
+        onceMoreIfServerCameBack(m_connection, [&] { first = draw(); });
+        return first;
     } catch (const std::exception &e) {
         throwFailure(dynamic_cast<const fb::Error *>(&e),
                      QStringLiteral("执行SQL Next Value For报错,报错SEQ:\r\n%1\r\n错误信息:\r\n%2").arg(genname, errorText(e)));

@@ -246,10 +246,22 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
     return RunOperation(RetryPolicy::itemQueue(), [&] {
         // Holding the bill's row keeps a repayment, write-off or second revocation at another
         // workstation out until this one is done; they then find the bill changed or gone.
-        ExpectRows(Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
+        const QString gone = QStringLiteral("收费单据不存在或已撤销");
+        qint64 held = 0;
+        try {
+            held = Execute(QStringLiteral("UPDATE G_AE23_A1 SET R_LASTMODIFYTIME = FUN_NOW() "
                                           "WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
-                           bill),
-                   1, QStringLiteral("收费单据不存在或已撤销"));
+                           bill);
+        } catch (const fb::Error &) {
+            // the desk that held the bill revoked it meanwhile (the engine says the row it waited
+            // for is erased): say so, not "try again"
+            if (intOf(Query(QStringLiteral("SELECT COUNT(*) FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO"),
+                            bill)
+                          .value(0, 0))
+                != 0)
+                throw;
+        }
+        ExpectRows(held, 1, gone);
         // right, day limit and standing insurance settlement, on the bill as it stands now
         const QString refusal = ShouFeiDan_WeiHuJuJueYuanYin(usd, shoufeidanjuhao, TShouFeiDanWeiHu::CheXiao);
         if (!refusal.isEmpty())

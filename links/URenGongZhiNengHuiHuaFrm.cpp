@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <vector>
+
 namespace {
 
 QPointer<TRenGongZhiNengHuiHuaFrm> g_window;
@@ -281,28 +283,78 @@ QString TRenGongZhiNengHuiHuaFrm::QuChuShenFenXinXi(const QString &text, const T
     return QuChuHaoMa(out);
 }
 
+namespace {
+// One character for one: full-width digits, letters and punctuation as their ASCII twins, the
+// ideographic blank as a blank and, when asked, Chinese numerals as digits. Positions stay the
+// same, so what matches in the folded text is replaced in the text as typed.
+QString foldForMatching(const QString &text, bool numerals)
+{
+    static const QString kNumerals = QStringLiteral("零一二三四五六七八九");
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+        else if (numerals && kNumerals.contains(c))
+            c = QChar(char16_t(u'0' + kNumerals.indexOf(c)));
+        else if (numerals && (u == u'〇'))
+            c = QLatin1Char('0');
+        else if (numerals && u == u'幺')
+            c = QLatin1Char('1');
+    }
+    return out;
+}
+
+// The patterns work on folded text. "~" stands for what people type between the digits of one
+// number: nothing, or a short run of blanks, hyphens, dashes, dots, slashes or underscores.
+const std::vector<QRegularExpression> &numberPatterns()
+{
+    static const std::vector<QRegularExpression> patterns = [] {
+        const auto re = [](const char *pattern) {
+            return QRegularExpression(QString::fromUtf8(pattern).replace(
+                QLatin1Char('~'), QStringLiteral("[ \\-\\x{2010}-\\x{2015}./_\\x{00B7}\\x{30FB}]{0,3}")));
+        };
+        return std::vector<QRegularExpression>{
+            // an ID number: area, birth date, sequence and check character (X allowed)
+            re(R"((?<![0-9A-Za-z])[1-9](?:~\d){5}~(?:1~[89]|2~0)~\d~\d~(?:0~[1-9]|1~[0-2])~(?:0~[1-9]|[12]~\d|3~[01])(?:~\d){3}~[0-9Xx](?![0-9A-Za-z]))"),
+            // a mobile number, with or without the country code, however grouped
+            re(R"((?<!\d)(?:(?:\+|00)86~|\(\+?86\)~)?1~[3-9](?:~\d){9}(?!\d))"),
+            // a bank or medical card: twelve digits and more, whole or in four groups of four and
+            // more, maybe behind a short letter prefix; or a letter prefix before eight digits and
+            // more. Dates, doses and counts never run so long unbroken.
+            re(R"((?<![0-9A-Za-z])[A-Za-z]{0,3}(?:\d{12,}|\d{4}(?:[ \-./_]{1,3}\d{4}){3,}(?:[ \-./_]{1,3}\d{1,3})?)(?![0-9A-Za-z]))"),
+            re(R"((?<![0-9A-Za-z])[A-Za-z]{1,3}\d{8,}(?![0-9A-Za-z]))"),
+            // last, so a card in groups stays a card: a landline with its area code: 0731-88889999, (010)12345678
+            re(R"((?<![0-9A-Za-z.])(?:\(0[1-9]\d{1,2}\)~|0[1-9]\d{1,2}~)[2-9](?:~\d){6,7}(?!\d))"),
+        };
+    }();
+    return patterns;
+}
+
+// Replaces every match of `p` in the folded form of `text` in `text` itself.
+void maskMatches(QString &text, const QRegularExpression &p, bool numerals)
+{
+    const QString folded = foldForMatching(text, numerals);
+    QList<QPair<qsizetype, qsizetype>> found;
+    for (auto it = p.globalMatch(folded); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        found.append({m.capturedStart(), m.capturedLength()});
+    }
+    for (auto i = found.size(); i-- > 0;)
+        text.replace(found[i].first, found[i].second, QStringLiteral("***"));
+}
+} // namespace
+
 QString TRenGongZhiNengHuiHuaFrm::QuChuHaoMa(const QString &text)
 {
-    // "~" stands for one separator people type inside a number, or none: a blank, an ideographic
-    // blank, a hyphen or a full-width hyphen
-    const auto re = [](const char *pattern) {
-        return QRegularExpression(QString::fromUtf8(pattern).replace(QLatin1Char('~'),
-                                                                      QStringLiteral("[ \\x{3000}\\-\\x{FF0D}]?")));
-    };
-    static const QRegularExpression patterns[] = {
-        // an ID number: area, birth date, sequence and check character (X allowed)
-        re(R"((?<![0-9A-Za-z])[1-9]\d{5}~(?:18|19|20)\d{2}(?:0[1-9]|1[0-2])(?:0[1-9]|[12]\d|3[01])~\d{3}[0-9Xx](?![0-9A-Za-z]))"),
-        // a mobile number, with or without the country code, whole or grouped 3-4-4
-        re(R"((?<!\d)(?:(?:\+|00)86~|[(（]\+?86[)）]~)?1[3-9]\d~\d{4}~\d{4}(?!\d))"),
-        // a bank or medical card: twelve digits and more, whole or in four groups of four and
-        // more, maybe behind a short letter prefix; or a letter prefix before eight digits and
-        // more. Dates, doses and counts never run so long unbroken.
-        re(R"((?<![0-9A-Za-z])[A-Za-z]{0,3}(?:\d{12,}|\d{4}(?:[ \-]\d{4}){3,}(?:[ \-]\d{1,3})?)(?![0-9A-Za-z]))"),
-        re(R"((?<![0-9A-Za-z])[A-Za-z]{1,3}\d{8,}(?![0-9A-Za-z]))"),
-    };
     QString out = text;
-    for (const QRegularExpression &p : patterns)
-        out.replace(p, QStringLiteral("***"));
+    // digits first; then numerals too, so a numeral before a number written in digits ("三")
+    // does not hide that number
+    for (bool numerals : {false, true})
+        for (const QRegularExpression &p : numberPatterns())
+            maskMatches(out, p, numerals);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -86,7 +87,7 @@ TChangDiWenShiDuJainCe::TChangDiWenShiDuJainCe(QWidget *Owner, TmyUserSecurityDa
     auto *entry = new QWidget(Tabs);
     auto *ev = new QVBoxLayout(entry);
     auto *head = new QGridLayout;
-    DateEdit_JianCe = new QDateEdit(QDate::currentDate(), entry);
+    DateEdit_JianCe = new QDateEdit(TRiQiFanWei::serverToday(), entry);
     DateEdit_JianCe->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit_JianCe->setCalendarPopup(true);
     ComboBox_CaoZuoYuan = new QComboBox(entry);

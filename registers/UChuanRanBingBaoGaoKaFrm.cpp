@@ -3,6 +3,7 @@
 #include "UBaoGaoBiaoDanLie.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -167,7 +168,7 @@ void TChuanRanBingBaoGaoKaFrm::TianXinBaoGao(const TPatientData &pd)
     SheWenBen(QStringLiteral("Edit_BR_ChuShengRiQi"), csrq.isValid() ? csrq.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     SheWenBen(QStringLiteral("Edit_BR_GongZuoDanWei"), pd.WorkPlace.asString().trimmed());
     SheWenBen(QStringLiteral("Edit_BR_LianXiDianHua"), pd.lxdh.asString().trimmed());
-    SheWenBen(QStringLiteral("Edit_TIANKARIQI"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    SheWenBen(QStringLiteral("Edit_TIANKARIQI"), TRiQiFanWei::serverToday().toString(QStringLiteral("yyyyMMdd")));
     SheWenBen(QStringLiteral("Edit_TianKaYiSheng"), m_pUSD.UserName);
     SheWenBen(QStringLiteral("Edit_BAOGAODANWEI"), m_query.JiGouMingCheng());
     SheWenBen(QStringLiteral("Edit_DanWeiLianXiDianHua"), m_pUSD.XiTongGuiZeCanShuRec.GLO_JIGOUDIANHUA);
@@ -176,7 +177,7 @@ void TChuanRanBingBaoGaoKaFrm::TianXinBaoGao(const TPatientData &pd)
 
 QString TChuanRanBingBaoGaoKaFrm::JianCha() const
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TRiQiFanWei::serverNow();
     if (m_state.bingren <= 0 || WenBen(QStringLiteral("Edit_BR_XingMing")).isEmpty())
         return BingRenText;
     if (!TBaoGaoBianMa::RiQi(WenBen(QStringLiteral("Edit_FaBingRiQi")), now).isValid())

@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -69,7 +70,7 @@ TXiaoDuMieJunDengJi::TXiaoDuMieJunDengJi(QWidget *Owner, TmyUserSecurityData &us
     auto *entry = new QWidget(Tabs);
     auto *ev = new QVBoxLayout(entry);
     auto *form = new QGridLayout;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TRiQiFanWei::serverNow();
     DateEdit_CaoZuo = new QDateEdit(now.date(), entry);
     DateEdit_CaoZuo->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit_CaoZuo->setCalendarPopup(true);

@@ -6,6 +6,7 @@
 #include "widgets/T3MLResultModel.h"
 #include "widgets/UFormParts.h"
 #include "widgets/UCataloguePopup.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -88,7 +89,7 @@ TYiLiaoYongPinHuiSunDengJiFrm::TYiLiaoYongPinHuiSunDengJiFrm(QWidget *Owner, Tmy
     Edit_SCDW = readOnly(entry);
     Edit_HuiSunShuLiang = new QLineEdit(entry);
     Edit_HuiSunShuLiang->setMaxLength(3);
-    Edit_HuiSunRiQi = new QLineEdit(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), entry);
+    Edit_HuiSunRiQi = new QLineEdit(TRiQiFanWei::serverToday().toString(QStringLiteral("yyyyMMdd")), entry);
     Edit_HuiSunRiQi->setMaxLength(8);
     Edit_YouXiaoRiQi = new QLineEdit(entry);
     Edit_YouXiaoRiQi->setMaxLength(8);

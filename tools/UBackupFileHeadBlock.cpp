@@ -56,6 +56,7 @@ public:
     explicit Reader(QByteArrayView data) : m_data(data) {}
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_pos == m_data.size(); }
+    qint64 left() const { return m_data.size() - m_pos; }
 
     template <typename T> T get()
     {
@@ -155,6 +156,8 @@ void TBackupFileHeadBlock::ClearContent()
     m_bYouJiaoYan = false;
     m_nCopyLength = 0;
     m_CopySha256.clear();
+    m_strClinicGuid.clear();
+    m_strClinicName.clear();
 }
 
 void TBackupFileHeadBlock::Scramble(QByteArray &block)
@@ -216,7 +219,12 @@ bool TBackupFileHeadBlock::PutObjectToBuffer()
 {
     MsgGlobalBuffer = QByteArray(BlockSize, '\0');
     const QByteArray payload = Payload();
-    if (payload.size() + (m_bYouJiaoYan ? DigestRecordSize : 0) > MaxPayload
+    QByteArray clinic;
+    if (m_bYouJiaoYan && !m_strClinicGuid.isEmpty()) {
+        putLE<quint32>(clinic, ClinicFlag);
+        clinic += EncodeString(m_strClinicGuid) + EncodeString(m_strClinicName);
+    }
+    if (payload.size() + (m_bYouJiaoYan ? DigestRecordSize : 0) + clinic.size() > MaxPayload
         || (m_bYouJiaoYan && (m_CopySha256.size() != DigestSize || m_nCopyLength < 0)))
         return false;
     char *p = MsgGlobalBuffer.data();
@@ -228,6 +236,7 @@ bool TBackupFileHeadBlock::PutObjectToBuffer()
         qToLittleEndian<quint32>(DigestFlag, d);
         qToLittleEndian<qint64>(m_nCopyLength, d + 4);
         std::memcpy(d + 12, m_CopySha256.constData(), size_t(DigestSize));
+        std::memcpy(d + DigestRecordSize, clinic.constData(), size_t(clinic.size()));
     }
     Scramble(MsgGlobalBuffer);
     return true;
@@ -261,14 +270,37 @@ bool TBackupFileHeadBlock::GetObjectFromBuffer()
     f.m_FireBirdODS_V2 = r.string();
     if (!r.ok() || !r.atEnd())
         return false;
-    // the digest record, when this header has one
+    // behind the payload: nothing (a backup of a program before digests), or the digest
+    // record, maybe followed by the clinic record, and then nothing. A flag flipped to hide the
+    // digest leaves bytes that fit neither: the header is damaged, not old.
+    const auto zerosFrom = [&block](qsizetype from) {
+        for (qsizetype i = from; i < block.size(); ++i)
+            if (block.at(i) != '\0')
+                return false;
+        return true;
+    };
     const qsizetype d = 8 + qsizetype(length);
-    if (d + DigestRecordSize <= BlockSize && qFromLittleEndian<quint32>(block.constData() + d) == DigestFlag) {
+    if (!zerosFrom(d)) {
+        if (d + DigestRecordSize > BlockSize || qFromLittleEndian<quint32>(block.constData() + d) != DigestFlag)
+            return false;
         f.m_bYouJiaoYan = true;
         f.m_nCopyLength = qFromLittleEndian<qint64>(block.constData() + d + 4);
         f.m_CopySha256 = block.mid(d + 12, DigestSize);
         if (f.m_nCopyLength < 0)
             return false;
+        qsizetype rest = d + DigestRecordSize;
+        if (!zerosFrom(rest)) {
+            if (rest + 4 > BlockSize || qFromLittleEndian<quint32>(block.constData() + rest) != ClinicFlag)
+                return false;
+            Reader c(QByteArrayView(block).sliced(rest + 4));
+            f.m_strClinicGuid = c.string();
+            f.m_strClinicName = c.string();
+            if (!c.ok() || f.m_strClinicGuid.isEmpty())
+                return false;
+            rest = BlockSize - c.left();
+            if (!zerosFrom(rest))
+                return false;
+        }
     }
     m_strUserName = f.m_strUserName;
     m_nUserSN = f.m_nUserSN;
@@ -284,6 +316,8 @@ bool TBackupFileHeadBlock::GetObjectFromBuffer()
     m_bYouJiaoYan = f.m_bYouJiaoYan;
     m_nCopyLength = f.m_nCopyLength;
     m_CopySha256 = f.m_CopySha256;
+    m_strClinicGuid = f.m_strClinicGuid;
+    m_strClinicName = f.m_strClinicName;
     return true;
 }
 

@@ -4,8 +4,10 @@
 // field and the time), scrambled as a whole. The database file follows the header unchanged.
 //
 // Right behind the payload, outside its length, a newer backup records the length and the
-// SHA-256 digest of the copy behind the header. Older programs read the payload only and so
-// still read such a header; an older backup has zeros there and simply has no digest.
+// SHA-256 digest of the copy behind the header, and behind that the clinic the database belongs
+// to (the database's own GUID and the clinic's name). Older programs read the payload only and
+// so still read such a header. A backup of a program before digests has zeros behind the
+// payload; anything else there that is not a whole digest record (and clinic record) is damage.
 
 #include "core/UGlo_Object.h"
 
@@ -24,6 +26,9 @@ public:
     static constexpr quint32 DigestFlag = 0x44534851u;
     static constexpr int DigestSize = 32;
     static constexpr int DigestRecordSize = 4 + 8 + DigestSize;
+    // Marks the clinic record behind the digest record (little-endian "QHCI"): two string
+    // values, the GUID and the name.
+    static constexpr quint32 ClinicFlag = 0x49434851u;
 
     // Tags of the payload's values.
     static constexpr quint8 TagShortAscii = 6;
@@ -38,12 +43,13 @@ public:
 
     // Empties the block and resets every field (no user, versions 0, no password, now).
     void ClearContent();
-    // Serialises the fields (and the digest record when m_bYouJiaoYan) into the block and
-    // scrambles it; false when they do not fit (the block is then left zeroed).
+    // Serialises the fields (and the digest record when m_bYouJiaoYan, followed by the clinic
+    // record when the clinic's GUID is known) into the block and scrambles it; false when they
+    // do not fit (the block is then left zeroed).
     bool PutObjectToBuffer();
     // Unscrambles the block, checks the flag and the length and reads the fields and the
-    // digest record if there is one; false when it is no header of this program (the fields
-    // are then reset).
+    // records behind them; false when it is no header of this program or a damaged one (the
+    // fields are then reset).
     bool GetObjectFromBuffer();
 
     // The same position-dependent mask scrambles and unscrambles.
@@ -72,6 +78,11 @@ public:
     bool m_bYouJiaoYan = false;
     qint64 m_nCopyLength = 0;
     QByteArray m_CopySha256;
+
+    // The clinic whose database the backup holds: the database's own GUID (empty when the
+    // backup does not record it) and the clinic's name.
+    QString m_strClinicGuid;
+    QString m_strClinicName;
 
     quint32 m_nFormatVerifyFlag = FormatFlag;
 };

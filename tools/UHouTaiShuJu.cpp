@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace HouTaiShuJu {
 
 namespace {
@@ -216,7 +218,7 @@ QString YaoZhiXingDeYuJu(const QPlainTextEdit *editor)
     return selected.isEmpty() ? editor->toPlainText().trimmed() : selected;
 }
 
-fb::DataSet ZhiDuChaXun(fb::Connection &c, const QString &sql)
+fb::DataSet ZhiDuChaXun(fb::Connection &c, const QString &sql, bool *cut)
 {
     QString text = sql.trimmed();
     if (text.endsWith(QLatin1Char(';')))
@@ -228,10 +230,20 @@ fb::DataSet ZhiDuChaXun(fb::Connection &c, const QString &sql)
     if (!refusal.isEmpty())
         throw JuJue(refusal);
     fb::DataSet rows = s->openCursor();
-    while (s->cursorOpen() && s->fetchCursor(rows, 1000) > 0) {
+    fb::DataSet beyond = rows; // the fields, no rows: one more row read here means a cut
+    while (s->cursorOpen() && rows.rowCount() < MaxRows
+           && s->fetchCursor(rows, std::min(1000, MaxRows - rows.rowCount())) > 0) {
     }
+    const bool more = s->cursorOpen() && s->fetchCursor(beyond, 1) > 0;
     s->closeCursor();
+    if (cut)
+        *cut = more;
     return rows;
+}
+
+QString CutText()
+{
+    return QStringLiteral("只列出前 %1 行,请缩小查询范围").arg(MaxRows);
 }
 
 } // namespace HouTaiShuJu

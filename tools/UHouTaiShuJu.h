@@ -43,10 +43,14 @@ std::unique_ptr<fb::Connection> DuLiLianJie();
 // The selection of the editor, trimmed, when it is not blank; otherwise the whole text, trimmed.
 QString YaoZhiXingDeYuJu(const QPlainTextEdit *editor);
 
-// Runs a typed query as written and returns all its rows. Accepted only when the database
+// Runs a typed query as written and returns its rows. Accepted only when the database
 // reports the text as one SELECT (a trailing ";" is dropped); anything else throws JuJue
 // with FeiChaXunWenBen(). A SELECT that can change state (ZhiDuJuJueYuanYin) throws JuJue with
 // that reason and never runs. The rows are read in a read-only transaction, so nothing the
-// query calls can write to a table.
-fb::DataSet ZhiDuChaXun(fb::Connection &c, const QString &sql);
+// query calls can write to a table. At most MaxRows rows are read (a careless join would
+// fill the memory); `cut` tells whether there were more.
+constexpr int MaxRows = 50000;
+fb::DataSet ZhiDuChaXun(fb::Connection &c, const QString &sql, bool *cut = nullptr);
+// What a window adds to its row count when the rows were cut at MaxRows.
+QString CutText();
 } // namespace HouTaiShuJu

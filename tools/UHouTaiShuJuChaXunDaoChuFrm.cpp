@@ -100,11 +100,12 @@ void THouTaiShuJuChaXunDaoChuFrm::Button_ChaXunClick()
 {
     const QString sql = HouTaiShuJu::YaoZhiXingDeYuJu(Memo_Command);
     fb::DataSet rows;
+    bool cut = false;
     try {
         // a connection cut by a cancelled query is opened afresh
         if (!m_connection || m_connection->isLost())
             m_connection = HouTaiShuJu::DuLiLianJie();
-        rows = HouTaiShuJu::ZhiDuChaXun(*m_connection, sql);
+        rows = HouTaiShuJu::ZhiDuChaXun(*m_connection, sql, &cut);
     } catch (const fb::Error &e) {
         Label_Result->setText(QStringLiteral("0"));
         TzqkFunPack::MessageBox_Error(dynamic_cast<const HouTaiShuJu::JuJue *>(&e)
@@ -120,5 +121,6 @@ void THouTaiShuJuChaXunDaoChuFrm::Button_ChaXunClick()
     for (int c = 0; c < Model->columnCount(); ++c)
         StringGrid1->setColumnHidden(c, false);
     TGridColumns::Fit(StringGrid1);
-    Label_Result->setText(QString::number(Model->rowCount()));
+    Label_Result->setText(cut ? QStringLiteral("%1 (%2)").arg(Model->rowCount()).arg(HouTaiShuJu::CutText())
+                              : QString::number(Model->rowCount()));
 }

@@ -283,8 +283,9 @@ void THouTaiShuJuGuanHuFrm::Button1Click()
 {
     const QString sql = yuJu();
     fb::DataSet rows;
+    bool cut = false;
     try {
-        rows = HouTaiShuJu::ZhiDuChaXun(*m_connection, sql);
+        rows = HouTaiShuJu::ZhiDuChaXun(*m_connection, sql, &cut);
     } catch (const std::exception &e) {
         cuoWu(e);
         return;
@@ -292,7 +293,8 @@ void THouTaiShuJuGuanHuFrm::Button1Click()
     Model->setDataSet(std::move(rows));
     TGridColumns::Fit(Grid);
     liShi(sql);
-    Label_Result->setText(QStringLiteral("Result: %1 record(s) fetched !").arg(Model->rowCount()));
+    Label_Result->setText(QStringLiteral("Result: %1 record(s) fetched !").arg(Model->rowCount())
+                          + (cut ? QStringLiteral(" (%1)").arg(HouTaiShuJu::CutText()) : QString()));
 }
 
 void THouTaiShuJuGuanHuFrm::Button2Click()

@@ -412,6 +412,22 @@ void TShuJuBeiFenYuHuiFuFrm::Button_HuanYuanClick()
             return;
         }
     }
+    // another clinic's backup, or one too old to say: asked before anyone is dropped
+    TBackupFileHeadBlock head;
+    qint64 size = 0;
+    if (!ReadBackupHead(r.FULLPATHNAME, head, size)) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("数据备份文件错误,无法用这个文件还原"));
+        return;
+    }
+    TBackupClinic current;
+    try {
+        current = ClinicOf(dm->FDConnection_MainFireBird());
+    } catch (const std::exception &) {
+        current.readable = false;
+    }
+    const QString question = RestoreQuestion(head, current);
+    if (!question.isEmpty() && TzqkFunPack::MessageBox_Confirm(question) != TzqkFunPack::mrYes)
+        return;
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("还原前其他电脑都强制断开同数据库连接,其他电脑应当退出软件.\r\n\r\n"
                            "确认要将软件数据还原到该备份时间状态吗?\r\n\r\n备份时间点: %1")
@@ -426,6 +442,11 @@ void TShuJuBeiFenYuHuiFuFrm::Button_HuanYuanClick()
     const bool ok = runWithProgress(QStringLiteral("正在还原数据..."), [&](const TBeiFenCaoZuo &op) {
         TBeiFenCaoZuo withWarning = op;
         withWarning.warning = &warning;
+        withWarning.current = &current;
+        // the restore asks again what it finds; what was answered here is not asked twice
+        withWarning.confirm = [&question](const QString &q) {
+            return q == question || TzqkFunPack::MessageBox_Confirm(q) == TzqkFunPack::mrYes;
+        };
         return RestoreDiskFileToDB(dbname, r.FULLPATHNAME, pwd, m_ver1, m_ver2, withWarning);
     }, reason);
     if (ok) {

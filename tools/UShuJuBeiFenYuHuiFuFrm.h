@@ -9,8 +9,10 @@
 // told. A restore writes a scratch file beside the database, checks it (length and digest as
 // it is written, then attached and read) and only then renames it over the database file in
 // one step, so a restore that fails, is cancelled half-way or meets a damaged backup leaves
-// the database as it was. A backup of an older version has no digest: it restores, with a
-// warning that it could not be verified.
+// the database as it was. The header also records the clinic the database belongs to; a
+// backup of another clinic's database, or one too old to say (an older version's backup has
+// no digest and no clinic), restores only after a yes to a question asked before anything is
+// replaced.
 //
 // Backups and scratch files are readable by their owner only from the moment they are
 // created; what a killed backup or restore left behind is removed when the dialog opens.
@@ -24,11 +26,24 @@
 #include <functional>
 #include <vector>
 
+namespace fb {
+class Connection;
+}
 class QFileDevice;
+class TBackupFileHeadBlock;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+
+// The clinic a database belongs to: the database's own GUID (the first row of the system
+// table gets it when the database is created) and the clinic's name.
+struct TBackupClinic {
+    QString guid;
+    QString name;
+    // false when the database could not be read
+    bool readable = true;
+};
 
 // How a backup or a restore reports and may be steered.
 struct TBeiFenCaoZuo {
@@ -44,6 +59,12 @@ struct TBeiFenCaoZuo {
     bool verify = true;
     // Bytes read and written per step.
     qint64 chunkSize = 1024 * 1024;
+    // Asks a person a question that must be answered yes before a restore replaces anything
+    // (the backup is another clinic's, or too old to say whose it is); unset answers no.
+    std::function<bool(const QString &question)> confirm;
+    // The clinic of the database a restore replaces, as the program's connection read it;
+    // unset, the restore attaches the database file to read it.
+    const TBackupClinic *current = nullptr;
 };
 
 // One row of the list of backups.
@@ -89,6 +110,13 @@ public:
     static bool ReadBackupFileInfo(const QString &filename, QString &username, QString &osver, QString &fbver,
                                    QString &fbodsv1, QString &fbodsv2, qint64 &usersn, int &ver1, int &ver2,
                                    QDateTime &dt, QString &pwd, bool &pwdvalid, qint64 &filebytesize);
+    // The header of a backup file; false as ReadBackupFileInfo. `filebytesize` is the file's.
+    static bool ReadBackupHead(const QString &filename, TBackupFileHeadBlock &head, qint64 &filebytesize);
+    // The clinic of an open database.
+    static TBackupClinic ClinicOf(fb::Connection &connection);
+    // The question a restore of the backup with `head` over the database of `current` must
+    // have answered yes first; empty when none is needed.
+    static QString RestoreQuestion(const TBackupFileHeadBlock &head, const TBackupClinic &current);
     // The readable backups of a folder, newest first.
     static std::vector<TBeiFenLieBiaoHang> BeiFenLieBiao(const QString &folder);
     // A backup's size as listed: megabytes cut to two decimals after adding 0.005.

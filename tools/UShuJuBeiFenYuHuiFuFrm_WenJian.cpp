@@ -28,6 +28,8 @@ const QString kVerifyScratchPattern = QStringLiteral("zqkverify_*.tmp");
 const QString kPartSuffix = QStringLiteral(".part");
 const QString kDamaged = QStringLiteral("备份文件已损坏(内容与备份时记录的校验码不符),无法用这个文件还原,数据库未做任何改动");
 const QString kUnverified = QStringLiteral("这个备份文件由旧版本程序生成,没有记录校验码,无法确认备份内容完整无损");
+const QString kNotAnswered = QStringLiteral("没有还原,数据库未做任何改动");
+const QString kClinicQuery = QStringLiteral("SELECT FIRST 1 R_GUID, JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN");
 // Backups carry the whole patient database: only their owner reads them.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // How long the engine may take to let go of a file it was asked to close.
@@ -135,18 +137,32 @@ bool enoughSpace(const QString &folder, qint64 needed, const TBeiFenCaoZuo &op)
     return true;
 }
 
-// Attaches a database file with the embedded engine and reads from it.
-bool databaseOpens(const QString &path, const TBeiFenCaoZuo &op)
+fb::ConnectParams embeddedParams(const QString &path)
 {
     fb::setEmbeddedLockFolder(fb::defaultEmbeddedLockFolder());
     fb::ConnectParams p;
     p.mode = fb::ConnectParams::Mode::Embedded;
     p.database = QFileInfo(path).absoluteFilePath();
+    return p;
+}
+
+// Attaches a database file with the embedded engine and reads from it, and the clinic it
+// belongs to when `clinic` is given.
+bool databaseOpens(const QString &path, const TBeiFenCaoZuo &op, TBackupClinic *clinic = nullptr)
+{
     try {
         fb::Connection c;
-        c.open(p);
+        c.open(embeddedParams(path));
         c.query(QStringLiteral("SELECT MON$ODS_MAJOR FROM MON$DATABASE"));
         const fb::DataSet n = c.query(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
+        // a database without the clinic's table is still a database: its backup names no clinic
+        if (clinic) {
+            try {
+                *clinic = TShuJuBeiFenYuHuiFuFrm::ClinicOf(c);
+            } catch (const std::exception &) {
+                *clinic = TBackupClinic();
+            }
+        }
         c.close();
         if (n.rowCount() != 1 || n.value(0, 0).toLongLong() <= 0)
             return fail(op, QStringLiteral("备份中的数据库没有数据表"));
@@ -197,6 +213,37 @@ bool extractDatabase(const QString &backupfile, const QString &target, const TBe
     return true;
 }
 
+// The clinic of the database file a restore would replace; an unreadable one is told so.
+TBackupClinic clinicOfFile(const QString &path)
+{
+    TBackupClinic clinic;
+    try {
+        fb::Connection c;
+        c.open(embeddedParams(path));
+        clinic = TShuJuBeiFenYuHuiFuFrm::ClinicOf(c);
+        c.close();
+    } catch (const std::exception &) {
+        clinic.readable = false;
+    }
+    return clinic;
+}
+
+QString clinicText(const QString &name)
+{
+    return name.trimmed().isEmpty() ? QStringLiteral("(未记录诊所名称)") : name.trimmed();
+}
+
+// Writes a changed header over the first block of a backup file, synced to disk.
+bool rewriteHead(const QString &file, const TBackupFileHeadBlock &head, const TBeiFenCaoZuo &op)
+{
+    QFile f(file);
+    const bool ok = f.open(QIODevice::ReadWrite)
+        && TShuJuBeiFenYuHuiFuFrm::ChunkWriter()(f, head.MsgGlobalBuffer.constData(), TBackupFileHeadBlock::BlockSize)
+            == TBackupFileHeadBlock::BlockSize
+        && syncToDisk(f);
+    return ok || fail(op, QStringLiteral("写入备份文件出错: %1\r\n%2").arg(file, f.errorString()));
+}
+
 // Whether some program holds `path` locked (a backup still writing it, an engine attached).
 bool heldByOthers(const QString &path)
 {
@@ -236,10 +283,7 @@ int TShuJuBeiFenYuHuiFuFrm::QingLiCanLiuWenJian(const QString &folder)
     return removed;
 }
 
-bool TShuJuBeiFenYuHuiFuFrm::ReadBackupFileInfo(const QString &filename, QString &username, QString &osver,
-                                                QString &fbver, QString &fbodsv1, QString &fbodsv2, qint64 &usersn,
-                                                int &ver1, int &ver2, QDateTime &dt, QString &pwd, bool &pwdvalid,
-                                                qint64 &filebytesize)
+bool TShuJuBeiFenYuHuiFuFrm::ReadBackupHead(const QString &filename, TBackupFileHeadBlock &head, qint64 &filebytesize)
 {
     QFile f(filename);
     if (!QFileInfo(filename).isFile() || !f.open(QIODevice::ReadOnly))
@@ -247,9 +291,21 @@ bool TShuJuBeiFenYuHuiFuFrm::ReadBackupFileInfo(const QString &filename, QString
     // a header without a database behind it is no backup
     if (f.size() <= TBackupFileHeadBlock::BlockSize)
         return false;
-    TBackupFileHeadBlock head;
     head.MsgGlobalBuffer = f.read(TBackupFileHeadBlock::BlockSize);
     if (!head.GetObjectFromBuffer())
+        return false;
+    filebytesize = f.size();
+    return true;
+}
+
+bool TShuJuBeiFenYuHuiFuFrm::ReadBackupFileInfo(const QString &filename, QString &username, QString &osver,
+                                                QString &fbver, QString &fbodsv1, QString &fbodsv2, qint64 &usersn,
+                                                int &ver1, int &ver2, QDateTime &dt, QString &pwd, bool &pwdvalid,
+                                                qint64 &filebytesize)
+{
+    TBackupFileHeadBlock head;
+    qint64 size = 0;
+    if (!ReadBackupHead(filename, head, size))
         return false;
     username = head.m_strUserName;
     osver = head.m_OSVersion;
@@ -262,8 +318,39 @@ bool TShuJuBeiFenYuHuiFuFrm::ReadBackupFileInfo(const QString &filename, QString
     dt = head.m_dDateTime;
     pwd = head.m_strPassword;
     pwdvalid = head.m_bNeedPassword;
-    filebytesize = f.size();
+    filebytesize = size;
     return true;
+}
+
+TBackupClinic TShuJuBeiFenYuHuiFuFrm::ClinicOf(fb::Connection &connection)
+{
+    TBackupClinic clinic;
+    const fb::DataSet ds = connection.query(kClinicQuery);
+    if (ds.rowCount() == 1) {
+        clinic.guid = ds.value(0, 0).toString().trimmed();
+        clinic.name = ds.value(0, 1).toString().trimmed();
+    }
+    return clinic;
+}
+
+QString TShuJuBeiFenYuHuiFuFrm::RestoreQuestion(const TBackupFileHeadBlock &head, const TBackupClinic &current)
+{
+    const QString ours = current.readable ? clinicText(current.name) : QStringLiteral("(当前数据库无法读取)");
+    const QString ask = QStringLiteral("\r\n\r\n还原后当前数据库的全部数据将被这个备份替换。确实要用这个备份文件还原吗?");
+    if (!head.m_bYouJiaoYan)
+        return kUnverified + QStringLiteral(",也没有记录所属诊所,无法确认它是本诊所的备份。\r\n\r\n当前数据库所属诊所: ")
+            + ours + ask;
+    if (head.m_strClinicGuid.isEmpty())
+        return QStringLiteral("这个备份文件没有记录所属诊所,无法确认它是本诊所的备份。\r\n\r\n当前数据库所属诊所: ")
+            + ours + ask;
+    if (current.readable && !current.guid.isEmpty() && current.guid == head.m_strClinicGuid)
+        return QString();
+    QString text = QStringLiteral("这个备份文件不是当前数据库的备份,可能是其他诊所的数据!\r\n\r\n备份文件所属诊所: %1\r\n"
+                                  "当前数据库所属诊所: %2")
+                       .arg(clinicText(head.m_strClinicName), ours);
+    if (current.readable && clinicText(head.m_strClinicName) == ours)
+        text += QStringLiteral("\r\n(两者名称相同,但不是同一个数据库)");
+    return text + ask;
 }
 
 bool TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(const QString &username, const QString &dbfullfilename,
@@ -338,22 +425,28 @@ bool TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(const QString &username, const Q
         ok = fail(op, QStringLiteral("备份文件大小不对: %1").arg(part));
 
     if (ok && op.verify) {
-        QString u, o, f, a, b, p;
-        qint64 sn = 0, size = 0;
-        int v1 = 0, v2 = 0;
-        QDateTime dt;
-        bool need = false;
-        if (!ReadBackupFileInfo(part, u, o, f, a, b, sn, v1, v2, dt, p, need, size) || v1 != ver1 || v2 != ver2
-            || p != head.m_strPassword)
-            ok = fail(op, QStringLiteral("备份文件校验失败: 文件头读不回"));
         const QString scratch = QDir(folder).filePath(QString(kVerifyScratchPattern)
                                                           .replace(QLatin1Char('*'), QUuid::createUuid().toString(QUuid::Id128).left(8)));
         QString why;
         TBeiFenCaoZuo check = op;
         check.reason = &why;
-        if (ok && !(extractDatabase(part, scratch, check, dbSize, total) && databaseOpens(scratch, check)))
+        TBackupClinic clinic;
+        if (!(extractDatabase(part, scratch, check, dbSize, total) && databaseOpens(scratch, check, &clinic)))
             ok = fail(op, why == kCancelled ? why : QStringLiteral("备份文件校验失败: %1").arg(why));
         QFile::remove(scratch);
+        // the clinic as the copy itself names it; the digest covers the copy only
+        if (ok && !clinic.guid.isEmpty()) {
+            head.m_strClinicGuid = clinic.guid;
+            head.m_strClinicName = clinic.name;
+            ok = (head.PutObjectToBuffer() || fail(op, QStringLiteral("备份文件头信息过长"))) && rewriteHead(part, head, op);
+        }
+        TBackupFileHeadBlock back;
+        qint64 size = 0;
+        if (ok
+            && (!ReadBackupHead(part, back, size) || back.m_nVersion1 != head.m_nVersion1
+                || back.m_nVersion2 != head.m_nVersion2 || back.m_strPassword != head.m_strPassword
+                || back.m_CopySha256 != head.m_CopySha256 || back.m_strClinicGuid != head.m_strClinicGuid))
+            ok = fail(op, QStringLiteral("备份文件校验失败: 文件头读不回"));
     }
     if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(backupfullfilename).constData()) != 0)
         ok = fail(op, QStringLiteral("无法保存备份文件: %1").arg(backupfullfilename));
@@ -368,18 +461,22 @@ bool TShuJuBeiFenYuHuiFuFrm::BackupDBToDiskFile(const QString &username, const Q
 bool TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(const QString &dbfullfilename, const QString &backupfullfilename,
                                                  const QString &pwd, int ver1, int ver2, const TBeiFenCaoZuo &op)
 {
-    QString u, o, f, a, b, stored;
-    qint64 sn = 0, size = 0;
-    int v1 = 0, v2 = 0;
-    QDateTime dt;
-    bool need = false;
-    if (!ReadBackupFileInfo(backupfullfilename, u, o, f, a, b, sn, v1, v2, dt, stored, need, size))
+    TBackupFileHeadBlock head;
+    qint64 size = 0;
+    if (!ReadBackupHead(backupfullfilename, head, size))
         return fail(op, QStringLiteral("数据备份文件错误,无法用这个文件还原"));
+    const int v1 = head.m_nVersion1, v2 = head.m_nVersion2;
     if (v1 != ver1 || v2 != ver2)
         return fail(op, QStringLiteral("数据备份文件版本同当前版本不一致,无法用这个文件还原\r\n备份数据版本: %1\r\n程序版本:%2")
                             .arg(versionText(v1, v2), versionText(ver1, ver2)));
-    if (need && !BackupPassword::Matches(pwd, stored))
+    if (head.m_bNeedPassword && !BackupPassword::Matches(pwd, head.m_strPassword))
         return fail(op, QStringLiteral("输入密码错误,无法还原这个备份数据"));
+    // another clinic's backup, or one too old to say, needs a yes before anything is replaced
+    if (QFileInfo(dbfullfilename).isFile()) {
+        const QString question = RestoreQuestion(head, op.current ? *op.current : clinicOfFile(dbfullfilename));
+        if (!question.isEmpty() && !(op.confirm && op.confirm(question)))
+            return fail(op, kNotAnswered);
+    }
 
     const QFileInfo db(dbfullfilename);
     const QString folder = db.absolutePath();

@@ -28,11 +28,16 @@ QDate TRiQiFanWei::to() const { return DateEdit2->date(); }
 
 QDate TRiQiFanWei::serverToday()
 {
+    return serverNow().date();
+}
+
+QDateTime TRiQiFanWei::serverNow()
+{
     try {
         if (TMyDataModule *dm = MyDataModule())
-            return dm->DBExecProc_GetDBServerDateTime().date();
+            return dm->DBExecProc_GetDBServerDateTime();
     } catch (const std::exception &) {
-        // fall back to this workstation's date
+        // fall back to this workstation's clock
     }
-    return QDate::currentDate();
+    return QDateTime::currentDateTime();
 }

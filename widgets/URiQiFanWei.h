@@ -3,6 +3,7 @@
 // the quick date-range menu.
 
 #include <QDate>
+#include <QDateTime>
 
 class QDateTimeEdit;
 class QHBoxLayout;
@@ -15,6 +16,7 @@ struct TRiQiFanWei {
     void build(QWidget *parent, QHBoxLayout *bar, const QString &caption);
     QDate from() const;
     QDate to() const;
-    // Today by the database server's clock (the workstation's when it cannot be read).
+    // Today and now by the database server's clock (the workstation's when it cannot be read).
     static QDate serverToday();
+    static QDateTime serverNow();
 };

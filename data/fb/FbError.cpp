@@ -1,6 +1,9 @@
 #include "FbError.h"
 #include "FbInternal.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cerrno>
 #include <initializer_list>
@@ -79,6 +82,21 @@ void rethrow(const FbException &e)
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcDatabase, "clinic.database")
+
+// The engine names the file it could not open for writing at the end of its text.
+QString readOnlyFile(const Error &e)
+{
+    static const QRegularExpression file(QStringLiteral("access to database (.+)$"));
+    const QRegularExpressionMatch m = file.match(e.message());
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+bool isReadOnlyFile(const Error &e)
+{
+    return e.hasCode(isc_read_only_database) || (e.hasCode(isc_no_priv) && !readOnlyFile(e).isEmpty());
+}
+
 bool hasAny(const Error &e, std::initializer_list<long> codes)
 {
     return std::any_of(codes.begin(), codes.end(), [&](long c) { return e.hasCode(c); });
@@ -97,6 +115,8 @@ ErrorKind classifyDatabaseError(const Error &e)
         return ErrorKind::Connection;
     if (e.hasCode(isc_login))
         return ErrorKind::Login;
+    if (isReadOnlyFile(e) || (e.osError() == EROFS))
+        return ErrorKind::FileAccess;
     if (hasAny(e, {isc_bad_db_format, isc_db_corrupt, isc_corrupt, isc_badpage, isc_badpagtyp, isc_page_type_err,
                    isc_bug_check, isc_bad_checksum, isc_decrypt_error, isc_wrong_ods}))
         return ErrorKind::Damaged;
@@ -150,10 +170,66 @@ QString errorAdvice(ErrorKind kind)
     return QStringLiteral("数据库操作失败，操作未能完成。请重试；如果问题反复出现，请联系系统管理员。");
 }
 
+namespace {
+
+// The Chinese detail of a database error with a common code (what exactly failed); empty for
+// the uncommon ones.
+QString errorDetail(const Error &e)
+{
+    struct Known {
+        long code;
+        const char *text;
+    };
+    // the most telling first: a network error comes with the step that failed (a cancel is
+    // told by this layer itself, in Chinese, and stays as it is)
+    static const Known known[] = {
+        {isc_net_read_err, "读取数据库服务器发来的数据时连接中断"},
+        {isc_net_write_err, "向数据库服务器发送数据时连接中断"},
+        {isc_net_lookup_err, "找不到数据库服务器的地址(主机名无法解析)"},
+        {isc_net_connect_err, "数据库服务器没有响应连接请求(服务器未运行、地址或端口不对，或被防火墙阻挡)"},
+        {isc_net_connect_listen_err, "数据库服务器没有响应连接请求(服务器未运行、地址或端口不对，或被防火墙阻挡)"},
+        {isc_connect_reject, "数据库服务器拒绝了连接请求(通讯协议或加密设置不一致)"},
+        {isc_att_shutdown, "数据库服务器已关闭了这个连接"},
+        {isc_shutdown, "数据库已关闭"},
+        {isc_shutinprog, "数据库正在关闭"},
+        {isc_net_server_shutdown, "数据库服务器正在关闭"},
+        {isc_conn_lost, "与数据库的连接已丢失"},
+        {isc_lost_db_connection, "与数据库的连接已丢失"},
+        {isc_unavailable, "数据库服务不可用"},
+        {isc_wirecrypt_incompatible, "与数据库服务器的加密设置不一致"},
+        {isc_network_error, "无法完成与数据库服务器之间的网络请求"},
+        {isc_login, "数据库服务器上没有这个用户名，或密码不正确"},
+        {isc_read_only_database, "数据库被设为只读，不能写入"},
+        {isc_lock_timeout, "等待其他工作站释放数据超时"},
+        {isc_update_conflict, "要修改的数据刚被其他工作站修改"},
+        {isc_lock_conflict, "数据被其他工作站锁定"},
+        {isc_deadlock, "与其他工作站的修改冲突"},
+        {isc_bad_db_format, "文件不是数据库文件，或数据库版本不符"},
+        {isc_wrong_ods, "数据库文件的版本与数据库引擎不符"},
+        {isc_io_open_err, "无法打开数据库文件"},
+        {isc_io_create_err, "无法创建数据库文件"},
+        {isc_io_read_err, "读取数据库文件出错"},
+        {isc_io_write_err, "写入数据库文件出错"},
+        {isc_io_access_err, "无法访问数据库文件"},
+    };
+    if (isReadOnlyFile(e) && !readOnlyFile(e).isEmpty())
+        return QStringLiteral("数据库文件不能写入(文件是只读的，或本程序没有写入它的权限): %1").arg(readOnlyFile(e));
+    for (const Known &k : known)
+        if (e.hasCode(k.code))
+            return QString::fromUtf8(k.text);
+    return QString();
+}
+
+} // namespace
+
 QString userErrorText(const std::exception &e)
 {
     const auto fe = dynamic_cast<const Error *>(&e);
-    const QString detail = fe ? fe->message() : QString::fromUtf8(e.what());
+    QString detail = fe ? errorDetail(*fe) : QString();
+    if (!detail.isEmpty())
+        qCWarning(lcDatabase).noquote() << fe->message();
+    else
+        detail = fe ? fe->message() : QString::fromUtf8(e.what());
     const QString advice = errorAdvice(classifyError(e));
     return detail.trimmed().isEmpty() ? advice : advice + QStringLiteral("\r\n\r\n详细信息：") + detail.trimmed();
 }

@@ -238,6 +238,28 @@ private slots:
         QCOMPARE(intOf(*a, "SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 20);
         QCOMPARE(intOf(*a, "SELECT SHENGYUSHULIANG FROM G_KC_R2 WHERE MINGXIJILUSN = 101"), 20);
     }
+
+    // The second desk revokes (refunds) the bill the first is revoking: it waits, and once the
+    // first commits it is told the bill was revoked, not to try again.
+    void theSecondDeskIsToldTheBillWasRevoked()
+    {
+        addItem(*a, 10, QStringLiteral("西药"));
+        addBatch(*a, 101, 10, 20);
+        TWuPinChuKuDict requests{{1, issueRequest(10, 6)}};
+        QVERIFY(a->WuPinChuKu_DengJi_1(issuer, requests, QStringLiteral("前台划价销售"), false, true, TValue(11),
+                                       {}, {}, TValue(1), TValue(QDateTime::currentDateTime()), true));
+        QVERIFY(a->ShouFeiDan_XieShouFeiDan(billHeader(3002, 11, D("15"), D("15")), {billLine(3002, 1, 10, 6, D("2.5"))},
+                                            requests.first().FH_ChuKuDanJuHao, -1, -1));
+        a->FDConnection_MainFireBird().startTransaction(); // A's revocation, not yet committed
+        QVERIFY2(a->ShouFeiDan_CheXiaoShouFeiDan(usd, 3002, QStringLiteral("A"), true), qPrintable(a->LastErrorText()));
+        bool okB = true;
+        QVERIFY2(commitWhileWaiting(*a, *b, *db, QStringLiteral("UPDATE G_AE23_A1"),
+                                    [&] { okB = b->ShouFeiDan_CheXiaoShouFeiDan(usd, 3002, QStringLiteral("B"), true); }),
+                 "B's revocation did not wait for A's");
+        QVERIFY(!okB);
+        QVERIFY2(b->LastErrorText() == QStringLiteral("收费单据不存在或已撤销"), qPrintable(b->LastErrorText()));
+        QCOMPARE(intOf(*a, "SELECT COUNT(*) FROM G_AE23_A1T2 WHERE SHOUFEIDANJUHAO = 3002"), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDmChargingServer)

@@ -86,8 +86,52 @@ private slots:
         const QString text = fb::userErrorText(e);
         QVERIFY(text.startsWith(fb::errorAdvice(kind)));
         QVERIFY2(text.contains(advice), qPrintable(text));
-        // the engine's own text follows as detail, never alone
-        QVERIFY(text.endsWith(QStringLiteral("详细信息：engine text")));
+        // a common code is told in Chinese (the engine's English goes to the log); an uncommon
+        // one keeps the engine's text as detail, never alone
+        QVERIFY2(text.contains(QStringLiteral("\r\n\r\n详细信息：")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("engine text")) || text.endsWith(QStringLiteral("详细信息：engine text")),
+                 qPrintable(text));
+        if (kind == ErrorKind::Connection || kind == ErrorKind::Login || kind == ErrorKind::LockConflict)
+            QVERIFY2(!text.contains(QStringLiteral("engine text")), qPrintable(text));
+    }
+
+    // The engine's English of the common failures staff meet becomes Chinese detail.
+    void commonCodesAreToldInChinese_data()
+    {
+        QTest::addColumn<QList<qlonglong>>("codes");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("detail");
+        using L = QList<qlonglong>;
+        QTest::newRow("read") << L{isc_network_error, isc_net_read_err} << "Error reading data from the connection."
+                              << "读取数据库服务器发来的数据时连接中断";
+        QTest::newRow("network request") << L{isc_network_error, isc_net_connect_err}
+                                         << "Unable to complete network request to host \"127.0.0.1\"."
+                                         << "数据库服务器没有响应连接请求";
+        QTest::newRow("bare network request") << L{isc_network_error} << "Unable to complete network request to host"
+                                              << "无法完成与数据库服务器之间的网络请求";
+        QTest::newRow("rejected") << L{isc_connect_reject} << "connection rejected by remote interface"
+                                  << "数据库服务器拒绝了连接请求";
+        QTest::newRow("user and password") << L{isc_login} << "Your user name and password are not defined."
+                                           << "数据库服务器上没有这个用户名，或密码不正确";
+        QTest::newRow("lock conflict") << L{isc_lock_conflict, isc_update_conflict} << "lock conflict on no wait transaction"
+                                       << "要修改的数据刚被其他工作站修改";
+        QTest::newRow("read-only database") << L{isc_read_only_database} << "attempted update on read-only database"
+                                            << "数据库被设为只读，不能写入";
+        QTest::newRow("read-only file") << L{isc_no_priv} << "no permission for read-write access to database /srv/A.FDB"
+                                        << "数据库文件不能写入(文件是只读的，或本程序没有写入它的权限): /srv/A.FDB";
+    }
+    void commonCodesAreToldInChinese()
+    {
+        QFETCH(QList<qlonglong>, codes);
+        QFETCH(QString, english);
+        QFETCH(QString, detail);
+        const std::vector<long> v(codes.begin(), codes.end());
+        const fb::Error e(english, v.front(), v);
+        const QString text = fb::userErrorText(e);
+        QVERIFY2(text.contains(QStringLiteral("详细信息：") + detail), qPrintable(text));
+        QVERIFY2(!text.contains(english), qPrintable(text));
+        // a caller's own words around the engine's text keep the Chinese detail
+        QVERIFY(fb::userErrorText(fb::Error(QStringLiteral("执行SQLLook Proc报错:\r\n") + english, e)).contains(detail));
     }
 
     void errorsThatAreNotTheDatabases()

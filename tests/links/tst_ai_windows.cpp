@@ -307,6 +307,72 @@ private slots:
         QCOMPARE(TRenGongZhiNengHuiHuaFrm::QuChuShenFenXinXi(text, nobody), sent);
     }
 
+    // Every way people type a phone, ID or card number: as a Chinese input method types it,
+    // grouped by any separators, in Chinese numerals, and landlines with their area code.
+    void everyWayOfTypingANumberIsMasked_data()
+    {
+        QTest::addColumn<QString>("number");
+        const char *shapes[][2] = {
+            {"mobile", "13800138000"},
+            {"mobile, hyphens", "138-0013-8000"},
+            {"mobile, blanks", "138 0013 8000"},
+            {"mobile, +86", "+86 138 0013 8000"},
+            {"mobile, 0086", "0086-13800138000"},
+            {"mobile, (+86)", "（+86）13800138000"},
+            {"mobile, ideographic blanks", "138　0013　8000"},
+            {"mobile, full-width", "１３８００１３８０００"},
+            {"mobile, full-width grouped", "１３８－００１３－８０００"},
+            {"mobile, dots", "138.0013.8000"},
+            {"mobile, slashes", "138/0013/8000"},
+            {"mobile, double blanks", "138  0013  8000"},
+            {"mobile, a blank after every digit", "1 3 8 0 0 1 3 8 0 0 0"},
+            {"mobile, 3-3-5", "138-001-38000"},
+            {"mobile, Chinese numerals", "一三八零零一三八零零零"},
+            {"mobile, numerals with 幺 and 〇", "幺三八〇〇幺三八〇〇〇"},
+            {"ID", "430102199001011234"},
+            {"ID ending in X", "43010219900101123X"},
+            {"ID, 6-8-4", "430102 19900101 1234"},
+            {"ID, 6-4-4-4", "430102-1990-0101-1234"},
+            {"ID, full-width", "４３０１０２１９９００１０１１２３Ｘ"},
+            {"ID, Chinese numerals", "四三零一零二一九九零零一零一一二三四"},
+            {"card", "6222021234567890123"},
+            {"card, grouped", "6222 0212 3456 7890 123"},
+            {"card, full-width", "６２２２０２１２３４５６７８９０１２３"},
+            {"card, double blanks", "6222  0212  3456  7890"},
+            {"card, letters", "H43010500123"},
+            {"landline", "0731-88889999"},
+            {"landline, parentheses", "(0731)88889999"},
+            {"landline, full-width parentheses", "（０７３１）８８８８９９９９"},
+            {"landline, three-digit area", "020-87654321"},
+            {"landline, blanks", "0731 8888 9999"},
+        };
+        for (const auto &s : shapes)
+            QTest::newRow(s[0]) << QString::fromUtf8(s[1]);
+    }
+    void everyWayOfTypingANumberIsMasked()
+    {
+        QFETCH(QString, number);
+        const QString text = QStringLiteral("患者家属%1，请回电").arg(number);
+        QCOMPARE(TRenGongZhiNengHuiHuaFrm::QuChuHaoMa(text), QStringLiteral("患者家属***，请回电"));
+        QCOMPARE(TRenGongZhiNengHuiHuaFrm::QuChuHaoMa(number + QStringLiteral(",每日2次")), QStringLiteral("***,每日2次"));
+    }
+
+    // Clinical text in numerals and full-width digits stays as written.
+    void clinicalNumbersStayAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("numerals in words") << QStringLiteral("三天前开始发热，一日三次，每次二片，十一月二十三日复诊");
+        QTest::newRow("full-width dose") << QStringLiteral("体温３８．５℃，血压１３５／８５ｍｍＨｇ");
+        QTest::newRow("date with dots") << QStringLiteral("2024.01.15复诊，2024/02/15再查");
+        QTest::newRow("lab values") << QStringLiteral("WBC 12.5 13.1 9.8，Hb 135 g/L");
+        QTest::newRow("a short code") << QStringLiteral("第3床，0.5g 3次/日");
+    }
+    void clinicalNumbersStayAsWritten()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(TRenGongZhiNengHuiHuaFrm::QuChuHaoMa(text), text);
+    }
+
     // A relative's numbers typed into the chat window do not reach the service either.
     void typedIdentifiersNeverLeave()
     {

@@ -117,6 +117,23 @@ class TestBaoGaoWindows : public QObject, protected testsupport::AppFixture {
     int visibleRows(TBaoGaoBiaoDanFrm *w) { return w->StringGrid_ChaXun.proxy->rowCount(); }
 
 private slots:
+    // The card's fill date comes from the database server's clock, and a card filled on the
+    // server's today is accepted.
+    void theFillDateIsTheServersToday()
+    {
+        TMessageBoxRecorder boxes;
+        dm->FDConnection_MainFireBird().executeImmediate(
+            "CREATE OR ALTER PROCEDURE PROCE03 RETURNS (DBDATETIME TIMESTAMP) AS BEGIN "
+            "DBDATETIME = TIMESTAMP '2031-07-09 10:20:00'; END");
+        // statements prepared before the change keep the old procedure: connect anew
+        dm->Disconnect();
+        dm->Connect(db->params());
+        TChuanRanBingBaoGaoKaFrm *w = newCard(zhang);
+        QCOMPARE(edit(w, "Edit_TIANKARIQI")->text(), QStringLiteral("20310709"));
+        QVERIFY(saveCard(w, boxes) > 0);
+        w->close();
+    }
+
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {

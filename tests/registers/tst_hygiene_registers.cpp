@@ -126,6 +126,31 @@ private slots:
         w->close();
     }
 
+    // The registers preset their dates from the database server's clock, not the workstation's.
+    void datesStartAtTheServersClock()
+    {
+        const QDateTime server(QDate(2031, 7, 9), QTime(10, 20));
+        dm->FDConnection_MainFireBird().executeImmediate(
+            "CREATE OR ALTER PROCEDURE PROCE03 RETURNS (DBDATETIME TIMESTAMP) AS BEGIN "
+            "DBDATETIME = TIMESTAMP '2031-07-09 10:20:00'; END");
+        // statements prepared before the change keep the old procedure: connect anew
+        dm->Disconnect();
+        dm->Connect(db->params());
+        auto *s = open<TXiaoDuMieJunDengJi>("Action_XiaoDuMieJunDengJi", 12020);
+        QVERIFY(s);
+        QCOMPARE(s->DateEdit_CaoZuo->date(), server.date());
+        QCOMPARE(s->TimeEdit_CaoZuo->time().toString("HH:mm"), QStringLiteral("10:20"));
+        s->close();
+        auto *d = open<TYiLiaoYongPinHuiSunDengJiFrm>("Action_YiLiaoYongPinHuiSunDengJi", 12010);
+        QVERIFY(d);
+        QCOMPARE(d->Edit_HuiSunRiQi->text(), QStringLiteral("20310709"));
+        d->close();
+        auto *t = open<TChangDiWenShiDuJainCe>("Action_ChangDiWenShiDuJianCeDengJi", 12060);
+        QVERIFY(t);
+        QCOMPARE(t->DateEdit_JianCe->date(), server.date());
+        t->close();
+    }
+
     // Drugs are never offered; the search ignores letter case and withdrawn items.
     void damagedSuppliesSearch()
     {

@@ -123,6 +123,13 @@ class TestBackup : public QObject {
             .value(0, 0)
             .toLongLong();
     }
+    // The clinic of a database as the program's connection reads it: a restore told it leaves
+    // the file it refuses to replace untouched to the byte.
+    static TBackupClinic clinicOf(const testsupport::TestDatabase &db)
+    {
+        auto c = db.connect();
+        return TShuJuBeiFenYuHuiFuFrm::ClinicOf(*c);
+    }
     QStringList leftovers() const
     {
         return QDir(dir.path()).entryList({QStringLiteral("*.part"), QStringLiteral("*.tmp")}, QDir::Files);
@@ -311,6 +318,47 @@ private slots:
         QVERIFY(!w.PutObjectToBuffer());
         w.m_bYouJiaoYan = false;
         QVERIFY(w.PutObjectToBuffer());
+    }
+
+    // The clinic record follows the digest record; a backup made here names the copy's clinic.
+    void theClinicFollowsTheDigest()
+    {
+        TBackupFileHeadBlock w;
+        w.m_bYouJiaoYan = true;
+        w.m_nCopyLength = 4096;
+        w.m_CopySha256 = QCryptographicHash::hash("copy", QCryptographicHash::Sha256);
+        w.m_strClinicGuid = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+        w.m_strClinicName = QStringLiteral("东山社区卫生服务站");
+        QVERIFY(w.PutObjectToBuffer());
+        QByteArray plain = w.MsgGlobalBuffer;
+        TBackupFileHeadBlock::Scramble(plain);
+        const int at = 8 + int(w.Payload().size()) + TBackupFileHeadBlock::DigestRecordSize;
+        QCOMPARE(plain.mid(at, 4), QByteArray("QHCI"));
+        const QByteArray record = TBackupFileHeadBlock::EncodeString(w.m_strClinicGuid)
+            + TBackupFileHeadBlock::EncodeString(w.m_strClinicName);
+        QCOMPARE(plain.mid(at + 4), record + QByteArray(8192 - at - 4 - int(record.size()), '\0'));
+        TBackupFileHeadBlock r;
+        r.MsgGlobalBuffer = w.MsgGlobalBuffer;
+        QVERIFY(r.GetObjectFromBuffer());
+        QCOMPARE(r.m_strClinicGuid, w.m_strClinicGuid);
+        QCOMPARE(r.m_strClinicName, w.m_strClinicName);
+        QVERIFY(r.m_bYouJiaoYan);
+
+        testsupport::TestDatabase db;
+        auto c = db.connect();
+        const fb::DataSet ours = c->query(QStringLiteral("SELECT R_GUID, JIGOUMINGCHENG FROM G_AC01"));
+        c.reset();
+        const QString file = path(QStringLiteral("named.qhfdk"));
+        QString reason;
+        QVERIFY2(backup(db, file, QString(), kV1, kV2, &reason), qPrintable(reason));
+        TBackupFileHeadBlock head;
+        qint64 size = 0;
+        QVERIFY(TShuJuBeiFenYuHuiFuFrm::ReadBackupHead(file, head, size));
+        QVERIFY(!ours.value(0, 0).toString().isEmpty());
+        QCOMPARE(head.m_strClinicGuid, ours.value(0, 0).toString().trimmed());
+        QCOMPARE(head.m_strClinicName, ours.value(0, 1).toString().trimmed());
+        QCOMPARE(head.m_CopySha256, QCryptographicHash::hash(readAll(file).mid(8192), QCryptographicHash::Sha256));
+        QFile::remove(file);
     }
 
     // Headers that are not ours are left out of the list and make a restore refuse.
@@ -589,11 +637,13 @@ private slots:
         }
         QVERIFY(writeFile(file, bytes));
         addDepartment(db, QStringLiteral("损坏的备份"));
+        const TBackupClinic ours = clinicOf(db);
         const QByteArray before = fileHash(db.path());
         QString reason, warning;
         TBeiFenCaoZuo op;
         op.reason = &reason;
         op.warning = &warning;
+        op.current = &ours;
         QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op));
         QVERIFY2(reason.startsWith(told), qPrintable(reason));
         QVERIFY(warning.isEmpty());
@@ -604,8 +654,9 @@ private slots:
         QFile::remove(file);
     }
 
-    // A backup of an older version records no digest: it restores, and says it was not verified.
-    void anOldBackupRestoresWithAWarning()
+    // A backup of a program before digests has zeros behind the payload: it restores only after
+    // a yes to a question asked before anything is replaced, and says it was not verified.
+    void anOldBackupIsAskedAboutBeforeRestoring()
     {
         testsupport::TestDatabase db;
         const QString file = path(QStringLiteral("nodigest.qhfdk"));
@@ -623,13 +674,154 @@ private slots:
         bytes.replace(0, 8192, h.MsgGlobalBuffer);
         QVERIFY(writeFile(file, bytes));
         addDepartment(db, QStringLiteral("旧备份之后"));
+        const TBackupClinic ours = clinicOf(db);
+        const QByteArray before = fileHash(db.path());
+        QStringList asked;
         QString reason, warning;
         TBeiFenCaoZuo op;
         op.reason = &reason;
         op.warning = &warning;
+        op.current = &ours;
+        op.confirm = [&](const QString &q) {
+            asked << q;
+            // the database is still the one before the restore when the question comes
+            return false;
+        };
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().startsWith(kUnverified), qPrintable(asked.first()));
+        QCOMPARE(fileHash(db.path()), before);
+        // no one to ask counts as no
+        op.confirm = nullptr;
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op));
+        QCOMPARE(fileHash(db.path()), before);
+        QCOMPARE(departments(db, QStringLiteral("旧备份之后")), qint64(1));
+        const TBackupClinic now = clinicOf(db);
+        op.current = &now;
+        op.confirm = [&](const QString &q) {
+            asked << q;
+            return departments(db, QStringLiteral("旧备份之后")) == 1;
+        };
         QVERIFY2(TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op), qPrintable(reason));
+        QCOMPARE(asked.size(), 2);
         QCOMPARE(warning, kUnverified);
         QCOMPARE(departments(db, QStringLiteral("旧备份之后")), qint64(0));
+        QFile::remove(file);
+    }
+
+    // The header names the clinic of the copy; a backup of another clinic's database (or of
+    // another database under the same name) is asked about, with both names, before anything
+    // is replaced, and no answer is no.
+    void anotherClinicsBackupIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("ourGuid");
+        QTest::addColumn<QString>("ourName");
+        QTest::addColumn<int>("answer"); // -1: no one to ask
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("toldOurs");
+        const QString other = QStringLiteral("B2C3D4E5-OTHER");
+        const QString both = QStringLiteral("备份文件所属诊所: 青禾中医门诊部\r\n当前数据库所属诊所: 东山社区诊所");
+        QTest::newRow("our own backup") << QString() << QString() << -1 << QString() << true << false;
+        QTest::newRow("another clinic, no") << other << QStringLiteral("东山社区诊所") << 0 << both << false << true;
+        QTest::newRow("another clinic, no, read from the file") << other << QStringLiteral("东山社区诊所") << 0 << both
+                                                                << false << false;
+        QTest::newRow("another clinic, no one to ask") << other << QStringLiteral("东山社区诊所") << -1 << QString()
+                                                       << false << true;
+        QTest::newRow("another clinic, yes") << other << QStringLiteral("东山社区诊所") << 1 << both << true << false;
+        QTest::newRow("another database of the same name") << other << QString() << 0 << QStringLiteral("两者名称相同")
+                                                           << false << true;
+        QTest::newRow("renamed, same database") << QString() << QStringLiteral("青禾门诊") << -1 << QString() << true
+                                                << true;
+    }
+    void anotherClinicsBackupIsAskedAbout()
+    {
+        QFETCH(QString, ourGuid);
+        QFETCH(QString, ourName);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(bool, restored);
+        QFETCH(bool, toldOurs);
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("clinic.qhfdk"));
+        QString reason;
+        QVERIFY2(backup(db, file, QString(), kV1, kV2, &reason), qPrintable(reason));
+        {
+            auto c = db.connect();
+            if (!ourGuid.isEmpty())
+                c->execute(QStringLiteral("UPDATE G_AC01 SET R_GUID = :G"), {{QStringLiteral("G"), ourGuid}});
+            if (!ourName.isEmpty())
+                c->execute(QStringLiteral("UPDATE G_AC01 SET JIGOUMINGCHENG = :N"), {{QStringLiteral("N"), ourName}});
+        }
+        addDepartment(db, QStringLiteral("本诊所的科室"));
+        // told by the program, or read from the file by the restore itself
+        const TBackupClinic ours = clinicOf(db);
+        const QByteArray before = fileHash(db.path());
+        QStringList questions;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        if (toldOurs)
+            op.current = &ours;
+        if (answer >= 0)
+            op.confirm = [&](const QString &q) {
+                questions << q;
+                return answer == 1 && departments(db, QStringLiteral("本诊所的科室")) == 1;
+            };
+        QCOMPARE(TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op), restored);
+        if (asked.isEmpty()) {
+            QVERIFY(questions.isEmpty());
+        } else {
+            QCOMPARE(questions.size(), 1);
+            QVERIFY2(questions.first().contains(asked), qPrintable(questions.first()));
+        }
+        if (!restored) {
+            if (toldOurs)
+                QCOMPARE(fileHash(db.path()), before);
+            QVERIFY(reason.contains(QStringLiteral("数据库未做任何改动")));
+        }
+        QCOMPARE(departments(db, QStringLiteral("本诊所的科室")), restored ? qint64(0) : qint64(1));
+        QFile::remove(file);
+    }
+
+    // One bit that hides the digest record, with one in the copy, must not turn the check off:
+    // a header of a program that writes digests but holds none is damaged.
+    void aHeaderThatLostItsDigestIsRefused_data()
+    {
+        QTest::addColumn<int>("at"); // bytes behind the payload
+        QTest::newRow("digest flag") << 0;
+        QTest::newRow("copy length") << 5;
+        QTest::newRow("clinic flag") << TBackupFileHeadBlock::DigestRecordSize + 1;
+        QTest::newRow("behind the clinic record") << 400;
+    }
+    void aHeaderThatLostItsDigestIsRefused()
+    {
+        QFETCH(int, at);
+        testsupport::TestDatabase db;
+        const QString file = path(QStringLiteral("flipped.qhfdk"));
+        QString reason;
+        QVERIFY2(backup(db, file, QString(), kV1, kV2, &reason), qPrintable(reason));
+        QByteArray bytes = readAll(file);
+        TBackupFileHeadBlock h;
+        h.MsgGlobalBuffer = bytes.left(8192);
+        QVERIFY(h.GetObjectFromBuffer());
+        // the scrambling is an exclusive-or: a bit flipped in the file flips the same bit unscrambled
+        const int i = 8 + int(h.Payload().size()) + at;
+        bytes[i] = char(bytes.at(i) ^ 0x04);
+        bytes[8192 + 4096 + 100] = char(bytes.at(8192 + 4096 + 100) ^ 0x01);
+        QVERIFY(writeFile(file, bytes));
+        addDepartment(db, QStringLiteral("翻转之后"));
+        const TBackupClinic ours = clinicOf(db);
+        const QByteArray before = fileHash(db.path());
+        int questions = 0;
+        TBeiFenCaoZuo op;
+        op.reason = &reason;
+        op.current = &ours;
+        op.confirm = [&](const QString &) { return ++questions > 0; };
+        QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op));
+        QVERIFY2(reason.contains(QStringLiteral("无法用这个文件还原")), qPrintable(reason));
+        QCOMPARE(questions, 0);
+        QCOMPARE(fileHash(db.path()), before);
+        QCOMPARE(departments(db, QStringLiteral("翻转之后")), qint64(1));
         QFile::remove(file);
     }
 
@@ -735,6 +927,7 @@ private slots:
         const QString file = path(QStringLiteral("half.qhfdk"));
         QVERIFY(backup(db, file));
         addDepartment(db, QStringLiteral("不应丢失"));
+        const TBackupClinic ours = clinicOf(db);
         const QByteArray before = fileHash(db.path());
         QVERIFY(QFileInfo(db.path()).size() > 2 * 1024 * 1024);
         qint64 written = 0;
@@ -749,6 +942,7 @@ private slots:
         TBeiFenCaoZuo op;
         op.reason = &reason;
         op.chunkSize = 256 * 1024;
+        op.current = &ours;
         op.progress = [cancel](qint64 done, qint64) { return !(cancel && done >= 1024 * 1024); };
         QVERIFY(!TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(db.path(), file, QString(), kV1, kV2, op));
         QVERIFY(!reason.isEmpty());

@@ -245,8 +245,9 @@ private slots:
         QFile::remove(databases.filePath(QStringLiteral("other.tmp")));
     }
 
-    // An older backup without a digest is restored, and the person is told it was not verified.
-    void anOldBackupRestoresWithAWarning()
+    // An older backup without a digest is asked about before anyone is dropped, restored after
+    // a yes, and the person is told it was not verified.
+    void anOldBackupIsAskedAboutAndRestored()
     {
         TMessageBoxRecorder boxes;
         auto frm = dialog();
@@ -262,11 +263,38 @@ private slots:
         QCOMPARE(f.write(h.MsgGlobalBuffer), qint64(8192));
         f.close();
         frm->ShuaXinBeiFenLieBiao();
-        boxes.queueConfirm(TzqkFunPack::mrYes);
+        boxes.clear();
+        boxes.queueConfirms({TzqkFunPack::mrYes, TzqkFunPack::mrYes});
         frm->Button_HuanYuan->click();
+        QCOMPARE(boxes.count(), 3);
+        QVERIFY2(boxes.texts().at(0).startsWith(QStringLiteral("这个备份文件由旧版本程序生成,没有记录校验码")),
+                 qPrintable(boxes.texts().at(0)));
+        QVERIFY(boxes.texts().at(1).startsWith(QStringLiteral("还原前其他电脑都强制断开同数据库连接")));
         QCOMPARE(boxes.lastText(), kRestored + QStringLiteral("\r\n\r\n注意: 这个备份文件由旧版本程序生成,没有记录校验码,无法确认备份内容完整无损"));
         QCOMPARE(quits, 1);
         dm->Connect(db->params());
+    }
+
+    // Another clinic's backup: the question names both clinics and comes before anyone is
+    // dropped; Enter (否) leaves everything as it was.
+    void anotherClinicsBackupIsAskedAboutFirst()
+    {
+        TMessageBoxRecorder boxes;
+        auto frm = dialog();
+        backUp(*frm, boxes, QStringLiteral("other-clinic"));
+        dm->Execute("UPDATE G_AC01 SET R_GUID = 'ANOTHER-DATABASE', JIGOUMINGCHENG = '东山社区诊所'");
+        addDepartment(QStringLiteral("东山的科室"));
+        auto other = db->connect();
+        boxes.clear();
+        frm->Button_HuanYuan->click();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.lastText().contains(QStringLiteral("备份文件所属诊所: 青禾中医门诊部\r\n当前数据库所属诊所: 东山社区诊所")),
+                 qPrintable(boxes.lastText()));
+        QCOMPARE(boxes.lastKind(), TMessageBoxKind::Confirm);
+        QVERIFY(dm->IsConnected());
+        QVERIFY(other->query("SELECT COUNT(*) FROM G_AE01_A1").value(0, 0).toLongLong() >= 1);
+        QCOMPARE(departments(QStringLiteral("东山的科室")), qint64(1));
+        QCOMPARE(quits, 0);
     }
 
     void theFolderIsCheckedWithAProbeFile()

@@ -287,6 +287,31 @@ private slots:
         w->close();
     }
 
+    // A careless join stops at the row cap, and both windows say so.
+    void aQueryStopsAtTheRowCap()
+    {
+        TMessageBoxRecorder boxes;
+        const QString join = QStringLiteral("SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A CROSS JOIN RDB$FIELDS B");
+        const QString cut = QStringLiteral("只列出前 %1 行,请缩小查询范围").arg(HouTaiShuJu::MaxRows);
+        auto *w = open<THouTaiShuJuChaXunDaoChuFrm>("Action_HouTaiShuJuChaXunDaoChu", 10081);
+        QVERIFY(w);
+        w->Memo_Command->setPlainText(join);
+        w->Button_ChaXun->click();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(w->ShuJu().rowCount(), HouTaiShuJu::MaxRows);
+        QCOMPARE(w->Label_Result->text(), QStringLiteral("%1 (%2)").arg(HouTaiShuJu::MaxRows).arg(cut));
+        // a result within the cap says nothing of it
+        w->Memo_Command->setPlainText("SELECT AAC001 FROM G_JCXXB");
+        w->Button_ChaXun->click();
+        QCOMPARE(w->Label_Result->text(), QStringLiteral("2"));
+        w->close();
+        auto c = console();
+        c->Memo_Command->setPlainText(join);
+        c->Button1->click();
+        QCOMPARE(c->Label_Result->text(),
+                 QStringLiteral("Result: %1 record(s) fetched ! (%2)").arg(HouTaiShuJu::MaxRows).arg(cut));
+    }
+
     void sqlWindowRefusesEverythingElse_data()
     {
         QTest::addColumn<QString>("sql");
