@@ -158,7 +158,6 @@ int main(int argc, char **argv)
             benchsupport::makeClinicDatabase(year);
             fb::Connection c;
             c.open(year);
-            clinicdb::addMissingIndexes(c); // a template made by an earlier build
             busyyear::generate(c, s);
             fprintf(stderr, "the year (%d days) made in %.1f s\n", s.days, t.elapsed() / 1000.0);
         }

@@ -1,4 +1,5 @@
 #include "UpgradeBackup.h"
+#include "UBackupFileHeadBlock.h"
 #include "UShuJuBeiFenYuHuiFuFrm.h"
 
 #include <QDateTime>
@@ -50,8 +51,18 @@ bool Restore(const QString &dbFile, const QString &backupFile, QString &reason)
         reason = QStringLiteral("数据备份文件错误: %1").arg(backupFile);
         return false;
     }
+    // the backup was made of this very database before the upgrade: it is this clinic's, and the
+    // database it replaces may be half-upgraded, so it is not opened to ask
+    TBackupFileHeadBlock head;
+    qint64 headSize = 0;
+    TBackupClinic same;
+    if (TShuJuBeiFenYuHuiFuFrm::ReadBackupHead(backupFile, head, headSize)) {
+        same.guid = head.m_strClinicGuid;
+        same.name = head.m_strClinicName;
+    }
     TBeiFenCaoZuo op;
     op.reason = &reason;
+    op.current = &same;
     return TShuJuBeiFenYuHuiFuFrm::RestoreDiskFileToDB(dbFile, backupFile, QString(), v1, v2, op);
 }
 
