@@ -174,12 +174,13 @@ private slots:
                                                                         << QStringList{"502", "501"};
 
         t = day();
-        QTest::newRow("lines: by class, item, mode") << mx << t << "MINGXIJILUSN" << QStringList{"3", "1", "4", "2"};
-        QTest::newRow("lines: patient shown") << mx << t << "BINGRENSN_XS" << QStringList{"--", "1", "--", "1"};
-        QTest::newRow("lines: amount") << mx << t << "XJJE" << QStringList{"10.00", "3.00", "6.00", "42.00"};
-        QTest::newRow("lines: discount") << mx << t << "YHJE" << QStringList{"0.00", "1.00", "0.00", "0.00"};
+        QTest::newRow("lines: latest bill first, by line") << mx << t << "MINGXIJILUSN" << QStringList{"3", "4", "1", "2"};
+        QTest::newRow("lines: patient shown") << mx << t << "BINGRENSN_XS" << QStringList{"--", "--", "1", "1"};
+        QTest::newRow("lines: amount") << mx << t << "XJJE" << QStringList{"10.00", "6.00", "3.00", "42.00"};
+        QTest::newRow("lines: discount") << mx << t << "YHJE" << QStringList{"0.00", "0.00", "1.00", "0.00"};
+        QTest::newRow("lines: class of the catalogue") << mx << t << "LB_3MDLB" << QStringList{"", "西药", "西药", "诊疗"};
         t.jiYao = 1;
-        QTest::newRow("lines: essential drugs") << mx << t << "MINGXIJILUSN" << QStringList{"1", "4"};
+        QTest::newRow("lines: essential drugs") << mx << t << "MINGXIJILUSN" << QStringList{"4", "1"};
         t.jiYao = 0;
         QTest::newRow("lines: not essential") << mx << t << "MINGXIJILUSN" << QStringList{"3", "2"};
         t = day();
@@ -297,7 +298,7 @@ private slots:
         QTest::mouseClick(w->Page[0].Button_ChaXun, Qt::LeftButton);
         QCOMPARE(column(w->Page[0].ShuJu(), "SHOUFEIDANJUHAO"), (QStringList{"502", "501"}));
         QVERIFY(w->Page[0].Edit_JieGuoZhongJianSuo->text().isEmpty());
-        QVERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 2 张收费单,已优惠合计   15.00元")));
+        QTRY_VERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 2 张收费单,已优惠合计   15.00元")));
 
         // the local filter matches the name as typed, quotes and % included
         w->Page[0].Edit_JieGuoZhongJianSuo->setText(QStringLiteral("'Brien%"));
@@ -390,7 +391,7 @@ private slots:
         QCOMPARE(dm->Query("SELECT CHEXIAOBEIZHUXINXI FROM G_AE23_A1T2 WHERE SHOUFEIDANJUHAO = 501").value(0, 0).toString(),
                  QStringLiteral("退药"));
         QCOMPARE(column(w->Page[0].ShuJu(), "SHOUFEIDANJUHAO"), QStringList{"502"});
-        QVERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 1 张收费单")));
+        QTRY_VERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 1 张收费单")));
     }
 
     // Issued once: the second attempt finds the bill issued already and moves no stock.
