@@ -305,6 +305,10 @@ void TChaXunYe::build(QWidget *parent, QVBoxLayout *into, const TmyUserSecurityD
     QSortFilterProxyModel *proxy = Grid.proxy;
     QObject::connect(Grid.filter, &QLineEdit::textChanged, proxy,
                      [proxy](const QString &t) { proxy->setFilterFixedString(t.trimmed()); });
+    // a list that streams and fails later keeps the rows it has and says why the rest is missing
+    QObject::connect(Grid.model, &fb::DataSetModel::fetchFailed, Grid.view, [](const QString &message) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("读取查询结果失败!\r\n") + message);
+    });
     Button_DaoChu = CreateDaoChuExcelButton(parent, usd, Grid.view);
     Button_DaoChu->setToolTip(QStringLiteral("将表格当前内容导出为电子表格文件以备使用"));
     // a long summary must not push the window past the screen
@@ -626,9 +630,13 @@ void SummarizeLater(QLabel *label, const std::function<QString()> &summary, cons
     const qulonglong turn = label->property(kSummaryAsked).toULongLong() + 1;
     label->setProperty(kSummaryAsked, turn);
     label->setText(pending.isEmpty() ? QStringLiteral("正在统计…") : pending);
-    // after the first screen: the aggregate reads the whole range, the grid only its start
+    // after the first screen: the aggregate reads the whole range, the grid only its start. A
+    // timer of its own, not a queued call: the posted paints and layouts of the grid go first.
     QPointer<QLabel> guard = label;
-    QTimer::singleShot(0, label, [guard, turn, summary] {
+    auto *later = new QTimer(label);
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, label, [later, guard, turn, summary] {
+        later->deleteLater();
         if (!guard || guard->property(kSummaryAsked).toULongLong() != turn)
             return;
         QString text;
@@ -646,6 +654,7 @@ void SummarizeLater(QLabel *label, const std::function<QString()> &summary, cons
         if (!failure.isEmpty())
             TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + failure);
     });
+    later->start(0);
 }
 
 bool IsSummarized(const QLabel *label)

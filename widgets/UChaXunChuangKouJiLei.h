@@ -21,7 +21,9 @@
 //   contains-match on one column of the fetched rows, no new query, labels untouched), the
 //   "导出Excel表" button, the summary label and the grid. ZhiXing() runs a query: it clears the
 //   local filter, shows the rows, or on a database error shows the reason in Chinese and
-//   keeps the previous result, so the window stays usable.
+//   keeps the previous result, so the window stays usable. Stream() does the same for a long
+//   list: its first screen at once, the rest in the background up to the list's cap, its
+//   summary from the server afterwards (Summarize).
 //
 // TMingXiMianBan (line panel): a hidden panel under a page's grid with a header of fields of the
 //   current row and a grid of lines; while shown it reloads whenever the current row changes.
