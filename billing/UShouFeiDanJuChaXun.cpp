@@ -36,7 +36,7 @@ const char *const kMingXi =
     "SELECT A.SHOUFEIDANJUHAO, A.SHOUFEISHIJIAN, A.BINGRENSN, A.XM, A.XB, B.MLSN, B.MC, B.GG, B.DW, B.SL, B.DJ_K2,"
     " (B.DJ_K2 * B.SL) AS XJJE, ((B.DJ_K1 - B.DJ_K2) * B.SL) AS YHJE, A.SHOUFEIFANGSHI, A.FUKUAN_A2, A.KESHISN,"
     " A.YISHENGSN, A.SHOUFEIYUANSN, A.YAOPINCAILIAOCHUKU, B.MINGXIJILUSN"
-    " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO"
+    " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0"
     " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
     " ORDER BY A.SHOUFEISHIJIAN DESC, A.SHOUFEIDANJUHAO DESC FETCH FIRST !ShangXian ROWS ONLY) X"
     " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN"
@@ -47,13 +47,14 @@ const char *const kMingXi =
 
 // How many lines the line list's conditions select in all.
 const char *const kMingXiShu =
-    "SELECT COUNT(*) FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO"
+    "SELECT COUNT(*) FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0"
     " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian";
 
 // The sums group the lines by item first and look each item up in the catalogue once, not once
-// per line.
+// per line. "+ 0" here and in the lists keeps the bills' key index out of the join, so the bills
+// of the range lead and their lines follow by index even without index statistics.
 #define PER_ITEM(sums)                                                                                        \
-    "(SELECT B.MLSN, " sums " FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO"    \
+    "(SELECT B.MLSN, " sums " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0" \
     " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian GROUP BY B.MLSN) X"
 
 const char *const kMingXiHuiZong =
