@@ -88,11 +88,11 @@ TWuPinRuKuMingXiChaXunFrm::TWuPinRuKuMingXiChaXunFrm(QWidget *Owner, const TmyUs
     auto *bottom = new QHBoxLayout;
     Button_GuanHu = new QPushButton(QStringLiteral("入库单管护"), this);
     bottom->addWidget(Button_GuanHu);
-    Label_ZongJi = new QLabel(this);
+    // a long summary wraps instead of widening the window
+    Label_ZongJi = new TShengLueBiaoQian(QString(), this);
     Label_ZongJi->setObjectName(QStringLiteral("Label_ZongJi"));
     bottom->addSpacing(12);
-    bottom->addWidget(Label_ZongJi);
-    bottom->addStretch();
+    bottom->addWidget(Label_ZongJi, 1);
     bottom->addWidget(CreateDaoChuExcelButton(this, &m_pUSD, m_list.view));
     auto *exit = new QPushButton(QStringLiteral("退出"), this);
     bottom->addWidget(exit);

@@ -651,6 +651,8 @@ void SummarizeLater(QLabel *label, const std::function<QString()> &summary, cons
             return;
         guard->setProperty(kSummaryShown, turn);
         guard->setText(failure.isEmpty() ? text : QStringLiteral("总计:"));
+        // the label takes the lines its text needs before anything looks at it again
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!failure.isEmpty())
             TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + failure);
     });
