@@ -1,14 +1,16 @@
 // The list windows over a year of a busy clinic (BusyYear.h), each opened (offscreen), its dates
 // set to the last 365 days and its query button pressed, against its own statements run bare
 // on the same data in the same run. For each, medians of:
-//   screen_ms  the press until the window has filled its grid and summary and painted them: its
-//              first screen (each of these windows shows its rows and totals at once, so this
-//              is also its whole query as a person sees it);
+//   first_ms   the press until the window has painted its first screen (a list that streams
+//              shows its first rows before the rest has come; goal: under 1 s);
+//   whole_ms   the press until the whole list and its summary are there (streamed in the
+//              background while the window stays responsive);
 //   query_ms   the window's reads alone (its functions, without the grid);
-//   bare_ms    its statements run bare; ratio = screen_ms / bare_ms (goal: at most 1.3);
+//   bare_ms    its statements run bare; ratio = whole_ms / bare_ms;
 // with the rows shown and peak_mb, the peak resident memory over the open window before its
 // first query (goal: at most +100 MB). The run fails when the rows or sums the window shows
-// differ from those of the bare statements, or the window shows a message.
+// differ from those of the bare statements or of a plain statement that works them out
+// another way, or the window shows a message.
 //   bench_year_windows [--days=N] [--patients=N] [--items=N] [--tickets=N] [--logs=N] [--bills=N]
 //                      [--issues=N] [--orders=N] [--lines=N] [--batches=N] [--iterations=N]
 //                      [--statistics=0|1] [--database=PATH] [google benchmark flags]
@@ -27,14 +29,22 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
+#include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "stock/UWuPinChuKuChaXun.h"
+#include "stock/UWuPinChuKuHuiZongFrm.h"
 #include "stock/UWuPinChuKuMingXiChaXunFrm.h"
+#include "stock/UWuPinRuKuMingXiChaXunFrm.h"
+#include "stock/UYaoCaiZhangBu.h"
+#include "stock/UYaoCaiZhangBuFrm.h"
+#include "tools/UWanNengChaXunFrm.h"
+#include "tools/UWanNengChaXunModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -113,19 +123,47 @@ qint64 liveKb()
 
 // One window of the program: open makes it, press sets its dates and presses its query
 // button, shown reads the rows and totals it shows.
+// `done`, for a list that streams, tells when its whole list and summary are there.
 struct Window {
     std::function<QWidget *()> open;
     std::function<void(QWidget *)> press;
     std::function<Shown(QWidget *)> shown;
+    std::function<bool(QWidget *)> done;
 };
 
 template <class W>
-Window window(std::function<void(W *)> press, std::function<Shown(W *)> shown)
+Window window(std::function<void(W *)> press, std::function<Shown(W *)> shown,
+              std::function<bool(W *)> done = {})
 {
     static TmyUserSecurityData usd;
-    return Window{[] { return static_cast<QWidget *>(new W(nullptr, usd)); },
-                  [press](QWidget *w) { press(static_cast<W *>(w)); },
-                  [shown](QWidget *w) { return shown(static_cast<W *>(w)); }};
+    Window win{[] { return static_cast<QWidget *>(new W(nullptr, usd)); },
+               [press](QWidget *w) { press(static_cast<W *>(w)); },
+               [shown](QWidget *w) { return shown(static_cast<W *>(w)); },
+               {}};
+    if (done)
+        win.done = [done](QWidget *w) { return done(static_cast<W *>(w)); };
+    return win;
+}
+
+// A query page is done when its rows have all come and its summary is shown.
+bool pageDone(const TChaXunYe &p)
+{
+    return !p.Grid.model->isFetching() && p.IsSummarized();
+}
+
+// Runs events until the window is done (a generous limit: a stuck list fails the run).
+bool waitDone(const Window &win, QWidget *w)
+{
+    if (!win.done)
+        return true;
+    QElapsedTimer limit;
+    limit.start();
+    while (!win.done(w)) {
+        if (limit.elapsed() > 600000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 void setDates(QDateTimeEdit *from, QDateTimeEdit *to)
@@ -139,7 +177,7 @@ void setDates(QDateTimeEdit *from, QDateTimeEdit *to)
 void timed(benchmark::State &state, const Window &win, const std::function<Shown()> &query,
            const std::function<Shown()> &bare, const std::function<QString()> &plain = {})
 {
-    std::vector<double> screenMs, queryMs, bareMs;
+    std::vector<double> firstMs, wholeMs, queryMs, bareMs;
     Shown onScreen, got, expected;
     TMessageBoxRecorder boxes;
     // the engine's page cache (of a fixed size) filled by the statements first, so what grows
@@ -164,9 +202,17 @@ void timed(benchmark::State &state, const Window &win, const std::function<Shown
                 resetPeak();
                 t.start();
                 win.press(w.get());
-                QCoreApplication::processEvents();
+                // layouts and updates, but no timer yet: what streams in the background and
+                // the summaries come after this first screen
+                QCoreApplication::sendPostedEvents();
                 w->repaint();
-                screenMs.push_back(t.nsecsElapsed() / 1e6);
+                firstMs.push_back(t.nsecsElapsed() / 1e6);
+                if (!waitDone(win, w.get())) {
+                    g_failed = true;
+                    state.SkipWithError("the list never ended");
+                    return;
+                }
+                wholeMs.push_back(t.nsecsElapsed() / 1e6);
                 peakKb = std::max(peakKb, statusKb("VmHWM:"));
                 onScreen = win.shown(w.get());
                 break;
@@ -198,10 +244,11 @@ void timed(benchmark::State &state, const Window &win, const std::function<Shown
         return;
     }
     state.counters["rows"] = onScreen.rows;
-    state.counters["screen_ms"] = medianOf(screenMs);
+    state.counters["first_ms"] = medianOf(firstMs);
+    state.counters["whole_ms"] = medianOf(wholeMs);
     state.counters["query_ms"] = medianOf(queryMs);
     state.counters["bare_ms"] = medianOf(bareMs);
-    state.counters["ratio"] = medianOf(bareMs) > 0 ? medianOf(screenMs) / medianOf(bareMs) : 0;
+    state.counters["ratio"] = medianOf(bareMs) > 0 ? medianOf(wholeMs) / medianOf(bareMs) : 0;
     state.counters["peak_mb"] = (peakKb - open) / 1024.0;
     state.counters["window_mb"] = (open - before) / 1024.0;
     state.SetLabel(onScreen.figures.toStdString());
@@ -348,9 +395,7 @@ void chargeBills(benchmark::State &state)
     t.to = lastDay();
     using Lei = TShouFeiDanJuChaXun::Lei;
     TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(Lei::DanJu));
-    TShouFeiDanJuChaXun::GouZao(q, Lei::DanJu, t);
-    q.TianJia(QStringLiteral(" ORDER BY A.SHOUFEISHIJIAN DESC, A.SHOUFEIDANJUHAO DESC FETCH FIRST %1 ROWS ONLY")
-                  .arg(TShouFeiDanJuChaXun::kShangXian));
+    TShouFeiDanJuChaXun::GouZaoLieBiao(q, Lei::DanJu, t);
     timed(
         state,
         window<TShouFeiDanJuChaXunFrm>(
@@ -366,7 +411,8 @@ void chargeBills(benchmark::State &state)
                 const int cut = text.lastIndexOf(QStringLiteral("（列表只列出"));
                 return Shown{p.ShuJu().rowCount(), figures(p.ShuJu(), {QStringLiteral("ZJE")}) + QLatin1Char(' ') +
                                                        (cut < 0 ? text : text.left(cut))};
-            }),
+            },
+            [](TShouFeiDanJuChaXunFrm *w) { return pageDone(w->Page[int(Lei::DanJu)]); }),
         [&] {
             const fb::DataSet ds = TShouFeiDanJuChaXun::ChaXun(*g_dm, Lei::DanJu, t);
             return Shown{ds.rowCount(), figures(ds, {QStringLiteral("ZJE")}) + QLatin1Char(' ') +
@@ -458,6 +504,335 @@ void incomeSummary(benchmark::State &state)
         });
 }
 
+// The date pair of the last 365 days as the windows bind it.
+fb::Params yearDates()
+{
+    TChaXunYuJu d(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE :SQLDt1 <= :SQLDt2"));
+    d.SheRiQi(firstDay(), lastDay());
+    return d.CanShu();
+}
+
+// 收费单据查询, the line list: the lines of the latest bills and the count of all.
+void chargeLines(benchmark::State &state)
+{
+    TShouFeiDanJuTiaoJian t;
+    t.from = firstDay();
+    t.to = lastDay();
+    using Lei = TShouFeiDanJuChaXun::Lei;
+    TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(Lei::MingXi));
+    TShouFeiDanJuChaXun::GouZaoLieBiao(q, Lei::MingXi, t);
+    const fb::Params dates = yearDates();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = "
+                                         "A.SHOUFEIDANJUHAO WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2");
+    const auto money = QStringList{QStringLiteral("XJJE"), QStringLiteral("YHJE")};
+    timed(
+        state,
+        window<TShouFeiDanJuChaXunFrm>(
+            [](TShouFeiDanJuChaXunFrm *w) {
+                TChaXunYe &p = w->Page[int(Lei::MingXi)];
+                setDates(p.DateEdit_Dt1, p.DateEdit_Dt2);
+                p.Button_ChaXun->click();
+            },
+            [money](TShouFeiDanJuChaXunFrm *w) {
+                const TChaXunYe &p = w->Page[int(Lei::MingXi)];
+                return Shown{p.ShuJu().rowCount(), figures(p.ShuJu(), money) + QLatin1Char(' ') + p.Label_ZongJi->text()};
+            },
+            [](TShouFeiDanJuChaXunFrm *w) { return pageDone(w->Page[int(Lei::MingXi)]); }),
+        [&] {
+            const fb::DataSet ds = TShouFeiDanJuChaXun::ChaXun(*g_dm, Lei::MingXi, t);
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') +
+                                            TShouFeiDanJuChaXun::MingXiShuWenBen(TShouFeiDanJuChaXun::MingXiShu(*g_dm, t))};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            const qint64 n = g_dm->Query(count, dates).value(0, 0).toLongLong();
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + TShouFeiDanJuChaXun::MingXiShuWenBen(n)};
+        },
+        // the plain way: every line of the range sorted whole, newest bill first, the cap kept
+        [&] {
+            const fb::DataSet ds = g_dm->Query(
+                QStringLiteral("SELECT B.DJ_K2 * B.SL AS XJJE, (B.DJ_K1 - B.DJ_K2) * B.SL AS YHJE FROM G_AE23_A1 A "
+                               "JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO WHERE A.SHOUFEISHIJIAN >= "
+                               ":SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 ORDER BY A.SHOUFEISHIJIAN DESC, "
+                               "A.SHOUFEIDANJUHAO DESC, B.MINGXIJILUSN FETCH FIRST %1 ROWS ONLY")
+                    .arg(TShouFeiDanJuChaXun::kShangXian),
+                dates);
+            const qint64 n = g_dm->Query(count, dates).value(0, 0).toLongLong();
+            return figures(ds, money) + QLatin1Char(' ') + TShouFeiDanJuChaXun::MingXiShuWenBen(n);
+        });
+}
+
+// 收费单据查询, a sum tab: its grouped rows, against the lines grouped with the catalogue joined
+// to every line.
+void chargeSums(benchmark::State &state, TShouFeiDanJuChaXun::Lei lei, const QString &plainSql)
+{
+    TShouFeiDanJuTiaoJian t;
+    t.from = firstDay();
+    t.to = lastDay();
+    TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(lei));
+    TShouFeiDanJuChaXun::GouZaoLieBiao(q, lei, t);
+    const QStringList money{QStringLiteral("HJJE")};
+    // the rows in their order with their amounts, as one text
+    const auto text = [](const fb::DataSet &ds) {
+        QStringList parts;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            parts << ds.value(r, 0).toString().trimmed() + QLatin1Char('=') +
+                         ds.value(r, QStringLiteral("HJJE")).value<Decimal>().toString(2);
+        return QString::number(qHash(parts.join(QLatin1Char(';'))));
+    };
+    timed(
+        state,
+        window<TShouFeiDanJuChaXunFrm>(
+            [lei](TShouFeiDanJuChaXunFrm *w) {
+                TChaXunYe &p = w->Page[int(lei)];
+                setDates(p.DateEdit_Dt1, p.DateEdit_Dt2);
+                p.Button_ChaXun->click();
+            },
+            [lei, money, text](TShouFeiDanJuChaXunFrm *w) {
+                const TChaXunYe &p = w->Page[int(lei)];
+                return Shown{p.ShuJu().rowCount(), figures(p.ShuJu(), money) + QLatin1Char(' ') + text(p.ShuJu())};
+            }),
+        [&] {
+            const fb::DataSet ds = TShouFeiDanJuChaXun::ChaXun(*g_dm, lei, t);
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + text(ds)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + text(ds)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(plainSql, yearDates());
+            return figures(ds, money) + QLatin1Char(' ') + text(ds);
+        });
+}
+
+void chargeItemSums(benchmark::State &state)
+{
+    chargeSums(state, TShouFeiDanJuChaXun::Lei::MingXiHuiZong,
+               QStringLiteral("SELECT MAX(C.LB_3MDLB) AS LB_3MDLB, B.MLSN, MAX(B.MC) AS MC, SUM(B.DJ_K2 * B.SL) AS HJJE "
+                              "FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO LEFT JOIN "
+                              "G_3MMX C ON C.MLSN = B.MLSN WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= "
+                              ":SQLDt2 GROUP BY B.MLSN ORDER BY 1, 3"));
+}
+
+void chargeClassSums(benchmark::State &state)
+{
+    chargeSums(state, TShouFeiDanJuChaXun::Lei::DaLeiBieHuiZong,
+               QStringLiteral("SELECT C.LB_3MDLB, SUM(B.DJ_K2 * B.SL) AS HJJE FROM G_AE23_A2 B JOIN G_AE23_A1 A ON "
+                              "A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO LEFT JOIN G_3MMX C ON C.MLSN = B.MLSN WHERE "
+                              "A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 GROUP BY C.LB_3MDLB ORDER BY 1"));
+}
+
+// 挂号接诊统计查询, the detail tab: the latest received tickets and the count and fees of all.
+void receptionDetails(benchmark::State &state)
+{
+    TJieZhenTiaoJian t;
+    t.from = firstDay();
+    t.to = lastDay();
+    TChaXunYuJu q(TGuaHaoJieZhenTongJi::MingXiWenBen());
+    TGuaHaoJieZhenTongJi::GouZaoMingXi(q, t);
+    const QStringList money{QStringLiteral("YINGSHOUJINE")};
+    const int cap = TGuaHaoJieZhenTongJi::kShangXian;
+    const auto summary = [cap](qint64 n, const Decimal &fees) {
+        QString text = TGuaHaoJieZhenTongJi::MingXiZongJiWenBen(n, fees);
+        if (n > cap)
+            text += QStringLiteral("（列表只列出最近的 %1 张）").arg(cap);
+        return text;
+    };
+    timed(
+        state,
+        window<TGuaHaoJieZhenTongJiChaXunFrm>(
+            [](TGuaHaoJieZhenTongJiChaXunFrm *w) {
+                setDates(w->MingXiYe.DateEdit_Dt1, w->MingXiYe.DateEdit_Dt2);
+                w->MingXiYe.Button_ChaXun->click();
+            },
+            [money](TGuaHaoJieZhenTongJiChaXunFrm *w) {
+                const fb::DataSet &ds = w->MingXiYe.ShuJu();
+                return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + w->MingXiYe.Label_ZongJi->text()};
+            },
+            [](TGuaHaoJieZhenTongJiChaXunFrm *w) { return pageDone(w->MingXiYe); }),
+        [&] {
+            const fb::DataSet ds = TGuaHaoJieZhenTongJi::MingXi(*g_dm, t);
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + TGuaHaoJieZhenTongJi::MingXiHeJi(*g_dm, t)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            const fb::DataSet n = g_dm->Query(
+                QStringLiteral("SELECT COUNT(*), COALESCE(SUM(A.YINGSHOUJINE), 0) FROM G_GUAHAO_A2 A WHERE NOT "
+                               "A.SHIFOUTUIHAO AND A.JIEZHENSHIJIAN >= :SQLDt1 AND A.JIEZHENSHIJIAN <= :SQLDt2"),
+                yearDates());
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') +
+                                            summary(n.value(0, 0).toLongLong(), n.value(0, 1).value<Decimal>())};
+        },
+        // the plain way: every ticket of the range, the latest received first, summed here
+        [&] {
+            const fb::DataSet all = g_dm->Query(
+                QStringLiteral("SELECT A.YINGSHOUJINE FROM G_GUAHAO_A2 A WHERE NOT A.SHIFOUTUIHAO AND A.JIEZHENSHIJIAN "
+                               ">= :SQLDt1 AND A.JIEZHENSHIJIAN <= :SQLDt2 ORDER BY A.JIEZHENSHIJIAN DESC"),
+                yearDates());
+            fb::DataSet kept(all.fields());
+            for (int r = 0; r < std::min(all.rowCount(), cap); ++r)
+                kept.appendRow(all.row(r));
+            return figures(kept, money) + QLatin1Char(' ') + summary(all.rowCount(), ChaXunGongJu::HeJi(all, money[0]));
+        });
+}
+
+// 入库明细账查询与纠错维护: the lines of the latest receipts and the count and amount of all.
+void receiptLedger(benchmark::State &state)
+{
+    TWuPinRuKuJiuCuo::GuoLv g;
+    g.from = firstDay();
+    g.to = lastDay();
+    fb::Params p;
+    const QString sql = TWuPinRuKuJiuCuo::MingXiWenBen(g, p);
+    const QStringList money{QStringLiteral("RKXJ")};
+    timed(
+        state,
+        window<TWuPinRuKuMingXiChaXunFrm>(
+            [](TWuPinRuKuMingXiChaXunFrm *w) {
+                setDates(w->DateEdit1, w->DateEdit2);
+                w->Button_ChaXun->click();
+            },
+            [money](TWuPinRuKuMingXiChaXunFrm *w) {
+                const fb::DataSet &ds = w->m_list.model->dataSet();
+                return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + w->Label_ZongJi->text()};
+            },
+            [](TWuPinRuKuMingXiChaXunFrm *w) {
+                return !w->m_list.model->isFetching() && ChaXunGongJu::IsSummarized(w->Label_ZongJi);
+            }),
+        [&] {
+            const fb::DataSet ds = TWuPinRuKuJiuCuo::MingXi(*g_dm, g);
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + TWuPinRuKuJiuCuo::MingXiShuWenBen(*g_dm, g)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(sql, p);
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + TWuPinRuKuJiuCuo::MingXiShuWenBen(*g_dm, g)};
+        },
+        // the plain way: every line of the range sorted whole, the cap kept, and counted apart
+        [&] {
+            const fb::DataSet ds = g_dm->Query(
+                QStringLiteral("SELECT CAST(B.RUKUSHULIANG * B.JJ AS NUMERIC(18,2)) AS RKXJ FROM G_KC_R1 A JOIN G_KC_R2 B "
+                               "ON B.RUKUDANJUHAO = A.RUKUDANJUHAO WHERE A.RUKUSHIJIAN >= :SQLDt1 AND A.RUKUSHIJIAN <= "
+                               ":SQLDt2 ORDER BY A.RUKUSHIJIAN DESC, A.RUKUDANJUHAO DESC, B.MINGXIJILUSN FETCH FIRST %1 "
+                               "ROWS ONLY")
+                    .arg(TWuPinRuKuJiuCuo::kShangXian),
+                p);
+            const fb::DataSet all = g_dm->Query(
+                QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CAST(B.RUKUSHULIANG * B.JJ AS NUMERIC(18,2))), 0) FROM "
+                               "G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO WHERE A.RUKUSHIJIAN >= "
+                               ":SQLDt1 AND A.RUKUSHIJIAN <= :SQLDt2"),
+                p);
+            const qint64 n = all.value(0, 0).toLongLong();
+            const QString sum = all.value(0, 1).value<Decimal>().toString(2);
+            const QString note =
+                n > TWuPinRuKuJiuCuo::kShangXian
+                    ? QStringLiteral("共 %1 条入库明细,入库小计合计 %2 元。只列出最近的 %3 条,请缩小查询范围")
+                          .arg(n)
+                          .arg(sum)
+                          .arg(TWuPinRuKuJiuCuo::kShangXian)
+                    : QStringLiteral("共 %1 条入库明细,入库小计合计 %2 元").arg(n).arg(sum);
+            return figures(ds, money) + QLatin1Char(' ') + note;
+        });
+}
+
+// 出库汇总统计: one row per item issued over the year, against the plain sums of the lines.
+void issueSummary(benchmark::State &state)
+{
+    TWuPinChuKuChaXun::GuoLv g;
+    g.from = firstDay();
+    g.to = lastDay();
+    const QStringList money{QStringLiteral("CHUKUHEJIJINE"), QStringLiteral("XIAOSHOULIRUN")};
+    timed(
+        state,
+        window<TWuPinChuKuHuiZongFrm>(
+            [](TWuPinChuKuHuiZongFrm *w) {
+                setDates(w->DateEdit_Dt1, w->DateEdit_Dt2);
+                w->Button_TongJi->click();
+            },
+            [money](TWuPinChuKuHuiZongFrm *w) {
+                const fb::DataSet &ds = w->m_list.model->dataSet();
+                return Shown{ds.rowCount(), figures(ds, money)};
+            }),
+        [&] {
+            const fb::DataSet ds = TWuPinChuKuChaXun::HuiZong(*g_dm, g);
+            (void)TWuPinChuKuChaXun::HuiZongHeJi(ds);
+            return Shown{ds.rowCount(), figures(ds, money)};
+        },
+        // its one statement
+        [&] {
+            const fb::DataSet ds = TWuPinChuKuChaXun::HuiZong(*g_dm, g);
+            return Shown{ds.rowCount(), figures(ds, money)};
+        },
+        [&] {
+            const fb::DataSet s = g_dm->Query(
+                QStringLiteral("SELECT COUNT(DISTINCT B.MLSN), COALESCE(SUM(B.SL * B.SJ), 0), "
+                               "COALESCE(SUM((B.SJ - B.JJ) * B.SL), 0) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
+                               "B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2"),
+                yearDates());
+            return QStringLiteral("%1 %2 %3")
+                .arg(s.value(0, 0).toLongLong())
+                .arg(s.value(0, 1).value<Decimal>().toString(2), s.value(0, 2).value<Decimal>().toString(2));
+        });
+}
+
+// 药材入库出库及存量综合查询: every item with its receipts, issues and stock over the year.
+void stockLedger(benchmark::State &state)
+{
+    const auto rowsOf = [](const QList<TYaoCaiZhangBu::ZongHeHang> &rows) {
+        return Shown{int(rows.size()), QString::number(rows.size())};
+    };
+    timed(
+        state,
+        window<TYaoCaiRuKuChuKuZongHeChaXunFrm>(
+            [](TYaoCaiRuKuChuKuZongHeChaXunFrm *w) {
+                setDates(w->m_riqi.DateEdit1, w->m_riqi.DateEdit2);
+                w->Button_ChaXun->click();
+            },
+            [](TYaoCaiRuKuChuKuZongHeChaXunFrm *w) {
+                const int n = w->m_list.model->rowCount();
+                return Shown{n, QString::number(n)};
+            }),
+        [&] { return rowsOf(TYaoCaiZhangBu::ZongHe(*g_dm, firstDay(), lastDay(), [](int) {})); },
+        // its reads (a few grouped statements) without the window
+        [&] { return rowsOf(TYaoCaiZhangBu::ZongHe(*g_dm, firstDay(), lastDay(), [](int) {})); },
+        [&] {
+            return QString::number(g_dm->Query(QStringLiteral("SELECT COUNT(*) FROM G_3MMX")).value(0, 0).toLongLong());
+        });
+}
+
+// 万能查询, a subject opened whole: its first page, then the count of every row.
+void universal(benchmark::State &state, const QString &subject)
+{
+    const TWanNengKeMu *s = WanNengChaXunKeMu(subject);
+    const QString countSql = TWanNengChaXunModel::countSql(s->SQL);
+    const auto text = [](qint64 n) { return QStringLiteral("数据结果:满足查询条件共 %1 条资料").arg(n); };
+    timed(
+        state,
+        window<TWanNengChaXunFrm>(
+            [subject](TWanNengChaXunFrm *w) {
+                w->ComboBox_ChaXunKeMu->setCurrentIndex(0);
+                w->ComboBox_ChaXunKeMu->setCurrentText(subject);
+            },
+            [](TWanNengChaXunFrm *w) {
+                return Shown{w->m_Model->rowCount(),
+                             QString::number(w->m_Model->rowCount()) + QLatin1Char(' ') + w->m_Label_ResultCount->text()};
+            },
+            [](TWanNengChaXunFrm *w) { return ChaXunGongJu::IsSummarized(w->m_Label_ResultCount); }),
+        [&] {
+            fb::DataSetModel grid;
+            const TWanNengChaXunModel::Query q = TWanNengChaXunModel().build(s->SQL);
+            grid.setCursor(TWanNengChaXunModel::prepare(g_dm->FDConnection_MainFireBird(), q));
+            const qint64 n = TWanNengChaXunModel::count(g_dm->FDConnection_MainFireBird(), q);
+            return Shown{grid.rowCount(), QString::number(grid.rowCount()) + QLatin1Char(' ') + text(n)};
+        },
+        [&] {
+            const fb::DataSet page = g_dm->Query(
+                QStringLiteral("SELECT FIRST %1 * FROM (").arg(fb::DataSetModel::DefaultBatch) + s->SQL + ") AS B");
+            const qint64 n = g_dm->Query(countSql).value(0, 0).toLongLong();
+            return Shown{page.rowCount(), QString::number(page.rowCount()) + QLatin1Char(' ') + text(n)};
+        });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -510,10 +885,23 @@ int main(int argc, char **argv)
     TIniCfgDataModule ini(nullptr, dir.path(), dir.path());
     IniCfgDataModule = &ini;
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
-        {"issue_ledger", issueLedger}, {"log_register", logRegister}, {"orders", orders},
-        {"charge_bills", chargeBills}, {"income_summary", incomeSummary}};
+        {"issue_ledger", issueLedger},        {"log_register", logRegister},
+        {"orders", orders},                   {"charge_bills", chargeBills},
+        {"charge_lines", chargeLines},        {"charge_item_sums", chargeItemSums},
+        {"charge_class_sums", chargeClassSums}, {"reception_details", receptionDetails},
+        {"receipt_ledger", receiptLedger},    {"issue_summary", issueSummary},
+        {"stock_ledger", stockLedger},        {"income_summary", incomeSummary}};
     for (const auto &c : cases)
         benchmark::RegisterBenchmark(c.first, c.second)->Unit(benchmark::kMillisecond)->Iterations(g_iterations);
+    // the universal query's subjects of lines and orders, opened whole
+    for (const char *subject : {"收费项目明细万能查询", "门诊处方用药明细万能查询", "药材出库明细万能查询",
+                                "门诊处方医嘱单万能查询"}) {
+        const QString name = QString::fromUtf8(subject);
+        benchmark::RegisterBenchmark((QStringLiteral("universal/") + name).toUtf8().constData(),
+                                     [name](benchmark::State &st) { universal(st, name); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(g_iterations);
+    }
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();

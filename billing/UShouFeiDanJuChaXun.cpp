@@ -10,8 +10,13 @@ using Lei = TShouFeiDanJuChaXun::Lei;
 // The conditions of the grouped sums go inside the statement, before its GROUP BY.
 const QString kTiaoJian = QStringLiteral("TiaoJian");
 
+// The patient number as the lists show it, "--" for a sale without a patient.
+#define PATIENT_SHOWN(col) " CASE WHEN " col " > 0 THEN CAST(" col " AS VARCHAR(20)) ELSE '--' END AS BINGRENSN_XS"
+
+// Newest first, straight from the descending index on (time, bill number), so the first screen
+// comes without reading the range.
 const char *const kDanJu =
-    "SELECT A.SHOUFEIDANJUHAO, A.SHOUFEISHIJIAN, A.BINGRENSN, A.XM, A.XB,"
+    "SELECT A.SHOUFEIDANJUHAO, A.SHOUFEISHIJIAN, A.BINGRENSN," PATIENT_SHOWN("A.BINGRENSN") ", A.XM, A.XB,"
     " (A.XJ_A1K1 - A.XJ_A1K2 + A.XJ_A2K1 - A.XJ_A2K2) AS YHJE, (A.XJ_A1K2 + A.XJ_A2K2) AS ZJE,"
     " A.FUKUAN_A1, A.XJ_A1K2, A.FUKUAN_A2, A.XJ_A2K2, A.XJ_A2K2 - (A.XJ_A2K3 + A.XJ_A2K4) AS GERENQIANFEIJINE,"
     " A.SHOUFEIFANGSHI, A.YAOPINCAILIAOCHUKU, B.USERNAME AS YISHENGMINGCHENG, D.DEPTNAME,"
@@ -21,42 +26,52 @@ const char *const kDanJu =
     " LEFT JOIN G_AE02_A1 D ON A.KESHISN = D.DEPTSN"
     " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2";
 
+// The lines of the latest bills: taken in the order of the bills' descending index up to the
+// cap, and only the lines kept are joined to names and sorted by line within their bill.
 const char *const kMingXi =
-    "SELECT A.SHOUFEIDANJUHAO, A.SHOUFEISHIJIAN, A.BINGRENSN, A.XM, A.XB, C.LB_3MDLB, B.MLSN, B.MC, B.GG, B.DW,"
-    " B.SL, B.DJ_K2, (B.DJ_K2 * B.SL) AS XJJE, ((B.DJ_K1 - B.DJ_K2) * B.SL) AS YHJE, A.SHOUFEIFANGSHI,"
-    " A.FUKUAN_A2, E.USERNAME AS YISHENGMINGCHENG, D.DEPTNAME, F.USERNAME AS SHOUFEIYUANMINGCHENG,"
-    " A.YAOPINCAILIAOCHUKU, B.MINGXIJILUSN"
-    " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO"
-    " LEFT JOIN G_3MMX C ON C.MLSN = B.MLSN"
-    " LEFT JOIN G_AE02_A1 D ON D.DEPTSN = A.KESHISN"
-    " LEFT JOIN G_AE01_A1 E ON E.USERSN = A.YISHENGSN"
-    " LEFT JOIN G_AE01_A1 F ON F.USERSN = A.SHOUFEIYUANSN"
-    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2";
+    "SELECT X.SHOUFEIDANJUHAO, X.SHOUFEISHIJIAN, X.BINGRENSN," PATIENT_SHOWN("X.BINGRENSN") ", X.XM, X.XB,"
+    " C.LB_3MDLB, X.MLSN, X.MC, X.GG, X.DW, X.SL, X.DJ_K2, X.XJJE, X.YHJE, X.SHOUFEIFANGSHI, X.FUKUAN_A2,"
+    " E.USERNAME AS YISHENGMINGCHENG, D.DEPTNAME, F.USERNAME AS SHOUFEIYUANMINGCHENG, X.YAOPINCAILIAOCHUKU,"
+    " X.MINGXIJILUSN FROM ("
+    "SELECT A.SHOUFEIDANJUHAO, A.SHOUFEISHIJIAN, A.BINGRENSN, A.XM, A.XB, B.MLSN, B.MC, B.GG, B.DW, B.SL, B.DJ_K2,"
+    " (B.DJ_K2 * B.SL) AS XJJE, ((B.DJ_K1 - B.DJ_K2) * B.SL) AS YHJE, A.SHOUFEIFANGSHI, A.FUKUAN_A2, A.KESHISN,"
+    " A.YISHENGSN, A.SHOUFEIYUANSN, A.YAOPINCAILIAOCHUKU, B.MINGXIJILUSN"
+    " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0"
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
+    " ORDER BY A.SHOUFEISHIJIAN DESC, A.SHOUFEIDANJUHAO DESC FETCH FIRST !ShangXian ROWS ONLY) X"
+    " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN"
+    " LEFT JOIN G_AE02_A1 D ON D.DEPTSN = X.KESHISN"
+    " LEFT JOIN G_AE01_A1 E ON E.USERSN = X.YISHENGSN"
+    " LEFT JOIN G_AE01_A1 F ON F.USERSN = X.SHOUFEIYUANSN"
+    " ORDER BY X.SHOUFEISHIJIAN DESC, X.SHOUFEIDANJUHAO DESC, X.MINGXIJILUSN";
+
+// How many lines the line list's conditions select in all.
+const char *const kMingXiShu =
+    "SELECT COUNT(*) FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0"
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian";
+
+// The sums group the lines by item first and look each item up in the catalogue once, not once
+// per line. "+ 0" here and in the lists keeps the bills' key index out of the join, so the bills
+// of the range lead and their lines follow by index even without index statistics.
+#define PER_ITEM(sums)                                                                                        \
+    "(SELECT B.MLSN, " sums " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0" \
+    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian GROUP BY B.MLSN) X"
 
 const char *const kMingXiHuiZong =
-    "SELECT MAX(C.LB_3MDLB) AS LB_3MDLB, B.MLSN, MAX(B.MC) AS MC, MAX(B.GG) AS GG, MAX(B.DW) AS DW,"
-    " COUNT(*) AS KDCS, AVG(B.DJ_K2) AS PJSJ, SUM(B.SL) AS SL, SUM(B.DJ_K2 * B.SL) AS HJJE"
-    " FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO"
-    " LEFT JOIN G_3MMX C ON C.MLSN = B.MLSN"
-    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
-    " GROUP BY B.MLSN ORDER BY 1, 3";
+    "SELECT C.LB_3MDLB, X.MLSN, X.MC, X.GG, X.DW, X.KDCS, X.PJSJ, X.SL, X.HJJE FROM "
+    PER_ITEM("MAX(B.MC) AS MC, MAX(B.GG) AS GG, MAX(B.DW) AS DW, COUNT(*) AS KDCS, AVG(B.DJ_K2) AS PJSJ,"
+             " SUM(B.SL) AS SL, SUM(B.DJ_K2 * B.SL) AS HJJE")
+    " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN ORDER BY 1, 3";
 
 // A line whose item was deleted falls into an empty main class here ...
 const char *const kDaLeiBieHuiZong =
-    "SELECT C.LB_3MDLB, SUM(B.DJ_K2 * B.SL) AS HJJE"
-    " FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO"
-    " LEFT JOIN G_3MMX C ON C.MLSN = B.MLSN"
-    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
-    " GROUP BY C.LB_3MDLB ORDER BY 1";
+    "SELECT C.LB_3MDLB, SUM(X.HJJE) AS HJJE FROM " PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE")
+    " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN GROUP BY C.LB_3MDLB ORDER BY 1";
 
 // ... and is left out of the sub-classes, which only items still in the catalogue have.
 const char *const kXiaoLeiBieHuiZong =
-    "SELECT MAX(D.LBMC) AS LBMC, SUM(B.DJ_K2 * B.SL) AS HJJE"
-    " FROM G_AE23_A2 B JOIN G_AE23_A1 A ON A.SHOUFEIDANJUHAO = B.SHOUFEIDANJUHAO"
-    " JOIN G_3MMX C ON C.MLSN = B.MLSN"
-    " LEFT JOIN G_3MLB D ON D.LBSN = C.LBSN"
-    " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian"
-    " GROUP BY D.LBSN ORDER BY 1";
+    "SELECT MAX(D.LBMC) AS LBMC, SUM(X.HJJE) AS HJJE FROM " PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE")
+    " JOIN G_3MMX C ON C.MLSN = X.MLSN LEFT JOIN G_3MLB D ON D.LBSN = C.LBSN GROUP BY D.LBSN ORDER BY 1";
 
 const char *const kZongJi =
     "SELECT COUNT(*) AS ZHANGSHU, COALESCE(SUM(A.XJ_A1K1 - A.XJ_A1K2 + A.XJ_A2K1 - A.XJ_A2K2), 0) AS YHJE,"
@@ -84,9 +99,10 @@ TiaoJianFanWei fanWei(Lei lei)
     return {false, false, true, true, false, false, false, true};
 }
 
-bool grouped(Lei lei)
+// Every statement but the bill list takes its conditions inside, before its ORDER BY or GROUP BY.
+bool inside(Lei lei)
 {
-    return lei == Lei::MingXiHuiZong || lei == Lei::DaLeiBieHuiZong || lei == Lei::XiaoLeiBieHuiZong;
+    return lei != Lei::DanJu;
 }
 
 void addPatientColumn(fb::DataSet &ds)
@@ -121,7 +137,7 @@ void TShouFeiDanJuChaXun::GouZao(TChaXunYuJu &q, Lei lei, const TShouFeiDanJuTia
 {
     q.ChongZhi();
     const TiaoJianFanWei f = fanWei(lei);
-    const QString m = grouped(lei) ? kTiaoJian : QString();
+    const QString m = inside(lei) ? kTiaoJian : QString();
     if (f.bingren)
         q.TianJiaId(QStringLiteral("A.BINGRENSN"), t.bingren, m);
     if (f.chuku)
@@ -145,20 +161,42 @@ void TShouFeiDanJuChaXun::GouZao(TChaXunYuJu &q, Lei lei, const TShouFeiDanJuTia
     q.SheRiQi(t.from, t.to);
 }
 
-fb::DataSet TShouFeiDanJuChaXun::ChaXun(TMyDataModule &dm, Lei lei, const TShouFeiDanJuTiaoJian &t)
+void TShouFeiDanJuChaXun::GouZaoLieBiao(TChaXunYuJu &q, Lei lei, const TShouFeiDanJuTiaoJian &t)
 {
-    TChaXunYuJu q(JiChuWenBen(lei));
     GouZao(q, lei, t);
     if (lei == Lei::DanJu)
         q.TianJia(QStringLiteral(" ORDER BY A.SHOUFEISHIJIAN DESC, A.SHOUFEIDANJUHAO DESC FETCH FIRST %1 ROWS ONLY")
                       .arg(kShangXian));
     else if (lei == Lei::MingXi)
-        q.TianJia(QStringLiteral(" ORDER BY C.LB_3MDLB, B.MLSN, A.SHOUFEIFANGSHI, B.MINGXIJILUSN FETCH FIRST %1 ROWS ONLY")
-                      .arg(kShangXian));
-    fb::DataSet ds = q.ZhiXing(dm);
-    if (!grouped(lei))
-        addPatientColumn(ds);
-    return ds;
+        q.TianJia(QString::number(kShangXian), QStringLiteral("ShangXian"));
+}
+
+fb::DataSet TShouFeiDanJuChaXun::ChaXun(TMyDataModule &dm, Lei lei, const TShouFeiDanJuTiaoJian &t)
+{
+    TChaXunYuJu q(JiChuWenBen(lei));
+    GouZaoLieBiao(q, lei, t);
+    return q.ZhiXing(dm);
+}
+
+std::unique_ptr<fb::Statement> TShouFeiDanJuChaXun::LieBiao(TMyDataModule &dm, Lei lei,
+                                                            const TShouFeiDanJuTiaoJian &t)
+{
+    TChaXunYuJu q(JiChuWenBen(lei));
+    GouZaoLieBiao(q, lei, t);
+    return q.prepare(dm);
+}
+
+qint64 TShouFeiDanJuChaXun::MingXiShu(TMyDataModule &dm, const TShouFeiDanJuTiaoJian &t)
+{
+    TChaXunYuJu q(QString::fromUtf8(kMingXiShu));
+    GouZao(q, Lei::MingXi, t);
+    return q.ZhiXing(dm).value(0, 0).toLongLong();
+}
+
+QString TShouFeiDanJuChaXun::MingXiShuWenBen(qint64 n)
+{
+    return n > kShangXian ? QStringLiteral("只列出前 %1 条明细,请缩小查询范围").arg(kShangXian)
+                          : QStringLiteral("共 %1 条明细").arg(n);
 }
 
 TShouFeiDanJuChaXun::HeJi TShouFeiDanJuChaXun::ZongJi(TMyDataModule &dm, const TShouFeiDanJuTiaoJian &t)

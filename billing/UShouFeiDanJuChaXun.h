@@ -10,6 +10,11 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
+
+namespace fb {
+class Statement;
+}
 
 class TChaXunYuJu;
 class TMyDataModule;
@@ -39,9 +44,17 @@ public:
     // Starts `q` again from its base text and adds the conditions `lei` offers, in the
     // window's order, and the date pair.
     static void GouZao(TChaXunYuJu &q, Lei lei, const TShouFeiDanJuTiaoJian &t);
-    // The result of one tab, in its order. The bill and line lists carry BINGRENSN_XS, the
-    // patient number or "--" for a sale without a patient.
+    // GouZao, then the order and cap of the bill and line lists.
+    static void GouZaoLieBiao(TChaXunYuJu &q, Lei lei, const TShouFeiDanJuTiaoJian &t);
+    // The result of one tab, in its order: bills and lines newest first (lines by line number
+    // within their bill). The bill and line lists carry BINGRENSN_XS, the patient number or
+    // "--" for a sale without a patient.
     static fb::DataSet ChaXun(TMyDataModule &dm, Lei lei, const TShouFeiDanJuTiaoJian &t);
+    // The same statement prepared for a grid that streams it.
+    static std::unique_ptr<fb::Statement> LieBiao(TMyDataModule &dm, Lei lei, const TShouFeiDanJuTiaoJian &t);
+    // How many lines the line list's conditions select, and the line tab's summary of it.
+    static qint64 MingXiShu(TMyDataModule &dm, const TShouFeiDanJuTiaoJian &t);
+    static QString MingXiShuWenBen(qint64 n);
 
     struct HeJi {
         qint64 zhangShu = 0;

@@ -288,30 +288,27 @@ void TShouFeiDanJuChaXunFrm::Button_ChaXunClick()
     TChaXunYe &p = page(Lei::DanJu);
     const TShouFeiDanJuTiaoJian t = tiaoJian(Lei::DanJu);
     TMyDataModule &dm = *MyDataModule();
-    if (!p.ZhiXing([&] { return TShouFeiDanJuChaXun::ChaXun(dm, Lei::DanJu, t); }, kDanJu))
+    if (!p.Stream([&] { return TShouFeiDanJuChaXun::LieBiao(dm, Lei::DanJu, t); }, kDanJu,
+                  TShouFeiDanJuChaXun::kShangXian))
         return;
-    try {
+    p.Summarize([&dm, t] {
         const TShouFeiDanJuChaXun::HeJi h = TShouFeiDanJuChaXun::ZongJi(dm, t);
         QString text = TShouFeiDanJuChaXun::ZongJiWenBen(h);
-        if (h.zhangShu > p.ShuJu().rowCount())
-            text += QStringLiteral("（列表只列出最近的 %1 张）").arg(p.ShuJu().rowCount());
-        p.SheZongJi(text);
-    } catch (const std::exception &e) {
-        p.SheZongJi(QStringLiteral("总计:"));
-        TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + TMyDataModule::UserErrorText(e));
-    }
+        if (h.zhangShu > TShouFeiDanJuChaXun::kShangXian)
+            text += QStringLiteral("（列表只列出最近的 %1 张）").arg(TShouFeiDanJuChaXun::kShangXian);
+        return text;
+    });
 }
 
 void TShouFeiDanJuChaXunFrm::Button1Click()
 {
     TChaXunYe &p = page(Lei::MingXi);
     const TShouFeiDanJuTiaoJian t = tiaoJian(Lei::MingXi);
-    if (!p.ZhiXing([&] { return TShouFeiDanJuChaXun::ChaXun(*MyDataModule(), Lei::MingXi, t); }, kMingXi))
+    TMyDataModule &dm = *MyDataModule();
+    if (!p.Stream([&] { return TShouFeiDanJuChaXun::LieBiao(dm, Lei::MingXi, t); }, kMingXi,
+                  TShouFeiDanJuChaXun::kShangXian))
         return;
-    const int n = p.ShuJu().rowCount();
-    p.SheZongJi(n >= TShouFeiDanJuChaXun::kShangXian
-                    ? QStringLiteral("只列出前 %1 条明细,请缩小查询范围").arg(n)
-                    : QStringLiteral("共 %1 条明细").arg(n));
+    p.Summarize([&dm, t] { return TShouFeiDanJuChaXun::MingXiShuWenBen(TShouFeiDanJuChaXun::MingXiShu(dm, t)); });
 }
 
 void TShouFeiDanJuChaXunFrm::HuiZong(Lei lei)

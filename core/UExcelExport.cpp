@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -319,9 +321,20 @@ bool TzqkFunPack_Text::ExportGridToExcel(QAbstractItemModel *model, const QList<
     fullfilename.clear();
     if (!model || headlist.isEmpty() || model->columnCount() == 0)
         return false;
-    // a sheet holds MaxDataRows: a grid over a large result is not read whole for it
-    while (model->canFetchMore(QModelIndex()) && model->rowCount() <= TExcelExport::MaxDataRows)
-        model->fetchMore(QModelIndex());
+    // the whole list, not the rows fetched so far; a sheet holds MaxDataRows, so a grid over a
+    // larger result is not read whole for it. The reading shows its progress and can be stopped.
+    if (model->canFetchMore(QModelIndex())) {
+        QProgressDialog progress(QStringLiteral("正在读取全部数据..."), QStringLiteral("取消"), 0,
+                                 TExcelExport::MaxDataRows + 1);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(500);
+        while (model->canFetchMore(QModelIndex()) && model->rowCount() <= TExcelExport::MaxDataRows) {
+            model->fetchMore(QModelIndex());
+            progress.setValue(std::min(model->rowCount(), TExcelExport::MaxDataRows));
+            if (progress.wasCanceled())
+                return false;
+        }
+    }
     if (model->rowCount() == 0)
         return false;
     const TExcelExportUi ui = TExcelExport::ui();

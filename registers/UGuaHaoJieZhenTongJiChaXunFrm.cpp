@@ -54,13 +54,22 @@ QString TGuaHaoJieZhenTongJi::TongJiWenBen()
         " ORDER BY TEMPLIB.JIEZHENYISHENGSN");
 }
 
-void TGuaHaoJieZhenTongJi::GouZaoMingXi(TChaXunYuJu &q, const TJieZhenTiaoJian &t)
+namespace {
+void tiaoJian(TChaXunYuJu &q, const TJieZhenTiaoJian &t)
 {
     q.ChongZhi();
     q.TianJiaId(QStringLiteral("A.BINGRENSN"), t.bingren);
     q.TianJiaId(QStringLiteral("A.JIEZHENYISHENGSN"), t.yisheng);
-    q.TianJia(QStringLiteral(" ORDER BY A.DANJUHAO DESC "));
     q.SheRiQi(t.from, t.to);
+}
+} // namespace
+
+void TGuaHaoJieZhenTongJi::GouZaoMingXi(TChaXunYuJu &q, const TJieZhenTiaoJian &t)
+{
+    tiaoJian(q, t);
+    // the descending index on the reception time gives this order: the first screen comes
+    // without reading the whole range
+    q.TianJia(QStringLiteral(" ORDER BY A.JIEZHENSHIJIAN DESC FETCH FIRST %1 ROWS ONLY").arg(kShangXian));
 }
 
 fb::DataSet TGuaHaoJieZhenTongJi::MingXi(TMyDataModule &dm, const TJieZhenTiaoJian &t)
@@ -68,6 +77,27 @@ fb::DataSet TGuaHaoJieZhenTongJi::MingXi(TMyDataModule &dm, const TJieZhenTiaoJi
     TChaXunYuJu q(MingXiWenBen());
     GouZaoMingXi(q, t);
     return q.ZhiXing(dm);
+}
+
+std::unique_ptr<fb::Statement> TGuaHaoJieZhenTongJi::MingXiLieBiao(TMyDataModule &dm, const TJieZhenTiaoJian &t)
+{
+    TChaXunYuJu q(MingXiWenBen());
+    GouZaoMingXi(q, t);
+    return q.prepare(dm);
+}
+
+QString TGuaHaoJieZhenTongJi::MingXiHeJi(TMyDataModule &dm, const TJieZhenTiaoJian &t)
+{
+    TChaXunYuJu q(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(A.YINGSHOUJINE), 0) FROM G_GUAHAO_A2 A"
+                                 " WHERE NOT A.SHIFOUTUIHAO AND A.JIEZHENSHIJIAN >= :SQLDt1"
+                                 " AND A.JIEZHENSHIJIAN <= :SQLDt2"));
+    tiaoJian(q, t);
+    const fb::DataSet ds = q.ZhiXing(dm);
+    const qint64 n = ds.value(0, 0).toLongLong();
+    QString text = MingXiZongJiWenBen(n, ds.value(0, 1).value<Decimal>());
+    if (n > kShangXian)
+        text += QStringLiteral("（列表只列出最近的 %1 张）").arg(kShangXian);
+    return text;
 }
 
 fb::DataSet TGuaHaoJieZhenTongJi::TongJi(TMyDataModule &dm, const QDate &from, const QDate &to)
@@ -79,9 +109,12 @@ fb::DataSet TGuaHaoJieZhenTongJi::TongJi(TMyDataModule &dm, const QDate &from, c
 
 QString TGuaHaoJieZhenTongJi::MingXiZongJi(const fb::DataSet &ds)
 {
-    return QStringLiteral("共接诊 %1 张挂号单,合计挂号费 %2元")
-        .arg(ds.rowCount())
-        .arg(ChaXunGongJu::JinE82(ChaXunGongJu::HeJi(ds, QStringLiteral("YINGSHOUJINE"))));
+    return MingXiZongJiWenBen(ds.rowCount(), ChaXunGongJu::HeJi(ds, QStringLiteral("YINGSHOUJINE")));
+}
+
+QString TGuaHaoJieZhenTongJi::MingXiZongJiWenBen(qint64 tickets, const Decimal &fees)
+{
+    return QStringLiteral("共接诊 %1 张挂号单,合计挂号费 %2元").arg(tickets).arg(ChaXunGongJu::JinE82(fees));
 }
 
 QString TGuaHaoJieZhenTongJi::TongJiZongJi(const fb::DataSet &ds)
@@ -143,9 +176,10 @@ void TGuaHaoJieZhenTongJiChaXunFrm::Button_ChaXunClick()
     t.to = MingXiYe.DateEdit_Dt2->date();
     t.bingren = Edit_BingRen->Tag;
     t.yisheng = ChaXunGongJu::XuanZhongId(ComboBox_YiShengXinXi);
-    if (MingXiYe.ZhiXing([&] { return TGuaHaoJieZhenTongJi::MingXi(*MyDataModule(), t); }, kMingXi,
-                         {{QStringLiteral("YUYUESHIJIAN"), QStringLiteral("yyyy-MM-dd")}}))
-        MingXiYe.SheZongJi(TGuaHaoJieZhenTongJi::MingXiZongJi(MingXiYe.ShuJu()));
+    TMyDataModule &dm = *MyDataModule();
+    if (MingXiYe.Stream([&] { return TGuaHaoJieZhenTongJi::MingXiLieBiao(dm, t); }, kMingXi,
+                        TGuaHaoJieZhenTongJi::kShangXian, {{QStringLiteral("YUYUESHIJIAN"), QStringLiteral("yyyy-MM-dd")}}))
+        MingXiYe.Summarize([&dm, t] { return TGuaHaoJieZhenTongJi::MingXiHeJi(dm, t); });
 }
 
 void TGuaHaoJieZhenTongJiChaXunFrm::Button_TongJiClick()

@@ -18,12 +18,21 @@ class TGuaHaoJieZhenTongJi {
 public:
     static QString MingXiWenBen();
     static QString TongJiWenBen();
+    // The detail list shows at most this many tickets; its summary covers them all.
+    static constexpr int kShangXian = 20000;
     static void GouZaoMingXi(TChaXunYuJu &q, const TJieZhenTiaoJian &t);
-    // The received tickets, newest ticket first, with the queue label BH built by the database.
+    // The received tickets, latest received first (up to the cap), with the queue label BH
+    // built by the database.
     static fb::DataSet MingXi(TMyDataModule &dm, const TJieZhenTiaoJian &t);
+    // The same statement prepared for a grid that streams it.
+    static std::unique_ptr<fb::Statement> MingXiLieBiao(TMyDataModule &dm, const TJieZhenTiaoJian &t);
+    // The detail tab's summary counted and summed by the database over every ticket of `t`,
+    // with the note when the list is cut.
+    static QString MingXiHeJi(TMyDataModule &dm, const TJieZhenTiaoJian &t);
     // Per receiving doctor: JIEZHENRENCI and GUAHAOFEIZONGJINE, by doctor id.
     static fb::DataSet TongJi(TMyDataModule &dm, const QDate &from, const QDate &to);
     static QString MingXiZongJi(const fb::DataSet &ds);
+    static QString MingXiZongJiWenBen(qint64 tickets, const Decimal &fees);
     static QString TongJiZongJi(const fb::DataSet &ds);
 };
 

@@ -234,18 +234,13 @@ bool TWuPinRuKuJiuCuo::ChongCaiBaoCun(TMyDataModule &dm, const TmyUserSecurityDa
     return false;
 }
 
-fb::DataSet TWuPinRuKuJiuCuo::MingXi(TMyDataModule &dm, const GuoLv &g)
+namespace {
+// The conditions of the receipt list (inside its statement) from this fixed list only; every
+// value a bound parameter.
+QString mingXiTiaoJian(const TWuPinRuKuJiuCuo::GuoLv &g, fb::Params &p)
 {
-    // conditions appended from this fixed list only; every value a bound parameter
-    QString sql = QStringLiteral(
-        "SELECT A.RUKUDANJUHAO, A.CAOZUOYUANSN, A.RUKUSHIJIAN, A.GONGHUOSHANGSN, A.RUKUDANLEIXING, A.DENGJISHIJIAN, "
-        "B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, B.DW, B.RUKUSHULIANG, B.SHENGYUSHULIANG, B.JJ, B.SJ, "
-        "CAST(B.RUKUSHULIANG * B.JJ AS NUMERIC(18,2)) AS RKXJ, B.CHANPINPIHAO, B.SHENGCHANRIQI, B.YOUXIAORIQI, "
-        "C.USERNAME, D.MINGCHENG, E.LB_3MDLB, E.SCDWDZ, E.JX, E.PZWH, E.YBJKBM FROM G_KC_R1 A "
-        "JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN "
-        "LEFT JOIN G_GONGHUOSHANG D ON D.GONGHUOSHANGSN = A.GONGHUOSHANGSN LEFT JOIN G_3MMX E ON E.MLSN = B.MLSN "
-        "WHERE A.RUKUSHIJIAN >= :SQLDt1 AND A.RUKUSHIJIAN <= :SQLDt2");
-    fb::Params p{{"SQLDt1", beginOf(g.from)}, {"SQLDt2", endOf(g.to)}};
+    QString sql = QStringLiteral(" WHERE A.RUKUSHIJIAN >= :SQLDt1 AND A.RUKUSHIJIAN <= :SQLDt2");
+    p = fb::Params{{"SQLDt1", beginOf(g.from)}, {"SQLDt2", endOf(g.to)}};
     if (g.mlsn > 0) {
         sql += QStringLiteral(" AND B.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), g.mlsn);
@@ -262,8 +257,58 @@ fb::DataSet TWuPinRuKuJiuCuo::MingXi(TMyDataModule &dm, const GuoLv &g)
         sql += QStringLiteral(" AND A.GONGHUOSHANGSN = :GHS");
         p.insert(QStringLiteral("GHS"), g.gongHuoShang);
     }
-    sql += QStringLiteral(" ORDER BY A.RUKUSHIJIAN, A.RUKUDANJUHAO, B.MINGXIJILUSN");
+    return sql;
+}
+const char *const kMingXiFrom = " FROM G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO"
+                                " LEFT JOIN G_3MMX E ON E.MLSN = B.MLSN";
+} // namespace
+
+QString TWuPinRuKuJiuCuo::MingXiWenBen(const GuoLv &g, fb::Params &p)
+{
+    // the latest receipts first, taken in the order of the descending index on the receipt
+    // time up to the cap; only the lines kept are joined to names and sorted within their receipt
+    return QStringLiteral(
+               "SELECT X.*, C.USERNAME, D.MINGCHENG FROM (SELECT A.RUKUDANJUHAO, A.CAOZUOYUANSN, A.RUKUSHIJIAN, "
+               "A.GONGHUOSHANGSN, A.RUKUDANLEIXING, A.DENGJISHIJIAN, B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, B.DW, "
+               "B.RUKUSHULIANG, B.SHENGYUSHULIANG, B.JJ, B.SJ, CAST(B.RUKUSHULIANG * B.JJ AS NUMERIC(18,2)) AS RKXJ, "
+               "B.CHANPINPIHAO, B.SHENGCHANRIQI, B.YOUXIAORIQI, E.LB_3MDLB, E.SCDWDZ, E.JX, E.PZWH, E.YBJKBM") +
+           QLatin1String(kMingXiFrom) + mingXiTiaoJian(g, p) +
+           QStringLiteral(" ORDER BY A.RUKUSHIJIAN DESC FETCH FIRST %1 ROWS ONLY) X "
+                          "LEFT JOIN G_AE01_A1 C ON C.USERSN = X.CAOZUOYUANSN "
+                          "LEFT JOIN G_GONGHUOSHANG D ON D.GONGHUOSHANGSN = X.GONGHUOSHANGSN "
+                          "ORDER BY X.RUKUSHIJIAN DESC, X.RUKUDANJUHAO DESC, X.MINGXIJILUSN")
+               .arg(kShangXian);
+}
+
+fb::DataSet TWuPinRuKuJiuCuo::MingXi(TMyDataModule &dm, const GuoLv &g)
+{
+    fb::Params p;
+    const QString sql = MingXiWenBen(g, p);
     return dm.Query(sql, p);
+}
+
+std::unique_ptr<fb::Statement> TWuPinRuKuJiuCuo::MingXiLieBiao(TMyDataModule &dm, const GuoLv &g)
+{
+    fb::Params p;
+    auto s = dm.FDConnection_MainFireBird().prepare(MingXiWenBen(g, p));
+    s->setParams(p);
+    return s;
+}
+
+QString TWuPinRuKuJiuCuo::MingXiShuWenBen(TMyDataModule &dm, const GuoLv &g)
+{
+    fb::Params p;
+    const QString sql = QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CAST(B.RUKUSHULIANG * B.JJ AS NUMERIC(18,2))), 0)") +
+                        QLatin1String(kMingXiFrom) + mingXiTiaoJian(g, p);
+    const fb::DataSet ds = dm.Query(sql, p);
+    const qint64 n = ds.value(0, 0).toLongLong();
+    const QString sum = ds.value(0, 1).value<Decimal>().toString(2);
+    if (n > kShangXian)
+        return QStringLiteral("共 %1 条入库明细,入库小计合计 %2 元。只列出最近的 %3 条,请缩小查询范围")
+            .arg(n)
+            .arg(sum)
+            .arg(kShangXian);
+    return QStringLiteral("共 %1 条入库明细,入库小计合计 %2 元").arg(n).arg(sum);
 }
 
 fb::DataSet TWuPinRuKuJiuCuo::JiuCuoJiLu(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 mlsn,

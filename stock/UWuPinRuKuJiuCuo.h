@@ -11,8 +11,11 @@
 #include "core/TValue.h"
 #include "data/fb/DataSet.h"
 
+#include "data/fb/FbConnection.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <memory>
 
 class TMyDataModule;
 class TmyUserSecurityData;
@@ -61,7 +64,14 @@ public:
         QString leiXing;   // empty: all
         qint64 gongHuoShang = -1;
     };
+    // The list shows at most this many lines, the latest receipts first.
+    static constexpr int kShangXian = 20000;
+    static QString MingXiWenBen(const GuoLv &g, fb::Params &p);
     static fb::DataSet MingXi(TMyDataModule &dm, const GuoLv &g);
+    // The same statement prepared for a grid that streams it.
+    static std::unique_ptr<fb::Statement> MingXiLieBiao(TMyDataModule &dm, const GuoLv &g);
+    // The count and amount of every line of `g`, by the database, with the note when the list is cut.
+    static QString MingXiShuWenBen(TMyDataModule &dm, const GuoLv &g);
     // Correction log rows written within the whole days [from, to], of an item and a corrector (-1: all).
     static fb::DataSet JiuCuoJiLu(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 mlsn,
                                   qint64 caozuoyuan);

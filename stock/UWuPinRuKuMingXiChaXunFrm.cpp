@@ -9,6 +9,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
@@ -87,7 +88,11 @@ TWuPinRuKuMingXiChaXunFrm::TWuPinRuKuMingXiChaXunFrm(QWidget *Owner, const TmyUs
     auto *bottom = new QHBoxLayout;
     Button_GuanHu = new QPushButton(QStringLiteral("入库单管护"), this);
     bottom->addWidget(Button_GuanHu);
-    bottom->addStretch();
+    // a long summary wraps instead of widening the window
+    Label_ZongJi = new TShengLueBiaoQian(QString(), this);
+    Label_ZongJi->setObjectName(QStringLiteral("Label_ZongJi"));
+    bottom->addSpacing(12);
+    bottom->addWidget(Label_ZongJi, 1);
     bottom->addWidget(CreateDaoChuExcelButton(this, &m_pUSD, m_list.view));
     auto *exit = new QPushButton(QStringLiteral("退出"), this);
     bottom->addWidget(exit);
@@ -170,11 +175,16 @@ void TWuPinRuKuMingXiChaXunFrm::Button_ChaXunClick()
     g.daLeiBie = ComboBox_DaLeiBie->currentIndex() > 0 ? ComboBox_DaLeiBie->currentText() : QString();
     g.leiXing = ComboBox_LeiXing->currentIndex() > 0 ? ComboBox_LeiXing->currentText() : QString();
     g.gongHuoShang = m_gongHuoShang;
+    TMyDataModule &dm = *MyDataModule();
     try {
-        m_list.model->setDataSet(TWuPinRuKuJiuCuo::MingXi(*MyDataModule(), g));
+        m_list.model->closeCursor(); // the old cursor ends before the new statement runs
+        m_list.model->setBackgroundFetch(TWuPinRuKuJiuCuo::kShangXian);
+        m_list.model->setCursor(TWuPinRuKuJiuCuo::MingXiLieBiao(dm, g));
     } catch (const std::exception &e) {
+        Label_ZongJi->clear();
         return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
     }
+    ChaXunGongJu::SummarizeLater(Label_ZongJi, [&dm, g] { return TWuPinRuKuJiuCuo::MingXiShuWenBen(dm, g); });
     m_list.model->setDateTimeFormat(QStringLiteral("DENGJISHIJIAN"), QStringLiteral("yyyy-MM-dd HH:mm"));
     m_list.model->setDateTimeFormat(QStringLiteral("RUKUSHIJIAN"), QStringLiteral("yyyy-MM-dd"));
     for (const char *f : {"JJ", "SJ"})

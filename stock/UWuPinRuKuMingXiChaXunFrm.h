@@ -41,6 +41,7 @@ public:
     QLineEdit *Edit_GongHuoShang = nullptr;
     QPushButton *Button_ChaXun = nullptr, *Button_GuanHu = nullptr;
     QMenu *Menu_GuanHu = nullptr;
+    QLabel *Label_ZongJi = nullptr; // the count and amount of the whole range, by the database
 
 private:
     void fillMenu();

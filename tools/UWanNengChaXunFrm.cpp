@@ -1,4 +1,5 @@
 #include "UWanNengChaXunFrm.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include "core/UGloMessage.h"
@@ -204,7 +205,6 @@ void TWanNengChaXunFrm::closeQuery()
 {
     m_Model->setDataSet(fb::DataSet());
     m_QueryOpen = false;
-    m_RowCount = 0;
 }
 
 bool TWanNengChaXunFrm::openQuery(const TWanNengChaXunModel::Query &q, QString &error)
@@ -213,19 +213,34 @@ bool TWanNengChaXunFrm::openQuery(const TWanNengChaXunModel::Query &q, QString &
     try {
         fb::Connection &conn = MyDataModule()->FDConnection_MainFireBird();
         m_Model->setCursor(TWanNengChaXunModel::prepare(conn, q));
-        m_RowCount = TWanNengChaXunModel::count(conn, q);
     } catch (const std::exception &e) {
         closeQuery();
         error = TMyDataModule::UserErrorText(e);
         return false;
     }
     m_QueryOpen = true;
+    m_CountQuery = q;
     return true;
 }
 
 void TWanNengChaXunFrm::setResultCount(qint64 rows)
 {
     m_Label_ResultCount->setText(kCountText.arg(rows));
+}
+
+void TWanNengChaXunFrm::countLater()
+{
+    if (!m_QueryOpen) {
+        setResultCount(0);
+        return;
+    }
+    // the first page is on the screen already; the count reads the whole result
+    ChaXunGongJu::SummarizeLater(
+        m_Label_ResultCount,
+        [q = m_CountQuery] {
+            return kCountText.arg(TWanNengChaXunModel::count(MyDataModule()->FDConnection_MainFireBird(), q));
+        },
+        QStringLiteral("数据结果:正在统计…"));
 }
 
 void TWanNengChaXunFrm::ComboBox_ChaXunKeMuChange()
@@ -261,7 +276,7 @@ void TWanNengChaXunFrm::DaKaiChaXunKeMu(const QString &caption)
     applyColumns({});
     SheZhiXianShiGeShi();
     QingChuTiaoJian();
-    setResultCount(m_RowCount);
+    countLater();
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_GengXin);
 }
 
@@ -384,7 +399,7 @@ void TWanNengChaXunFrm::ChongJianChaXunSQL()
     if (m_Model->rowCount() > 0 && m_selectedColumn >= 0)
         StringGrid_JieGuo->setCurrentIndex(m_Model->index(0, m_selectedColumn));
     SheZhiXianShiGeShi();
-    setResultCount(m_RowCount);
+    countLater();
     m_Label_ConditionDescription->setText(description);
 }
 

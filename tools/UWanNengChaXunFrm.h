@@ -132,13 +132,15 @@ private:
     void paiXu(bool ascending);
     void tongJi(TTongJiMingLing cmd);
     void setResultCount(qint64 rows);
+    // The count of the open query, by the database, once the first page is shown.
+    void countLater();
 
     const TmyUserSecurityData *m_pUSD;
     QString m_SQLString;
     QVector<_TZiDuanDingYi> m_ZiDuanDingYiLieBiao;
     TWanNengChaXunModel m_TiaoJian;
     bool m_QueryOpen = false;
-    qint64 m_RowCount = 0;
+    TWanNengChaXunModel::Query m_CountQuery;
     int m_selectedColumn = -1; // the grid column last selected; kept while the grid has no cell
     QVector<int> m_columnOfSlot; // grid column of each slot
     QHash<int, int> m_slotOfColumn;

@@ -16,8 +16,10 @@
 #include <QMenu>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -184,6 +186,13 @@ fb::DataSet TChaXunYuJu::ZhiXing(TMyDataModule &dm) const
     return dm.Query(WenBen(), m_params);
 }
 
+std::unique_ptr<fb::Statement> TChaXunYuJu::prepare(TMyDataModule &dm) const
+{
+    auto s = dm.FDConnection_MainFireBird().prepare(WenBen());
+    s->setParams(m_params);
+    return s;
+}
+
 // ---- the filter edit
 
 TXuanZeBianJi::TXuanZeBianJi(QWidget *parent, const QString &kongWenBen) : QLineEdit(parent), m_kong(kongWenBen)
@@ -296,6 +305,10 @@ void TChaXunYe::build(QWidget *parent, QVBoxLayout *into, const TmyUserSecurityD
     QSortFilterProxyModel *proxy = Grid.proxy;
     QObject::connect(Grid.filter, &QLineEdit::textChanged, proxy,
                      [proxy](const QString &t) { proxy->setFilterFixedString(t.trimmed()); });
+    // a list that streams and fails later keeps the rows it has and says why the rest is missing
+    QObject::connect(Grid.model, &fb::DataSetModel::fetchFailed, Grid.view, [](const QString &message) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("读取查询结果失败!\r\n") + message);
+    });
     Button_DaoChu = CreateDaoChuExcelButton(parent, usd, Grid.view);
     Button_DaoChu->setToolTip(QStringLiteral("将表格当前内容导出为电子表格文件以备使用"));
     // a long summary must not push the window past the screen
@@ -379,6 +392,31 @@ bool TChaXunYe::ZhiXing(const std::function<fb::DataSet()> &query, const TLieDin
         return false;
     }
     Grid.model->setDataSet(std::move(ds));
+    present(columns, riQiGeShi);
+    return true;
+}
+
+bool TChaXunYe::Stream(const std::function<std::unique_ptr<fb::Statement>()> &open, const TLieDingYi &columns,
+                       int shangXian, const QHash<QString, QString> &riQiGeShi)
+{
+    Grid.filter->clear();
+    // the old cursor ends before the new statement runs
+    Grid.model->closeCursor();
+    std::unique_ptr<fb::Statement> s;
+    try {
+        s = open();
+        Grid.model->setBackgroundFetch(std::max(0, shangXian));
+        Grid.model->setCursor(std::move(s));
+    } catch (const std::exception &e) {
+        TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + TMyDataModule::UserErrorText(e));
+        return false;
+    }
+    present(columns, riQiGeShi);
+    return true;
+}
+
+void TChaXunYe::present(const TLieDingYi &columns, const QHash<QString, QString> &riQiGeShi)
+{
     for (const fb::Field &f : Grid.model->dataSet().fields()) {
         if (f.type == fb::FieldType::Timestamp || f.type == fb::FieldType::Date)
             Grid.model->setDateTimeFormat(
@@ -391,7 +429,6 @@ bool TChaXunYe::ZhiXing(const std::function<fb::DataSet()> &query, const TLieDin
     Grid.showColumns(columns);
     if (Grid.proxy->rowCount() > 0)
         Grid.view->selectRow(0);
-    return true;
 }
 
 fb::DataSet TChaXunYe::KeJianHang() const
@@ -406,6 +443,16 @@ fb::DataSet TChaXunYe::KeJianHang() const
 void TChaXunYe::SheZongJi(const QString &text)
 {
     Label_ZongJi->setText(text);
+}
+
+void TChaXunYe::Summarize(const std::function<QString()> &summary)
+{
+    ChaXunGongJu::SummarizeLater(Label_ZongJi, summary);
+}
+
+bool TChaXunYe::IsSummarized() const
+{
+    return ChaXunGongJu::IsSummarized(Label_ZongJi);
 }
 
 // ---- the line panel
@@ -572,6 +619,50 @@ qint64 HeJiZhengShu(const fb::DataSet &ds, const QString &field, const std::func
     return sum;
 }
 
+
+namespace {
+const char *const kSummaryAsked = "summaryAsked";
+const char *const kSummaryShown = "summaryShown";
+} // namespace
+
+void SummarizeLater(QLabel *label, const std::function<QString()> &summary, const QString &pending)
+{
+    const qulonglong turn = label->property(kSummaryAsked).toULongLong() + 1;
+    label->setProperty(kSummaryAsked, turn);
+    label->setText(pending.isEmpty() ? QStringLiteral("正在统计…") : pending);
+    // after the first screen: the aggregate reads the whole range, the grid only its start. A
+    // timer of its own, not a queued call: the posted paints and layouts of the grid go first.
+    QPointer<QLabel> guard = label;
+    auto *later = new QTimer(label);
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, label, [later, guard, turn, summary] {
+        later->deleteLater();
+        if (!guard || guard->property(kSummaryAsked).toULongLong() != turn)
+            return;
+        QString text;
+        QString failure;
+        try {
+            text = summary();
+        } catch (const std::exception &e) {
+            failure = TMyDataModule::UserErrorText(e);
+        }
+        // the window may have closed, or a newer query been asked for, while this one counted
+        if (!guard || guard->property(kSummaryAsked).toULongLong() != turn)
+            return;
+        guard->setProperty(kSummaryShown, turn);
+        guard->setText(failure.isEmpty() ? text : QStringLiteral("总计:"));
+        // the label takes the lines its text needs before anything looks at it again
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!failure.isEmpty())
+            TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + failure);
+    });
+    later->start(0);
+}
+
+bool IsSummarized(const QLabel *label)
+{
+    return label->property(kSummaryShown) == label->property(kSummaryAsked);
+}
 QString JinE82(const Decimal &d)
 {
     return QStringLiteral("%1").arg(d.toString(2), 8);

@@ -21,7 +21,9 @@
 //   contains-match on one column of the fetched rows, no new query, labels untouched), the
 //   "导出Excel表" button, the summary label and the grid. ZhiXing() runs a query: it clears the
 //   local filter, shows the rows, or on a database error shows the reason in Chinese and
-//   keeps the previous result, so the window stays usable.
+//   keeps the previous result, so the window stays usable. Stream() does the same for a long
+//   list: its first screen at once, the rest in the background up to the list's cap, its
+//   summary from the server afterwards (Summarize).
 //
 // TMingXiMianBan (line panel): a hidden panel under a page's grid with a header of fields of the
 //   current row and a grid of lines; while shown it reloads whenever the current row changes.
@@ -101,6 +103,9 @@ public:
     QString TiaoJian(const QString &macro = QString()) const;
 
     fb::DataSet ZhiXing(TMyDataModule &dm) const;
+    // The statement prepared on the data module's connection with its values bound, for a
+    // grid that streams its rows (TChaXunYe::Stream).
+    std::unique_ptr<fb::Statement> prepare(TMyDataModule &dm) const;
 
 private:
     QString &into(const QString &macro);
@@ -169,6 +174,16 @@ struct TChaXunYe {
     // keeps the rows shown before. The local filter is cleared either way.
     bool ZhiXing(const std::function<fb::DataSet()> &query, const TLieDingYi &columns,
                  const QHash<QString, QString> &riQiGeShi = {});
+    // The same for a list that streams: the first screen of `open`'s statement shows as soon as
+    // its rows arrive, the rest follows in the background up to `cap` rows (0: no cap), and the
+    // statement's cursor ends when all is there, at a new query or when the window closes. On
+    // an error the list is empty. The summary comes from the server apart (Summarize), never
+    // from the rows fetched so far.
+    bool Stream(const std::function<std::unique_ptr<fb::Statement>()> &open, const TLieDingYi &columns, int cap,
+                const QHash<QString, QString> &riQiGeShi = {});
+    // The summary label through ChaXunGongJu::SummarizeLater.
+    void Summarize(const std::function<QString()> &summary);
+    bool IsSummarized() const;
     const fb::DataSet &ShuJu() const { return Grid.model->dataSet(); }
     // The fetched rows the local filter lets through, in grid order.
     fb::DataSet KeJianHang() const;
@@ -176,6 +191,7 @@ struct TChaXunYe {
 
 private:
     QHBoxLayout *row(int i);
+    void present(const TLieDingYi &columns, const QHash<QString, QString> &riQiGeShi);
     QVector<QHBoxLayout *> m_rows;
     QString m_shaiXuanLie;
 };
@@ -239,6 +255,12 @@ qint64 XuanZhongId(const QComboBox *combo);
 // Exact sum of a numeric field over all rows (NULL counts 0), optionally only rows `keep` takes.
 Decimal HeJi(const fb::DataSet &ds, const QString &field, const std::function<bool(int)> &keep = {});
 qint64 HeJiZhengShu(const fb::DataSet &ds, const QString &field, const std::function<bool(int)> &keep = {});
+// Shows `pending` ("正在统计…" when empty) in `label` and, once the first screen is painted, the
+// text `summary` gives (it runs the list's aggregate statement on the server). A later call
+// replaces an earlier summary that has not come yet; a failure shows "总计:" and the reason.
+void SummarizeLater(QLabel *label, const std::function<QString()> &summary, const QString &pending = QString());
+// The summary of the latest SummarizeLater has been shown.
+bool IsSummarized(const QLabel *label);
 // An amount as "%8.2f" writes it (right-aligned in 8), without a binary float.
 QString JinE82(const Decimal &d);
 // The chart of a statistics result: refused with the reason when there is no row or more than

@@ -6,15 +6,25 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QTimer>
+#include <ibase.h>
 
 namespace fb {
+
+namespace {
+// Rows a background step fetches: a moment's work, so what the person does waits no longer.
+constexpr int BackgroundPortion = 1000;
+// How soon a step is tried again while the connection runs another call.
+constexpr int BusyRetryMs = 50;
+} // namespace
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void DataSetModel::setDataSet(DataSet data)
 {
     beginResetModel();
-    m_cursor.reset();
+    endCursor();
+    m_cut = false;
     m_data = std::move(data);
     endResetModel();
 }
@@ -22,13 +32,15 @@ void DataSetModel::setDataSet(DataSet data)
 void DataSetModel::setCursor(std::unique_ptr<Statement> statement, int batch)
 {
     beginResetModel();
-    m_cursor.reset();
+    endCursor();
+    m_cut = false;
     m_data = DataSet();
     m_batch = std::max(1, batch);
+    const int first = m_backgroundLimit > 0 ? std::min(m_batch, m_backgroundLimit) : m_batch;
     try {
-        DataSet first = statement->openCursor();
-        statement->fetchCursor(first, m_batch);
-        m_data = std::move(first);
+        DataSet rows = statement->openCursor();
+        statement->fetchCursor(rows, first);
+        m_data = std::move(rows);
         if (statement->cursorOpen())
             m_cursor = std::move(statement);
     } catch (...) {
@@ -36,11 +48,61 @@ void DataSetModel::setCursor(std::unique_ptr<Statement> statement, int batch)
         throw;
     }
     endResetModel();
+    if (!m_cursor) {
+        emit fetchFinished();
+        return;
+    }
+    if (!m_idle) {
+        m_idle = new QTimer(this);
+        m_idle->setSingleShot(true);
+        connect(m_idle, &QTimer::timeout, this, [this] {
+            m_cut = true;
+            closeCursor();
+        });
+    }
+    m_idle->start(m_idleCloseMs);
+    if (m_backgroundLimit > 0 && m_data.rowCount() >= m_backgroundLimit) {
+        m_cut = true;
+        closeCursor();
+        return;
+    }
+    if (m_backgroundLimit >= 0) {
+        if (!m_background) {
+            m_background = new QTimer(this);
+            m_background->setSingleShot(true);
+            connect(m_background, &QTimer::timeout, this, &DataSetModel::backgroundStep);
+        }
+        m_background->start(0);
+    }
+}
+
+void DataSetModel::setBackgroundFetch(int maxRows)
+{
+    m_backgroundLimit = maxRows;
+}
+
+void DataSetModel::setIdleClose(int ms)
+{
+    m_idleCloseMs = std::max(1, ms);
+    if (m_idle && m_idle->isActive())
+        m_idle->start(m_idleCloseMs);
+}
+
+void DataSetModel::endCursor()
+{
+    if (m_background)
+        m_background->stop();
+    if (m_idle)
+        m_idle->stop();
+    m_cursor.reset();
 }
 
 void DataSetModel::closeCursor()
 {
-    m_cursor.reset();
+    const bool was = m_cursor != nullptr;
+    endCursor();
+    if (was)
+        emit fetchFinished();
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const
@@ -48,21 +110,28 @@ bool DataSetModel::canFetchMore(const QModelIndex &parent) const
     return !parent.isValid() && m_cursor && m_cursor->cursorOpen();
 }
 
-void DataSetModel::fetchMore(const QModelIndex &parent)
+bool DataSetModel::fetchPortion(int rows)
 {
-    if (!canFetchMore(parent))
-        return;
     // fetched into a table of the same fields first: the view learns of the rows only once
     // they are there
     DataSet more(m_data.fields());
     QString failure;
     try {
-        m_cursor->fetchCursor(more, m_batch);
+        m_cursor->fetchCursor(more, rows);
+    } catch (const Error &e) {
+        // a timer or a paint came while another call of the connection was waited for: the
+        // cursor is untouched, the portion comes later
+        if (e.gdsCode() == isc_async_active && m_cursor->cursorOpen())
+            return false;
+        failure = e.message();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!m_cursor->cursorOpen())
-        m_cursor.reset();
+    const bool ended = !m_cursor->cursorOpen();
+    if (ended)
+        endCursor();
+    else if (m_idle)
+        m_idle->start(m_idleCloseMs);
     if (!more.isEmpty()) {
         const int first = m_data.rowCount();
         beginInsertRows(QModelIndex(), first, first + more.rowCount() - 1);
@@ -72,6 +141,70 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     }
     if (!failure.isEmpty())
         emit fetchFailed(failure);
+    if (ended)
+        emit fetchFinished();
+    return true;
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    int rows = m_batch;
+    if (m_backgroundLimit > 0)
+        rows = std::min(rows, m_backgroundLimit - m_data.rowCount());
+    if (!fetchPortion(rows)) {
+        if (m_background)
+            m_background->start(BusyRetryMs);
+        return;
+    }
+    if (m_cursor && m_backgroundLimit > 0 && m_data.rowCount() >= m_backgroundLimit) {
+        m_cut = true;
+        closeCursor();
+    }
+}
+
+void DataSetModel::backgroundStep()
+{
+    if (!m_cursor)
+        return;
+    int rows = BackgroundPortion;
+    if (m_backgroundLimit > 0)
+        rows = std::min(rows, m_backgroundLimit - m_data.rowCount());
+    if (!fetchPortion(rows)) {
+        m_background->start(BusyRetryMs);
+        return;
+    }
+    if (!m_cursor)
+        return;
+    if (m_backgroundLimit > 0 && m_data.rowCount() >= m_backgroundLimit) {
+        m_cut = true;
+        closeCursor();
+        return;
+    }
+    m_background->start(0);
+}
+
+bool DataSetModel::fetchAll(const std::function<bool(int rows)> &progress)
+{
+    while (m_cursor) {
+        int rows = BackgroundPortion;
+        if (m_backgroundLimit > 0)
+            rows = std::min(rows, m_backgroundLimit - m_data.rowCount());
+        bool failed = false;
+        const auto conn = connect(this, &DataSetModel::fetchFailed, this, [&failed] { failed = true; });
+        const bool done = fetchPortion(rows);
+        disconnect(conn);
+        if (!done || failed)
+            return false;
+        if (m_cursor && m_backgroundLimit > 0 && m_data.rowCount() >= m_backgroundLimit) {
+            m_cut = true;
+            closeCursor();
+        }
+        if (progress && !progress(m_data.rowCount()))
+            return false;
+    }
+    return true;
 }
 
 void DataSetModel::setHeader(const QString &field, const QString &caption)

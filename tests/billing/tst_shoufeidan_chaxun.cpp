@@ -7,6 +7,8 @@
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 #include "tools/UShuJuKeShiHua.h"
+#include "core/UExcelExport.h"
+#include "core/UzqkFunPack_Text.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTableView>
 
 Q_DECLARE_METATYPE(TShouFeiDanJuTiaoJian)
@@ -174,12 +178,13 @@ private slots:
                                                                         << QStringList{"502", "501"};
 
         t = day();
-        QTest::newRow("lines: by class, item, mode") << mx << t << "MINGXIJILUSN" << QStringList{"3", "1", "4", "2"};
-        QTest::newRow("lines: patient shown") << mx << t << "BINGRENSN_XS" << QStringList{"--", "1", "--", "1"};
-        QTest::newRow("lines: amount") << mx << t << "XJJE" << QStringList{"10.00", "3.00", "6.00", "42.00"};
-        QTest::newRow("lines: discount") << mx << t << "YHJE" << QStringList{"0.00", "1.00", "0.00", "0.00"};
+        QTest::newRow("lines: latest bill first, by line") << mx << t << "MINGXIJILUSN" << QStringList{"3", "4", "1", "2"};
+        QTest::newRow("lines: patient shown") << mx << t << "BINGRENSN_XS" << QStringList{"--", "--", "1", "1"};
+        QTest::newRow("lines: amount") << mx << t << "XJJE" << QStringList{"10.00", "6.00", "3.00", "42.00"};
+        QTest::newRow("lines: discount") << mx << t << "YHJE" << QStringList{"0.00", "0.00", "1.00", "0.00"};
+        QTest::newRow("lines: class of the catalogue") << mx << t << "LB_3MDLB" << QStringList{"", "西药", "西药", "诊疗"};
         t.jiYao = 1;
-        QTest::newRow("lines: essential drugs") << mx << t << "MINGXIJILUSN" << QStringList{"1", "4"};
+        QTest::newRow("lines: essential drugs") << mx << t << "MINGXIJILUSN" << QStringList{"4", "1"};
         t.jiYao = 0;
         QTest::newRow("lines: not essential") << mx << t << "MINGXIJILUSN" << QStringList{"3", "2"};
         t = day();
@@ -297,7 +302,7 @@ private slots:
         QTest::mouseClick(w->Page[0].Button_ChaXun, Qt::LeftButton);
         QCOMPARE(column(w->Page[0].ShuJu(), "SHOUFEIDANJUHAO"), (QStringList{"502", "501"}));
         QVERIFY(w->Page[0].Edit_JieGuoZhongJianSuo->text().isEmpty());
-        QVERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 2 张收费单,已优惠合计   15.00元")));
+        QTRY_VERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 2 张收费单,已优惠合计   15.00元")));
 
         // the local filter matches the name as typed, quotes and % included
         w->Page[0].Edit_JieGuoZhongJianSuo->setText(QStringLiteral("'Brien%"));
@@ -334,6 +339,84 @@ private slots:
         QCOMPARE(frame->Linker(), w->Page[3].Grid.view);
         frame->window()->hide();
         QCOMPARE(boxes.count(), 1);
+    }
+
+    // A list longer than its first screen: the first rows show at once and the rest follows, the
+    // same rows as the plain statement; a new query and closing the window end the cursor and its
+    // read transaction; an export takes the whole list, not the rows fetched so far.
+    void streamsBeyondTheFirstScreen()
+    {
+        const int more = 450;
+        dm->FDConnection_MainFireBird().executeImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIDANPICIHAO, BINGRENSN, XM, XB, SHOUFEIYUANSN, "
+                           "YISHENGSN, KESHISN, SHOUFEISHIJIAN, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, "
+                           "XJ_A2K3, XJ_A2K4, YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI, R_GUID) VALUES (10000 + :I, 10000 + :I, "
+                           "1, '张三', '男', 1, 2, 20, DATEADD(:I SECOND TO CAST(CURRENT_DATE AS TIMESTAMP) + 0.25), "
+                           "'无第三方支付', '现金', 0, 0, 2, 2, 2, 0, '同步出库', '机动收费', 'g'); "
+                           "INSERT INTO G_AE23_A2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, GG, DW, SL, DJ_K1, DJ_K2, "
+                           "YPSFJY) VALUES (10000 + :I, 10000 + :I, 12, '针灸', '', '次', 1, 2, 2, FALSE); "
+                           "I = I + 1; END END")
+                .arg(more));
+        const QStringList expected = column(
+            dm->Query("SELECT SHOUFEIDANJUHAO FROM G_AE23_A1 WHERE SHOUFEISHIJIAN >= CURRENT_DATE AND SHOUFEISHIJIAN < "
+                      "CURRENT_DATE + 1 ORDER BY SHOUFEISHIJIAN DESC, SHOUFEIDANJUHAO DESC"),
+            "SHOUFEIDANJUHAO");
+        QCOMPARE(expected.size(), more + 2);
+        const auto readTransactions = [this] {
+            return count("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                         "AND MON$READ_ONLY = 1");
+        };
+        const qint64 idle = readTransactions();
+
+        TMessageBoxRecorder boxes;
+        QPointer<TShouFeiDanJuChaXunFrm> w = open<TShouFeiDanJuChaXunFrm>("Action_ShouFeiDanJuChaXun", 10612);
+        QVERIFY(w);
+        TChaXunYe &p = w->Page[0];
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(p.ShuJu().rowCount(), fb::DataSetModel::DefaultBatch); // the first screen, at once
+        QVERIFY(p.Grid.model->isFetching());
+        QCOMPARE(readTransactions(), idle + 1);
+        // pressed again while the first list still comes: its cursor ends, one stays
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(readTransactions(), idle + 1);
+        QTRY_VERIFY(!p.Grid.model->isFetching() && p.IsSummarized());
+        QCOMPARE(column(p.ShuJu(), "SHOUFEIDANJUHAO"), expected);
+        QVERIFY(p.Label_ZongJi->text().startsWith(QStringLiteral("总计 %1 张收费单").arg(more + 2)));
+        QCOMPARE(readTransactions(), idle);
+
+        // the export of a list still coming reads the rest first
+        QTemporaryDir dir;
+        TExcelExportUi ui;
+        ui.askSaveFileName = [&](const QString &, const QString &, const QString &, const QString &) {
+            return dir.filePath(QStringLiteral("bills.xls"));
+        };
+        TExcelExport::SetUi(ui);
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QVERIFY(p.Grid.model->isFetching());
+        QString written;
+        QVERIFY(TzqkFunPack_Text::ExportGridToExcel(p.Grid.proxy, {0}, written));
+        TExcelExport::SetUi({});
+        QCOMPARE(p.ShuJu().rowCount(), more + 2);
+        QVERIFY(QFileInfo(written).size() > 0);
+        QCOMPARE(readTransactions(), idle);
+
+        // the lines tab alike, beyond its first screen, with the count of all from the server
+        TChaXunYe &lines = w->Page[1];
+        w->PageControl->setCurrentIndex(1);
+        QTest::mouseClick(lines.Button_ChaXun, Qt::LeftButton);
+        QTRY_VERIFY(!lines.Grid.model->isFetching() && lines.IsSummarized());
+        QCOMPARE(lines.ShuJu().rowCount(), more + 4);
+        QCOMPARE(lines.Label_ZongJi->text(), QStringLiteral("共 %1 条明细").arg(more + 4));
+
+        // closing the window mid-stream ends its cursor
+        w->PageControl->setCurrentIndex(0);
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(readTransactions(), idle + 1);
+        w->close();
+        QTRY_VERIFY(!w);
+        QCOMPARE(readTransactions(), idle);
+        QVERIFY(boxes.lastText().isEmpty());
     }
 
     // ---- the maintenance menu
@@ -390,7 +473,7 @@ private slots:
         QCOMPARE(dm->Query("SELECT CHEXIAOBEIZHUXINXI FROM G_AE23_A1T2 WHERE SHOUFEIDANJUHAO = 501").value(0, 0).toString(),
                  QStringLiteral("退药"));
         QCOMPARE(column(w->Page[0].ShuJu(), "SHOUFEIDANJUHAO"), QStringList{"502"});
-        QVERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 1 张收费单")));
+        QTRY_VERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 1 张收费单")));
     }
 
     // Issued once: the second attempt finds the bill issued already and moves no stock.

@@ -319,6 +319,90 @@ private slots:
         QCOMPARE(model.rowCount(), 5);
         model.setDataSet(fb::DataSet());
     }
+
+    // The read transactions of this attachment the server holds open (cursors and the one
+    // this count runs in).
+    qint64 openReadTransactions()
+    {
+        return conn->query("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                           "AND MON$READ_ONLY = 1")
+            .value(0, 0)
+            .toLongLong();
+    }
+
+    // A list that streams: the rest comes in the background up to its cap, the cursor and its
+    // read transaction end when all is there, at a new query, for idleness or when closed,
+    // writes go on meanwhile, and an export takes everything still to come.
+    void modelStreamsInTheBackground()
+    {
+        conn->executeImmediate("CREATE TABLE T_STREAM (N INTEGER)");
+        conn->executeImmediate("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2500) DO BEGIN "
+                               "INSERT INTO T_STREAM (N) VALUES (:I); I = I + 1; END END");
+        const qint64 idle = openReadTransactions();
+        fb::DataSetModel model;
+        int finished = 0;
+        connect(&model, &fb::DataSetModel::fetchFinished, this, [&] { ++finished; });
+
+        // everything, in the background, the connection writing meanwhile
+        model.setBackgroundFetch(0);
+        model.setCursor(conn->prepare("SELECT N FROM T_STREAM ORDER BY N"), 10);
+        QCOMPARE(model.rowCount(), 10);
+        QVERIFY(model.isFetching());
+        QCOMPARE(openReadTransactions(), idle + 1);
+        conn->execute("UPDATE T_STREAM SET N = N WHERE N = 2500");
+        QTRY_VERIFY(!model.isFetching());
+        QCOMPARE(model.rowCount(), 2500);
+        QCOMPARE(model.displayText(2499, 0), QStringLiteral("2500"));
+        QVERIFY(!model.isCut());
+        QCOMPARE(finished, 1);
+        QCOMPARE(openReadTransactions(), idle);
+
+        // up to the cap, then the cursor ends
+        model.setBackgroundFetch(1500);
+        model.setCursor(conn->prepare("SELECT N FROM T_STREAM ORDER BY N DESC"), 200);
+        QTRY_VERIFY(!model.isFetching());
+        QCOMPARE(model.rowCount(), 1500);
+        QCOMPARE(model.displayText(1499, 0), QStringLiteral("1001"));
+        QVERIFY(model.isCut());
+        QCOMPARE(openReadTransactions(), idle);
+
+        // a new query ends the old cursor; closing ends the new one
+        model.setBackgroundFetch(-1);
+        model.setCursor(conn->prepare("SELECT N FROM T_STREAM"), 5);
+        model.setCursor(conn->prepare("SELECT N FROM T_STREAM WHERE N > 100"), 5);
+        QCOMPARE(openReadTransactions(), idle + 1);
+        QCOMPARE(model.displayText(0, 0), QStringLiteral("101"));
+        model.closeCursor();
+        QCOMPARE(openReadTransactions(), idle);
+        QVERIFY(!model.canFetchMore({}));
+
+        // a cursor nobody fetches from is closed after a while
+        model.setIdleClose(50);
+        model.setCursor(conn->prepare("SELECT N FROM T_STREAM"), 5);
+        QVERIFY(model.canFetchMore({}));
+        QTRY_VERIFY(!model.isFetching());
+        QVERIFY(model.isCut());
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(openReadTransactions(), idle);
+        model.setIdleClose(fb::DataSetModel::DefaultIdleCloseMs);
+
+        // an export takes the rest at once, telling its progress
+        model.setCursor(conn->prepare("SELECT N FROM T_STREAM"), 5);
+        QList<int> progress;
+        QVERIFY(model.fetchAll([&](int rows) {
+            progress << rows;
+            return true;
+        }));
+        QCOMPARE(model.rowCount(), 2500);
+        QCOMPARE(progress.last(), 2500);
+        QVERIFY(progress.size() > 1);
+        QCOMPARE(openReadTransactions(), idle);
+        // ... and stops when asked to
+        model.setCursor(conn->prepare("SELECT N FROM T_STREAM"), 5);
+        QVERIFY(!model.fetchAll([](int) { return false; }));
+        QVERIFY(model.isFetching());
+        model.closeCursor();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFbLayer)

@@ -70,7 +70,8 @@ private slots:
         QTest::newRow("doctor") << t << QStringList{"305", "301"} << "共接诊 2 张挂号单,合计挂号费     5.10元";
         t = today(-1, 0);
         t.bingren = 1;
-        QTest::newRow("patient, two days") << t << QStringList{"304", "301"} << "共接诊 2 张挂号单,合计挂号费    10.00元";
+        QTest::newRow("patient, two days, latest received first")
+            << t << QStringList{"301", "304"} << "共接诊 2 张挂号单,合计挂号费    10.00元";
         QTest::newRow("first day after the last") << today(0, -1) << QStringList{}
                                                   << "共接诊 0 张挂号单,合计挂号费     0.00元";
     }
@@ -82,6 +83,7 @@ private slots:
         const fb::DataSet ds = TGuaHaoJieZhenTongJi::MingXi(*dm, t);
         QCOMPARE(column(ds, "DANJUHAO"), tickets);
         QCOMPARE(TGuaHaoJieZhenTongJi::MingXiZongJi(ds), summary);
+        QCOMPARE(TGuaHaoJieZhenTongJi::MingXiHeJi(*dm, t), summary); // counted by the database alike
     }
 
     void queueLabelBuiltByTheDatabase()
@@ -143,7 +145,7 @@ private slots:
         w->ComboBox_YiShengXinXi->setCurrentIndex(w->ComboBox_YiShengXinXi->findText(QStringLiteral("王医生 (2)  [中医科]")));
         QTest::mouseClick(w->MingXiYe.Button_ChaXun, Qt::LeftButton);
         QCOMPARE(column(w->MingXiYe.ShuJu(), "DANJUHAO"), QStringList{"302"});
-        QCOMPARE(w->MingXiYe.Label_ZongJi->text(), QStringLiteral("共接诊 1 张挂号单,合计挂号费    10.50元"));
+        QTRY_COMPARE(w->MingXiYe.Label_ZongJi->text(), QStringLiteral("共接诊 1 张挂号单,合计挂号费    10.50元"));
     }
 };
 

@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(w->TiaoJian().columnCount(), s->ZiDuan.size());
         QCOMPARE(w->TiaoJian().m_ConditionStrings, QStringList(s->ZiDuan.size(), TWanNengChaXunModel::None));
         const int rows = w->m_Model->rowCount();
-        QCOMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 %1 条资料").arg(rows));
+        QTRY_COMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 %1 条资料").arg(rows));
         QVERIFY(rows >= 1);
         // check boxes where the definitions say so, and only on Boolean columns
         for (const _TZiDuanDingYi &d : s->ZiDuan) {
@@ -484,7 +484,7 @@ private slots:
         QCOMPARE(boxes.inputs.size(), right.isValid() ? 2 : 1);
         QCOMPARE(boxes.inputs.first().type, eIT_Date);
         QCOMPARE(keys(*w, "收费单号"), bills);
-        QCOMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 %1 条资料").arg(bills.size()));
+        QTRY_COMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 %1 条资料").arg(bills.size()));
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -545,7 +545,7 @@ private slots:
         boxes.queueInput(TzqkFunPack::mrOk, TValue(Decimal::of("1000")));
         w->MenuItem6Click();
         QCOMPARE(w->m_Model->rowCount(), 0);
-        QCOMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 0 条资料"));
+        QTRY_COMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 0 条资料"));
         w->m_Menu_CaculSumClick();
         w->m_Menu_CaculAvgClick();
         w->m_Menu_CaculMaxClick();
@@ -695,7 +695,7 @@ private slots:
         TMessageBoxRecorder boxes;
         auto w = window(QStringLiteral("收费单万能查询"));
         QCOMPARE(w->m_Model->rowCount(), fb::DataSetModel::DefaultBatch);
-        QCOMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 450 条资料"));
+        QTRY_COMPARE(w->m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 450 条资料"));
         QVERIFY(w->m_Model->canFetchMore({}));
         QCOMPARE(keys(*w, "收费单号").size(), 450);
         QVERIFY(!w->m_Model->canFetchMore({}));
@@ -749,7 +749,7 @@ private slots:
             QCOMPARE(keys(w, "收费单号"), (QList<qint64>{203, 201}));
             QCOMPARE(w.m_Label_ConditionDescription->text(),
                      QStringLiteral("查询条件: [姓名 包含 '张三' ] 并且 [个人应付额 大于 5]"));
-            QCOMPARE(w.m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 2 条资料"));
+            QTRY_COMPARE(w.m_Label_ResultCount->text(), QStringLiteral("数据结果:满足查询条件共 2 条资料"));
             selectColumn(w, "个人应付额");
             w.PopupMenu1->popup(QPoint(0, 0));
             QVERIFY(w.m_Menu_CaculSum->isEnabled());
