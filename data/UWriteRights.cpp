@@ -7,6 +7,7 @@ const QVector<TWriteRight> &WriteRights()
     static const QVector<TWriteRight> table = {
         {"APPExeDelUpdSQLWithouParam", {}, "A statement primitive inside an operation; the operation that runs it checks the right.", true},
         {"BLOB_GengXinShuJu", {}, "A statement primitive inside an operation; the operation that runs it checks the right.", true},
+        {"runAttempt", {}, "One attempt of the transaction wrapper; the operation it runs checks its own right.", true},
         {"DBExecProc_UpdateUserRights", {}, "Adds missing rights rows at sign-in; grants nothing.", true},
         {"BingLiNeiRongYuShe_ZengJia", {}, "The operator's own record presets.", true},
         {"BingLiNeiRongYuShe_XiuGai", {}, "The operator's own record presets.", true},
@@ -181,6 +182,7 @@ const QVector<TWriteRight> &WriteRights()
         {"YiBaoQingSuan_CheXiao", {Right::InsuranceClearingMaintenance}, "", true},
         {"YiBaoJieSuanDan_ChongZheng", {Right::InsuranceSettlementReversal}, "", true},
         {"YiBaoJieSuanDan_CheXiao", {Right::InsuranceSettlementReversal}, "", true},
+        {"YiBaoJieSuanDan_CheXiaoJieSuan", {Right::InsuranceSettlementReversal}, "Checked before the 2208 leaves.", true},
         {"TYiBaoMuLuXiaZai::BaoCunZiDian", {Right::InsuranceCatalogueDownload}, "The download class takes no operator yet.", false},
         {"TYiBaoMuLuXiaZai::LuRuDanGeZiDian", {Right::InsuranceCatalogueDownload}, "The download class takes no operator yet.", false},
         {"TYiBaoMuLuXiaZai::XiaZaiZiDian", {Right::InsuranceCatalogueDownload}, "The download class takes no operator yet.", false},

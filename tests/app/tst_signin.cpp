@@ -577,6 +577,8 @@ private slots:
             if (kind == QLatin1String("older")) {
                 c.executeImmediate(QStringLiteral("DELETE FROM DB_SCHEMA_REVISION"));
                 c.executeImmediate(QStringLiteral("DROP INDEX IX_G_KC_C1_HJSJ_DJH"));
+                // an earlier build had nothing of the later steps either
+                c.executeImmediate(QStringLiteral("ALTER TABLE G_BA02_A2207A_2601 DROP OINFNO"));
             } else {
                 c.execute(QStringLiteral("INSERT INTO DB_SCHEMA_REVISION (REVISION) VALUES (:R)"),
                           {{"R", clinicdb::programRevision() + 1}});

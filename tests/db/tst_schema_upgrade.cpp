@@ -441,6 +441,8 @@ private slots:
             auto c = srv.connect();
             c->executeImmediate(QStringLiteral("DELETE FROM DB_SCHEMA_REVISION"));
             c->executeImmediate(QStringLiteral("DROP INDEX IX_G_KC_C1_HJSJ_DJH"));
+            // an earlier build had nothing of the later steps either
+            c->executeImmediate(QStringLiteral("ALTER TABLE G_BA02_A2207A_2601 DROP OINFNO"));
         }
         auto other = srv.connect();
         const QString otherAddress =

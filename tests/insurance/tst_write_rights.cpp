@@ -537,6 +537,12 @@ QList<Walk> walks()
              QString error;
              return why(error, YiBaoJieSuanDan_CheXiao(dm, u, QStringLiteral("S1"), QStringLiteral("C1"), error));
          }},
+        {"YiBaoJieSuanDan_CheXiaoJieSuan", Right::InsuranceSettlementReversal, 50,
+         [](R &dm, const Usd &u) {
+             THuNanYB yb;
+             QString error;
+             return why(error, YiBaoJieSuanDan_CheXiaoJieSuan(yb, dm, u, QStringLiteral("S1"), error));
+         }},
         {"DropOtherAttachments", Right::Backup, 50,
          [](R &dm, const Usd &u) { return why(dm, DropOtherAttachments(dm, u)); }},
         {"THuNanYB::MenZhen_QingChuDaiChongZheng", Right::InsuranceSettings, 50,

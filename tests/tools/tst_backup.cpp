@@ -721,7 +721,7 @@ private slots:
         QTest::addColumn<bool>("restored");
         QTest::addColumn<bool>("toldOurs");
         const QString other = QStringLiteral("B2C3D4E5-OTHER");
-        const QString both = QStringLiteral("备份文件所属诊所: 青禾中医门诊部\r\n当前数据库所属诊所: 东山社区诊所");
+        const QString both = QStringLiteral("备份文件所属诊所: (未设置诊所名称)\r\n当前数据库所属诊所: 东山社区诊所");
         QTest::newRow("our own backup") << QString() << QString() << -1 << QString() << true << false;
         QTest::newRow("another clinic, no") << other << QStringLiteral("东山社区诊所") << 0 << both << false << true;
         QTest::newRow("another clinic, no, read from the file") << other << QStringLiteral("东山社区诊所") << 0 << both

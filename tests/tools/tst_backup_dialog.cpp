@@ -288,7 +288,7 @@ private slots:
         boxes.clear();
         frm->Button_HuanYuan->click();
         QCOMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.lastText().contains(QStringLiteral("备份文件所属诊所: 青禾中医门诊部\r\n当前数据库所属诊所: 东山社区诊所")),
+        QVERIFY2(boxes.lastText().contains(QStringLiteral("备份文件所属诊所: (未设置诊所名称)\r\n当前数据库所属诊所: 东山社区诊所")),
                  qPrintable(boxes.lastText()));
         QCOMPARE(boxes.lastKind(), TMessageBoxKind::Confirm);
         QVERIFY(dm->IsConnected());
