@@ -418,9 +418,13 @@ void TMainFrm::Timer_TCP_XinTiaoBaoTimer()
     // the server stays away: say so, keep every window open, and look again sooner
     Label_StatusBar_Connection->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     Label_StatusBar_Connection->setText(
-        QStringLiteral("无法连接数据库服务器(连续%1次检测失败)，正在等待服务器恢复；已打开的窗口和未保存的内容保留，"
-                       "服务器恢复后即可继续存盘")
+        QStringLiteral("无法连接数据库服务器(连续%1次检测失败)，正在等待恢复；已打开的窗口和未保存的内容保留，"
+                       "恢复后即可继续存盘")
             .arg(m_heartbeatFailures));
+    // the whole notice must read on a 1366-pixel screen: the operator's number and department
+    // give way to it until the server is back
+    Label_StatusBar_UserSN->hide();
+    Label_StatusBar_UserDept->hide();
     Label_StatusBar_Connection->show();
     Timer_TCP_XinTiaoBao->setInterval(HeartbeatRetryMs);
 }
@@ -436,6 +440,8 @@ void TMainFrm::heartbeatAnswered()
 
 void TMainFrm::showReconnected()
 {
+    Label_StatusBar_UserSN->show();
+    Label_StatusBar_UserDept->show();
     Label_StatusBar_Connection->setStyleSheet(QStringLiteral("color: #006000;"));
     Label_StatusBar_Connection->setText(QStringLiteral("已重新连接数据库服务器 (%1)")
                                             .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));

@@ -426,7 +426,9 @@ void THuaJiaShouFeiFrm::buildCataloguePopup()
     const CataloguePopup popup = makeCataloguePopup(this, m_resultModel);
     Popup_3ML = popup.frame;
     StringGrid_3MLJianSuo = popup.grid;
-    const int widths[] = {50, 60, 200, 60, 110, 45, 60, 60, 55, 160, 45, 40, 50};
+    // prices show three decimals: their columns hold "00000.000" whole in the grid's font
+    const int price = StringGrid_3MLJianSuo->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")) + 16;
+    const int widths[] = {50, 60, 200, 60, 110, 45, qMax(60, price), qMax(60, price), 55, 160, 45, 40, 50};
     for (int c = 0; c < 13; ++c)
         StringGrid_3MLJianSuo->setColumnWidth(c, widths[c]);
     m_resultModel->sorter = [this](int column, Qt::SortOrder order) {
@@ -502,6 +504,10 @@ bool THuaJiaShouFeiFrm::eventFilter(QObject *o, QEvent *e)
     // amounts (the result grid takes no focus, so picking in it keeps the box focused)
     if (o == Edit_3MLJianSuo && e->type() == QEvent::FocusOut && Popup_3ML)
         showPopup(false);
+    // stock moves at the other desks meanwhile: the list is read again when the cashier comes
+    // back to the search box
+    if (o == Edit_3MLJianSuo && e->type() == QEvent::FocusIn)
+        m_b3MLAlreadyLoaded = false;
     if (o != Edit_3MLJianSuo || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease))
         return GLO_ChuangKou_DuoKaiChuangKou::eventFilter(o, e);
     const int key = static_cast<QKeyEvent *>(e)->key();

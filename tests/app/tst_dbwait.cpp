@@ -356,6 +356,13 @@ private slots:
         if (beatsWhileAway > 0) {
             QVERIFY(dm->FDConnection_MainFireBird().isLost());
             QVERIFY2(status->text().contains(QStringLiteral("无法连接数据库服务器")), qPrintable(status->text()));
+            // the notice reads whole in the main window on a 1366-pixel screen
+            main.resize(1366, 740);
+            main.show();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            QVERIFY2(status->width() >= status->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 px of %2").arg(status->width()).arg(status->sizeHint().width())));
             // a save while the server is away fails with the reason and loses nothing else
             QVERIFY(!dm->RunOperation([&] { dm->Execute(save); }));
             QVERIFY2(dm->LastErrorText().contains(QStringLiteral("无法连接数据库服务器")), qPrintable(dm->LastErrorText()));

@@ -10,6 +10,7 @@
 #include "tests/support/XDisplay.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QFrame>
 #include <QLineEdit>
@@ -140,6 +141,43 @@ private slots:
         w->close(); // a saved bill closes without asking
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
+    }
+
+    // Stock that another desk moved while the counter stood open shows when the cashier comes
+    // back to the search box.
+    void listShowsTheStockOfNow()
+    {
+        TMessageBoxRecorder boxes;
+        QPointer<THuaJiaShouFeiFrm> w = openWindow();
+        QVERIFY(w);
+        auto stockShown = [&] {
+            QAbstractItemModel *m = w->StringGrid_3MLJianSuo->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("库存量"))
+                    return m->index(0, c).data().toString();
+            return QStringLiteral("no stock column");
+        };
+        w->SouSuo(QStringLiteral("阿莫"));
+        QCOMPARE(stockShown(), QStringLiteral("5"));
+        dm->Execute("UPDATE G_3MMX SET KCSL = 1 WHERE MLSN = 10"); // dispensed at the pharmacy
+        QFocusEvent away(QEvent::FocusOut), back(QEvent::FocusIn);
+        QApplication::sendEvent(w->Edit_3MLJianSuo, &away);
+        QApplication::sendEvent(w->Edit_3MLJianSuo, &back);
+        w->SouSuo(QStringLiteral("阿莫"));
+        QCOMPARE(stockShown(), QStringLiteral("1"));
+        // a price of three decimals shows whole in its column
+        addItem(30, QStringLiteral("维生素C片"), QStringLiteral("西药"), "12.5", 9);
+        QFocusEvent again(QEvent::FocusIn);
+        QApplication::sendEvent(w->Edit_3MLJianSuo, &again);
+        w->SouSuo(QStringLiteral("维生素"));
+        QTableView *grid = w->StringGrid_3MLJianSuo;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("售价")) {
+                const QString shown = grid->model()->index(0, c).data().toString();
+                QCOMPARE(shown, QStringLiteral("12.500"));
+                QVERIFY2(grid->columnWidth(c) >= grid->fontMetrics().horizontalAdvance(shown) + 8,
+                         qPrintable(QString::number(grid->columnWidth(c))));
+            }
     }
 
     // The catalogue list under the search box closes when an item is taken, when the box loses
