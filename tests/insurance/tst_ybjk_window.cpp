@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(dlg.Edit_emp_name->text(), QStringLiteral("长沙市芙蓉区卫生院"));
         QCOMPARE(dlg.rec_gerenxinxi.insuplc_admdvs, QStringLiteral("430102"));
         QCOMPARE(dlg.rec_gerenxinxi.mdtrt_cert_type, QStringLiteral("02"));
-        const FakeYiBaoGateway::Call &call = gw->callsOf("1101").last();
+        const FakeYiBaoGateway::Call call = gw->callsOf("1101").last(); // a copy: the list is a temporary
         QCOMPARE(call.head("insuplc_admdvs"), QString());
         QCOMPARE(call.input()->find("data")->find("mdtrt_cert_no")->textForm(), QStringLiteral("430105198005060012"));
         QTest::mouseClick(dlg.Button_QueDing, Qt::LeftButton);
