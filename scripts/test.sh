@@ -11,9 +11,13 @@ clinic_install_deps
 run="$root/build/testrun"
 mkdir -p "$run"
 xvfb_pid=""
-fb_dir="$run/fbserver"
+# a server folder of this run's own: a second run in the same build folder (one test while the
+# suite runs) must neither wipe nor stop this run's server
+fb_dir=$(mktemp -d "$run/fbserver.XXXXXX")
 cleanup() {
+  local rc=$?
   "$root/scripts/fbserver.sh" stop "$fb_dir" || true
+  [ "$rc" -eq 0 ] && rm -rf "$fb_dir" # kept with its server.log when the run failed
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT INT TERM

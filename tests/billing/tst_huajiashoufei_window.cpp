@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/XDisplay.h"
 
 #include <QComboBox>
@@ -277,10 +278,7 @@ private slots:
         QCOMPARE(w->Draft().size(), 1);
         const qint64 oldId = w->Draft().Lines().first().MINGXIJILUSN;
         bool sawDialog = false;
-        QTimer::singleShot(0, [&sawDialog] {
-            auto *dlg = qobject_cast<TTiaoMaSaoMiaoFrm *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        testsupport::DialogAnswer<TTiaoMaSaoMiaoFrm> scanner([&sawDialog](TTiaoMaSaoMiaoFrm *dlg) {
             sawDialog = true;
             dlg->Edit_TiaoMaLuRu->setText(QStringLiteral("6901"));
             QTest::keyClick(dlg->Edit_TiaoMaLuRu, Qt::Key_Return);

@@ -9,6 +9,7 @@
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "widgets/URiQiFanWei.h"
 #include "tests/support/SignedIn.h"
 
@@ -67,11 +68,9 @@ private slots:
     void opensFromItsAction()
     {
         QString seen;
-        QTimer::singleShot(0, [&seen] {
-            if (auto *d = qobject_cast<TGeRenQianFeiGuanLiFrm *>(QApplication::activeModalWidget())) {
-                seen = d->windowTitle();
-                d->Button_TuiChu->click();
-            }
+        testsupport::DialogAnswer<TGeRenQianFeiGuanLiFrm> window([&seen](TGeRenQianFeiGuanLiFrm *d) {
+            seen = d->windowTitle();
+            d->Button_TuiChu->click();
         });
         main->Action("Action_GeRenQianFeiGuanLi")->trigger();
         QCOMPARE(seen, QStringLiteral("个人欠费管护"));

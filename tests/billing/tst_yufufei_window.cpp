@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/SignedIn.h"
 
 #include <QComboBox>
@@ -71,11 +72,9 @@ private slots:
     void opensFromItsAction()
     {
         QString seen;
-        QTimer::singleShot(0, [&seen] {
-            if (auto *d = qobject_cast<TGeRenYuFuFeiGuanLiFrm *>(QApplication::activeModalWidget())) {
-                seen = d->windowTitle();
-                d->Button_TuiChu->click();
-            }
+        testsupport::DialogAnswer<TGeRenYuFuFeiGuanLiFrm> window([&seen](TGeRenYuFuFeiGuanLiFrm *d) {
+            seen = d->windowTitle();
+            d->Button_TuiChu->click();
         });
         main->Action("Action_GeRenYuFuFeiGuanLi")->trigger();
         QCOMPARE(seen, QStringLiteral("个人预付费管护"));

@@ -5,6 +5,7 @@
 #include "core/UGlobalDefine.h"
 #include "data/fb/DataSetModel.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,12 +27,7 @@ class TestBingRenXuanZeDlg : public QObject, public testsupport::AppFixture {
     // leave open (also after a failed check) is cancelled, so the test never hangs.
     int run(TzqkParam &ps, const std::function<void(TBingRenXuanZeDlg &)> &steps)
     {
-        QTimer::singleShot(0, this, [&] {
-            auto *dlg = qobject_cast<TBingRenXuanZeDlg *>(QApplication::activeModalWidget());
-            if (!dlg) {
-                QFAIL("the patient chooser did not open");
-                return;
-            }
+        testsupport::DialogAnswer<TBingRenXuanZeDlg> chooser([&](TBingRenXuanZeDlg *dlg) {
             if (QTest::qWaitForWindowActive(dlg))
                 steps(*dlg);
             else

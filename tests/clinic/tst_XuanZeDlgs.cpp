@@ -5,6 +5,7 @@
 #include "clinic/UF3MLXuanZeDlg.h"
 #include "clinic/UGongHuoShangXuanZeDlg.h"
 #include "clinic/UKeShiXuanZeDlg.h"
+#include "tests/support/DialogAnswer.h"
 #include "widgets/UXuanZeChaXun.h"
 #include "core/UGlobalDefine.h"
 #include "data/fb/DataSetModel.h"
@@ -36,19 +37,11 @@ Ids sortedIds(const fb::DataSet &ds, const QString &field)
 
 // Runs `act` on the modal chooser once the launcher has shown it.
 template <class D>
-void whenShown(const std::function<void(D &)> &act)
+testsupport::DialogAnswer<D> whenShown(const std::function<void(D &)> &act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *dlg = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dlg) {
-            qWarning("no chooser shown");
-            return;
-        }
+    return testsupport::DialogAnswer<D>([act](D *dlg) {
         QVERIFY(QTest::qWaitForWindowActive(dlg));
         act(*dlg);
-        // a check that failed inside `act` must not leave the test waiting on the dialog
-        if (dlg->isVisible() && QTest::currentTestFailed())
-            dlg->reject();
     });
 }
 
@@ -239,7 +232,7 @@ private slots:
         ps.val1 = TValue(QStringLiteral("选择挂号项目"));
         ps.val2 = TValue(true);
         ps.val3 = TValue(QStringLiteral("挂号"));
-        whenShown<TF3MLXuanZeDlg>([](TF3MLXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TF3MLXuanZeDlg>([](TF3MLXuanZeDlg &dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("三大目录选择"));
             QCOMPARE(dlg.TitleLabel()->text(), QStringLiteral("选择挂号项目"));
             QCOMPARE(sortedIds(dlg.Rows(), "MLSN"), (Ids{2, 3}));
@@ -260,7 +253,7 @@ private slots:
     {
         TzqkParam ps;
         bool checked = false;
-        whenShown<TF3MLXuanZeDlg>([&checked](TF3MLXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TF3MLXuanZeDlg>([&checked](TF3MLXuanZeDlg &dlg) {
             QCOMPARE(dlg.TitleLabel()->text(), QStringLiteral("选择项目"));
             QLineEdit *box = dlg.SearchBox()->Edit();
             dlg.SearchBox()->ScanCheckBox()->click();
@@ -294,7 +287,7 @@ private slots:
     {
         TzqkParam ps;
         ps.val1 = TValue(QStringLiteral("原值"));
-        whenShown<TF3MLXuanZeDlg>([](TF3MLXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TF3MLXuanZeDlg>([](TF3MLXuanZeDlg &dlg) {
             QTest::keyClicks(dlg.SearchBox()->Edit(), "zzzq");
             QCOMPARE(dlg.Rows().rowCount(), 0);
             dlg.OkButton()->click();
@@ -309,7 +302,7 @@ private slots:
     void supplierChooserThroughItsLauncher()
     {
         TzqkParam ps;
-        whenShown<TGongHuoShangXuanZeDlg>([](TGongHuoShangXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TGongHuoShangXuanZeDlg>([](TGongHuoShangXuanZeDlg &dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("供货商选择"));
             QCOMPARE(dlg.TitleLabel()->text(), QStringLiteral("选择供货商"));
             QCOMPARE(dlg.Rows().rowCount(), 3);
@@ -330,7 +323,7 @@ private slots:
         TzqkParam ps;
         ps.val2 = TValue(true);
         const qint64 user = closedUser;
-        whenShown<TCaoZuoYuanXuanZeDlg>([user](TCaoZuoYuanXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TCaoZuoYuanXuanZeDlg>([user](TCaoZuoYuanXuanZeDlg &dlg) {
             QCOMPARE(dlg.TitleLabel()->text(), QStringLiteral("选择操作员"));
             QCOMPARE(dlg.Rows().rowCount(), 2);
             pickRow(dlg, "USERSN", user);
@@ -348,7 +341,7 @@ private slots:
     {
         TzqkParam ps;
         ps.val1 = TValue(QStringLiteral("选择出诊科室"));
-        whenShown<TKeShiXuanZeDlg>([](TKeShiXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TKeShiXuanZeDlg>([](TKeShiXuanZeDlg &dlg) {
             QCOMPARE(dlg.TitleLabel()->text(), QStringLiteral("选择出诊科室"));
             QCOMPARE(dlg.Rows().rowCount(), 1);
             QTest::keyClick(dlg.Grid(), Qt::Key_Return);
@@ -359,7 +352,7 @@ private slots:
         QCOMPARE(ps.val3.asString(), QStringLiteral("临床"));
         QCOMPARE(ps.val4.asBoolean(), false);
 
-        whenShown<TKeShiXuanZeDlg>([](TKeShiXuanZeDlg &dlg) { dlg.ExitButton()->click(); });
+        const auto again = whenShown<TKeShiXuanZeDlg>([](TKeShiXuanZeDlg &dlg) { dlg.ExitButton()->click(); });
         QCOMPARE(TMyDataModule::ShowKeShiXuanZeFrm(nullptr, ps), 2);
     }
 };

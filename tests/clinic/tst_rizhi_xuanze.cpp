@@ -5,6 +5,7 @@
 #include "clinic/UICDBianMaXuanZeDlg.h"
 #include "clinic/UMenZhenRiZhiMuBanXuanZeDlg.h"
 #include "clinic/UMenZhenRiZhiXuanZeDlg.h"
+#include "tests/support/DialogAnswer.h"
 #include "widgets/UXuanZeChaXun.h"
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
@@ -36,18 +37,11 @@ Ids sortedIds(const fb::DataSet &ds, const QString &field)
 }
 
 template <class D>
-void whenShown(const std::function<void(D &)> &act)
+testsupport::DialogAnswer<D> whenShown(const std::function<void(D &)> &act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *dlg = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dlg) {
-            qWarning("no chooser shown");
-            return;
-        }
+    return testsupport::DialogAnswer<D>([act](D *dlg) {
         QVERIFY(QTest::qWaitForWindowActive(dlg));
         act(*dlg);
-        if (dlg->isVisible() && QTest::currentTestFailed())
-            dlg->reject();
     });
 }
 
@@ -230,7 +224,7 @@ private slots:
     void templateChooserPreviewsAndReturnsTheTemplate()
     {
         TzqkParam ps;
-        whenShown<TMenZhenRiZhiMuBanXuanZeDlg>([](TMenZhenRiZhiMuBanXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TMenZhenRiZhiMuBanXuanZeDlg>([](TMenZhenRiZhiMuBanXuanZeDlg &dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("门诊日志模板选择"));
             QCOMPARE(sortedIds(dlg.Rows(), "LIUSHUISN"), (Ids{1, 3, 6}));
             QVERIFY(dlg.SearchBox()->Edit()->hasFocus());
@@ -258,7 +252,7 @@ private slots:
         QCOMPARE(ps.val2.asInt64(), qint64(20));
         QCOMPARE(ps.val3.asString(), QStringLiteral("支气管炎"));
 
-        whenShown<TMenZhenRiZhiMuBanXuanZeDlg>([](TMenZhenRiZhiMuBanXuanZeDlg &dlg) {
+        const auto again = whenShown<TMenZhenRiZhiMuBanXuanZeDlg>([](TMenZhenRiZhiMuBanXuanZeDlg &dlg) {
             QCOMPARE(sortedIds(dlg.Rows(), "LIUSHUISN"), (Ids{2, 5}));
             QTest::keyClick(dlg.SearchBox()->Edit(), Qt::Key_Escape);
         });
@@ -270,7 +264,7 @@ private slots:
         TzqkParam ps;
         ps.val1 = TValue(qint64(1));
         ps.val2 = TValue(qint64(-1));
-        whenShown<TMenZhenRiZhiXuanZeDlg>([](TMenZhenRiZhiXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TMenZhenRiZhiXuanZeDlg>([](TMenZhenRiZhiXuanZeDlg &dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("门诊日志选择"));
             QCOMPARE(sortedIds(dlg.Rows(), "MENZHENJILUSN"), (Ids{101, 102}));
             pickRow(dlg, "MENZHENJILUSN", qint64(102));
@@ -297,7 +291,7 @@ private slots:
     void icdChooserFirstUnsortedThenSearched()
     {
         TzqkParam ps;
-        whenShown<TICDBianMaXuanZeDlg>([](TICDBianMaXuanZeDlg &dlg) {
+        const auto chooser = whenShown<TICDBianMaXuanZeDlg>([](TICDBianMaXuanZeDlg &dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("ICD编码选择"));
             QCOMPARE(dlg.TitleLabel()->text(), QStringLiteral("选择国际疾病统一编码"));
             QCOMPARE(dlg.Rows().rowCount(), TICDBianMaXuanZeChaXun::FirstCap);

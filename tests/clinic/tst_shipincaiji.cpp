@@ -2,6 +2,7 @@
 // the video sink to the preview and into the caller's picture.
 #include "clinic/UShiPinCaiJiFrm.h"
 #include "core/UMediaBackend.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,11 +85,11 @@ private slots:
         QFETCH(bool, escape);
         QImage bm;
         TShiPinCaiJiFrm dlg(nullptr, bm);
-        QTimer::singleShot(0, &dlg, [&] {
+        testsupport::DialogAnswer<TShiPinCaiJiFrm> answer([&](TShiPinCaiJiFrm *shown) {
             if (escape)
-                QTest::keyClick(&dlg, Qt::Key_Escape);
+                QTest::keyClick(shown, Qt::Key_Escape);
             else
-                QTest::mouseClick(dlg.Button_TuiChu, Qt::LeftButton);
+                QTest::mouseClick(shown->Button_TuiChu, Qt::LeftButton);
         });
         QCOMPARE(dlg.ShowModal(), 2);
         QVERIFY(bm.isNull());

@@ -4,6 +4,7 @@
 #include "clinic/UTuPianChaKanFrm.h"
 #include "core/UmyUserSecurityData.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -249,15 +250,19 @@ private slots:
     {
         // through the launcher, as every window opens it: "退出" is 1, Esc is 2
         InstallClinicDialogs();
-        QTimer::singleShot(0, [] {
-            auto *dlg = qobject_cast<TTuPianChaKanFrm *>(QApplication::activeModalWidget());
-            QVERIFY(dlg);
-            QCOMPARE(dlg->windowTitle(), QStringLiteral("图片查看"));
-            QTest::mouseClick(dlg->Button_TuiChu, Qt::LeftButton);
-        });
-        QCOMPARE(TMyDataModule::ShowTuPianChaKanFrm(&usd, solid(10, 10, Qt::red), QStringLiteral("照片"), -1), 1);
-        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
-        QCOMPARE(TMyDataModule::ShowTuPianChaKanFrm(&usd, QImage(), QString(), -1), 2);
+        {
+            testsupport::DialogAnswer<TTuPianChaKanFrm> viewer([](TTuPianChaKanFrm *dlg) {
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("图片查看"));
+                QTest::mouseClick(dlg->Button_TuiChu, Qt::LeftButton);
+            });
+            QCOMPARE(TMyDataModule::ShowTuPianChaKanFrm(&usd, solid(10, 10, Qt::red), QStringLiteral("照片"), -1), 1);
+            QVERIFY(viewer.answered());
+        }
+        {
+            testsupport::DialogAnswer<TTuPianChaKanFrm> viewer([](TTuPianChaKanFrm *dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
+            QCOMPARE(TMyDataModule::ShowTuPianChaKanFrm(&usd, QImage(), QString(), -1), 2);
+            QVERIFY(viewer.answered());
+        }
         TMyDataModule::DialogLaunchers().tuPianChaKan = nullptr;
     }
 };

@@ -9,6 +9,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,15 +22,6 @@
 
 namespace {
 using M = TBingLiNeiRongYuSheModel;
-
-// The editor open now (the active modal widget is not reliable on the offscreen platform).
-TBingLiNeiRongYuSheFrm *openEditor()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *dlg = qobject_cast<TBingLiNeiRongYuSheFrm *>(w); dlg && dlg->isVisible())
-            return dlg;
-    return nullptr;
-}
 
 QStringList texts(const TBingLiNeiRongYuSheFrm &w, int column = M::NeiRong)
 {
@@ -199,9 +191,7 @@ private slots:
     void opensFromTheMainWindowAndTheLauncher()
     {
         bool seen = false;
-        QTimer::singleShot(0, [&seen] {
-            auto *dlg = openEditor();
-            QVERIFY(dlg);
+        testsupport::DialogAnswer<TBingLiNeiRongYuSheFrm> editor([&seen](TBingLiNeiRongYuSheFrm *dlg) {
             QCOMPARE(dlg->KeMu(), QStringLiteral("人员地址"));
             seen = true;
             dlg->Button_TuiChu->click();

@@ -1,4 +1,5 @@
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QApplication>
 #include <QTest>
@@ -134,19 +135,19 @@ void TestChuangKouJiLei::modalResults()
     QFETCH(QString, how);
     QFETCH(int, expected);
     GLO_ChuangKou_DuiHuaKuang dlg;
-    QTimer::singleShot(0, &dlg, [&] {
+    testsupport::DialogAnswer<GLO_ChuangKou_DuiHuaKuang> answer([&](GLO_ChuangKou_DuiHuaKuang *shown) {
         if (how == u"ok")
-            dlg.SetModalResult(GLO_ChuangKou_DuiHuaKuang::mrOk);
+            shown->SetModalResult(GLO_ChuangKou_DuiHuaKuang::mrOk);
         else if (how == u"cancel")
-            dlg.SetModalResult(GLO_ChuangKou_DuiHuaKuang::mrCancel);
+            shown->SetModalResult(GLO_ChuangKou_DuiHuaKuang::mrCancel);
         else if (how == u"close")
-            dlg.close();
+            shown->close();
         else if (how == u"accept")
-            dlg.accept();
+            shown->accept();
         else if (how == u"reject")
-            dlg.reject();
+            shown->reject();
         else
-            dlg.SetModalResult(7);
+            shown->SetModalResult(7);
     });
     QCOMPARE(dlg.ShowModal(), expected);
 }
@@ -155,11 +156,7 @@ void TestChuangKouJiLei::modalDialogIsFreedAfterResultIsRead()
 {
     QPointer<TTestDlg> seen;
     QString output;
-    QTimer::singleShot(0, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = dynamic_cast<TTestDlg *>(w); d && d->isVisible())
-                d->SetModalResult(GLO_ChuangKou_DuiHuaKuang::mrOk);
-    });
+    testsupport::DialogAnswer<TTestDlg> answer([](TTestDlg *d) { d->SetModalResult(GLO_ChuangKou_DuiHuaKuang::mrOk); });
     const int mr = execModalDialog<TTestDlg>(
         [&](TTestDlg &dlg, int result) {
             seen = &dlg;

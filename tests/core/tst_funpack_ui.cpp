@@ -1,6 +1,7 @@
 #include "core/UGloInputDlg.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UzqkFunPack.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/XDisplay.h"
 
 #include <QAbstractButton>
@@ -29,12 +30,9 @@ struct BoxAnswer {
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
-void answerNextBox(BoxAnswer *seen, QMessageBox::StandardButton button)
+testsupport::DialogAnswer<QMessageBox> answerNextBox(BoxAnswer *seen, QMessageBox::StandardButton button)
 {
-    QTimer::singleShot(30, [seen, button] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    return testsupport::DialogAnswer<QMessageBox>([seen, button](QMessageBox *box) {
         seen->text = box->text();
         seen->defaultButton = box->standardButton(box->defaultButton());
         if (button == QMessageBox::NoButton)
@@ -110,7 +108,7 @@ void TestFunPackUi::confirmDefaultsToNoAndCallsBackBeforeReturning()
     QVERIFY(TzqkFunPack::DialogInterceptor() == nullptr);
 
     BoxAnswer seen;
-    answerNextBox(&seen, QMessageBox::StandardButton(button));
+    const auto box = answerNextBox(&seen, QMessageBox::StandardButton(button));
     QStringList order;
     const int answer = TzqkFunPack::MessageBox_Confirm(QStringLiteral("确认删除该门诊日志吗?"), [&](int mr) {
         order << QStringLiteral("callback %1").arg(mr);
@@ -139,10 +137,7 @@ void TestFunPackUi::confirmOrCloseWritesOnlyOnAnAnswer()
     QFETCH(QString, how);
     QFETCH(int, expected);
     QString buttons;
-    QTimer::singleShot(30, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    testsupport::DialogAnswer<QMessageBox> answer([&](QMessageBox *box) {
         for (QAbstractButton *b : box->buttons())
             buttons += b->text();
         if (how == "yes")
@@ -214,9 +209,7 @@ void TestFunPackUi::recordersNestAndRestore()
 void TestFunPackUi::inputQueryMasksAndReturnsValues()
 {
     // the real box: one masked field, one plain
-    QTimer::singleShot(30, [] {
-        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+    testsupport::DialogAnswer<QDialog> answer([](QDialog *dlg) {
         const auto edits = dlg->findChildren<QLineEdit *>();
         QCOMPARE(edits.size(), 2);
         QCOMPARE(edits.at(0)->echoMode(), QLineEdit::Password);

@@ -1,6 +1,7 @@
 #include "core/UGloInputDlg.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UzqkFunPack.h"
+#include "tests/support/DialogAnswer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -316,9 +317,7 @@ void TestInputDialog::doInputBoxRunsModally()
 {
     QVERIFY(TzqkFunPack::DialogInterceptor() == nullptr);
     GlobalZqkParam().EmptyValue();
-    QTimer::singleShot(50, [] {
-        auto *dlg = qobject_cast<TGloInputDlg *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+    testsupport::DialogAnswer<TGloInputDlg> typed([](TGloInputDlg *dlg) {
         dlg->Edit_String->setText(QStringLiteral("42"));
         dlg->Button_OK->click();
     });
@@ -328,9 +327,7 @@ void TestInputDialog::doInputBoxRunsModally()
 
     // the callback form: the caller's mailbox stays as it was
     GlobalZqkParam().val1 = TValue(QStringLiteral("keep"));
-    QTimer::singleShot(50, [] {
-        auto *dlg = qobject_cast<TGloInputDlg *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+    testsupport::DialogAnswer<TGloInputDlg> cancelled([](TGloInputDlg *dlg) {
         dlg->Button_Cancle->click();
     });
     int seenResult = -1;

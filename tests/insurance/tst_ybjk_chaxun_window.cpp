@@ -14,6 +14,7 @@
 #include "insurance/UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeDuKaQi.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
 using testsupport::FakeYiBaoGateway;
@@ -38,20 +38,15 @@ const QString kFailure = QStringLiteral("模拟的医保平台错误");
 const QString kCard = QStringLiteral("430103|430105198005060012|C0001234|SN778|张三|1|2|3|4|5|6");
 
 // Answers the card dialog when it appears: reads the card and confirms, or cancels.
-void answerCardDialog(bool read)
+testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg> answerCardDialog(bool read)
 {
-    QTimer::singleShot(0, [read] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dlg = qobject_cast<TYiBaoDuKaJianQuanDlg *>(w); dlg && dlg->isVisible()) {
-                if (read) {
-                    dlg->RadioButton_SheBaoKa->click();
-                    QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
-                } else {
-                    QTest::mouseClick(dlg->Button_QuXiao, Qt::LeftButton);
-                }
-                return;
-            }
-        qWarning("the card-read dialog is not shown"); // the test then hangs and times out
+    return testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg>([read](TYiBaoDuKaJianQuanDlg *dlg) {
+        if (read) {
+            dlg->RadioButton_SheBaoKa->click();
+            QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(dlg->Button_QuXiao, Qt::LeftButton);
+        }
     });
 }
 
@@ -98,8 +93,9 @@ class TestYbjkChaXunWindow : public QObject, protected testsupport::AppFixture {
     // Reads the stand-in card through the window's card button.
     void readCard(TYiBaoRenYuanChaXunJiLei *w, bool read = true)
     {
-        answerCardDialog(read);
+        const auto card = answerCardDialog(read);
         QTest::mouseClick(w->Button_DuKa, Qt::LeftButton);
+        QVERIFY(card.answered());
     }
     void checkPerson(TYiBaoRenYuanChaXunJiLei *w)
     {

@@ -271,7 +271,8 @@ private slots:
         reconcile(error, &rslt);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rslt, QStringLiteral("0")); // the fund agrees
-        const TYbJson &sent = dataOf(gw->callsOf("3201").last().request);
+        const QList<FakeYiBaoGateway::Call> calls3201 = gw->callsOf("3201");
+        const TYbJson &sent = dataOf(calls3201.last().request);
         QCOMPARE(sent.find("medfee_sumamt")->textForm(), QStringLiteral("112.34"));
         QCOMPARE(sent.find("fixmedins_setl_cnt")->toJson(), QStringLiteral("4"));
         fb::DataSet r = dm->Query("SELECT ZONGZHANGDANJUHAO, MEDFEE_SUMAMT, FUND_PAY_SUMAMT, ACCT_PAY, CASH_PAYAMT, "
@@ -348,7 +349,8 @@ private slots:
         QString msg = apply(evt);
         QCOMPARE(evt, QStringLiteral("EVT1"));
         QCOMPARE(msg, QStringLiteral("调用3203交易 清算申请提交成功,返回的机构清算申请事件ID是:EVT1"));
-        const TYbJson &sent = dataOf(gw->callsOf("3203").last().request);
+        const QList<FakeYiBaoGateway::Call> calls3203 = gw->callsOf("3203");
+        const TYbJson &sent = dataOf(calls3203.last().request);
         QCOMPARE(sent.find("psntime")->toJson(), QStringLiteral("4"));
         QCOMPARE(sent.find("clr_way")->textForm(), QStringLiteral("1"));
         QCOMPARE(sent.find("med_sumfee")->textForm(), sent.find("fund_appy_sum")->textForm());
@@ -457,7 +459,8 @@ private slots:
         QCOMPARE(journal(), QStringList({"9101", "3202", "9102"}));
         QCOMPARE(fund->lastUploadText(), MingXiWenJian(QiJianJieSuan(*dm, QDate(2026, 12, 1), QDate(2026, 12, 31),
                                                                      QString(), "11", "430102")));
-        const TYbJson &sent = dataOf(gw->callsOf("3202").last().request);
+        const QList<FakeYiBaoGateway::Call> calls3202 = gw->callsOf("3202");
+        const TYbJson &sent = dataOf(calls3202.last().request);
         QCOMPARE(sent.find("file_qury_no")->textForm(), QStringLiteral("UP1"));
         QCOMPARE(sent.find("fixmedins_setl_cnt")->toJson(), QStringLiteral("5"));
         QCOMPARE(sent.find("medfee_sumamt")->toJson(), QStringLiteral("145.67"));

@@ -11,6 +11,7 @@
 #include "stock/UF3MLGuanLiFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QComboBox>
@@ -328,9 +329,7 @@ private slots:
                     "'华北制药', '国药准字H13023964')");
         // answers the picker shown next: searches `name` and chooses the first row (or cancels)
         auto answerPicker = [](const QString &name, bool choose) {
-            QTimer::singleShot(0, [name, choose] {
-                auto *dlg = qobject_cast<TYiBaoSanDaMuLuXuanZeDlg *>(QApplication::activeModalWidget());
-                QVERIFY(dlg);
+            return testsupport::DialogAnswer<TYiBaoSanDaMuLuXuanZeDlg>([name, choose](TYiBaoSanDaMuLuXuanZeDlg *dlg) {
                 QCOMPARE(dlg->windowTitle(), QStringLiteral("医保三大目录选择"));
                 dlg->Edit_MingCheng->setText(name);
                 dlg->Button_ChaXun->click();
@@ -343,19 +342,28 @@ private slots:
         TMessageBoxRecorder boxes;
         QPointer<TYiBaoMuLuFuMaFrm> w = open();
         QVERIFY(w->Button1->isEnabled());
-        answerPicker(QStringLiteral("阿莫"), true);
-        w->Button1->click();
+        {
+            const auto picker = answerPicker(QStringLiteral("阿莫"), true);
+            w->Button1->click();
+            QVERIFY(picker.answered());
+        }
         QCOMPARE(w->Edit_GuoJiaFuMa->text(), QStringLiteral("XJ01CAA040A001"));
-        answerPicker(QStringLiteral("阿莫"), false);
-        w->Button1->click();
+        {
+            const auto picker = answerPicker(QStringLiteral("阿莫"), false);
+            w->Button1->click();
+            QVERIFY(picker.answered());
+        }
         QVERIFY(w->Edit_GuoJiaFuMa->text().isEmpty()); // cancel empties the code
         w->close();
 
         TF3MLGuanLiFrm cat(nullptr, UserSecurityData());
         cat.show();
         cat.Button_TianJiaYaoPinClick();
-        answerPicker("XJ01CAA040A001", true); // an exact national code
-        cat.Button_KeLong->click();
+        {
+            const auto picker = answerPicker("XJ01CAA040A001", true); // an exact national code
+            cat.Button_KeLong->click();
+            QVERIFY(picker.answered());
+        }
         QCOMPARE(cat.Edit_MC->text(), QStringLiteral("阿莫西林胶囊"));
         QCOMPARE(cat.Edit_DW->text(), QStringLiteral("粒"));
         QCOMPARE(cat.Edit_GG->text(), QStringLiteral("0.25g"));

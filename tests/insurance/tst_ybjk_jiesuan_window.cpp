@@ -10,6 +10,7 @@
 #include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QComboBox>
@@ -28,17 +29,12 @@ using namespace jiesuanfixture;
 namespace {
 
 // Answers the card dialog the next time it shows: no card, the person's ID number and name.
-void answerCardDialog(TMessageBoxRecorder &boxes)
+testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg> answerCardDialog(TMessageBoxRecorder &boxes)
 {
     boxes.queueInputQuery(TzqkFunPack::mrOk, {"430105198005060012", QStringLiteral("张三")});
-    QTimer::singleShot(50, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dlg = qobject_cast<TYiBaoDuKaJianQuanDlg *>(w); dlg && dlg->isVisible()) {
-                dlg->RadioButton_WuKaJiuYi->click();
-                QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
-                return;
-            }
-        qWarning("the card-read dialog is not shown");
+    return testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg>([](TYiBaoDuKaJianQuanDlg *dlg) {
+        dlg->RadioButton_WuKaJiuYi->click();
+        QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
     });
 }
 
@@ -88,16 +84,12 @@ private slots:
     {
         TMessageBoxRecorder boxes;
         bool seen = false;
-        QTimer::singleShot(50, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dlg = qobject_cast<TYiBaoMenZhenJieSuan *>(w); dlg && dlg->isVisible()) {
-                    seen = true;
-                    QVERIFY(dlg->Button_XuanShouFeiDan->isEnabled());
-                    QVERIFY(!dlg->Layout_JieSuanMianBan->isEnabled());
-                    dlg->Button_ShuaKa->click();
-                    dlg->Button_Exit->click();
-                    return;
-                }
+        testsupport::DialogAnswer<TYiBaoMenZhenJieSuan> settlement([&](TYiBaoMenZhenJieSuan *dlg) {
+            seen = true;
+            QVERIFY(dlg->Button_XuanShouFeiDan->isEnabled());
+            QVERIFY(!dlg->Layout_JieSuanMianBan->isEnabled());
+            dlg->Button_ShuaKa->click();
+            dlg->Button_Exit->click();
         });
         main->Action("Action_YiBaoShuaKaJieSuan")->trigger();
         QVERIFY(seen);
@@ -124,8 +116,9 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("本笔尚未结算，不能打印结算单!"));
         boxes.clear();
 
-        answerCardDialog(boxes);
+        const auto card = answerCardDialog(boxes);
         dlg->Button_ShuaKa->click();
+        QVERIFY(card.answered());
         QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QVERIFY(dlg->Layout_JieSuanMianBan->isEnabled());
         QCOMPARE(dlg->Edit_psn_no->text(), gw->defaultPerson().psn_no);
@@ -218,8 +211,9 @@ private slots:
     {
         TMessageBoxRecorder boxes;
         auto dlg = std::make_unique<TYiBaoMenZhenJieSuan>(nullptr, UserSecurityData(), kBill);
-        answerCardDialog(boxes);
+        const auto card = answerCardDialog(boxes);
         dlg->Button_ShuaKa->click();
+        QVERIFY(card.answered());
         dlg->ComboBox_med_type->setCurrentIndex(0);
         dlg->ComboBox_psn_setlway->setCurrentIndex(0);
         dlg->ComboBox_acct_used_flag->setCurrentIndex(0);
@@ -240,8 +234,9 @@ private slots:
         auto dlg = std::make_unique<TYiBaoMenZhenJieSuan>(nullptr, UserSecurityData(), kBill);
         dlg->CornerButton_3102Click();
         QCOMPARE(boxes.lastText(), QStringLiteral("请先医保刷卡鉴权，再操作!"));
-        answerCardDialog(boxes);
+        const auto card = answerCardDialog(boxes);
         dlg->Button_ShuaKa->click();
+        QVERIFY(card.answered());
         QVERIFY(dlg->CornerButton_3102->isEnabled());
         dlg->ComboBox_med_type->setCurrentIndex(0);
         dlg->ComboBox_psn_setlway->setCurrentIndex(0);
@@ -353,22 +348,18 @@ private slots:
             return realCheck(bill, error);
         };
         bool settledInWindow = false;
-        QTimer::singleShot(50, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dlg = qobject_cast<TYiBaoMenZhenJieSuan *>(w); dlg && dlg->isVisible()) {
-                    QCOMPARE(dlg->Edit_ShouFeiDan_DanJuZongE->text(), QStringLiteral("10.00"));
-                    answerCardDialog(boxes);
-                    dlg->Button_ShuaKa->click();
-                    dlg->ComboBox_med_type->setCurrentIndex(0);
-                    dlg->ComboBox_psn_setlway->setCurrentIndex(0);
-                    dlg->ComboBox_acct_used_flag->setCurrentIndex(0);
-                    dlg->Button_YuJieSuan->click();
-                    dlg->Button_ZhengShiJieSuan->click();
-                    settledInWindow = dlg->m_bJieSuanChengGong;
-                    dlg->Button_Exit->click();
-                    return;
-                }
-            qWarning("the settlement window is not shown");
+        testsupport::DialogAnswer<TYiBaoMenZhenJieSuan> settlement([&](TYiBaoMenZhenJieSuan *dlg) {
+            QCOMPARE(dlg->Edit_ShouFeiDan_DanJuZongE->text(), QStringLiteral("10.00"));
+            const auto card = answerCardDialog(boxes);
+            dlg->Button_ShuaKa->click();
+            QVERIFY(card.answered());
+            dlg->ComboBox_med_type->setCurrentIndex(0);
+            dlg->ComboBox_psn_setlway->setCurrentIndex(0);
+            dlg->ComboBox_acct_used_flag->setCurrentIndex(0);
+            dlg->Button_YuJieSuan->click();
+            dlg->Button_ZhengShiJieSuan->click();
+            settledInWindow = dlg->m_bJieSuanChengGong;
+            dlg->Button_Exit->click();
         });
         main->Action("Action_HuaJiaShouFei")->trigger();
         auto *w = qobject_cast<THuaJiaShouFeiFrm *>(main->OpenWindow("Action_HuaJiaShouFei"));

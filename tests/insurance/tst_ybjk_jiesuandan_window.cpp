@@ -14,6 +14,7 @@
 #include "printing/report/ReportOutput.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
 using testsupport::FakeYiBaoGateway;
@@ -33,17 +33,13 @@ using namespace jiesuanfixture;
 namespace {
 
 // Answers the card dialog the next time it shows: no card, this ID number and name.
-void answerCardDialog(TMessageBoxRecorder &boxes, const QString &idNo, const QString &name)
+testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg> answerCardDialog(TMessageBoxRecorder &boxes, const QString &idNo,
+                                                                  const QString &name)
 {
     boxes.queueInputQuery(TzqkFunPack::mrOk, {idNo, name});
-    QTimer::singleShot(50, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dlg = qobject_cast<TYiBaoDuKaJianQuanDlg *>(w); dlg && dlg->isVisible()) {
-                dlg->RadioButton_WuKaJiuYi->click();
-                QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
-                return;
-            }
-        qWarning("the card-read dialog is not shown");
+    return testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg>([](TYiBaoDuKaJianQuanDlg *dlg) {
+        dlg->RadioButton_WuKaJiuYi->click();
+        QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
     });
 }
 
@@ -194,24 +190,19 @@ private slots:
         bool seen = false;
         int rows = 0;
         QString total, id;
-        // the browser opens once the platform has answered: look for it until it is there
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *dlg = qobject_cast<TYiBaoJieSuanDanMingXiLiuLanDlg *>(top); dlg && dlg->isVisible()) {
-                    poll.stop();
-                    seen = true;
-                    rows = dlg->m_model->rowCount();
-                    total = dlg->Edit_medfee_sumamt->text();
-                    id = dlg->Edit_setl_id->text();
-                    if (!qEnvironmentVariableIsEmpty("STATEMENT_PDF_DIR"))
-                        dlg->grab().save(qEnvironmentVariable("STATEMENT_PDF_DIR") + QStringLiteral("/browser.png"));
-                    dlg->Button_GuanBi->click();
-                }
-        });
-        poll.start(20);
-        QTest::mouseClick(w->Button_5204, Qt::LeftButton);
-        poll.stop();
+        // the browser opens once the platform has answered
+        {
+            testsupport::DialogAnswer<TYiBaoJieSuanDanMingXiLiuLanDlg> browser([&](TYiBaoJieSuanDanMingXiLiuLanDlg *dlg) {
+                seen = true;
+                rows = dlg->m_model->rowCount();
+                total = dlg->Edit_medfee_sumamt->text();
+                id = dlg->Edit_setl_id->text();
+                if (!qEnvironmentVariableIsEmpty("STATEMENT_PDF_DIR"))
+                    dlg->grab().save(qEnvironmentVariable("STATEMENT_PDF_DIR") + QStringLiteral("/browser.png"));
+                dlg->Button_GuanBi->click();
+            });
+            QTest::mouseClick(w->Button_5204, Qt::LeftButton);
+        }
         QVERIFY(seen);
         QCOMPARE(rows, 2);
         QCOMPARE(total, QStringLiteral("45.50"));
@@ -375,8 +366,9 @@ private slots:
         auto *w = openWindow();
         TYiBaoJiXianBan::PeiZhi().YBJK_CHONGZHENG_DUKAJIANQUAN = true;
         query(w);
-        answerCardDialog(boxes, QStringLiteral("430105199901010011"), QStringLiteral("王五"));
+        const auto card = answerCardDialog(boxes, QStringLiteral("430105199901010011"), QStringLiteral("王五"));
         QTest::mouseClick(w->Button_ChongZheng, Qt::LeftButton);
+        QVERIFY(card.answered());
         TYiBaoJiXianBan::PeiZhi().YBJK_CHONGZHENG_DUKAJIANQUAN = false;
         QVERIFY2(boxes.lastText().startsWith(
                      QStringLiteral("当前结算单，同刷卡人不是同一个人，不能进行结算单冲正！\r\n\r\n刷卡人证件号:430105199901010011")),

@@ -12,6 +12,7 @@
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QApplication>
@@ -87,18 +88,14 @@ private slots:
     {
         bool opened = false;
         bool tested = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *w = qobject_cast<TYiBaoDingDianJiGouFuMa *>(QApplication::activeModalWidget());
-            QVERIFY(w);
+        testsupport::DialogAnswer<TYiBaoDingDianJiGouFuMa> settings([&](TYiBaoDingDianJiGouFuMa *w) {
             opened = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("医保接口参数及机构和科室人员赋码配置"));
             QCOMPARE(w->JiGouEdits.value("YBJK_JIGOUBIANMA")->text(), QStringLiteral("H43010500001"));
             // "接口测试" opens the settlement window, with the bill chosen inside it
-            QTimer::singleShot(0, this, [&] {
-                QWidget *test = QApplication::activeModalWidget();
-                QVERIFY(qobject_cast<TYiBaoMenZhenJieSuan *>(test));
+            testsupport::DialogAnswer<TYiBaoMenZhenJieSuan> test([&](TYiBaoMenZhenJieSuan *t) {
                 tested = true;
-                test->close();
+                t->close();
             });
             w->Button_CeShi->click();
             w->Button_TuiChu->click();

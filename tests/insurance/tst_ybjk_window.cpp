@@ -9,6 +9,7 @@
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeDuKaQi.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
 using testsupport::FakeYiBaoGateway;
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(dlg.Edit_emp_name->text(), QStringLiteral("长沙市芙蓉区卫生院"));
         QCOMPARE(dlg.rec_gerenxinxi.insuplc_admdvs, QStringLiteral("430102"));
         QCOMPARE(dlg.rec_gerenxinxi.mdtrt_cert_type, QStringLiteral("02"));
-        const FakeYiBaoGateway::Call &call = gw->callsOf("1101").last();
+        const FakeYiBaoGateway::Call call = gw->callsOf("1101").last(); // a copy: the list is a temporary
         QCOMPARE(call.head("insuplc_admdvs"), QString());
         QCOMPARE(call.input()->find("data")->find("mdtrt_cert_no")->textForm(), QStringLiteral("430105198005060012"));
         QTest::mouseClick(dlg.Button_QueDing, Qt::LeftButton);
@@ -298,14 +298,9 @@ private slots:
     {
         TMessageBoxRecorder boxes;
         boxes.queueInputQuery(TzqkFunPack::mrOk, {"430105198005060012", QStringLiteral("张三")});
-        QTimer::singleShot(50, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dlg = qobject_cast<TYiBaoDuKaJianQuanDlg *>(w); dlg && dlg->isVisible()) {
-                    dlg->RadioButton_WuKaJiuYi->click(); // a shown radio button is hit on its text only
-                    QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
-                    return;
-                }
-            qWarning("the card-read dialog is not shown"); // the test then times out
+        testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg> card([](TYiBaoDuKaJianQuanDlg *dlg) {
+            dlg->RadioButton_WuKaJiuYi->click(); // a shown radio button is hit on its text only
+            QTest::mouseClick(dlg->Button_QueDing, Qt::LeftButton);
         });
         THuNanYB yb;
         _Rec_DuKaXinXi rec;

@@ -6,6 +6,7 @@
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportEngine.h"
 #include "printing/report/ReportOutput.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QBuffer>
@@ -382,12 +383,12 @@ private slots:
 
         // the preferred rule takes it without asking
         bool dialog = false;
-        QTimer::singleShot(0, this, [&] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
+        testsupport::DialogAnswer<QDialog> anyDialog(
+            [&](QDialog *d) {
                 dialog = true;
-                w->close();
-            }
-        });
+                d->reject();
+            },
+            testsupport::DialogExpected::Maybe);
         QByteArray ms;
         TzqkParam param;
         QCOMPARE(MyDataModule()->ShowDaYinMuBanXuanZeFrm(nullptr, category, ms, true, param), 1);

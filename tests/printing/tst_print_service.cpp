@@ -8,6 +8,7 @@
 #include "printing/UFRDataModule.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportOutput.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"
 
@@ -166,20 +167,20 @@ private slots:
         dm->Execute("UPDATE G_AC02 SET ISLOCKED = TRUE WHERE MUBANMINGCHENG = '停用'");
         bool chooserShown = false;
         QStringList listed;
-        if (!chooserAnswer.isEmpty())
-            QTimer::singleShot(0, this, [&] {
-                auto *dlg = qobject_cast<TDaYinMuBanXuanZeDlg *>(QApplication::activeModalWidget());
-                QVERIFY(dlg);
+        // answered when asked for; a rule that takes a template itself must not ask
+        testsupport::DialogAnswer<TDaYinMuBanXuanZeDlg> chooser(
+            [&](TDaYinMuBanXuanZeDlg *dlg) {
                 chooserShown = true;
                 for (int r = 0; r < dlg->Grid()->rowCount(); ++r)
                     listed << dlg->Grid()->item(r, 2)->text();
-                if (chooserAnswer == "cancel") {
+                if (chooserAnswer == "cancel" || chooserAnswer.isEmpty()) {
                     QTest::keyClick(dlg, Qt::Key_Escape);
                     return;
                 }
                 dlg->Grid()->selectRow(listed.indexOf(chooserAnswer));
                 QTest::keyClick(dlg, Qt::Key_Return);
-            });
+            },
+            chooserAnswer.isEmpty() ? testsupport::DialogExpected::Maybe : testsupport::DialogExpected::Shown);
         std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, "挂号单"));
         QCOMPARE(f->DaYinShuJu(&usd, 42, {}), result);
         QCOMPARE(chooserShown, !chooserAnswer.isEmpty());
@@ -193,9 +194,7 @@ private slots:
     {
         dm->DaYinMuBan_ZengJia(kAuthor, "甲", "挂号单", "没有这台打印机", doc("甲"), false, false);
         QString shown;
-        QTimer::singleShot(0, this, [&] {
-            auto *dlg = qobject_cast<TDaYinMuBanXuanZeDlg *>(QApplication::activeModalWidget());
-            QVERIFY(dlg);
+        testsupport::DialogAnswer<TDaYinMuBanXuanZeDlg> chooser([&](TDaYinMuBanXuanZeDlg *dlg) {
             shown = dlg->Grid()->item(0, 3)->text();
             dlg->QueDing();
         });

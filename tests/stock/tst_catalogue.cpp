@@ -10,6 +10,7 @@
 #include "stock/UF3MLGuanLiFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/SignedIn.h"
 
 #include <QCheckBox>
@@ -215,9 +216,7 @@ private slots:
         TMainFrm main(UserSecurityData());
         TMessageBoxRecorder boxes;
         bool opened = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *w = qobject_cast<TF3MLGuanLiFrm *>(QApplication::activeModalWidget());
-            QVERIFY(w);
+        testsupport::DialogAnswer<TF3MLGuanLiFrm> window([&](TF3MLGuanLiFrm *w) {
             opened = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("三大目录数据管护"));
             QCOMPARE(w->m_list.model->rowCount(), 5);

@@ -88,6 +88,8 @@ class TestIssueQueries : public QObject, protected testsupport::AppFixture {
         g.from = g.to.addDays(-days);
         return g;
     }
+    // The window keeps the operator by reference: `usd` must outlive it.
+    std::unique_ptr<TWuPinChuKuMingXiChaXunFrm> ledger(const TmyUserSecurityData &&) = delete;
     std::unique_ptr<TWuPinChuKuMingXiChaXunFrm> ledger(const TmyUserSecurityData &usd)
     {
         auto w = std::make_unique<TWuPinChuKuMingXiChaXunFrm>(nullptr, usd);
@@ -169,7 +171,8 @@ private slots:
     void longLedgerIsCutWithANote()
     {
         {
-            auto w = ledger(pharmacist(0));
+            const TmyUserSecurityData usd = pharmacist(0);
+            auto w = ledger(usd);
             QCOMPARE(w->Label_TiShi->text(), QStringLiteral("共 3 条明细"));
         }
         const int n = TWuPinChuKuChaXun::kShangXian;
@@ -185,7 +188,8 @@ private slots:
         for (const int r : {0, 1, n / 2, n - 1})
             QCOMPARE(ds.value(r, QStringLiteral("MINGXIJILUSN")).toLongLong(), 1000001 + r);
         QVERIFY(keys(ds).remove(QLatin1Char(',')).isEmpty()); // A, B and C come after the cut
-        auto w = ledger(pharmacist(0));
+        const TmyUserSecurityData usd = pharmacist(0);
+        auto w = ledger(usd);
         QCOMPARE(w->m_list.model->dataSet().rowCount(), n);
         QCOMPARE(w->Label_TiShi->text(), QStringLiteral("只列出前 %1 条明细,请缩小查询范围").arg(n));
     }
@@ -264,7 +268,8 @@ private slots:
         TMainFrm main(UserSecurityData());
         main.Action("Action_WuPinChuKuMingXiChaXun")->trigger();
         QVERIFY(qobject_cast<TWuPinChuKuMingXiChaXunFrm *>(main.OpenWindow("Action_WuPinChuKuMingXiChaXun")));
-        auto w = ledger(pharmacist(1));
+        const TmyUserSecurityData usd = pharmacist(1);
+        auto w = ledger(usd);
         QCOMPARE(w->m_list.model->rowCount(), 3);
         w->m_list.filter->setText(QStringLiteral("棉签"));
         QCOMPARE(w->m_list.proxy->rowCount(), 1);
@@ -299,7 +304,8 @@ private slots:
                  qint64(1));
 
         // another workstation cancels C while this ledger still lists it
-        auto w5 = ledger(pharmacist(5));
+        const TmyUserSecurityData usd5 = pharmacist(5);
+        auto w5 = ledger(usd5);
         QVERIFY(locate(*w5, "C"));
         QString error;
         QVERIFY(WuPinChuKu_ShouDongCheXiao(*dm, pharmacist(5), docs["C"], error));

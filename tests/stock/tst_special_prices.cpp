@@ -9,6 +9,7 @@
 #include "stock/UTeJiaPinMuGuanHuFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/SignedIn.h"
 
 #include <QCheckBox>
@@ -192,11 +193,9 @@ private slots:
     {
         TMainFrm main(UserSecurityData());
         QString seen;
-        QTimer::singleShot(0, this, [&seen] {
-            if (auto *d = qobject_cast<TGongHuoShangGuanLiFrm *>(QApplication::activeModalWidget())) {
-                seen = d->windowTitle();
-                d->done(1);
-            }
+        testsupport::DialogAnswer<TGongHuoShangGuanLiFrm> window([&seen](TGongHuoShangGuanLiFrm *d) {
+            seen = d->windowTitle();
+            d->done(1);
         });
         main.Action("Action_GongHuoShangGuanLi")->trigger();
         QCOMPARE(seen, QStringLiteral("供货商信息管护"));

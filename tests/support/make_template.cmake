@@ -1,8 +1,15 @@
-# Builds the template clinic database once per test run; each test copies it.
+# Builds the template clinic database once per test run; each test copies it. The new template
+# is made under a name of its own and then renamed over the old one, so another run in the same
+# build folder never finds it missing or half written while it copies (a rename is atomic, and a
+# copy already reading the old file goes on reading it).
 get_filename_component(dir "${TEMPLATE}" DIRECTORY)
-file(REMOVE "${TEMPLATE}")
 file(MAKE_DIRECTORY "${dir}")
-execute_process(COMMAND "${CLINICDB}" create "${TEMPLATE}" RESULT_VARIABLE rc)
+string(TIMESTAMP now "%s%f")
+string(RANDOM LENGTH 8 ALPHABET 0123456789abcdef token)
+set(fresh "${TEMPLATE}.${now}${token}.new")
+execute_process(COMMAND "${CLINICDB}" create "${fresh}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
+  file(REMOVE "${fresh}")
   message(FATAL_ERROR "clinicdb create failed: ${rc}")
 endif()
+file(RENAME "${fresh}" "${TEMPLATE}")

@@ -2,6 +2,7 @@
 // opening, 300 in the tab's order on a search, the detail panel) and the contact dialog (the
 // plain panel where 3D cannot render, the renderer label, the installation's contact lines and
 // their copy).
+#include "tests/support/DialogAnswer.h"
 #include "tools/ULianXiZuoZhe.h"
 #include "tools/UXueXiYuanDiFrm.h"
 #include "tests/registers/ChaXunFixture.h"
@@ -115,10 +116,7 @@ private slots:
         f.write(QStringLiteral("电话: 0731-1234567  微信: daro\n网址: https://example.org\n").toUtf8());
         f.close();
         QString render, line1, line2, copied, panel;
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<TLianXiZuoZheFrm *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
+        testsupport::DialogAnswer<TLianXiZuoZheFrm> about([&](TLianXiZuoZheFrm *d) {
             render = d->Label_Render->text();
             line1 = d->Label_LianXi1->text();
             line2 = d->Label_LianXi2->text();
