@@ -212,6 +212,34 @@ void saveShot(QWidget *w, const QString &name)
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// A signed-in main window and the windows one of its actions opens, all closed again at the end.
+struct OpenedByAction {
+    std::unique_ptr<TMainFrm> main;
+    QList<QPointer<QWidget>> windows;
+    explicit OpenedByAction(const QString &action)
+    {
+        UserSecurityData() = TmyUserSecurityData();
+        main = std::make_unique<TMainFrm>(UserSecurityData());
+        if (!main->IsSignedIn())
+            return;
+        const QWidgetList before = QApplication::topLevelWidgets();
+        QPointer<QWidget> opened = ModuleWindowFactory(action)(main.get(), UserSecurityData());
+        if (opened && !opened->isVisible())
+            opened->show();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                windows << w;
+    }
+    ~OpenedByAction()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            if (w && !w->parentWidget())
+                delete w.data();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
 // Buttons that open an editing panel inside their window (others open theirs from a checkable
 // button, a tab or a search field, which the panel test finds by itself).
 const QHash<QString, QStringList> kPanelButtons = {
@@ -619,24 +647,9 @@ private slots:
         QFETCH(QString, action);
         seedAFewRows();
         TMessageBoxRecorder boxes; // whatever a window asks on opening is answered as Enter would
-        UserSecurityData() = TmyUserSecurityData();
-        auto main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
-        const QWidgetList before = QApplication::topLevelWidgets();
-        QPointer<QWidget> opened = ModuleWindowFactory(action)(main.get(), UserSecurityData());
-        if (opened && !opened->isVisible())
-            opened->show();
-        QList<QPointer<QWidget>> windows;
-        const auto closeAll = qScopeGuard([&] {
-            for (const QPointer<QWidget> &w : std::as_const(windows))
-                if (w && !w->parentWidget())
-                    delete w.data();
-            main.reset();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-                windows << w;
+        const OpenedByAction opened(action);
+        QVERIFY(opened.main->IsSignedIn());
+        const QList<QPointer<QWidget>> &windows = opened.windows;
         QVERIFY2(!windows.isEmpty(), "no window opened");
         for (const QPointer<QWidget> &w : std::as_const(windows)) {
             QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -669,24 +682,9 @@ private slots:
         QFETCH(QString, action);
         seedAFewRows();
         TMessageBoxRecorder boxes;
-        UserSecurityData() = TmyUserSecurityData();
-        auto main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
-        const QWidgetList before = QApplication::topLevelWidgets();
-        QPointer<QWidget> opened = ModuleWindowFactory(action)(main.get(), UserSecurityData());
-        if (opened && !opened->isVisible())
-            opened->show();
-        QList<QPointer<QWidget>> windows;
-        const auto closeAll = qScopeGuard([&] {
-            for (const QPointer<QWidget> &w : std::as_const(windows))
-                if (w && !w->parentWidget())
-                    delete w.data();
-            main.reset();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-                windows << w;
+        const OpenedByAction opened(action);
+        QVERIFY(opened.main->IsSignedIn());
+        const QList<QPointer<QWidget>> &windows = opened.windows;
         QVERIFY2(!windows.isEmpty(), "no window opened");
         QStringList problems;
         for (const QPointer<QWidget> &w : std::as_const(windows)) {

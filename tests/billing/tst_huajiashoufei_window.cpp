@@ -44,6 +44,14 @@ class TestHuaJiaShouFeiWindow : public QObject, protected testsupport::AppFixtur
             dm->Execute("UPDATE G_3MMX SET KCSL = :Q WHERE MLSN = :M", {{"Q", stock}, {"M", mlsn}});
         }
     }
+    // The counter in front, where the keyboard reaches it.
+    static bool shownActive(QWidget *w)
+    {
+        QWidget *top = w->window();
+        top->show();
+        top->activateWindow();
+        return QTest::qWaitForWindowActive(top);
+    }
     THuaJiaShouFeiFrm *openWindow()
     {
         main->Action("Action_HuaJiaShouFei")->trigger();
@@ -188,10 +196,7 @@ private slots:
         TMessageBoxRecorder boxes;
         QPointer<THuaJiaShouFeiFrm> w = openWindow();
         QVERIFY(w);
-        QWidget *top = w->window();
-        top->show();
-        top->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(top));
+        QVERIFY(shownActive(w));
         QFrame *list = w->Popup_3ML;
         QVERIFY(list);
         w->Edit_XM->setText(QStringLiteral("路人"));
@@ -243,10 +248,7 @@ private slots:
         TMessageBoxRecorder boxes;
         QPointer<THuaJiaShouFeiFrm> w = openWindow();
         QVERIFY(w);
-        QWidget *top = w->window();
-        top->show();
-        top->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(top));
+        QVERIFY(shownActive(w));
         w->Edit_XM->setText(QStringLiteral("路人"));
         w->Edit_3MLJianSuo->setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(w->Edit_3MLJianSuo->hasFocus(), 10000);
