@@ -422,6 +422,9 @@ void TFrame_Main3D::AttachToData(TmyUserSecurityData &usd)
     // the waiting tickets are counted again whenever a ticket is booked, accepted or cancelled here
     connect(dm, &TMyDataModule::GuaHaoDanChanged, m_ticketRecount, qOverload<>(&QTimer::start),
             Qt::UniqueConnection);
+    // and the bills in arrears whenever a charge bill is saved or revoked here
+    connect(dm, &TMyDataModule::ShouFeiDanChanged, m_ticketRecount, qOverload<>(&QTimer::start),
+            Qt::UniqueConnection);
 
     Timer1->stop();
     Timer1->start();

@@ -76,6 +76,9 @@ signals:
     // A registration ticket was booked, accepted, refunded or given back on this workstation
     // (sent after the change is in the database).
     void GuaHaoDanChanged();
+    // A charge bill was saved or revoked on this workstation (sent after the change is in the
+    // database): the main window counts the bills in arrears again.
+    void ShouFeiDanChanged();
 
 public:
     bool IsConnected() const { return m_connection.isOpen(); }

@@ -228,8 +228,10 @@ qint64 ShouFeiDan_CunPan(TMyDataModule &dm, const TmyUserSecurityData &usd, _TSh
                 throw OperationError(QStringLiteral("Write AE23_A1/A2 Error"));
         },
         &error);
-    if (ok)
+    if (ok) {
+        emit dm.ShouFeiDanChanged();
         return djh;
+    }
     if (!requests.isEmpty() && std::any_of(requests.cbegin(), requests.cend(),
                                            [](const _TWuPinChuKuTempRec &q) { return !q.FH_IsEnough; }))
         chuku = requests;
@@ -243,7 +245,7 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
                                                  const QString &beizhuxinxi, bool shifoujiaruchexiao)
 {
     const fb::Params bill{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
-    return RunOperation(RetryPolicy::itemQueue(), [&] {
+    const bool done = RunOperation(RetryPolicy::itemQueue(), [&] {
         // Holding the bill's row keeps a repayment, write-off or second revocation at another
         // workstation out until this one is done; they then find the bill changed or gone.
         const QString gone = QStringLiteral("收费单据不存在或已撤销");
@@ -342,6 +344,9 @@ bool TMyDataModule::ShouFeiDan_CheXiaoShouFeiDan(const TmyUserSecurityData &usd,
 
         refreshMemberPoints(*this, bingrensn);
     });
+    if (done)
+        emit ShouFeiDanChanged();
+    return done;
 }
 
 // ---- extra issue of a bill charged without stock issue ----

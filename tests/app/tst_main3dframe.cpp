@@ -622,6 +622,25 @@ private slots:
         QCOMPARE(frame.TiShiText(), memo->toPlainText().split('\n').join("\r\n"));
     }
 
+    // A charge bill saved or revoked here recounts the bills in arrears on the board.
+    void billsInArrearsFollowCharges()
+    {
+        TFrame_Main3D frame;
+        TmyUserSecurityData usd = operatorNamed(QStringLiteral("王医生"));
+        frame.resize(900, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.AttachToData(usd);
+        auto *memo = frame.findChild<QPlainTextEdit *>("Memo_TiShi");
+        QVERIFY(memo);
+        QTRY_VERIFY_WITH_TIMEOUT(memo->toPlainText().contains(QStringLiteral("有 0 张收费单累计欠费")), 10000);
+        // a bill of 14.00 of which 10.00 was paid, as the counter stores it
+        exec(QStringLiteral("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIDANPICIHAO, XJ_A2K2, XJ_A2K3, XJ_A2K4) "
+                            "VALUES (900, 899, 14, 10, 0)"));
+        emit dm->ShouFeiDanChanged();
+        QTRY_VERIFY_WITH_TIMEOUT(memo->toPlainText().contains(QStringLiteral("有 1 张收费单累计欠费")), 10000);
+    }
+
     // A counting failure on double-click is shown, not thrown out of the event handler.
     void doubleClickErrorShown()
     {

@@ -91,6 +91,24 @@ private slots:
         verifyAccountTotals(*dm, 11);
     }
 
+    // A bill saved or revoked tells the program once, after it is in the database, so that the
+    // main window counts the bills in arrears again; a refused save tells nothing.
+    void savedAndRevokedBillsAreAnnounced()
+    {
+        QSignalSpy changes(dm.get(), &TMyDataModule::ShouFeiDanChanged);
+        Bill refused = bill({"10:99:2.5"}); // more than the stock
+        QString error;
+        QVERIFY(save(refused, -1, error) < 0);
+        QCOMPARE(changes.count(), 0);
+        Bill b = bill({"90:1:15"}, QStringLiteral("现金"), "10");
+        const qint64 djh = save(b, -1, error);
+        QVERIFY2(djh > 0, qPrintable(error));
+        QCOMPARE(changes.count(), 1);
+        usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = 1; // revocable on its day
+        QVERIFY2(dm->ShouFeiDan_CheXiaoShouFeiDan(usd, djh, QStringLiteral("退费"), false), qPrintable(dm->LastErrorText()));
+        QCOMPARE(changes.count(), 2);
+    }
+
     // The deduction from the prepayment and the stock issue are parts of the bill: the charging
     // right alone pays with them; without it nothing is stored.
     void chargingRightCoversItsParts()
