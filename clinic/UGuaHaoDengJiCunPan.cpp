@@ -132,6 +132,17 @@ QString TGuaHaoDengJiCunPan::ChuShengRiQiCuoWu(const QString &text, const QDate 
     return QString();
 }
 
+QString TGuaHaoDengJiCunPan::ChuShengRiQiJuJue(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    try {
+        return ChuShengRiQiCuoWu(text, m_dm.DBExecProc_GetDBServerDateTime().date());
+    } catch (const std::exception &) {
+        return ChuShengRiQiOf(text).isValid() ? QString() : ChuShengRiQiCuoWu(text, QDate(9999, 12, 31));
+    }
+}
+
 QString TGuaHaoDengJiCunPan::ChuShengRiQiWenBen(const TValue &csrq)
 {
     if (csrq.isEmpty())

@@ -105,6 +105,9 @@ public:
     // The refusal for a typed birth-date text: not a date, or later than `today` (the server's
     // date); empty for an empty text or a usable date.
     static QString ChuShengRiQiCuoWu(const QString &text, const QDate &today);
+    // The same against the server's date, for a window's field; when the server cannot be asked
+    // it says nothing and leaves the refusal to the save, which checks again.
+    QString ChuShengRiQiJuJue(const QString &text);
     // What the age box shows for a typed birth-date text; nothing for an empty one.
     static QString NianLingWenBen(const QString &text);
     // How a stored birth date shows in its box: "yyyyMMdd", empty when none is stored (the

@@ -469,8 +469,7 @@ TDengJiShuRu TGuaHaoDengJiGuanLiFrm::collect() const
 void TGuaHaoDengJiGuanLiFrm::Button_CunPanClick()
 {
     const TDengJiShuRu in = collect();
-    const QString birthWrong = TGuaHaoDengJiCunPan::ChuShengRiQiCuoWu(
-        Edit_ChuShengRiQi->text(), MyDataModule()->DBExecProc_GetDBServerDateTime().date());
+    const QString birthWrong = m_desk.ChuShengRiQiJuJue(Edit_ChuShengRiQi->text());
     if (!birthWrong.isEmpty())
         return refuseAt(Edit_ChuShengRiQi, birthWrong, TPlacement::Right);
     const auto check = TGuaHaoDengJiCunPan::JianCha(in);

@@ -975,8 +975,7 @@ void TMenZhenJiuZhenFrm::CunPanClick()
         return refuseAt(Edit_XingMing, QStringLiteral("必须输入病人姓名才能存盘!"));
     if (ComboBox_XingBie->currentIndex() < 0)
         return refuseAt(ComboBox_XingBie, QStringLiteral("必须输入病人性别才能存盘!"));
-    const QString birthWrong = TGuaHaoDengJiCunPan::ChuShengRiQiCuoWu(
-        Edit_ChuShengRiQi->text(), MyDataModule()->DBExecProc_GetDBServerDateTime().date());
+    const QString birthWrong = m_card.ChuShengRiQiJuJue(Edit_ChuShengRiQi->text());
     if (!birthWrong.isEmpty())
         return refuseAt(Edit_ChuShengRiQi, birthWrong);
 
