@@ -237,8 +237,9 @@ qint64 TMenZhenRiZhiShuXieGuiZe::CunPan(const TMenZhenRiZhiBiaoDan &f, const TPa
         }
         if (signedMeanwhile)
             errormsg = QStringLiteral("该门诊日志已被审签,不能再修改存盘。你录入的内容仍保留在窗口中。");
-        else if (why == m_usd.NoPermitWarning(Right::OtherLogDelete))
-            errormsg = why;
+        else if (why == m_usd.NoPermitWarning(Right::OtherLogDelete)
+                 || why == m_usd.NoPermitWarning(Right::LogWriting))
+            errormsg = why; // a missing right says which one
         else
             errormsg = QStringLiteral("操作失败!");
         return -1;
