@@ -232,6 +232,11 @@ private slots:
         QTest::newRow("cancel, insured bill")
             << "insured" << cancel << "Button_CheXiaoShouFei" << -1 << ""
             << "该单据有医保结算，不能撤销该收费单。如果需要撤销，必须先撤销对应的医保结算单,才能撤销该收费单" << true << 10;
+        // a settlement withdrawn or reversed at the insurance no longer holds the bill
+        QTest::newRow("cancel, settlement withdrawn") << "withdrawn" << cancel << "Button_CheXiaoShouFei" << -1 << "退费"
+                                                      << "操作成功!" << false << 10;
+        QTest::newRow("cancel, settlement reversed") << "reversed" << cancel << "Button_CheXiaoShouFei" << -1 << "退费"
+                                                     << "操作成功!" << false << 10;
         QTest::newRow("cancel, granted") << "charged" << cancel << "Button_CheXiaoShouFei" << -1 << "退费" << "操作成功!"
                                          << false << 10;
         QTest::newRow("extra issue, no right") << "charged" << cancel << "Button_BuChuKu" << -1 << "" << "right 10610"
@@ -249,15 +254,17 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, chargedAfter);
         QFETCH(int, stockAfter);
-        if (setup == QLatin1String("charged") || setup == QLatin1String("old") || setup == QLatin1String("insured"))
+        const bool settled = setup == QLatin1String("insured") || setup == QLatin1String("withdrawn") ||
+                             setup == QLatin1String("reversed");
+        if (setup == QLatin1String("charged") || setup == QLatin1String("old") || settled)
             chargeOrder();
         const qint64 bill = billOfOrder();
         if (setup == QLatin1String("old"))
             dm->Execute("UPDATE G_AE23_A1 SET SHOUFEISHIJIAN = DATEADD(-10 DAY TO CURRENT_TIMESTAMP)");
-        if (setup == QLatin1String("insured"))
-            dm->Execute("INSERT INTO G_BA02_A2207A (SHOUFEIDANJUHAO, SETL_ID, SHIFOUCHEXIAO, R_GUID, R_LASTMODIFYTIME)"
-                        " VALUES (:H, 'S1', FALSE, 'g', CURRENT_TIMESTAMP)",
-                        {{"H", bill}});
+        if (settled)
+            dm->Execute("INSERT INTO G_BA02_A2207A (SHOUFEIDANJUHAO, SETL_ID, SHIFOUCHEXIAO, CHONGZHENG_SHIFOUCHONGZHENG,"
+                        " R_GUID, R_LASTMODIFYTIME) VALUES (:H, 'S1', :CX, :CZ, 'g', CURRENT_TIMESTAMP)",
+                        {{"H", bill}, {"CX", setup == QLatin1String("withdrawn")}, {"CZ", setup == QLatin1String("reversed")}});
         if (setup == QLatin1String("pushed"))
             dm->Execute("UPDATE G_YIZHU_A1 SET SHIFOUDAIBAN = TRUE WHERE YIZHUJILUSN = 78");
         if (setup == QLatin1String("selfsupplied"))
@@ -288,7 +295,8 @@ private slots:
         QTest::mouseClick(press, Qt::LeftButton);
         QVERIFY2(boxes.lastText().startsWith(message), qPrintable(boxes.lastText()));
         if (setup == QLatin1String("short"))
-            QVERIFY2(boxes.lastText().contains(QStringLiteral("[西药]  阿莫西林胶囊(0.25g*24)    2  盒")),
+            // the shortage list follows the refusal's own line, one line per short item
+            QVERIFY2(boxes.lastText().contains(QStringLiteral("存盘失败\r\n\r\n[西药]  阿莫西林胶囊(0.25g*24)    2  盒    ")),
                      qPrintable(boxes.lastText()));
         // a refusal is shown before anything it would have asked next
         if (message.startsWith(QStringLiteral("你没有执行")) || message == QStringLiteral("这个医嘱已收费,或正推送待办,现在不能收费"))
