@@ -135,8 +135,11 @@ void YiJianShouFei(QWidget *, const TmyUserSecurityData &usd, const TPatientData
     TWuPinChuKuDict shortages;
     QString error;
     if (ShouFeiCunPan(usd, draft, a, in, yizhujilusn, shortages, error) < 1) {
-        TzqkFunPack::MessageBox_Error(
-            QStringLiteral("存盘失败,返回的错误信息:\r\n%1").arg(error + shortageText(shortages)));
+        // the short items go below the refusal's own line, one line each
+        const QString shortItems = shortageText(shortages);
+        if (!shortItems.isEmpty())
+            error += QStringLiteral("\r\n") + shortItems;
+        TzqkFunPack::MessageBox_Error(QStringLiteral("存盘失败,返回的错误信息:\r\n%1").arg(error));
         return;
     }
     refresh(pd, yizhujilusn);
