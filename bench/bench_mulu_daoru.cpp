@@ -8,6 +8,7 @@
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts.
 #include "BenchSupport.h"
+#include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
@@ -82,6 +83,17 @@ void emptyTable(fb::Connection &c)
     c.query(QStringLiteral("SELECT COUNT(*) FROM G_BA01_B1306")); // sweeps the deleted versions now
 }
 
+// Rights control off: the import's own cost is measured, not the rights.
+const TmyUserSecurityData &importer()
+{
+    static const TmyUserSecurityData u = [] {
+        TmyUserSecurityData x;
+        x.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
+        return x;
+    }();
+    return u;
+}
+
 void importFile(benchmark::State &state, bool overFull)
 {
     fb::Connection c;
@@ -96,7 +108,7 @@ void importFile(benchmark::State &state, bool overFull)
             state.SkipWithError(qPrintable(error));
         const double base = residentMb();
         state.ResumeTiming();
-        const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(haoCai(), entry, c, [&](int) {
+        const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(importer(), haoCai(), entry, c, [&](int) {
             g_importPeakMb = std::max(g_importPeakMb, residentMb() - base);
             return true;
         });

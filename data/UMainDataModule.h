@@ -425,8 +425,8 @@ public:
     bool GeRenBiJi_ShanChu(const TmyUserSecurityData &usd, qint64 liushuisn);
     // The audit line of a statement the back-office console runs that changes data or structure:
     // the operator, the server time, the kind and the statement. Written and committed before
-    // the statement runs; false (with the reason in LastErrorText) when it cannot be written,
-    // and the statement must then not run.
+    // the statement runs; false (with the reason in LastErrorText) when it cannot be written
+    // or the operator no longer holds the console's right, and the statement must then not run.
     bool HouTai_ShenJiJiLu(const TmyUserSecurityData &usd, const QString &leixing, const QString &yuju);
     // @@templates-end
 
@@ -637,9 +637,15 @@ public:
     void WoDeCaiDan_ChongXinBaoCun(const TmyUserSecurityData &pusd, const QList<_WoDeCaiDanRec> &actionlist);
     // The clinic's insurance sign-in of the day, shared by all workstations through the
     // configuration row: stored after a sign-in (a null time stays NULL), cleared after a
-    // sign-out. False with LastErrorText() on a database error.
-    bool YBJK_BaoCunQianDaoXinXi(const QString &sign_no, const QDateTime &sign_time);
-    bool YBJK_QingChuQianDaoXinXi();
+    // sign-out. The sign-in is stored under the right of the path that signed in: the sign-in
+    // window's, or the right of the flow (a settlement, a reconciliation) that signed in by
+    // itself because the day's sign-in was missing; a path that names none needs the sign-in
+    // right. Signing out needs the sign-in right. False with LastErrorText() on a refusal or a database error.
+    bool YBJK_BaoCunQianDaoXinXi(const TmyUserSecurityData &usd, int right, const QString &sign_no,
+                                 const QDateTime &sign_time);
+    bool YBJK_QingChuQianDaoXinXi(const TmyUserSecurityData &usd);
+    // The sign-in a call of an enquiry made by itself: those calls carry no operator yet.
+    bool YBJK_BaoCunZiDongQianDao(const QString &sign_no, const QDateTime &sign_time);
     void WoDeCaiDan_ShanChuWuXiaoXiangMu(const TmyUserSecurityData &pusd, const QStringList &actionnamelist);
     // @@tv-calllog-menu-end
 

@@ -237,6 +237,7 @@ bool TMyDataModule::GeRenBiJi_ShanChu(const TmyUserSecurityData &usd, qint64 liu
 bool TMyDataModule::HouTai_ShenJiJiLu(const TmyUserSecurityData &usd, const QString &leixing, const QString &yuju)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::DatabaseConsole);
         const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_HOUTAI_SHENJI (LIUSHUISN, USERSN, USERNAME, ZHIXINGSHIJIAN, "
                                           "LEIXING, YUJU) VALUES (:ID, :USERSN, :USERNAME, FUN_NOW(), :LEIXING, :YUJU)"),

@@ -157,19 +157,37 @@ void TMyDataModule::YBJK_JiLuRiZhi(const QString &INFNO, const QString &MSGID, c
     });
 }
 
-bool TMyDataModule::YBJK_BaoCunQianDaoXinXi(const QString &sign_no, const QDateTime &sign_time)
+namespace {
+
+void storeSignIn(TMyDataModule &dm, const QString &sign_no, const QDateTime &sign_time)
+{
+    dm.Execute(QStringLiteral("UPDATE G_AC01_A2 SET YBJK_LAST_SIGN_NO = :YBJK_LAST_SIGN_NO, "
+                              "YBJK_LAST_SIGN_TIME = :YBJK_LAST_SIGN_TIME"),
+               P{{"YBJK_LAST_SIGN_NO", sign_no},
+                 {"YBJK_LAST_SIGN_TIME", sign_time.isValid() ? QVariant(sign_time) : QVariant()}});
+}
+
+} // namespace
+
+bool TMyDataModule::YBJK_BaoCunQianDaoXinXi(const TmyUserSecurityData &usd, int right, const QString &sign_no,
+                                            const QDateTime &sign_time)
 {
     return RunOperation([&] {
-        Execute(QStringLiteral("UPDATE G_AC01_A2 SET YBJK_LAST_SIGN_NO = :YBJK_LAST_SIGN_NO, "
-                               "YBJK_LAST_SIGN_TIME = :YBJK_LAST_SIGN_TIME"),
-                P{{"YBJK_LAST_SIGN_NO", sign_no},
-                  {"YBJK_LAST_SIGN_TIME", sign_time.isValid() ? QVariant(sign_time) : QVariant()}});
+        // a path without a right of its own never stores a sign-in
+        RequireRight(usd, right > 0 ? right : Right::InsuranceSignIn);
+        storeSignIn(*this, sign_no, sign_time);
     });
 }
 
-bool TMyDataModule::YBJK_QingChuQianDaoXinXi()
+bool TMyDataModule::YBJK_BaoCunZiDongQianDao(const QString &sign_no, const QDateTime &sign_time)
+{
+    return RunOperation([&] { storeSignIn(*this, sign_no, sign_time); });
+}
+
+bool TMyDataModule::YBJK_QingChuQianDaoXinXi(const TmyUserSecurityData &usd)
 {
     return RunOperation([&] {
+        RequireRight(usd, Right::InsuranceSignIn);
         Execute(QStringLiteral("UPDATE G_AC01_A2 SET YBJK_LAST_SIGN_NO = NULL, YBJK_LAST_SIGN_TIME = NULL"));
     });
 }

@@ -2,6 +2,7 @@
 #include "UYiBaoDuiZhangShuJu.h"
 
 #include "insurance/gateway/UYBJK_HuNan_DuiZhang.h"
+#include "core/URightsCatalogue.h"
 #include "data/UMainDataModule.h"
 
 namespace {
@@ -28,10 +29,12 @@ QString YiBaoDuiZhang_YiHuiKuanTiShi()
     return QStringLiteral("【HIS】该期间的清算类型已经清算回款,不能记录重复对账数据！");
 }
 
-bool YiBaoDuiZhang_CunChu(TMyDataModule &dm, const TYiBaoDuiZhangQiJian &q, const TYiBaoQiJianHeJi &heji,
-                          qint64 usersn, qint64 &zongzhangdanjuhao, QString &error)
+bool YiBaoDuiZhang_CunChu(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYiBaoDuiZhangQiJian &q,
+                          const TYiBaoQiJianHeJi &heji, qint64 &zongzhangdanjuhao, QString &error)
 {
+    const qint64 usersn = usd.UserSN;
     const auto body = [&] {
+        dm.RequireRight(usd, Right::InsuranceReconciliation);
         const fb::DataSet old =
             dm.Query(QStringLiteral("SELECT ZONGZHANGDANJUHAO, SHIFOUYIQINGSUAN FROM G_BK02_3201 WHERE INSUTYPE = "
                                     ":INSUTYPE AND CLR_TYPE = :CLR_TYPE AND SETL_OPTINS = :SETL_OPTINS AND "
@@ -128,10 +131,12 @@ bool YiBaoQingSuan_YouHuoDongShenQing(TMyDataModule &dm, const QString &clr_ym, 
     return !ds.isEmpty();
 }
 
-bool YiBaoQingSuan_JiLu(TMyDataModule &dm, const TYiBaoQingSuanShenQing &a, QString &error)
+bool YiBaoQingSuan_JiLu(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYiBaoQingSuanShenQing &a,
+                        QString &error)
 {
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceReconciliation);
             dm.Execute(
                 QStringLiteral(
                     "INSERT INTO G_BA02_QINGSUANSHENQING (MINGXIJILUSN, R_GUID, R_LASTMODIFYTIME, SHENQINGZHESN, "
@@ -140,7 +145,7 @@ bool YiBaoQingSuan_JiLu(TMyDataModule &dm, const TYiBaoQingSuanShenQing &a, QStr
                     "FUND_PAY_SUMAMT, ACCT_PAY, CASH_PAYAMT) VALUES (NEXT VALUE FOR SEQ_KB02, FUN_GENUUID_D(), "
                     "FUN_NOW(), :U, FUN_NOW(), FALSE, -1, NULL, :T1, :T2, :CT, :OP, :IT, :YM, :CNT, :MED, :OPT, :EVT, "
                     ":FUND, :ACCT, :CASH)"),
-                {{"U", a.usersn},
+                {{"U", usd.UserSN},
                  {"T1", QDateTime(a.d1, QTime(0, 0))},
                  {"T2", QDateTime(a.d2, QTime(0, 0))},
                  {"CT", a.clr_type},

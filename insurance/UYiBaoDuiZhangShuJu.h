@@ -23,9 +23,10 @@ struct TYiBaoDuiZhangQiJian {
 // rows) is replaced, all in one transaction; the settlement rows are the period's settlements
 // that are neither cancelled nor reversed. A paid period is refused ("【HIS】该期间的清算类型已经
 // 清算回款,不能记录重复对账数据！") and nothing is stored. Two workstations storing the same period
-// at once leave one reconciliation: the one that loses the race replaces the other's.
-bool YiBaoDuiZhang_CunChu(TMyDataModule &dm, const TYiBaoDuiZhangQiJian &q, const TYiBaoQiJianHeJi &heji,
-                          qint64 usersn, qint64 &zongzhangdanjuhao, QString &error);
+// at once leave one reconciliation: the one that loses the race replaces the other's. Stored
+// by `usd` under the reconciliation right.
+bool YiBaoDuiZhang_CunChu(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYiBaoDuiZhangQiJian &q,
+                          const TYiBaoQiJianHeJi &heji, qint64 &zongzhangdanjuhao, QString &error);
 QString YiBaoDuiZhang_YiHuiKuanTiShi();
 
 // The fund's payment of a reconciliation, once, by `usd` under the repayment right: false with
@@ -35,7 +36,6 @@ bool YiBaoDuiZhang_HuiKuanDengJi(TMyDataModule &dm, const TmyUserSecurityData &u
                                  const QString &beizhu, QString &error);
 
 struct TYiBaoQingSuanShenQing {
-    qint64 usersn = 0;
     QDate d1, d2;
     QString clr_type, clr_options, insutype, clr_ym, clr_appy_evt_id;
     int clr_cnt = 0;
@@ -46,8 +46,10 @@ struct TYiBaoQingSuanShenQing {
 bool YiBaoQingSuan_YouHuoDongShenQing(TMyDataModule &dm, const QString &clr_ym, const QString &clr_type,
                                       const QString &insutype, const QString &clr_options);
 QString YiBaoQingSuan_ChongFuTiShi();
-// Records an application the platform accepted (OPTINS_PAY_SUMAMT = fund + personal account).
-bool YiBaoQingSuan_JiLu(TMyDataModule &dm, const TYiBaoQingSuanShenQing &a, QString &error);
+// Records an application the platform accepted (OPTINS_PAY_SUMAMT = fund + personal account),
+// applied for by `usd` under the reconciliation right.
+bool YiBaoQingSuan_JiLu(TMyDataModule &dm, const TmyUserSecurityData &usd, const TYiBaoQingSuanShenQing &a,
+                        QString &error);
 // Marks an application revoked by `usd` (under the withdrawal right), only while it is active;
 // `changed` tells whether it was (a row revoked meanwhile elsewhere is left as that workstation
 // wrote it).

@@ -272,7 +272,7 @@ void TYiBaoDuiZongZhangHeMingXiZhangFrm::Button_ZongZhang_KaiShiClick()
     int cnt = 0;
     QString rslt, dscr, error;
     m_YiBaoJieKou.DuiZongZhang(QDateTime(d1, QTime(0, 0)), QDateTime(d2, QTime(0, 0)), insutype, clr_type, optins,
-                               med, fund, acct, cash, int(m_pUSD.UserSN), cnt, rslt, dscr, error);
+                               med, fund, acct, cash, m_pUSD, cnt, rslt, dscr, error);
     Memo_ZongZhangJieGuo->clear();
     if (!error.isEmpty()) {
         Memo_ZongZhangJieGuo->setPlainText(QStringLiteral("====发起对总账，返回错误信息====\n")
@@ -300,7 +300,7 @@ void TYiBaoDuiZongZhangHeMingXiZhangFrm::Button_QingSuanShenQingClick()
         return;
     }
     QString evt, msg;
-    m_YiBaoJieKou.QingSuanShenQing(int(m_pUSD.UserSN), d1, d2, clr_type, insutype, d1.toString(QStringLiteral("yyyyMM")),
+    m_YiBaoJieKou.QingSuanShenQing(m_pUSD, d1, d2, clr_type, insutype, d1.toString(QStringLiteral("yyyyMM")),
                                    optins, evt, msg);
     TzqkFunPack::MessageBox_Information(msg);
 }

@@ -166,7 +166,8 @@ void TYiBaoJieSuanDanChongZhengFrm::Button_ChongZhengClick()
         QingChuDaiChongZheng(omsgid, bill, error);
         return;
     }
-    THuNanYB::MenZhen_XiuGaiYiChongZheng(omsgid, m_pUSD.UserSN);
+    if (!THuNanYB::MenZhen_XiuGaiYiChongZheng(m_pUSD, Right::InsuranceInterruptedReversal, omsgid))
+        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
     Button_ChaXunClick();
     // the visit behind it is cancelled as well, best effort
     const _Rec_2201Out visit{mdtrt_id, psn_no, QString::number(bill), QString()};

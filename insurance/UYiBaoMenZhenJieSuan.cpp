@@ -720,7 +720,7 @@ void TYiBaoMenZhenJieSuan::Button_ZhengShiJieSuanClick()
     _Rec_2207_Out out;
     QList<_Rec_2207_Out_setldetail> detail;
     QString msgid, error, jilu;
-    if (!m_YiBaoJieKou.MenZhen_JieSuan(p, out, detail, msgid, error, jilu)) {
+    if (!m_YiBaoJieKou.MenZhen_JieSuan(m_pUSD, p, out, detail, msgid, error, jilu)) {
         TzqkFunPack::MessageBox_Error(error);
         return;
     }
@@ -733,7 +733,7 @@ void TYiBaoMenZhenJieSuan::Button_ZhengShiJieSuanClick()
     }
     m_bJieSuanChengGong = true;
     TzqkFunPack::MessageBox_Information(QStringLiteral("办理医保结算成功,下一步写入本地结算数据供查询及对账使用!"));
-    m_YiBaoJieKou.MenZhen_JieSuanHouXu(p, out);
+    m_YiBaoJieKou.MenZhen_JieSuanHouXu(m_pUSD, p, out);
 }
 
 void TYiBaoMenZhenJieSuan::Button_DaYinJieSuanDanClick()

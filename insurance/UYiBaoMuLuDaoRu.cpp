@@ -1,5 +1,7 @@
 #include "UYiBaoMuLuDaoRu.h"
 
+#include "core/URightsCatalogue.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 
@@ -114,10 +116,17 @@ QString TYiBaoMuLuDaoRuJieGuo::problemText(const QString &infno) const
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
-TYiBaoMuLuDaoRuJieGuo TYiBaoMuLuDaoRu::DaoRu(const TYiBaoMuLu &mulu, QIODevice &in, fb::Connection &conn,
-                                              const Progress &progress)
+TYiBaoMuLuDaoRuJieGuo TYiBaoMuLuDaoRu::DaoRu(const TmyUserSecurityData &usd, const TYiBaoMuLu &mulu, QIODevice &in,
+                                              fb::Connection &conn, const Progress &progress)
 {
     TYiBaoMuLuDaoRuJieGuo r;
+    // the import writes on a connection of its own, so the right is checked here, before it
+    // opens its transaction (a tool without the program's data module has only the operator's)
+    const TMyDataModule *dm = MyDataModule();
+    if (!(dm ? dm->HoldsRight(usd, Right::InsuranceCatalogueDownload) : usd.HasRight(Right::InsuranceCatalogueDownload))) {
+        r.error = usd.NoPermitWarning(Right::InsuranceCatalogueDownload);
+        return r;
+    }
     std::set<QString> stored; // distinct versions of the stored lines
     QString minFailed;
     bool anyFailed = false;
@@ -198,7 +207,8 @@ TYiBaoMuLuDaoRuJieGuo TYiBaoMuLuDaoRu::DaoRu(const TYiBaoMuLu &mulu, QIODevice &
     return r;
 }
 
-TYiBaoMuLuDaoRuJieGuo TYiBaoMuLuDaoRu::DaoRu(const TYiBaoMuLu &mulu, QIODevice &in, const Progress &progress)
+TYiBaoMuLuDaoRuJieGuo TYiBaoMuLuDaoRu::DaoRu(const TmyUserSecurityData &usd, const TYiBaoMuLu &mulu, QIODevice &in,
+                                              const Progress &progress)
 {
     fb::Connection conn;
     try {
@@ -208,7 +218,7 @@ TYiBaoMuLuDaoRuJieGuo TYiBaoMuLuDaoRu::DaoRu(const TYiBaoMuLu &mulu, QIODevice &
         r.error = TMyDataModule::UserErrorText(e);
         return r;
     }
-    TYiBaoMuLuDaoRuJieGuo r = DaoRu(mulu, in, conn, progress);
+    TYiBaoMuLuDaoRuJieGuo r = DaoRu(usd, mulu, in, conn, progress);
     try {
         conn.close();
     } catch (const std::exception &) {

@@ -17,6 +17,7 @@
 namespace fb {
 class Connection;
 }
+class TmyUserSecurityData;
 
 struct TYiBaoMuLuDaoRuJieGuo {
     int rows = 0;          // lines stored
@@ -44,11 +45,13 @@ public:
     static constexpr int ProgressStep = 1000;
 
     // Reads `in` from its current position to its end into `conn` (a transaction of its own
-    // there). `conn` must have no transaction open.
-    static TYiBaoMuLuDaoRuJieGuo DaoRu(const TYiBaoMuLu &mulu, QIODevice &in, fb::Connection &conn,
-                                        const Progress &progress = {});
+    // there). `conn` must have no transaction open. Imported by `usd` under the catalogue
+    // download right: without it `error` says so and nothing is read or written.
+    static TYiBaoMuLuDaoRuJieGuo DaoRu(const TmyUserSecurityData &usd, const TYiBaoMuLu &mulu, QIODevice &in,
+                                        fb::Connection &conn, const Progress &progress = {});
     // The same on a new connection to the program's database.
-    static TYiBaoMuLuDaoRuJieGuo DaoRu(const TYiBaoMuLu &mulu, QIODevice &in, const Progress &progress = {});
+    static TYiBaoMuLuDaoRuJieGuo DaoRu(const TmyUserSecurityData &usd, const TYiBaoMuLu &mulu, QIODevice &in,
+                                        const Progress &progress = {});
 
     // The text shown for a line with too few fields.
     static QString DuanHangWenBen(const QString &infno, int minFields, int found, int lineNo, const QString &line);

@@ -1,5 +1,6 @@
 #include "UYiBaoMuLuXiaZai.h"
 
+#include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 
@@ -47,6 +48,15 @@ QString refusalInstead(const QByteArray &body)
 
 } // namespace
 
+bool TYiBaoMuLuXiaZai::mayDownload()
+{
+    TMyDataModule &dm = *MyDataModule();
+    if (!dm.RefuseWithoutRight(m_usd, Right::InsuranceCatalogueDownload))
+        return true;
+    TzqkFunPack::MessageBox_Error(dm.LastErrorText());
+    return false;
+}
+
 bool TYiBaoMuLuXiaZai::ZhengZaiYunXing()
 {
     return g_running;
@@ -90,6 +100,9 @@ bool TYiBaoMuLuXiaZai::XiaZaiYiGeWenJian(const TYiBaoMuLu &mulu, const QString &
 
 TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::JieXuXiaZai(const TYiBaoMuLu &mulu)
 {
+    if (!mayDownload())
+        return JieGuo::WeiKaiShi;
+    const THuNanYB::OperatorScope scope(m_yb, m_usd, Right::InsuranceCatalogueDownload);
     const Running running;
     if (!running.ok()) {
         TzqkFunPack::MessageBox_Error(ZhengZaiYunXingWenBen());
@@ -100,7 +113,7 @@ TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::JieXuXiaZai(const TYiBaoMuLu &mulu)
     bool complete = false;
     try {
         if (!TYiBaoJiXianBan::XiaZaiDengJi_CunZai(mulu.infno))
-            m_yb.XiaZaiDengJi_ChuShiHua(mulu.infno, mulu.infname, mulu.startVersion());
+            m_yb.XiaZaiDengJi_ChuShiHua(m_usd, mulu.infno, mulu.infname, mulu.startVersion());
         const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
         QString ver;
         QDateTime last, end;
@@ -135,7 +148,7 @@ TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::JieXuXiaZai(const TYiBaoMuLu &mulu)
             }
             if (onVersion)
                 onVersion(ver);
-            const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(mulu, entry, onProgress);
+            const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(m_usd, mulu, entry, onProgress);
             archive.clear();
             if (r.cancelled)
                 break;
@@ -145,7 +158,7 @@ TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::JieXuXiaZai(const TYiBaoMuLu &mulu)
             }
             // the registry only ever moves forward, and never past a line that was not stored
             if (!r.maxVersion.isEmpty() && r.maxVersion >= ver)
-                m_yb.XiaZaiDengJi_GengXin(mulu.infno, r.maxVersion, t, dld_endtime);
+                m_yb.XiaZaiDengJi_GengXin(m_usd, mulu.infno, r.maxVersion, t, dld_endtime);
             if (!r.clean()) {
                 TzqkFunPack::MessageBox_Error(r.problemText(mulu.infno));
                 break;
@@ -166,6 +179,8 @@ TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::JieXuXiaZai(const TYiBaoMuLu &mulu)
 
 TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::ChongXinXiaZai(const TYiBaoMuLu &mulu)
 {
+    if (!mayDownload())
+        return JieGuo::WeiKaiShi;
     if (ZhengZaiYunXing()) {
         TzqkFunPack::MessageBox_Error(ZhengZaiYunXingWenBen());
         return JieGuo::WeiKaiShi;
@@ -173,9 +188,9 @@ TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::ChongXinXiaZai(const TYiBaoMuLu &mulu
     try {
         const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
         if (TYiBaoJiXianBan::XiaZaiDengJi_CunZai(mulu.infno))
-            m_yb.XiaZaiDengJi_GengXin(mulu.infno, mulu.startVersion(), t, t);
+            m_yb.XiaZaiDengJi_GengXin(m_usd, mulu.infno, mulu.startVersion(), t, t);
         else
-            m_yb.XiaZaiDengJi_ChuShiHua(mulu.infno, mulu.infname, mulu.startVersion());
+            m_yb.XiaZaiDengJi_ChuShiHua(m_usd, mulu.infno, mulu.infname, mulu.startVersion());
     } catch (const std::exception &e) {
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         return JieGuo::WeiKaiShi;
@@ -185,6 +200,8 @@ TYiBaoMuLuXiaZai::JieGuo TYiBaoMuLuXiaZai::ChongXinXiaZai(const TYiBaoMuLu &mulu
 
 bool TYiBaoMuLuXiaZai::DaoRuKaoBeiWenJian(const QString &path)
 {
+    if (!mayDownload())
+        return false;
     const Running running;
     if (!running.ok()) {
         TzqkFunPack::MessageBox_Error(ZhengZaiYunXingWenBen());
@@ -196,7 +213,7 @@ bool TYiBaoMuLuXiaZai::DaoRuKaoBeiWenJian(const QString &path)
         TzqkFunPack::MessageBox_Error(QStringLiteral("无法读取文件: %1\r\n%2").arg(path, file.errorString()));
         return false;
     }
-    const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(mulu, file, onProgress);
+    const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(m_usd, mulu, file, onProgress);
     if (r.cancelled)
         return false;
     if (!r.error.isEmpty()) {
@@ -209,7 +226,7 @@ bool TYiBaoMuLuXiaZai::DaoRuKaoBeiWenJian(const QString &path)
         // the copied file is a whole catalogue: a later download starts again from the start
         const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
         if (TYiBaoJiXianBan::XiaZaiDengJi_CunZai(mulu.infno))
-            m_yb.XiaZaiDengJi_GengXin(mulu.infno, mulu.startVersion(), t, t);
+            m_yb.XiaZaiDengJi_GengXin(m_usd, mulu.infno, mulu.startVersion(), t, t);
     } catch (const std::exception &e) {
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
         return false;
@@ -261,13 +278,14 @@ void insertEntry(TMyDataModule &dm, const _Rec_1901Out_listitem &e)
 }
 } // namespace
 
-int TYiBaoMuLuXiaZai::BaoCunZiDian(const QString &f_type, const QList<_Rec_1901Out_listitem> &list,
-                                   QString &errormsg)
+int TYiBaoMuLuXiaZai::BaoCunZiDian(const TmyUserSecurityData &usd, const QString &f_type,
+                                   const QList<_Rec_1901Out_listitem> &list, QString &errormsg)
 {
     TMyDataModule &dm = *MyDataModule();
     int stored = 0;
     const bool ok = dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceCatalogueDownload);
             if (f_type.trimmed().isEmpty())
                 dm.Execute(QStringLiteral("DELETE FROM G_BA01_B1901"));
             else
@@ -286,6 +304,10 @@ int TYiBaoMuLuXiaZai::BaoCunZiDian(const QString &f_type, const QList<_Rec_1901O
 bool TYiBaoMuLuXiaZai::XiaZaiDanLeiZiDian(const QString &f_type, QString &errormsg, bool &transport)
 {
     transport = false;
+    if (MyDataModule()->RefuseWithoutRight(m_usd, Right::InsuranceCatalogueDownload)) {
+        errormsg = MyDataModule()->LastErrorText();
+        return false;
+    }
     const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
     const QString request = m_yb.JSON_1901_InputMakeString(f_type, TYiBaoJiXianBan::_DateToStr_1(t.date()),
                                                            m_yb.Create_msgid(false, t),
@@ -303,7 +325,7 @@ bool TYiBaoMuLuXiaZai::XiaZaiDanLeiZiDian(const QString &f_type, QString &errorm
         errormsg = QStringLiteral("【医保接口】调用1901获取字典表返回错误，接口返回的错误信息是:\r\n") + head.err_msg;
         return false;
     }
-    if (BaoCunZiDian(f_type, list, errormsg) < 0) {
+    if (BaoCunZiDian(m_usd, f_type, list, errormsg) < 0) {
         errormsg = QStringLiteral("保存医保字典失败:\r\n") + errormsg;
         return false;
     }
@@ -312,6 +334,9 @@ bool TYiBaoMuLuXiaZai::XiaZaiDanLeiZiDian(const QString &f_type, QString &errorm
 
 bool TYiBaoMuLuXiaZai::XiaZaiZiDian(bool bAll)
 {
+    if (!mayDownload())
+        return false;
+    const THuNanYB::OperatorScope scope(m_yb, m_usd, Right::InsuranceCatalogueDownload);
     const Running running;
     if (!running.ok()) {
         TzqkFunPack::MessageBox_Error(ZhengZaiYunXingWenBen());
@@ -325,7 +350,7 @@ bool TYiBaoMuLuXiaZai::XiaZaiZiDian(bool bAll)
     bool cancelled = false;
     try {
         if (!TYiBaoJiXianBan::XiaZaiDengJi_CunZai(infno))
-            m_yb.XiaZaiDengJi_ChuShiHua(infno, QStringLiteral("字典表下载"), m_yb.HuoQuMuLuXiaZaiChuShiHuaBanBenHao());
+            m_yb.XiaZaiDengJi_ChuShiHua(m_usd, infno, QStringLiteral("字典表下载"), m_yb.HuoQuMuLuXiaZaiChuShiHuaBanBenHao());
         for (int i = 0; i < types.size(); ++i) {
             if (onStep && !onStep(i, int(types.size()), types[i])) {
                 cancelled = true;
@@ -351,7 +376,7 @@ bool TYiBaoMuLuXiaZai::XiaZaiZiDian(bool bAll)
             TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
         if (failed.isEmpty() && !cancelled) {
             const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
-            m_yb.XiaZaiDengJi_GengXin(infno, m_yb.HuoQuMuLuXiaZaiChuShiHuaBanBenHao(), t, t);
+            m_yb.XiaZaiDengJi_GengXin(m_usd, infno, m_yb.HuoQuMuLuXiaZaiChuShiHuaBanBenHao(), t, t);
         }
     } catch (const std::exception &e) {
         TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
@@ -375,16 +400,21 @@ QString TYiBaoMuLuXiaZai::LuRuGeShiCuoWuWenBen()
     return QStringLiteral("输入格式错误，请输入字典类型,字典键值,字典标签3个字段，中间用 | 分割.\r\n形如: psn_type|11|在职 ");
 }
 
-bool TYiBaoMuLuXiaZai::LuRuDanGeZiDian(const QString &input, const QString &operatorName)
+bool TYiBaoMuLuXiaZai::LuRuDanGeZiDian(const TmyUserSecurityData &usd, const QString &input)
 {
+    TMyDataModule &dm = *MyDataModule();
+    if (dm.RefuseWithoutRight(usd, Right::InsuranceCatalogueDownload)) {
+        TzqkFunPack::MessageBox_Error(dm.LastErrorText());
+        return false;
+    }
     const QString text = input.trimmed();
     const QStringList parts = text.split(u'|');
     if (parts.size() != 3 || parts[0].trimmed().isEmpty() || parts[1].trimmed().isEmpty()) {
         TzqkFunPack::MessageBox_Error(LuRuGeShiCuoWuWenBen());
         return false;
     }
-    TMyDataModule &dm = *MyDataModule();
     const bool ok = dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::InsuranceCatalogueDownload);
         const QString type = parts[0].trimmed().toUpper();
         const QString value = parts[1].trimmed();
         const int n = dm.Query(QStringLiteral("SELECT COUNT(*) FROM G_BA01_B1901")).value(0, 0).toInt();
@@ -397,7 +427,7 @@ bool TYiBaoMuLuXiaZai::LuRuDanGeZiDian(const QString &input, const QString &oper
         e.f_parent_value = QStringLiteral("1");
         e.f_sort = n + 1;
         e.f_vali_flag = QStringLiteral("1");
-        e.f_create_user = operatorName;
+        e.f_create_user = usd.UserName;
         e.f_create_date = dm.DBExecProc_GetDBServerDateTime().date();
         e.f_version = n + 1;
         insertEntry(dm, e);

@@ -7,6 +7,7 @@
 // Only one download or import runs in the program at a time: a second one is refused while the
 // first goes on (the first lets the windows repaint, so a second click is possible).
 
+#include "core/UmyUserSecurityData.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoMuLu.h"
 #include "UYiBaoMuLuDaoRu.h"
@@ -16,7 +17,9 @@
 
 class TYiBaoMuLuXiaZai {
 public:
-    explicit TYiBaoMuLuXiaZai(THuNanYB &yb) : m_yb(yb) {}
+    // Every run, import and dictionary write is `usd`'s under the catalogue download right:
+    // without it the run is refused (the message shown) before anything leaves or is written.
+    TYiBaoMuLuXiaZai(THuNanYB &yb, const TmyUserSecurityData &usd) : m_yb(yb), m_usd(usd) {}
 
     // ---- what the window sees while a run goes on
     // The version a file was asked with, before it is imported (the window shows it in the
@@ -53,9 +56,10 @@ public:
     bool XiaZaiZiDian(bool bAll);
     // Replaces the stored entries of `f_type` (empty: every entry) by `list`, in one
     // transaction; the number stored, or -1 (nothing changed, `errormsg` says why).
-    static int BaoCunZiDian(const QString &f_type, const QList<_Rec_1901Out_listitem> &list, QString &errormsg);
-    // "录入单个字典值": "type|value|label" entered by `operatorName`; the messages are shown.
-    static bool LuRuDanGeZiDian(const QString &input, const QString &operatorName);
+    static int BaoCunZiDian(const TmyUserSecurityData &usd, const QString &f_type,
+                            const QList<_Rec_1901Out_listitem> &list, QString &errormsg);
+    // "录入单个字典值": "type|value|label" entered by `usd`; the messages are shown.
+    static bool LuRuDanGeZiDian(const TmyUserSecurityData &usd, const QString &input);
     static QString LuRuGeShiCuoWuWenBen();
     // The export file's name: the chosen name with ".TXT" added unless it ends in ".txt".
     static QString DaoChuWenJianMing(const QString &chosen);
@@ -74,5 +78,8 @@ private:
     // One dictionary call: stores the entries of `f_type` (empty: all). `transport` tells a
     // failure to reach the platform from a refusal.
     bool XiaZaiDanLeiZiDian(const QString &f_type, QString &errormsg, bool &transport);
+    // False (the refusal shown) without the catalogue download right.
+    bool mayDownload();
     THuNanYB &m_yb;
+    const TmyUserSecurityData m_usd;
 };

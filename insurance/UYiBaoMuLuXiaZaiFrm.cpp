@@ -292,7 +292,7 @@ void TYiBaoMuLuXiaZaiFrm::runWithProgress(Tab &t, const QString &title,
     box.setAutoClose(false);
     box.setAutoReset(false);
     box.show();
-    TYiBaoMuLuXiaZai x(m_YiBaoJieKou);
+    TYiBaoMuLuXiaZai x(m_YiBaoJieKou, m_pUSD);
     x.onVersion = [&](const QString &ver) {
         t.Edit_ZuiJinXiaZaiShiJian->setText(ver);
         box.setLabelText(title + QStringLiteral("\r\n正在导入版本 %1 之后的数据").arg(ver));
@@ -369,7 +369,7 @@ void TYiBaoMuLuXiaZaiFrm::Button_1901_DanGeLurRuClick()
         != TzqkFunPack::mrOk)
         return;
     const QString input = p.val1.asString();
-    if (!TYiBaoMuLuXiaZai::LuRuDanGeZiDian(input, m_pUSD.UserName))
+    if (!TYiBaoMuLuXiaZai::LuRuDanGeZiDian(m_pUSD, input))
         return;
     Tab &t = tab(QStringLiteral("1901"));
     t.Edit_JianSuo->clear();

@@ -1,6 +1,7 @@
 #include "UYiBaoQianDaoQianTuiFrm.h"
 
 #include "core/UGloMessage.h"
+#include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 
@@ -117,7 +118,7 @@ void TYiBaoQianDaoQianTuiFrm::ShuaXinQianDaoXinXi()
 void TYiBaoQianDaoQianTuiFrm::Button_9001_SignInClick()
 {
     QString error;
-    if (m_YiBaoJieKou.JieKou_QianDao(error))
+    if (m_YiBaoJieKou.JieKou_QianDao(m_pUSD, Right::InsuranceSignIn, error))
         ShuaXinQianDaoXinXi();
     else
         TzqkFunPack::MessageBox_Error(error);
@@ -135,7 +136,7 @@ void TYiBaoQianDaoQianTuiFrm::Button_9001_SignOutClick()
     if (TzqkFunPack::MessageBox_Confirm(QianTuiQueRenWenBen()) != TzqkFunPack::mrYes)
         return;
     QString error;
-    if (m_YiBaoJieKou.JieKou_QianTui(error))
+    if (m_YiBaoJieKou.JieKou_QianTui(m_pUSD, error))
         ShuaXinQianDaoXinXi();
     else
         TzqkFunPack::MessageBox_Error(error);

@@ -1,5 +1,6 @@
 #include "UHouTaiShuJuGuanHuFrm.h"
 
+#include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "core/UGridColumns.h"
@@ -266,6 +267,15 @@ void THouTaiShuJuGuanHuFrm::cuoWu(const std::exception &e)
         TzqkFunPack::MessageBox_Error(HouTaiShuJu::CuoWuWenBen(fe ? fe->message() : QString::fromUtf8(e.what())));
 }
 
+bool THouTaiShuJuGuanHuFrm::mayRun()
+{
+    TMyDataModule *dm = MyDataModule();
+    if (!dm->RefuseWithoutRight(m_usd, Right::DatabaseConsole))
+        return true;
+    TzqkFunPack::MessageBox_Error(dm->LastErrorText());
+    return false;
+}
+
 bool THouTaiShuJuGuanHuFrm::queRenBingJiLu(const QString &question, const QString &leixing, const QString &yuju)
 {
     if (TzqkFunPack::MessageBox_Confirm(question) != TzqkFunPack::mrYes)
@@ -300,7 +310,7 @@ void THouTaiShuJuGuanHuFrm::Button1Click()
 void THouTaiShuJuGuanHuFrm::Button2Click()
 {
     const QString sql = yuJu();
-    if (sql.isEmpty())
+    if (sql.isEmpty() || !mayRun())
         return;
     if (!queRenBingJiLu(QStringLiteral("确认要在数据库中执行以下语句吗?\r\n\r\n%1").arg(sql.left(800)),
                         QStringLiteral("DDL/DML"), sql))
@@ -348,6 +358,8 @@ void THouTaiShuJuGuanHuFrm::Button4Click()
 
 void THouTaiShuJuGuanHuFrm::Button7Click()
 {
+    if (!mayRun())
+        return;
     const QString path = XuanZeJiaoBen()(this);
     if (path.isEmpty())
         return;
@@ -405,6 +417,8 @@ fb::DataSet THouTaiShuJuGuanHuFrm::YongHuSuoYin(fb::Connection &c)
 
 void THouTaiShuJuGuanHuFrm::suoYinKaiGuan(bool active)
 {
+    if (!mayRun())
+        return;
     fb::Connection &c = *m_connection;
     QStringList statements;
     try {

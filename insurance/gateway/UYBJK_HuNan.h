@@ -89,10 +89,25 @@ public:
     // from the configuration row. A database error propagates.
     bool JieKou_ShiFouXuYaoQianDao() override;
     // 9001, sent directly (no sign-in check recurses); stores the number and time for the
-    // clinic. A sign-in is sent even when one exists for today.
-    bool JieKou_QianDao(QString &errormsg) override;
-    // 9002 with the current number; clears the stored sign-in.
-    bool JieKou_QianTui(QString &errormsg) override;
+    // clinic under `right`, the right of the path that signs in. A sign-in is sent even when
+    // one exists for today. Refused before anything leaves without that right.
+    bool JieKou_QianDao(const TmyUserSecurityData &usd, int right, QString &errormsg) override;
+    // 9002 with the current number; clears the stored sign-in. Needs the sign-in right.
+    bool JieKou_QianTui(const TmyUserSecurityData &usd, QString &errormsg) override;
+    // While it lives, the sign-in a call of this gateway makes by itself (the day's sign-in
+    // was missing) is stored for `usd` under `right`, the right of the flow under way.
+    class OperatorScope {
+    public:
+        OperatorScope(THuNanYB &yb, const TmyUserSecurityData &usd, int right);
+        ~OperatorScope();
+        OperatorScope(const OperatorScope &) = delete;
+        OperatorScope &operator=(const OperatorScope &) = delete;
+
+    private:
+        THuNanYB &m_yb;
+        const TmyUserSecurityData *m_usd;
+        int m_right;
+    };
     void JieKou_HuoQuQianDaoXinXi(QString &sign_no, QDateTime &sign_time) override;
     QString JSON_9001_InputMakeString(const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
     bool JSON_9001_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QDateTime &sign_time,
@@ -421,14 +436,15 @@ public:
     QString JSON_3204_InputMakeString(const QString &msgid, const QString &inf_time, const QString &clr_appy_evt_id);
     bool JSON_3204_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QString &errormsg);
     // 3201 on the period's totals; stores the reconciliation when the platform answered (success
-    // is an empty errormsg).
+    // is an empty errormsg). Refused before anything leaves without the reconciliation right.
     void DuiZongZhang(const QDateTime &dt1, const QDateTime &dt2, const QString &insutype, const QString &clr_type,
                       const QString &clr_optins, Decimal &medfee_sumamt, Decimal &fund_pay_sumamt, Decimal &acct_pay,
-                      Decimal &psn_cash_pay, int usersn, int &fixmedins_setl_cnt, QString &stmt_rslt,
+                      Decimal &psn_cash_pay, const TmyUserSecurityData &usd, int &fixmedins_setl_cnt, QString &stmt_rslt,
                       QString &stmt_rslt_dscr, QString &errormsg) override;
     // 3203 on the period's totals, refused before sending when the month has an active
     // application; success is a non-empty event id (errormsg tells the outcome either way).
-    void QingSuanShenQing(int usersn, const QDate &dt1, const QDate &dt2, const QString &clr_type,
+    // Refused before anything leaves without the reconciliation right.
+    void QingSuanShenQing(const TmyUserSecurityData &usd, const QDate &dt1, const QDate &dt2, const QString &clr_type,
                           const QString &insutype, const QString &clr_ym, const QString &clr_options,
                           QString &clr_appy_evt_id, QString &errormsg);
     // 3204 of an event; true when the platform revoked it (nothing stored here).
@@ -488,16 +504,18 @@ public:
     // once (the row stays, marked when the reversal worked). An accepted one is recorded at
     // once (settlement row, uploaded lines, the bill's split, the pending row deleted, in one
     // transaction). True when the platform settled; `jilu_error` is then empty, or says the
-    // recording failed and the bill waits in the interrupted-settlement window.
-    bool MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_rec2207out,
+    // recording failed and the bill waits in the interrupted-settlement window. Every step
+    // needs the settlement right of `usd` (a missing sign-in is made under it); without it
+    // nothing is sent or stored.
+    bool MenZhen_JieSuan(const TmyUserSecurityData &usd, const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_rec2207out,
                          QList<_Rec_2207_Out_setldetail> &_rec2207setldetail_list, QString &msgid_2207,
                          QString &error_msg, QString &jilu_error);
     // The recording of an accepted settlement, all or nothing.
-    static bool MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a, const QString &msgid,
+    static bool MenZhen_JiLuJieSuan(const TmyUserSecurityData &usd, const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a, const QString &msgid,
                                     QString &error);
     // After the recording: the platform's fee details (5204) and the person's year totals of
     // the settled insurance type (5206), each all or nothing, silent on failure.
-    void MenZhen_JieSuanHouXu(const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a);
+    void MenZhen_JieSuanHouXu(const TmyUserSecurityData &usd, const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a);
     // The bill's split: the fund's list-price share of the bill's total `hj` in proportion of
     // `ins` to the settled total, cut to cents; the patient's is the rest. A settled total of 0
     // gives the fund nothing.
@@ -506,7 +524,7 @@ public:
     // The visit-extension text sent with 2206 and 2207.
     static QString JiuZhenKuoZhanXinXi();
     // Pending-reversal rows; each in a transaction of its own, false (silently) on failure.
-    static bool MenZhen_ZengJiaDaiChongZheng(const QString &OMSGID, const QString &XM, const QString &XB,
+    static bool MenZhen_ZengJiaDaiChongZheng(const TmyUserSecurityData &usd, const QString &OMSGID, const QString &XM, const QString &XB,
                                              const QString &PSN_NO, const QString &MDTRT_ID, const QString &INSUTYPE,
                                              const QString &MED_TYPE, const QString &INSUPLC_ADMDVS,
                                              qint64 SHOUFEIDANJUHAO, qint64 JIESUANZHESN, qint64 BINGRENSN,
@@ -515,10 +533,14 @@ public:
     // the bill's row: refused, with the reason in `refusal`, when the bill already carries a
     // settlement id or has an unresolved pending row, so that no two workstations (or windows)
     // send a 2207 for one bill. False with `refusal` empty is a database failure.
-    static bool MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TMenZhenJieSuanCanShu &p, const QString &OMSGID,
+    static bool MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TmyUserSecurityData &usd,
+                                             const TMenZhenJieSuanCanShu &p, const QString &OMSGID,
                                              const QDateTime &SETL_TIME, QString &refusal);
-    static bool MenZhen_XiuGaiYiChongZheng(const QString &OMSGID, qint64 CHONGZHENGZESN);
-    static bool MenZhen_ShanChuYiChongZheng(const QString &OMSGID);
+    // A pending row marked reversed by `usd`, or deleted: under `right`, the settlement's (its
+    // answer was lost or refused) or the interrupted-reversal window's (any other right is
+    // taken as that window's).
+    static bool MenZhen_XiuGaiYiChongZheng(const TmyUserSecurityData &usd, int right, const QString &OMSGID);
+    static bool MenZhen_ShanChuYiChongZheng(const TmyUserSecurityData &usd, int right, const QString &OMSGID);
     // The pending row of a settlement whose reversal the platform refused because it does not
     // know the message (the 2207 never reached it): after the operator has checked with the
     // fund that nothing was settled, one with right 10511 removes the row so the bill can be
@@ -528,6 +550,13 @@ public:
                                              const QString &yuanyin, QString &error);
     // Tests: runs between an accepted 2207 answer and its recording.
     static void SheZhiJieSuanDaAnHouGouZi(std::function<void()> hook);
+
+private:
+    // The flow under way (OperatorScope); none: the call carries no operator.
+    const TmyUserSecurityData *m_operator = nullptr;
+    int m_operatorRight = 0;
+    // The 9001 and its storage: for `usd` under `right`, or (no operator) as a call's own.
+    bool QianDao(const TmyUserSecurityData *usd, int right, QString &errormsg);
 
 protected:
     // Signs in when due and puts the current sign-in number into the request's head (signed

@@ -5,6 +5,8 @@
 #include "UYBJK_HuNan.h"
 #include "UYBJK_JieXi.h"
 #include "insurance/UYiBaoDuiZhangShuJu.h"
+#include "core/URightsCatalogue.h"
+#include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 
@@ -368,7 +370,8 @@ bool THuNanYB::JSON_3204_Output(const QString &json_string, _Rec_Output_Head &_r
 
 void THuNanYB::DuiZongZhang(const QDateTime &dt1, const QDateTime &dt2, const QString &insutype,
                             const QString &clr_type, const QString &clr_optins, Decimal &medfee_sumamt,
-                            Decimal &fund_pay_sumamt, Decimal &acct_pay, Decimal &psn_cash_pay, int usersn,
+                            Decimal &fund_pay_sumamt, Decimal &acct_pay, Decimal &psn_cash_pay,
+                            const TmyUserSecurityData &usd,
                             int &fixmedins_setl_cnt, QString &stmt_rslt, QString &stmt_rslt_dscr, QString &errormsg)
 {
     medfee_sumamt = fund_pay_sumamt = acct_pay = psn_cash_pay = Decimal::fromScaled(0, 2);
@@ -377,6 +380,11 @@ void THuNanYB::DuiZongZhang(const QDateTime &dt1, const QDateTime &dt2, const QS
     stmt_rslt_dscr.clear();
     errormsg.clear();
     TMyDataModule &dm = *MyDataModule();
+    if (dm.RefuseWithoutRight(usd, Right::InsuranceReconciliation)) {
+        errormsg = dm.LastErrorText();
+        return;
+    }
+    const OperatorScope scope(*this, usd, Right::InsuranceReconciliation);
     const QDate d1 = dt1.date(), d2 = dt2.date();
     TYiBaoQiJianHeJi h;
     QDateTime t;
@@ -409,16 +417,21 @@ void THuNanYB::DuiZongZhang(const QDateTime &dt1, const QDateTime &dt2, const QS
     stmt_rslt = out.stmt_rslt;
     stmt_rslt_dscr = out.stmt_rslt_dscr;
     qint64 no = 0;
-    YiBaoDuiZhang_CunChu(dm, TYiBaoDuiZhangQiJian{insutype, clr_type, clr_optins, d1, d2}, h, usersn, no, errormsg);
+    YiBaoDuiZhang_CunChu(dm, usd, TYiBaoDuiZhangQiJian{insutype, clr_type, clr_optins, d1, d2}, h, no, errormsg);
 }
 
-void THuNanYB::QingSuanShenQing(int usersn, const QDate &dt1, const QDate &dt2, const QString &clr_type,
+void THuNanYB::QingSuanShenQing(const TmyUserSecurityData &usd, const QDate &dt1, const QDate &dt2, const QString &clr_type,
                                 const QString &insutype, const QString &clr_ym, const QString &clr_options,
                                 QString &clr_appy_evt_id, QString &errormsg)
 {
     clr_appy_evt_id.clear();
     errormsg.clear();
     TMyDataModule &dm = *MyDataModule();
+    if (dm.RefuseWithoutRight(usd, Right::InsuranceReconciliation)) {
+        errormsg = dm.LastErrorText();
+        return;
+    }
+    const OperatorScope scope(*this, usd, Right::InsuranceReconciliation);
     TYiBaoQiJianHeJi h;
     QDateTime t;
     try {
@@ -464,7 +477,6 @@ void THuNanYB::QingSuanShenQing(int usersn, const QDate &dt1, const QDate &dt2, 
     clr_appy_evt_id = evt;
     errormsg = QStringLiteral("调用3203交易 清算申请提交成功,返回的机构清算申请事件ID是:") + evt;
     TYiBaoQingSuanShenQing a;
-    a.usersn = usersn;
     a.d1 = dt1;
     a.d2 = dt2;
     a.clr_type = clr_type;
@@ -478,7 +490,7 @@ void THuNanYB::QingSuanShenQing(int usersn, const QDate &dt1, const QDate &dt2, 
     a.acct_pay = h.acct_pay;
     a.cash_payamt = h.psn_cash_pay;
     QString dbError;
-    if (!YiBaoQingSuan_JiLu(dm, a, dbError))
+    if (!YiBaoQingSuan_JiLu(dm, usd, a, dbError))
         errormsg += QStringLiteral("\r\n\r\n【HIS】但写入本地清算申请记录失败，请记下上述事件ID，错误信息是:\r\n") + dbError;
 }
 

@@ -8,6 +8,7 @@
 // the row marked. Whatever stops the program in between leaves an unmarked row, which the
 // bill check and the settlement refuse and the interrupted-settlement window works off.
 #include "UYBJK_HuNan.h"
+#include "core/URightsCatalogue.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Charging.h"
@@ -273,13 +274,18 @@ void THuNanYB::MenZhen_CheXiaoZuiJinYuJieSuan(int shoufeidanjuhao, const QString
                         answer, err);
 }
 
-bool THuNanYB::MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_rec2207out,
-                               QList<_Rec_2207_Out_setldetail> &_rec2207setldetail_list, QString &msgid_2207,
-                               QString &error_msg, QString &jilu_error)
+bool THuNanYB::MenZhen_JieSuan(const TmyUserSecurityData &usd, const TMenZhenJieSuanCanShu &p,
+                               _Rec_2207_Out &_rec2207out, QList<_Rec_2207_Out_setldetail> &_rec2207setldetail_list,
+                               QString &msgid_2207, QString &error_msg, QString &jilu_error)
 {
     msgid_2207.clear();
     error_msg.clear();
     jilu_error.clear();
+    if (MyDataModule()->RefuseWithoutRight(usd, Right::InsuranceSettlement)) {
+        error_msg = MyDataModule()->LastErrorText();
+        return false;
+    }
+    const OperatorScope scope(*this, usd, Right::InsuranceSettlement);
     QDateTime t;
     QString m;
     try {
@@ -291,7 +297,7 @@ bool THuNanYB::MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_r
         // the sign-in goes first, so that nothing can fail between the pending row and the send
         if (JieKou_ShiFouXuYaoQianDao()) {
             QString err;
-            if (!JieKou_QianDao(err)) {
+            if (!JieKou_QianDao(usd, Right::InsuranceSettlement, err)) {
                 error_msg = err;
                 return false;
             }
@@ -317,7 +323,7 @@ bool THuNanYB::MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_r
     const QString request = JSON_2207_InputMakeString(r, m, p.insuplc_admdvs, _DateTimeToStr_1(t));
 
     QString refusal;
-    if (!MenZhen_ZengJiaDaiChongZheng(*MyDataModule(), p, m, t, refusal)) {
+    if (!MenZhen_ZengJiaDaiChongZheng(*MyDataModule(), usd, p, m, t, refusal)) {
         error_msg = !refusal.isEmpty()
             ? refusal
             : QStringLiteral("【HIS】写入医保结算待冲正记录失败，本次结算没有发送到医保端，请稍后重试!");
@@ -333,7 +339,7 @@ bool THuNanYB::MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_r
         // the outcome is unknown: reverse it at once; the row stays, marked when that worked
         QString reversalError;
         if (ChongZhengJiaoYi(p.insuplc_admdvs, p.psn_no, m, QStringLiteral("2207"), reversalError) == 0) {
-            MenZhen_XiuGaiYiChongZheng(m, p.usersn);
+            MenZhen_XiuGaiYiChongZheng(usd, Right::InsuranceSettlement, m);
             error_msg = sendError;
         } else {
             error_msg = reversalError;
@@ -341,7 +347,7 @@ bool THuNanYB::MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_r
         return false;
     }
     if (head.infcode != 0) {
-        MenZhen_ShanChuYiChongZheng(m);
+        MenZhen_ShanChuYiChongZheng(usd, Right::InsuranceSettlement, m);
         error_msg = QStringLiteral("【医保接口】调用2207 进行门诊结算返回错误，接口返回的错误信息是:\r\n") + head.err_msg;
         return false;
     }
@@ -349,7 +355,7 @@ bool THuNanYB::MenZhen_JieSuan(const TMenZhenJieSuanCanShu &p, _Rec_2207_Out &_r
     if (g_afterAnswerHook)
         g_afterAnswerHook();
     QString err;
-    if (!MenZhen_JiLuJieSuan(p, _rec2207out, m, err))
+    if (!MenZhen_JiLuJieSuan(usd, p, _rec2207out, m, err))
         jilu_error = QStringLiteral("【HIS】医保端已结算成功，但写入本地结算数据失败，本收费单已列入"
                                     "\"医保结算单冲正(结算过程故障,如死机断网断电)\"，请在该窗口冲正后重新结算。"
                                     "错误信息是:\r\n") + err;
@@ -368,12 +374,13 @@ void THuNanYB::JieSuanFenZhang(const Decimal &hj, const Decimal &medfee_sumamt, 
     xj_a2k1 = hj - xj_a1k1;
 }
 
-bool THuNanYB::MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a, const QString &msgid,
-                                   QString &error)
+bool THuNanYB::MenZhen_JiLuJieSuan(const TmyUserSecurityData &usd, const TMenZhenJieSuanCanShu &p,
+                                   const _Rec_2207_Out &a, const QString &msgid, QString &error)
 {
     TMyDataModule &dm = *MyDataModule();
     return dm.RunOperation(
         [&] {
+            dm.RequireRight(usd, Right::InsuranceSettlement);
             const QString bill = QString::number(p.shoufeidanjuhao);
             const fb::DataSet mx = MenZhen_MingXiChaXun(p.shoufeidanjuhao);
             for (int r = 0; r < mx.rowCount(); ++r)
@@ -509,9 +516,13 @@ bool THuNanYB::MenZhen_JiLuJieSuan(const TMenZhenJieSuanCanShu &p, const _Rec_22
         &error);
 }
 
-void THuNanYB::MenZhen_JieSuanHouXu(const TMenZhenJieSuanCanShu &p, const _Rec_2207_Out &a)
+void THuNanYB::MenZhen_JieSuanHouXu(const TmyUserSecurityData &usd, const TMenZhenJieSuanCanShu &p,
+                                    const _Rec_2207_Out &a)
 {
     TMyDataModule &dm = *MyDataModule();
+    if (dm.RefuseWithoutRight(usd, Right::InsuranceSettlement))
+        return; // silent, as its failures are: the settlement itself refused already
+    const OperatorScope scope(*this, usd, Right::InsuranceSettlement);
     QDateTime t;
     try {
         t = dm.DBExecProc_GetDBServerDateTime();
@@ -530,6 +541,7 @@ void THuNanYB::MenZhen_JieSuanHouXu(const TMenZhenJieSuanCanShu &p, const _Rec_2
             == 0
         && JSON_5204_Output(answer, head, list, err) && head.infcode == 0 && !list.isEmpty()) {
         dm.RunOperation([&] {
+            dm.RequireRight(usd, Right::InsuranceSettlement);
             for (const _Rec5204Out_item &i : list)
                 dm.Execute(
                     QStringLiteral(
@@ -592,6 +604,7 @@ void THuNanYB::MenZhen_JieSuanHouXu(const TMenZhenJieSuanCanShu &p, const _Rec_2
             acct = i.cum;
     }
     dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::InsuranceSettlement);
         dm.Execute(QStringLiteral("INSERT INTO G_BA02_A2207A_A1 (SHOUFEIDANJUHAO, SETL_ID, CNT, MEDFEE_SUMAMT, "
                                   "ACT_PAY_DEDC, HIFP_PAY, ACCT_PAY, PSN_CASH_PAY) VALUES (:B, :S, :C, :M, 0, :H, :A, 0)"),
                    {{"B", p.shoufeidanjuhao}, {"S", a.setl_id}, {"C", cnt}, {"M", dec(medfee)}, {"H", dec(hifp)},
@@ -599,7 +612,7 @@ void THuNanYB::MenZhen_JieSuanHouXu(const TMenZhenJieSuanCanShu &p, const _Rec_2
     });
 }
 
-bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(const QString &OMSGID, const QString &XM, const QString &XB,
+bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(const TmyUserSecurityData &usd, const QString &OMSGID, const QString &XM, const QString &XB,
                                             const QString &PSN_NO, const QString &MDTRT_ID, const QString &INSUTYPE,
                                             const QString &MED_TYPE, const QString &INSUPLC_ADMDVS,
                                             qint64 SHOUFEIDANJUHAO, qint64 JIESUANZHESN, qint64 BINGRENSN,
@@ -618,14 +631,16 @@ bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(const QString &OMSGID, const QString
     p.bingrensn = BINGRENSN;
     p.zje = MEDFEE_SUMAMT;
     QString refusal;
-    return MenZhen_ZengJiaDaiChongZheng(*MyDataModule(), p, OMSGID, SETL_TIME, refusal);
+    return MenZhen_ZengJiaDaiChongZheng(*MyDataModule(), usd, p, OMSGID, SETL_TIME, refusal);
 }
 
-bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TMenZhenJieSuanCanShu &p,
-                                            const QString &OMSGID, const QDateTime &SETL_TIME, QString &refusal)
+bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TmyUserSecurityData &usd,
+                                            const TMenZhenJieSuanCanShu &p, const QString &OMSGID,
+                                            const QDateTime &SETL_TIME, QString &refusal)
 {
     refusal.clear();
     const bool ok = dm.RunOperation([&] {
+        dm.RequireRight(usd, Right::InsuranceSettlement);
         // the bill's row stays locked until the pending row is committed: a second settlement of
         // the bill waits here and then finds that row (or the settlement id) and stops
         const fb::DataSet bill = dm.Query(QStringLiteral("SELECT YBJK_SETL_ID FROM G_AE23_A1 "
@@ -659,10 +674,22 @@ bool THuNanYB::MenZhen_ZengJiaDaiChongZheng(TMyDataModule &dm, const TMenZhenJie
     return ok;
 }
 
-bool THuNanYB::MenZhen_XiuGaiYiChongZheng(const QString &OMSGID, qint64 CHONGZHENGZESN)
+namespace {
+
+// The settlement's own right, or else the interrupted-reversal window's.
+int reversalRight(int right)
+{
+    return right == Right::InsuranceSettlement ? right : Right::InsuranceInterruptedReversal;
+}
+
+} // namespace
+
+bool THuNanYB::MenZhen_XiuGaiYiChongZheng(const TmyUserSecurityData &usd, int right, const QString &OMSGID)
 {
     TMyDataModule &dm = *MyDataModule();
+    const qint64 CHONGZHENGZESN = usd.UserSN;
     return dm.RunOperation([&] {
+        dm.RequireRight(usd, reversalRight(right));
         dm.Execute(QStringLiteral("UPDATE G_BA02_A2207A_2601 SET CHONGZHENG_SHIFOUCHONGZHENG = TRUE, "
                                   "CHONGZHENG_CHONGZHENGSHIJIAN = FUN_NOW(), CHONGZHENG_CHONGZHENGZHESN = :U "
                                   "WHERE OMSGID = :M AND CHONGZHENG_SHIFOUCHONGZHENG IS NOT TRUE"),
@@ -670,11 +697,13 @@ bool THuNanYB::MenZhen_XiuGaiYiChongZheng(const QString &OMSGID, qint64 CHONGZHE
     });
 }
 
-bool THuNanYB::MenZhen_ShanChuYiChongZheng(const QString &OMSGID)
+bool THuNanYB::MenZhen_ShanChuYiChongZheng(const TmyUserSecurityData &usd, int right, const QString &OMSGID)
 {
     TMyDataModule &dm = *MyDataModule();
-    return dm.RunOperation(
-        [&] { dm.Execute(QStringLiteral("DELETE FROM G_BA02_A2207A_2601 WHERE OMSGID = :M"), {{"M", OMSGID}}); });
+    return dm.RunOperation([&] {
+        dm.RequireRight(usd, reversalRight(right));
+        dm.Execute(QStringLiteral("DELETE FROM G_BA02_A2207A_2601 WHERE OMSGID = :M"), {{"M", OMSGID}});
+    });
 }
 
 bool THuNanYB::MenZhen_QingChuDaiChongZheng(const TmyUserSecurityData &usd, const QString &OMSGID,

@@ -4,6 +4,8 @@
 #include "UYBJK_HuNan.h"
 #include "UYBJK_JieXi.h"
 
+#include "core/URightsCatalogue.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 
 namespace {
@@ -91,7 +93,31 @@ bool THuNanYB::JieKou_ShiFouXuYaoQianDao()
     return !DangQian_sign_time().isValid() || DangQian_sign_time().date() != today.date();
 }
 
-bool THuNanYB::JieKou_QianDao(QString &errormsg)
+THuNanYB::OperatorScope::OperatorScope(THuNanYB &yb, const TmyUserSecurityData &usd, int right)
+    : m_yb(yb), m_usd(yb.m_operator), m_right(yb.m_operatorRight)
+{
+    yb.m_operator = &usd;
+    yb.m_operatorRight = right;
+}
+
+THuNanYB::OperatorScope::~OperatorScope()
+{
+    m_yb.m_operator = m_usd;
+    m_yb.m_operatorRight = m_right;
+}
+
+bool THuNanYB::JieKou_QianDao(const TmyUserSecurityData &usd, int right, QString &errormsg)
+{
+    errormsg.clear();
+    TMyDataModule *dm = MyDataModule();
+    if (dm->RefuseWithoutRight(usd, right > 0 ? right : Right::InsuranceSignIn)) {
+        errormsg = dm->LastErrorText();
+        return false;
+    }
+    return QianDao(&usd, right, errormsg);
+}
+
+bool THuNanYB::QianDao(const TmyUserSecurityData *usd, int right, QString &errormsg)
 {
     errormsg.clear();
     TMyDataModule *dm = MyDataModule();
@@ -126,17 +152,22 @@ bool THuNanYB::JieKou_QianDao(QString &errormsg)
     }
     // the platform accepted the sign-in: the number is used by this process even when it
     // cannot be stored for the other workstations, and the failure is said
-    if (!dm->YBJK_BaoCunQianDaoXinXi(sign_no, sign_time)) {
+    if (!(usd ? dm->YBJK_BaoCunQianDaoXinXi(*usd, right, sign_no, sign_time)
+              : dm->YBJK_BaoCunZiDongQianDao(sign_no, sign_time))) {
         errormsg = QStringLiteral("【HIS】医保签到成功，但签到信息保存到数据库失败:\r\n") + dm->LastErrorText();
         return false;
     }
     return true;
 }
 
-bool THuNanYB::JieKou_QianTui(QString &errormsg)
+bool THuNanYB::JieKou_QianTui(const TmyUserSecurityData &usd, QString &errormsg)
 {
     errormsg.clear();
     TMyDataModule *dm = MyDataModule();
+    if (dm->RefuseWithoutRight(usd, Right::InsuranceSignIn)) {
+        errormsg = dm->LastErrorText();
+        return false;
+    }
     QString request;
     try {
         const QDateTime t = dm->DBExecProc_GetDBServerDateTime();
@@ -159,7 +190,7 @@ bool THuNanYB::JieKou_QianTui(QString &errormsg)
     }
     DangQian_sign_no().clear();
     DangQian_sign_time() = QDateTime();
-    if (!dm->YBJK_QingChuQianDaoXinXi()) {
+    if (!dm->YBJK_QingChuQianDaoXinXi(usd)) {
         errormsg = QStringLiteral("【HIS】医保签退成功，但清除数据库中的签到信息失败:\r\n") + dm->LastErrorText();
         return false;
     }
@@ -175,7 +206,10 @@ void THuNanYB::JieKou_HuoQuQianDaoXinXi(QString &sign_no, QDateTime &sign_time)
 bool THuNanYB::QianDaoHouFaSong(QString &request, QString &errormsg)
 {
     try {
-        if (JieKou_ShiFouXuYaoQianDao() && !JieKou_QianDao(errormsg))
+        // the flow under way signs in under its own right; a call without one as before
+        if (JieKou_ShiFouXuYaoQianDao()
+            && !(m_operator ? JieKou_QianDao(*m_operator, m_operatorRight, errormsg)
+                            : QianDao(nullptr, 0, errormsg)))
             return false;
     } catch (const std::exception &e) {
         errormsg = withReason(QStringLiteral("【HIS】检查医保签到状态失败:\r\n"), e);

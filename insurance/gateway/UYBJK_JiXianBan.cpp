@@ -2,6 +2,8 @@
 
 #include "insurance/UGlobal_CnSM234.h"
 #include "UYBJK_HangMiWen.h"
+#include "core/URightsCatalogue.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 
 #include <algorithm>
@@ -189,8 +191,10 @@ QString TYiBaoJiXianBan::MoHuXianShiZhengJianHao(const QString &certno)
 
 // The download registry: one row per download transaction in G_BA01_CONFIG. Database errors
 // reach the caller.
-void TYiBaoJiXianBan::XiaZaiDengJi_ChuShiHua(const QString &INFNO, const QString &INFONAME, const QString &VER_NAME)
+void TYiBaoJiXianBan::XiaZaiDengJi_ChuShiHua(const TmyUserSecurityData &usd, const QString &INFNO,
+                                             const QString &INFONAME, const QString &VER_NAME)
 {
+    MyDataModule()->RequireRight(usd, Right::InsuranceCatalogueDownload);
     MyDataModule()->Execute(QStringLiteral("INSERT INTO G_BA01_CONFIG (INFNO, INFNAME, VER_NAME, LASTDOWNLOADTIME, "
                                            "DLD_ENDTIME) VALUES (:INFNO, :INFNAME, :VER_NAME, FUN_NOW(), FUN_NOW())"),
                             {{QStringLiteral("INFNO"), INFNO},
@@ -213,9 +217,11 @@ void TYiBaoJiXianBan::XiaZaiDengJi_DuQu(const QString &INFNO, QString &VER_NAME,
     DLD_ENDTIME = ds.value(0, QStringLiteral("DLD_ENDTIME")).toDateTime();
 }
 
-void TYiBaoJiXianBan::XiaZaiDengJi_GengXin(const QString &INFNO, const QString &VER_NAME,
-                                           const QDateTime &LASTDOWNLOADTIME, const QDateTime &DLD_ENDTIME)
+void TYiBaoJiXianBan::XiaZaiDengJi_GengXin(const TmyUserSecurityData &usd, const QString &INFNO,
+                                           const QString &VER_NAME, const QDateTime &LASTDOWNLOADTIME,
+                                           const QDateTime &DLD_ENDTIME)
 {
+    MyDataModule()->RequireRight(usd, Right::InsuranceCatalogueDownload);
     MyDataModule()->Execute(QStringLiteral("UPDATE G_BA01_CONFIG SET VER_NAME = :VER_NAME, LASTDOWNLOADTIME = "
                                            ":LASTDOWNLOADTIME, DLD_ENDTIME = :DLD_ENDTIME WHERE INFNO = :INFNO"),
                             {{QStringLiteral("INFNO"), INFNO},
@@ -334,11 +340,11 @@ int TYiBaoJiXianBan::ChongZhengJiaoYi(const QString &, const QString &, const QS
 {
     abstractCall("ChongZhengJiaoYi");
 }
-bool TYiBaoJiXianBan::JieKou_QianDao(QString &)
+bool TYiBaoJiXianBan::JieKou_QianDao(const TmyUserSecurityData &, int, QString &)
 {
     abstractCall("JieKou_QianDao");
 }
-bool TYiBaoJiXianBan::JieKou_QianTui(QString &)
+bool TYiBaoJiXianBan::JieKou_QianTui(const TmyUserSecurityData &, QString &)
 {
     abstractCall("JieKou_QianTui");
 }
@@ -365,7 +371,7 @@ int TYiBaoJiXianBan::MenZhen_QingSuanShenQingDanDaYin(const QString &, const QSt
     abstractCall("MenZhen_QingSuanShenQingDanDaYin");
 }
 void TYiBaoJiXianBan::DuiZongZhang(const QDateTime &, const QDateTime &, const QString &, const QString &,
-                                   const QString &, Decimal &, Decimal &, Decimal &, Decimal &, int, int &, QString &,
+                                   const QString &, Decimal &, Decimal &, Decimal &, Decimal &, const TmyUserSecurityData &, int &, QString &,
                                    QString &, QString &)
 {
     abstractCall("DuiZongZhang");

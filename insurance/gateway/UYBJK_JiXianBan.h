@@ -101,11 +101,14 @@ public:
     virtual void JiaZaiJieKouPeiZhi();
     virtual void BaoCunJieKouKuoZhanPeiZhi() {}
     virtual QString MoHuXianShiZhengJianHao(const QString &certno);
-    virtual void XiaZaiDengJi_ChuShiHua(const QString &INFNO, const QString &INFONAME, const QString &VER_NAME);
+    // The download registry's row of a transaction, made or moved by `usd` under the catalogue
+    // download right (refused with OperationError before the statement).
+    virtual void XiaZaiDengJi_ChuShiHua(const TmyUserSecurityData &usd, const QString &INFNO, const QString &INFONAME,
+                                        const QString &VER_NAME);
     virtual void XiaZaiDengJi_DuQu(const QString &INFNO, QString &VER_NAME, QDateTime &LASTDOWNLOADTIME,
                                    QDateTime &DLD_ENDTIME);
-    virtual void XiaZaiDengJi_GengXin(const QString &INFNO, const QString &VER_NAME, const QDateTime &LASTDOWNLOADTIME,
-                                      const QDateTime &DLD_ENDTIME);
+    virtual void XiaZaiDengJi_GengXin(const TmyUserSecurityData &usd, const QString &INFNO, const QString &VER_NAME,
+                                      const QDateTime &LASTDOWNLOADTIME, const QDateTime &DLD_ENDTIME);
     // Whether the registry has a row for the transaction (not virtual: callers test before
     // creating one).
     static bool XiaZaiDengJi_CunZai(const QString &INFNO);
@@ -138,8 +141,9 @@ public:
     virtual bool HuoQuDingDianJiGouXinXi(QString &uscc, QString &fixmedins_type, QString &hosp_lv);
     virtual int ChongZhengJiaoYi(const QString &insuplc_admdvs, const QString &psn_no, const QString &omsgid,
                                  const QString &oinfno, QString &errormsg);
-    virtual bool JieKou_QianDao(QString &errormsg);
-    virtual bool JieKou_QianTui(QString &errormsg);
+    // The sign-in under `right`, the right of the path that signs in (see YBJK_BaoCunQianDaoXinXi).
+    virtual bool JieKou_QianDao(const TmyUserSecurityData &usd, int right, QString &errormsg);
+    virtual bool JieKou_QianTui(const TmyUserSecurityData &usd, QString &errormsg);
     virtual void JieKou_HuoQuQianDaoXinXi(QString &sign_no, QDateTime &sign_time);
     virtual bool JieKou_ShiFouXuYaoQianDao();
     virtual int HuoQu3301MaxItemCount();
@@ -150,7 +154,7 @@ public:
                                                  const TmyUserSecurityData &usd);
     virtual void DuiZongZhang(const QDateTime &dt1, const QDateTime &dt2, const QString &insutype,
                               const QString &clr_type, const QString &clr_optins, Decimal &medfee_sumamt,
-                              Decimal &fund_pay_sumamt, Decimal &acct_pay, Decimal &psn_cash_pay, int usersn,
+                              Decimal &fund_pay_sumamt, Decimal &acct_pay, Decimal &psn_cash_pay, const TmyUserSecurityData &usd,
                               int &fixmedins_setl_cnt, QString &stmt_rslt, QString &stmt_rslt_dscr,
                               QString &errormsg);
 

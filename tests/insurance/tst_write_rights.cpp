@@ -13,13 +13,21 @@
 #include "data/UMainDataModule_YiBaoJinXiaoCun.h"
 #include "data/UMainDataModule_YiBaoPeiZhi.h"
 #include "data/UWriteRights.h"
+#include "core/UMessageBoxRecorder.h"
 #include "insurance/UYiBaoDuiZhangShuJu.h"
 #include "insurance/UYiBaoJieSuanDanWeiHu.h"
+#include "insurance/UYiBaoMuLuXiaZai.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
+#include "insurance/gateway/UYBJK_HuNan_DuiZhang.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/SignedIn.h"
-#include "tests/support/TestDatabase.h"
+#include "tools/UHouTaiShuJuGuanHuFrm.h"
 
+#include <QBuffer>
 #include <QDirIterator>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryFile>
 #include <QtTest>
 #include <functional>
 
@@ -56,6 +64,54 @@ QString why(const QString &error, bool ok)
 }
 
 const TValue E;
+
+// The bill the settlement walks settle (the one the fixture inserts).
+TMenZhenJieSuanCanShu settlement()
+{
+    TMenZhenJieSuanCanShu p;
+    p.shoufeidanjuhao = 3001;
+    p.usersn = 50;
+    p.bingrensn = 1;
+    p.zje = Decimal::of("80");
+    p.psn_no = QStringLiteral("43010000000000012345");
+    p.mdtrt_id = QStringLiteral("MD1");
+    p.xianzhong = QStringLiteral("310");
+    p.yiliaoleibie = QStringLiteral("11");
+    return p;
+}
+
+// Runs `f` with the messages recorded; the text shown last when it failed.
+QString shown(const std::function<bool()> &f, int confirm = TzqkFunPack::mrYes)
+{
+    TMessageBoxRecorder boxes;
+    boxes.queueConfirms({confirm, confirm});
+    const bool ok = f();
+    return ok ? QString() : (boxes.lastText().isEmpty() ? QStringLiteral("failed") : boxes.lastText());
+}
+
+// A gateway call that throws on a refusal or a database error.
+QString thrown(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const OperationError &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// The console as it runs one of its statements for `u`: the text it showed last (its
+// confirmation when it ran, the refusal when it did not).
+QString console(const Usd &u, const std::function<void(THouTaiShuJuGuanHuFrm &)> &click)
+{
+    TMessageBoxRecorder boxes;
+    boxes.queueConfirms({TzqkFunPack::mrYes, TzqkFunPack::mrYes});
+    THouTaiShuJuGuanHuFrm c(nullptr, u);
+    click(c);
+    return boxes.lastText();
+}
 
 _TWuPinChuKuTempRec issueLine()
 {
@@ -551,7 +607,149 @@ QList<Walk> walks()
              return why(error, THuNanYB::MenZhen_QingChuDaiChongZheng(u, QStringLiteral("M1"), QStringLiteral("原因"),
                                                                       error));
          }},
+        // the sign-in storage: the sign-in window's right, or that of a flow that signed in by itself
+        {"YBJK_QingChuQianDaoXinXi", Right::InsuranceSignIn, 50,
+         [](R &dm, const Usd &u) { return why(dm, dm.YBJK_QingChuQianDaoXinXi(u)); }},
+        // the settlement flow and its pending-reversal rows
+        {"THuNanYB::MenZhen_JieSuan", Right::InsuranceSettlement, 50,
+         [](R &, const Usd &u) {
+             THuNanYB yb;
+             yb.JiaZaiJieKouPeiZhi();
+             _Rec_2207_Out out;
+             QList<_Rec_2207_Out_setldetail> detail;
+             QString msgid, error, jilu;
+             return why(error, yb.MenZhen_JieSuan(u, settlement(), out, detail, msgid, error, jilu));
+         }},
+        {"THuNanYB::MenZhen_JiLuJieSuan", Right::InsuranceSettlement, 50,
+         [](R &, const Usd &u) {
+             _Rec_2207_Out a;
+             a.setl_id = QStringLiteral("S1");
+             QString error;
+             return why(error, THuNanYB::MenZhen_JiLuJieSuan(u, settlement(), a, QStringLiteral("M1"), error));
+         }},
+        {"THuNanYB::MenZhen_JieSuanHouXu", Right::InsuranceSettlement, 50,
+         [](R &dm, const Usd &u) {
+             THuNanYB yb;
+             yb.JiaZaiJieKouPeiZhi();
+             _Rec_2207_Out a;
+             a.setl_id = QStringLiteral("S1");
+             yb.MenZhen_JieSuanHouXu(u, settlement(), a);
+             return dm.LastErrorText(); // silent but for a refusal
+         }},
+        {"THuNanYB::MenZhen_ZengJiaDaiChongZheng", Right::InsuranceSettlement, 50,
+         [](R &dm, const Usd &u) {
+             QString refusal;
+             const bool ok = THuNanYB::MenZhen_ZengJiaDaiChongZheng(dm, u, settlement(), QStringLiteral("OM-W"),
+                                                                   QDateTime::currentDateTime(), refusal);
+             return ok ? QString() : (refusal.isEmpty() ? why(dm, false) : refusal);
+         }},
+        // the catalogue download, its registry and the import
+        {"TYiBaoMuLuXiaZai::BaoCunZiDian", Right::InsuranceCatalogueDownload, 50,
+         [](R &, const Usd &u) {
+             QString error;
+             return why(error, TYiBaoMuLuXiaZai::BaoCunZiDian(u, QStringLiteral("gend"),
+                                                               {{"gend", "男", "1", "", 1, "1", "", {}, 1}}, error) >= 0);
+         }},
+        {"TYiBaoMuLuXiaZai::LuRuDanGeZiDian", Right::InsuranceCatalogueDownload, 50,
+         [](R &, const Usd &u) {
+             return shown([&] { return TYiBaoMuLuXiaZai::LuRuDanGeZiDian(u, QStringLiteral("psn_type|11|在职")); });
+         }},
+        {"TYiBaoMuLuXiaZai::XiaZaiZiDian", Right::InsuranceCatalogueDownload, 50,
+         [](R &, const Usd &u) {
+             THuNanYB yb;
+             yb.JiaZaiJieKouPeiZhi();
+             TYiBaoMuLuXiaZai x(yb, u);
+             return shown([&] { return x.XiaZaiZiDian(true); });
+         }},
+        {"TYiBaoMuLuXiaZai::XiaZaiDanLeiZiDian", Right::InsuranceCatalogueDownload, 50,
+         [](R &, const Usd &u) {
+             THuNanYB yb;
+             yb.JiaZaiJieKouPeiZhi();
+             TYiBaoMuLuXiaZai x(yb, u);
+             // one type a call: the outpatient run asks them one by one
+             return shown([&] { return x.XiaZaiZiDian(false); });
+         }},
+        {"TYiBaoJiXianBan::XiaZaiDengJi_ChuShiHua", Right::InsuranceCatalogueDownload, 50,
+         [](R &, const Usd &u) {
+             THuNanYB yb;
+             return thrown([&] { yb.XiaZaiDengJi_ChuShiHua(u, QStringLiteral("1306"), QStringLiteral("耗材"), "0"); });
+         }},
+        {"TYiBaoJiXianBan::XiaZaiDengJi_GengXin", Right::InsuranceCatalogueDownload, 50,
+         [](R &, const Usd &u) {
+             THuNanYB yb;
+             const QDateTime t = QDateTime::currentDateTime();
+             return thrown([&] { yb.XiaZaiDengJi_GengXin(u, QStringLiteral("1306"), QStringLiteral("9"), t, t); });
+         }},
+        {"TYiBaoMuLuDaoRu::DaoRu", Right::InsuranceCatalogueDownload, 50,
+         [](R &, const Usd &u) {
+             QByteArray line = QByteArray("C1") + QByteArray(70, '\t');
+             QBuffer in(&line);
+             in.open(QIODevice::ReadOnly);
+             return TYiBaoMuLuDaoRu::DaoRu(u, *YiBaoMuLu(QStringLiteral("1306")), in).error;
+         }},
+        // reconciliation and clearing application
+        {"YiBaoDuiZhang_CunChu", Right::InsuranceReconciliation, 50,
+         [](R &dm, const Usd &u) {
+             qint64 no = 0;
+             QString error;
+             const TYiBaoDuiZhangQiJian q{QStringLiteral("310"), QStringLiteral("11"), QStringLiteral("430102"),
+                                          QDate(2026, 12, 1), QDate(2026, 12, 31)};
+             return why(error, YiBaoDuiZhang_CunChu(dm, u, q, TYiBaoQiJianHeJi(), no, error));
+         }},
+        {"YiBaoQingSuan_JiLu", Right::InsuranceReconciliation, 50,
+         [](R &dm, const Usd &u) {
+             TYiBaoQingSuanShenQing a;
+             a.d1 = QDate(2026, 12, 1);
+             a.d2 = QDate(2026, 12, 31);
+             a.clr_appy_evt_id = QStringLiteral("EVT1");
+             QString error;
+             return why(error, YiBaoQingSuan_JiLu(dm, u, a, error));
+         }},
+        // the database console: its audit row, and each statement it runs
+        {"HouTai_ShenJiJiLu", Right::DatabaseConsole, 50,
+         [](R &dm, const Usd &u) {
+             return why(dm, dm.HouTai_ShenJiJiLu(u, QStringLiteral("DDL/DML"), QStringLiteral("SELECT 1")));
+         }},
+        {"THouTaiShuJuGuanHuFrm::Button2Click", Right::DatabaseConsole, 50,
+         [](R &, const Usd &u) {
+             return console(u, [](THouTaiShuJuGuanHuFrm &c) {
+                 c.Memo_Command->setPlainText(QStringLiteral("INSERT INTO G_3MLB (LBSN, LBMC) VALUES (602, '控台类')"));
+                 c.Button2->click();
+             });
+         }},
+        {"THouTaiShuJuGuanHuFrm::Button7Click", Right::DatabaseConsole, 50,
+         [](R &, const Usd &u) {
+             QTemporaryFile script;
+             script.open();
+             script.write("INSERT INTO G_3MLB (LBSN, LBMC) VALUES (603, 'S');\n");
+             script.close();
+             const auto chooser = THouTaiShuJuGuanHuFrm::XuanZeJiaoBen();
+             THouTaiShuJuGuanHuFrm::XuanZeJiaoBen() = [&](QWidget *) { return script.fileName(); };
+             const QString text = console(u, [](THouTaiShuJuGuanHuFrm &c) { c.Button7->click(); });
+             THouTaiShuJuGuanHuFrm::XuanZeJiaoBen() = chooser;
+             return text;
+         }},
+        {"THouTaiShuJuGuanHuFrm::Button10Click", Right::DatabaseConsole, 50,
+         [](R &, const Usd &u) { return console(u, [](THouTaiShuJuGuanHuFrm &c) { c.Button10->click(); }); }},
+        {"THouTaiShuJuGuanHuFrm::Button11Click", Right::DatabaseConsole, 50,
+         [](R &, const Usd &u) { return console(u, [](THouTaiShuJuGuanHuFrm &c) { c.Button11->click(); }); }},
+        {"THouTaiShuJuGuanHuFrm::suoYinKaiGuan", Right::DatabaseConsole, 50,
+         [](R &, const Usd &u) { return console(u, [](THouTaiShuJuGuanHuFrm &c) { c.Button11->click(); }); }},
     };
+    const QDateTime signTime = QDateTime::currentDateTime();
+    for (int right : {Right::InsuranceSignIn, Right::InsuranceSettlement, Right::InsuranceReconciliation,
+                      Right::InsuranceCatalogueDownload})
+        w.append({"YBJK_BaoCunQianDaoXinXi", right, 50, [right, signTime](R &dm, const Usd &u) {
+                      return why(dm, dm.YBJK_BaoCunQianDaoXinXi(u, right, QStringLiteral("SN-W"), signTime));
+                  }});
+    for (int right : {Right::InsuranceInterruptedReversal, Right::InsuranceSettlement}) {
+        w.append({"THuNanYB::MenZhen_XiuGaiYiChongZheng", right, 50, [right](R &dm, const Usd &u) {
+                      return why(dm, THuNanYB::MenZhen_XiuGaiYiChongZheng(u, right, QStringLiteral("OM-1")));
+                  }});
+        w.append({"THuNanYB::MenZhen_ShanChuYiChongZheng", right, 50, [right](R &dm, const Usd &u) {
+                      return why(dm, THuNanYB::MenZhen_ShanChuYiChongZheng(u, right, QStringLiteral("OM-1")));
+                  }});
+    }
     const auto peiZhi = [&w](const char *op, std::function<bool(R &, const Usd &)> f) {
         w.append({op, Right::InsuranceSettings, 50, [f](R &dm, const Usd &u) { return why(dm, f(dm, u)); }});
     };
@@ -730,10 +928,8 @@ QString sourceRoot()
 
 } // namespace
 
-class TestWriteRights : public QObject {
+class TestWriteRights : public QObject, protected testsupport::GatewayFixture {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestDatabase> db;
-    std::unique_ptr<TMyDataModule> dm;
 
     void exec(const char *sql) { dm->Execute(QString::fromUtf8(sql)); }
     // The row counts of what the walks may add to or remove from: a refused walk leaves them.
@@ -743,9 +939,17 @@ class TestWriteRights : public QObject {
         for (const char *t : {"G_3MLB", "G_3MMX", "G_3MMX_A2", "G_3MMX_A3", "G_AE01_A1", "G_AE02_A1", "G_AC02",
                               "G_JCXXB", "G_JCXXB_A3", "G_FJ_A1", "G_JCXXB_A2", "G_MR_A1", "G_GUAHAO_A1", "G_KC_R2",
                               "G_KC_C1", "G_AE22_A1", "G_AE23_A1", "G_AE30", "G_AE31", "G_SF_A1", "G_XDMJDJ",
-                              "G_YLYP_HSDJ", "G_YIZHU_A1", "G_KC_T1"})
+                              "G_YLYP_HSDJ", "G_YIZHU_A1", "G_KC_T1", "G_HOUTAI_SHENJI", "G_BA01_CONFIG",
+                              "G_BA01_B1901", "G_BA01_B1306", "G_BK02_3201", "G_BA02_QINGSUANSHENQING",
+                              "G_BA02_A2207A", "G_BA02_A2207A_2601", "G_BA02_A2204", "G_BA02_A5204",
+                              "G_BA02_A2207A_A1"})
             parts << QString::fromLatin1(t) + QLatin1Char('=')
                          + dm->Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).value(0, 0).toString();
+        // what the updates of the walks change
+        for (const char *q : {"SELECT YBJK_LAST_SIGN_NO FROM G_AC01_A2",
+                              "SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE CHONGZHENG_SHIFOUCHONGZHENG",
+                              "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1"})
+            parts << dm->Query(QString::fromLatin1(q)).value(0, 0).toString();
         return parts.join(QLatin1Char(' '));
     }
     // Under rights control with every right of the catalogue but `withheld`.
@@ -767,10 +971,7 @@ class TestWriteRights : public QObject {
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::TestDatabase>();
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(db->params());
-        SetMyDataModule(dm.get());
+        openGateway();
         exec("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
         exec("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME) VALUES (300, '内科')");
         exec("INSERT INTO G_AE01_A1 (USERSN, USERNAME, USERPASSWORD) VALUES (60, '护士', 'old')");
@@ -782,12 +983,31 @@ private slots:
         exec("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN) VALUES (1500, 1, 10)");
         exec("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, BINGRENSN, SHOUFEISHIJIAN, XJ_A1K2, XJ_A2K2) "
              "VALUES (3001, 1, FUN_NOW(), 50, 30)");
+        exec("INSERT INTO G_BA02_A2207A_2601 (MINGXIJILUSN, OMSGID, SHOUFEIDANJUHAO, CHONGZHENG_SHIFOUCHONGZHENG) "
+             "VALUES (970, 'OM-1', 3002, FALSE)");
+        // an index switched off, for the console to switch on
+        dm->FDConnection_MainFireBird().executeImmediate(QStringLiteral("CREATE INDEX IX_W_3MLB ON G_3MLB (LBMC)"));
+        dm->FDConnection_MainFireBird().executeImmediate(QStringLiteral("ALTER INDEX IX_W_3MLB INACTIVE"));
+        // every flow that reaches the platform signs in first: a refused one must not
+        gw->presetSignIn(*dm, QString());
     }
-    void cleanup()
+    void cleanup() { closeGateway(); }
+
+    // A settlement that finds the day's sign-in missing signs in by itself, stored under the
+    // settlement's right: the cashier needs no right of the sign-in window for it.
+    void settlementSignsInUnderItsOwnRight()
     {
-        SetMyDataModule(nullptr);
-        dm.reset();
-        db.reset();
+        THuNanYB yb;
+        yb.JiaZaiJieKouPeiZhi();
+        const Usd cashier = signedInWithRights(50, {Right::InsuranceSettlement});
+        _Rec_2207_Out out;
+        QList<_Rec_2207_Out_setldetail> detail;
+        QString msgid, error, jilu;
+        yb.MenZhen_JieSuan(cashier, settlement(), out, detail, msgid, error, jilu);
+        QVERIFY2(error != cashier.NoPermitWarning(Right::InsuranceSignIn), qPrintable(error));
+        QVERIFY(!gw->journal().isEmpty());
+        QCOMPARE(gw->journal().first().infno, QStringLiteral("9001"));
+        QCOMPARE(dm->Query("SELECT YBJK_LAST_SIGN_NO FROM G_AC01_A2").value(0, 0).toString(), gw->currentSignNo());
     }
 
     // Every write operation the sources hold is in the table, and every row of the table is
@@ -842,7 +1062,7 @@ private slots:
                 << i;
     }
     // Without any right of its row the operation refuses with the walked right's text and
-    // changes nothing; with the walked right alone that right is no reason to refuse.
+    // changes nothing, here or on the platform; with the walked right alone that right is no reason to refuse.
     void walk()
     {
         QFETCH(int, index);
@@ -855,8 +1075,10 @@ private slots:
                 withheld << right;
         const Usd without = allRightsBut(w.operatorSN, withheld);
         const QString before = state();
+        const qsizetype sent = gw->journal().size();
         QCOMPARE(w.call(*dm, without), without.NoPermitWarning(w.shows ? w.shows : w.right));
         QCOMPARE(state(), before);
+        QCOMPARE(gw->journal().size(), sent); // nothing reached the platform either
 
         Usd with = signedInWithRights(w.operatorSN, {w.right});
         for (int right : w.also)
@@ -867,5 +1089,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWriteRights)
+QTEST_MAIN(TestWriteRights)
 #include "tst_write_rights.moc"

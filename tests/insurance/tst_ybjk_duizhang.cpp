@@ -68,7 +68,7 @@ class TestYbjkDuiZhang : public QObject, protected testsupport::GatewayFixture {
         int n = 0;
         QString r, d;
         yb.DuiZongZhang(QDateTime(QDate(2026, 12, 1), QTime()), QDateTime(QDate(2026, 12, 31), QTime()), "310", "11",
-                        "430102", m, f, a, c, 1, n, r, d, error);
+                        "430102", m, f, a, c, testsupport::signedIn(1), n, r, d, error);
         if (rslt)
             *rslt = r;
     }
@@ -77,7 +77,7 @@ class TestYbjkDuiZhang : public QObject, protected testsupport::GatewayFixture {
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         QString msg;
-        yb.QingSuanShenQing(1, QDate(2026, 12, 1), QDate(2026, 12, 31), "11", "310", "202612", "430102", evt, msg);
+        yb.QingSuanShenQing(testsupport::signedIn(1), QDate(2026, 12, 1), QDate(2026, 12, 31), "11", "310", "202612", "430102", evt, msg);
         return msg;
     }
 
@@ -545,10 +545,10 @@ private slots:
         // A stores and holds its transaction open until B, storing the same period, waits for
         // A's row of the period
         QVERIFY(a.RunOperation([&] {
-            if (!YiBaoDuiZhang_CunChu(a, q, h, 1, noA, errA))
+            if (!YiBaoDuiZhang_CunChu(a, testsupport::signedIn(1), q, h, noA, errA))
                 throw OperationError(errA);
             other = std::thread([&] {
-                okB = YiBaoDuiZhang_CunChu(b, q, h, 2, noB, errB);
+                okB = YiBaoDuiZhang_CunChu(b, testsupport::signedIn(2), q, h, noB, errB);
                 doneB = true;
             });
             waited = testsupport::waitUntilBlocked(*observer, attachmentB, QStringLiteral("INSERT INTO G_BK02_3201"),

@@ -7,6 +7,7 @@
 #include "JieSuanFixture.h"
 #include "core/UIniCfgDataModule.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
+#include "tests/support/SignedIn.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
@@ -128,7 +129,7 @@ int crashChild(const QString &dbPath)
     _Rec_2207_Out out;
     QList<_Rec_2207_Out_setldetail> detail;
     QString msgid, jilu;
-    yb.MenZhen_JieSuan(params(visit, pre), out, detail, msgid, error, jilu);
+    yb.MenZhen_JieSuan(testsupport::signedIn(1), params(visit, pre), out, detail, msgid, error, jilu);
     return 4; // not reached
 }
 
@@ -145,11 +146,11 @@ class TestYbjkJieSuan : public QObject {
         _Rec_2207_Out out;
         QList<_Rec_2207_Out_setldetail> detail;
         QString m;
-        const bool ok = yb.MenZhen_JieSuan(params(visit, pre), out, detail, m, error, jilu);
+        const bool ok = yb.MenZhen_JieSuan(testsupport::signedIn(1), params(visit, pre), out, detail, m, error, jilu);
         if (msgid)
             *msgid = m;
         if (ok && jilu.isEmpty())
-            yb.MenZhen_JieSuanHouXu(params(visit, pre), out);
+            yb.MenZhen_JieSuanHouXu(testsupport::signedIn(1), params(visit, pre), out);
         return ok;
     }
     QString billSetlId() { return s->dm->Query("SELECT YBJK_SETL_ID FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 77").value(0, 0).toString(); }
@@ -351,7 +352,7 @@ private slots:
         s->gw->enableSettlement();
         const QString m = s->gw->callsOf("2207").value(0).head("msgid");
         QCOMPARE(yb.ChongZhengJiaoYi(kArea, kPsn, m, "2207", error), 0);
-        QVERIFY(THuNanYB::MenZhen_XiuGaiYiChongZheng(m, 7));
+        QVERIFY(THuNanYB::MenZhen_XiuGaiYiChongZheng(testsupport::signedIn(7), Right::InsuranceInterruptedReversal, m));
         QCOMPARE(s->gw->standingSettlements(), 0);
         QVERIFY2(yb.ShouFeiDanShangChuanQianJiaoYan(77, error), qPrintable(error));
     }
@@ -438,7 +439,7 @@ private slots:
         QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A_2601"), 0);
         // while the first one's pending row stands, the second is refused as well
         s->dm->Execute("UPDATE G_AE23_A1 SET YBJK_SETL_ID = NULL WHERE SHOUFEIDANJUHAO = 77");
-        QVERIFY(THuNanYB::MenZhen_ZengJiaDaiChongZheng("OM-A", "张三", "男", kPsn, va.mdtrt_id, "310", "11", kArea, 77, 1,
+        QVERIFY(THuNanYB::MenZhen_ZengJiaDaiChongZheng(testsupport::signedIn(1), "OM-A", "张三", "男", kPsn, va.mdtrt_id, "310", "11", kArea, 77, 1,
                                                        kPatient, pa.medfee_sumamt, QDateTime::currentDateTime()));
         QVERIFY(!settle(b, vb, pb, error, jilu));
         QCOMPARE(error, TYiBaoJiXianBan::DaiChongZhengTiShi());
@@ -464,7 +465,7 @@ private slots:
         out.psn_no = kPsn;
         out.medfee_sumamt = pre.medfee_sumamt;
         QString error;
-        QVERIFY(!THuNanYB::MenZhen_JiLuJieSuan(params(visit, pre), out, "M9", error));
+        QVERIFY(!THuNanYB::MenZhen_JiLuJieSuan(testsupport::signedIn(1), params(visit, pre), out, "M9", error));
         QCOMPARE(billSetlId(), QStringLiteral("S0"));
         QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2207A"), 0);
         QCOMPARE(count(*s->dm, "SELECT COUNT(*) FROM G_BA02_A2204"), 0);
@@ -496,9 +497,9 @@ private slots:
         std::atomic<bool> doneB{false};
         std::thread other;
         QVERIFY(a.RunOperation([&] {
-            okA = THuNanYB::MenZhen_ZengJiaDaiChongZheng(a, p, "OM-A", t, refusalA);
+            okA = THuNanYB::MenZhen_ZengJiaDaiChongZheng(a, testsupport::signedIn(1), p, "OM-A", t, refusalA);
             other = std::thread([&] {
-                okB = THuNanYB::MenZhen_ZengJiaDaiChongZheng(b, p, "OM-B", t, refusalB);
+                okB = THuNanYB::MenZhen_ZengJiaDaiChongZheng(b, testsupport::signedIn(1), p, "OM-B", t, refusalB);
                 doneB = true;
             });
             waited = testsupport::waitUntilBlocked(*observer, attachmentB, QStringLiteral("WITH LOCK"),

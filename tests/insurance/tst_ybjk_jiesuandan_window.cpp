@@ -12,6 +12,7 @@
 #include "insurance/UYiBaoRenYuanChaXun.h"
 #include "printing/UFRDataModule.h"
 #include "printing/report/ReportOutput.h"
+#include "tests/support/SignedIn.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"
@@ -89,7 +90,7 @@ class TestYbjkJieSuanDanWindow : public QObject, protected testsupport::AppFixtu
         _Rec_2207_Out out;
         QList<_Rec_2207_Out_setldetail> sd;
         QString msgid, jilu;
-        QVERIFY2(yb.MenZhen_JieSuan(p, out, sd, msgid, error, jilu), qPrintable(error));
+        QVERIFY2(yb.MenZhen_JieSuan(testsupport::signedIn(1), p, out, sd, msgid, error, jilu), qPrintable(error));
         QVERIFY2(jilu.isEmpty(), qPrintable(jilu));
     }
     TYiBaoJieSuanDanChaXunJiWeiHuFrm *openWindow()

@@ -106,7 +106,7 @@ class TestYbjkMoney : public QObject {
         _Rec_2207_Out out;
         QList<_Rec_2207_Out_setldetail> sd;
         QString msgid, jilu;
-        if (!yb.MenZhen_JieSuan(p, out, sd, msgid, error, jilu) || !jilu.isEmpty()) {
+        if (!yb.MenZhen_JieSuan(testsupport::signedIn(1), p, out, sd, msgid, error, jilu) || !jilu.isEmpty()) {
             qWarning("%s%s", qPrintable(error), qPrintable(jilu));
             return QString();
         }
@@ -422,7 +422,7 @@ private slots:
         Decimal m, f, a, c;
         int n = 0;
         QString rslt, dscr;
-        yb.DuiZongZhang(QDateTime(m_today, QTime()), QDateTime(m_today, QTime()), "310", "11", "430100", m, f, a, c, 1,
+        yb.DuiZongZhang(QDateTime(m_today, QTime()), QDateTime(m_today, QTime()), "310", "11", "430100", m, f, a, c, testsupport::signedIn(1),
                         n, rslt, dscr, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(rslt, QStringLiteral("0"));

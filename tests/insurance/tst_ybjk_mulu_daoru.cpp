@@ -1,6 +1,7 @@
 // The catalogue file import against a fresh database: how lines, fields, byte-order marks and
 // line ends are read, what is stored and cut, which version the registry may move to, and what
 // a line that cannot be stored, a short line or a cancel leave behind.
+#include "tests/support/SignedIn.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "insurance/UYiBaoMuLu.h"
@@ -40,7 +41,7 @@ class TestYbjkMuLuDaoRu : public QObject {
         QByteArray bytes = text;
         QBuffer buf(&bytes);
         buf.open(QIODevice::ReadOnly);
-        return TYiBaoMuLuDaoRu::DaoRu(*YiBaoMuLu(infno), buf, progress);
+        return TYiBaoMuLuDaoRu::DaoRu(testsupport::signedIn(1), *YiBaoMuLu(infno), buf, progress);
     }
     int count(const QString &table) { return dm->Query("SELECT COUNT(*) FROM " + table).value(0, 0).toInt(); }
     QString field(const QString &table, const QString &code, const QString &col)
@@ -205,7 +206,7 @@ private slots:
         QVERIFY(TzqkFunPack::ZipSingleIntoStream(&zb, &ob, "second.txt", e));
         TZipDiYiGeWenJian entry(zipped, 1 << 20);
         QVERIFY2(entry.open(e), qPrintable(e));
-        const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(m, entry);
+        const TYiBaoMuLuDaoRuJieGuo r = TYiBaoMuLuDaoRu::DaoRu(testsupport::signedIn(1), m, entry);
         QVERIFY(r.clean());
         QCOMPARE(r.rows, 2);
         QCOMPARE(r.maxVersion, QStringLiteral("4"));
@@ -213,7 +214,7 @@ private slots:
         TZipDiYiGeWenJian small(zipped, 10);
         QVERIFY(small.open(e));
         dm->Execute("DELETE FROM G_BA01_B1309");
-        const TYiBaoMuLuDaoRuJieGuo capped = TYiBaoMuLuDaoRu::DaoRu(m, small);
+        const TYiBaoMuLuDaoRuJieGuo capped = TYiBaoMuLuDaoRu::DaoRu(testsupport::signedIn(1), m, small);
         QVERIFY(capped.error.contains(QStringLiteral("超过10字节")));
         QCOMPARE(count(m.table), 0);
         // not an archive

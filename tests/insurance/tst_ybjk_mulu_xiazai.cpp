@@ -1,6 +1,7 @@
 // The catalogue download family and the dictionary download against the stand-in gateway:
 // the 13xx and 1901 messages, the continue and restart sequences with their registry, and the
 // dictionary's download, single entry and text export.
+#include "tests/support/SignedIn.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UMessageBoxRecorder.h"
 #include "data/UMainDataModule.h"
@@ -15,6 +16,15 @@
 
 using testsupport::FakeYiBaoGateway;
 using Fault = FakeYiBaoGateway::Fault;
+
+namespace {
+TmyUserSecurityData cashier()
+{
+    TmyUserSecurityData u = testsupport::signedIn(7);
+    u.UserName = QStringLiteral("王收费");
+    return u;
+}
+} // namespace
 
 namespace {
 // Catalogue lines of `m` with the given codes and versions.
@@ -174,7 +184,7 @@ private slots:
         TMessageBoxRecorder boxes;
         const TYiBaoMuLu &m = *YiBaoMuLu("1302");
         gw->setCatalogue("1302", lines(m, {{"Z1", "1"}, {"Z2", "2"}, {"Z3", "3"}}), m.versionPos, 2);
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         QStringList shown;
         x.onVersion = [&](const QString &v) { shown << v; };
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::WanCheng);
@@ -203,7 +213,7 @@ private slots:
         TMessageBoxRecorder boxes;
         const TYiBaoMuLu &m = *YiBaoMuLu("1305");
         gw->setCatalogue("1305", lines(m, {{"S1", "V1"}, {"S2", "V2"}}), m.versionPos, 10, true);
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::WanCheng);
         QCOMPARE(gw->versionsAsked("1305"), (QStringList{"V0000", "V2"}));
         QCOMPARE(registry("1305"), QStringLiteral("V2"));
@@ -232,7 +242,7 @@ private slots:
         TMessageBoxRecorder boxes;
         const TYiBaoMuLu &m = *YiBaoMuLu("1302");
         gw->setCatalogue("1302", lines(m, {{"Z1", "1"}, {"Z2", "2"}, {"Z3", "3"}}), m.versionPos, what == "cap" ? 1 : 2);
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         if (what == "refuse")
             gw->addFault("1302", 2, Fault::InfcodeMinusOne);
         if (what == "json9102")
@@ -270,7 +280,7 @@ private slots:
         for (int i = 0; i < 2500; ++i)
             rows.append({QStringLiteral("T%1").arg(i), QStringLiteral("%1").arg(i < 1200 ? 1 : 2)});
         gw->setCatalogue("1313", lines(m, rows), m.versionPos, 5000);
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         x.onProgress = [](int n) { return n < 2000; };
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::JieShu);
         QCOMPARE(count(m.table), 0);
@@ -278,7 +288,7 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{"本次下载结束！"});
         // a second download while one runs is refused
         x.onProgress = [&](int) {
-            TYiBaoMuLuXiaZai other(*yb);
+            TYiBaoMuLuXiaZai other(*yb, testsupport::signedIn(1));
             return other.JieXuXiaZai(*YiBaoMuLu("1302")) == TYiBaoMuLuXiaZai::JieGuo::WeiKaiShi
                 && !other.XiaZaiZiDian(true);
         };
@@ -295,7 +305,7 @@ private slots:
         TMessageBoxRecorder boxes;
         const TYiBaoMuLu &m = *YiBaoMuLu("1301");
         gw->setCatalogue("1301", lines(m, {{"X1", "1"}}), m.versionPos);
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::WeiKaiShi); // No is the default answer
         QCOMPARE(boxes.texts(), QStringList{"西药成药目录数量较大,下载需要较长的时间,确认开始下载吗?"});
         QCOMPARE(registry("1301"), QStringLiteral("<none>"));
@@ -323,14 +333,14 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\xEF\xBB\xBF" + lines(m, {{"C1", "5"}, {"C2", "6"}}).join("\r\n").toUtf8());
         f.close();
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         // never downloaded: the table fills, the registry stays without a row
         QVERIFY(x.DaoRuKaoBeiWenJian(path));
         QCOMPARE(count(m.table), 2);
         QCOMPARE(registry("1306"), QStringLiteral("<none>"));
         QCOMPARE(boxes.lastText(), QStringLiteral("耗材目录导入完成！"));
         // downloaded before: a later download starts again from the start version
-        yb->XiaZaiDengJi_ChuShiHua("1306", m.infname, "9");
+        yb->XiaZaiDengJi_ChuShiHua(testsupport::signedIn(1), "1306", m.infname, "9");
         QVERIFY(x.DaoRuKaoBeiWenJian(path));
         QCOMPARE(registry("1306"), QStringLiteral("0"));
         QVERIFY(!x.DaoRuKaoBeiWenJian(settingsDir->filePath("missing.txt")));
@@ -342,9 +352,9 @@ private slots:
     void dictionaryAllTypes()
     {
         TMessageBoxRecorder boxes;
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         QString e;
-        QCOMPARE(TYiBaoMuLuXiaZai::BaoCunZiDian("", {{"gend", "旧", "9", "", 1, "1", "", {}, 1}}, e), 1);
+        QCOMPARE(TYiBaoMuLuXiaZai::BaoCunZiDian(testsupport::signedIn(1), "", {{"gend", "旧", "9", "", 1, "1", "", {}, 1}}, e), 1);
         gw->setDictionary({{"gend", "1", "男", "1"}, {"gend", "2", "女", "2"}, {"psn_type", "11", "在职", "1"}});
         QVERIFY(x.XiaZaiZiDian(true));
         QCOMPARE(gw->dictionaryTypesAsked(), QStringList{QString()});
@@ -368,9 +378,9 @@ private slots:
     void dictionaryOutpatientTypes()
     {
         TMessageBoxRecorder boxes;
-        TYiBaoMuLuXiaZai x(*yb);
+        TYiBaoMuLuXiaZai x(*yb, testsupport::signedIn(1));
         QString e;
-        TYiBaoMuLuXiaZai::BaoCunZiDian("naty", {{"naty", "汉族", "01", "", 1, "1", "", {}, 1}}, e);
+        TYiBaoMuLuXiaZai::BaoCunZiDian(testsupport::signedIn(1), "naty", {{"naty", "汉族", "01", "", 1, "1", "", {}, 1}}, e);
         gw->setDictionary({{"gend", "1", "男", "1"}, {"naty", "02", "蒙古族", "2"}, {"biz_appy_type", "01", "门慢", "1"}});
         gw->refuseDictionaryType("naty");
         QVERIFY(!x.XiaZaiZiDian(false));
@@ -396,11 +406,11 @@ private slots:
     {
         TMessageBoxRecorder boxes;
         QString e;
-        TYiBaoMuLuXiaZai::BaoCunZiDian("", {{"PSN_TYPE", "旧", "11", "", 1, "1", "", {}, 1},
+        TYiBaoMuLuXiaZai::BaoCunZiDian(testsupport::signedIn(1), "", {{"PSN_TYPE", "旧", "11", "", 1, "1", "", {}, 1},
                                             {"PSN_TYPE", "退休", "21", "", 2, "1", "", {}, 1}}, e);
         QFETCH(QString, input);
         QFETCH(bool, ok);
-        QCOMPARE(TYiBaoMuLuXiaZai::LuRuDanGeZiDian(input, QStringLiteral("王收费")), ok);
+        QCOMPARE(TYiBaoMuLuXiaZai::LuRuDanGeZiDian(cashier(), input), ok);
         if (ok) {
             QCOMPARE(dictionary(), (QStringList{"PSN_TYPE|11|在职", "PSN_TYPE|21|退休"}));
             QCOMPARE(dm->Query("SELECT F_CREATE_USER, F_SORT FROM G_BA01_B1901 WHERE F_VALUE = '11'").value(0, 0).toString(),

@@ -48,7 +48,7 @@ class TestYbjkQingSuanWindow : public QObject, protected testsupport::AppFixture
         int n = 0;
         QString r, d, error;
         yb.DuiZongZhang(QDateTime(QDate(2026, 12, 1), QTime()), QDateTime(QDate(2026, 12, 31), QTime()), "310", "11",
-                        "430102", m, f, a, c, int(UserSecurityData().UserSN), n, r, d, error);
+                        "430102", m, f, a, c, UserSecurityData(), n, r, d, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     QString apply()
@@ -56,7 +56,7 @@ class TestYbjkQingSuanWindow : public QObject, protected testsupport::AppFixture
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         QString evt, msg;
-        yb.QingSuanShenQing(int(UserSecurityData().UserSN), QDate(2026, 12, 1), QDate(2026, 12, 31), "11", "310",
+        yb.QingSuanShenQing(UserSecurityData(), QDate(2026, 12, 1), QDate(2026, 12, 31), "11", "310",
                             "202612", "430102", evt, msg);
         return evt;
     }

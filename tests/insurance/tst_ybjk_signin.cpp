@@ -6,6 +6,7 @@
 #include "insurance/UGlobal_CnSM234.h"
 #include "insurance/gateway/UYBJK_HangMiWen.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
+#include "tests/support/SignedIn.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -199,7 +200,7 @@ private slots:
         yb.JiaZaiJieKouPeiZhi();
         QVERIFY(!yb.JieKou_ShiFouXuYaoQianDao());
         QString error;
-        QVERIFY2(yb.JieKou_QianTui(error), qPrintable(error));
+        QVERIFY2(yb.JieKou_QianTui(testsupport::signedIn(1), error), qPrintable(error));
         QCOMPARE(gw->journal().at(0).input()->find("signOut")->find("sign_no")->textForm(), QStringLiteral("SN-TODAY"));
         QCOMPARE(storedSignIn(), qMakePair(QString(), QString()));
         QString no;
@@ -269,7 +270,7 @@ private slots:
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         QString error;
-        QVERIFY(!yb.JieKou_QianDao(error));
+        QVERIFY(!yb.JieKou_QianDao(testsupport::signedIn(1), Right::InsuranceSignIn, error));
         QVERIFY(error.startsWith(QStringLiteral("【HIS】本地解析医保接口 9001 交易返回的JSON失败")));
         QVERIFY(error.contains(QStringLiteral("不存在名为 sign_no 的节点")));
     }
