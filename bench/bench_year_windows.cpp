@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -254,7 +255,7 @@ void timed(benchmark::State &state, const Window &win, const std::function<Shown
     state.SetLabel(onScreen.figures.toStdString());
 }
 
-// 出库明细账查询: the ledger and its note.
+// 出库明细账查询: the latest lines of the year and the note counted by the server.
 void issueLedger(benchmark::State &state)
 {
     TWuPinChuKuChaXun::GuoLv g;
@@ -262,6 +263,10 @@ void issueLedger(benchmark::State &state)
     g.to = lastDay();
     fb::Params p;
     const QString sql = TWuPinChuKuChaXun::MingXiWenBen(g, p);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = "
+                                         "A.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+    const fb::Params dates{{"SQLDt1", p.value("SQLDt1")}, {"SQLDt2", p.value("SQLDt2")}};
+    const QStringList money{QStringLiteral("XJ")};
     timed(
         state,
         window<TWuPinChuKuMingXiChaXunFrm>(
@@ -269,33 +274,36 @@ void issueLedger(benchmark::State &state)
                 setDates(w->DateEdit_Dt1, w->DateEdit_Dt2);
                 w->Button_ChaXun->click();
             },
-            [](TWuPinChuKuMingXiChaXunFrm *w) {
+            [money](TWuPinChuKuMingXiChaXunFrm *w) {
                 const fb::DataSet &ds = w->m_list.model->dataSet();
-                return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
-                                                QString::number(w->Label_TiShi->text().contains(QStringLiteral("缩小")))};
+                return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + w->Label_TiShi->text()};
+            },
+            [](TWuPinChuKuMingXiChaXunFrm *w) {
+                return !w->m_list.model->isFetching() && ChaXunGongJu::IsSummarized(w->Label_TiShi);
             }),
         [&] {
             const fb::DataSet ds = TWuPinChuKuChaXun::MingXi(*g_dm, g);
-            const QString note = TWuPinChuKuChaXun::MingXiTiShi(ds.rowCount());
-            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
-                                            QString::number(note.contains(QStringLiteral("缩小")))};
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') +
+                                            TWuPinChuKuChaXun::MingXiTiShi(TWuPinChuKuChaXun::MingXiShu(*g_dm, g))};
         },
-        // the window runs this one statement and judges from its rows whether the list is cut
+        // the window runs this statement and the count
         [&] {
             const fb::DataSet ds = g_dm->Query(sql, p);
-            return Shown{ds.rowCount(), figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') +
-                                            QString::number(ds.rowCount() >= TWuPinChuKuChaXun::kShangXian)};
+            const qint64 n = g_dm->Query(count, dates).value(0, 0).toLongLong();
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + TWuPinChuKuChaXun::MingXiTiShi(n)};
         },
-        // the note counted another way: whether the range holds more lines than are listed
+        // the plain way: every line of the range sorted whole, the latest document first, the
+        // cap kept, and the note from the count
         [&] {
-            const fb::DataSet ds = g_dm->Query(sql, p);
-            const qint64 all = g_dm->Query(QStringLiteral("SELECT COUNT(*) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
-                                                          "B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN "
-                                                          "BETWEEN :SQLDt1 AND :SQLDt2"),
-                                           {{"SQLDt1", p.value("SQLDt1")}, {"SQLDt2", p.value("SQLDt2")}})
-                                   .value(0, 0)
-                                   .toLongLong();
-            return figures(ds, {QStringLiteral("XJ")}) + QLatin1Char(' ') + QString::number(all > ds.rowCount());
+            const fb::DataSet ds = g_dm->Query(
+                QStringLiteral("SELECT CAST(B.SL * B.SJ AS NUMERIC(18,2)) AS XJ FROM G_KC_C1 A JOIN "
+                               "G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND "
+                               ":SQLDt2 ORDER BY A.HUAJIASHIJIAN DESC, A.CHUKUDANJUHAO DESC, B.MINGXIJILUSN FETCH "
+                               "FIRST %1 ROWS ONLY")
+                    .arg(TWuPinChuKuChaXun::kShangXian),
+                dates);
+            const qint64 n = g_dm->Query(count, dates).value(0, 0).toLongLong();
+            return figures(ds, money) + QLatin1Char(' ') + TWuPinChuKuChaXun::MingXiTiShi(n);
         });
 }
 
@@ -793,8 +801,42 @@ void stockLedger(benchmark::State &state)
                 return Shown{n, QString::number(n)};
             }),
         [&] { return rowsOf(TYaoCaiZhangBu::ZongHe(*g_dm, firstDay(), lastDay(), [](int) {})); },
-        // its reads (a few grouped statements) without the window
-        [&] { return rowsOf(TYaoCaiZhangBu::ZongHe(*g_dm, firstDay(), lastDay(), [](int) {})); },
+        // its statements bare: the receipts and issues before and within the range grouped by
+        // item, and the catalogue; a row for each item with an opening stock or a movement
+        [&] {
+            const fb::Params d1 = {{"D1", yearDates().value("SQLDt1")}};
+            const fb::Params d12 = {{"D1", yearDates().value("SQLDt1")}, {"D2", yearDates().value("SQLDt2")}};
+            const QString ruKu = QStringLiteral(
+                "SELECT B.MLSN, SUM(B.RUKUSHULIANG), SUM(B.JJ), COUNT(B.JJ), SUM(B.RUKUSHULIANG * B.JJ) FROM G_KC_R1 A "
+                "JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO + 0 WHERE %1 GROUP BY B.MLSN");
+            const QString chuKu = QStringLiteral(
+                "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ), COUNT(B.SJ), SUM(B.SL * B.SJ) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
+                "B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0 WHERE %1 GROUP BY B.MLSN");
+            QHash<qint64, qint64> opening;
+            QSet<qint64> moved;
+            for (const auto &[sql, sign] : {std::pair{ruKu.arg(QStringLiteral("A.RUKUSHIJIAN < :D1")), 1},
+                                            std::pair{chuKu.arg(QStringLiteral("A.HUAJIASHIJIAN < :D1")), -1}}) {
+                const fb::DataSet ds = g_dm->Query(sql, d1);
+                for (int r = 0; r < ds.rowCount(); ++r)
+                    opening[ds.value(r, 0).toLongLong()] += sign * ds.value(r, 1).toLongLong();
+            }
+            for (const QString &sql : {ruKu.arg(QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2")),
+                                       chuKu.arg(QStringLiteral("A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2"))}) {
+                const fb::DataSet ds = g_dm->Query(sql, d12);
+                for (int r = 0; r < ds.rowCount(); ++r)
+                    if (ds.value(r, 1).toLongLong() != 0 || ds.value(r, 3).toLongLong() != 0)
+                        moved.insert(ds.value(r, 0).toLongLong());
+            }
+            const fb::DataSet items = g_dm->Query(QStringLiteral(
+                "SELECT MLSN, LB_3MDLB, MC, GG, DW, JX, JSM, YBLB, SCDWDZ, YBJKBM, YPSFJY, YPSFCFY FROM G_3MMX "
+                "ORDER BY LB_3MDLB, MC, MLSN"));
+            int n = 0;
+            for (int r = 0; r < items.rowCount(); ++r) {
+                const qint64 m = items.value(r, 0).toLongLong();
+                n += opening.value(m) != 0 || moved.contains(m);
+            }
+            return Shown{n, QString::number(n)};
+        },
         [&] {
             return QString::number(g_dm->Query(QStringLiteral("SELECT COUNT(*) FROM G_3MMX")).value(0, 0).toLongLong());
         });

@@ -33,31 +33,45 @@ QString TMenZhenDengJiRiZhiChaXun::JiChuWenBen()
         " A.ZHUSHU, A.BINGSHI, A.TIGEJIANCHA, A.FUZHUJIANCHA, A.MENZHENZHENDUAN, A.MENZHENCHULI, A.MENZHENYIZHU,"
         " A.TIWEN, A.TIWEN AS TIWEN_1, A.XUEYA1, A.XUEYA2, A.XUETANG, A.TIZHONG, A.SHIFOUZHONGYI, A.ICDBIANMA,"
         " A.BIANZHENGFENXI, A.ZHILIAOXIAOGUO"
-        " FROM G_MR_A1 A LEFT JOIN G_JCXXB B ON A.BINGRENSN = B.AAC001"
+        // The latest logs first, as a person looks for them. The descending index on the visit
+        // time gives the time of the oldest log kept (reading only the logs kept), so only the
+        // logs from that time on are read and their keys sorted with the number for the ties;
+        // each log carries seven long texts, which are joined after and keep the keys' order
+        // as the driving stream of the outer joins.
+        " FROM (SELECT A.MENZHENJILUSN AS SN FROM G_MR_A1 A"
+        " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN <= :SQLDt2 !TiaoJian"
+        " AND A.MENZHENSHIJIAN >= COALESCE((SELECT MIN(L.T) FROM (SELECT A.MENZHENSHIJIAN AS T FROM G_MR_A1 A"
+        " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1 AND A.MENZHENSHIJIAN <= :SQLDt2 !TiaoJian"
+        " ORDER BY A.MENZHENSHIJIAN DESC FETCH FIRST !ShangXian ROWS ONLY) L), :SQLDt1)"
+        " ORDER BY A.MENZHENSHIJIAN DESC, A.MENZHENJILUSN DESC FETCH FIRST !ShangXian ROWS ONLY) K"
+        " LEFT JOIN G_MR_A1 A ON A.MENZHENJILUSN = K.SN"
+        " LEFT JOIN G_JCXXB B ON A.BINGRENSN = B.AAC001"
         " LEFT JOIN G_AE01_A1 C ON A.SHUXIEZHESN = C.USERSN"
-        " LEFT JOIN G_AE01_A1 D ON A.SHENQIANZHESN = D.USERSN"
-        " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1 AND A.MENZHENSHIJIAN <= :SQLDt2");
+        " LEFT JOIN G_AE01_A1 D ON A.SHENQIANZHESN = D.USERSN");
 }
+
+namespace {
+// The conditions go into the statements' "!TiaoJian".
+const QString kTiaoJian = QStringLiteral("TiaoJian");
+} // namespace
 
 void TMenZhenDengJiRiZhiChaXun::TiaoJian(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t)
 {
     q.ChongZhi();
-    q.TianJiaId(QStringLiteral("A.SHUXIEZHESN"), t.yisheng);
-    q.TianJiaId(QStringLiteral("A.BINGRENSN"), t.bingren);
-    q.TianJiaWenBen(QStringLiteral("A.MENZHENLEIXING"), t.leixing);
+    q.TianJiaId(QStringLiteral("A.SHUXIEZHESN"), t.yisheng, kTiaoJian);
+    q.TianJiaId(QStringLiteral("A.BINGRENSN"), t.bingren, kTiaoJian);
+    q.TianJiaWenBen(QStringLiteral("A.MENZHENLEIXING"), t.leixing, kTiaoJian);
     if (t.shenqian == 1)
-        q.TianJia(QStringLiteral(" AND A.SHENQIANZHESN > 0 "));
+        q.TianJia(QStringLiteral(" AND A.SHENQIANZHESN > 0 "), kTiaoJian);
     else if (t.shenqian == 2)
-        q.TianJia(QStringLiteral(" AND ( A.SHENQIANZHESN <= 0 OR A.SHENQIANZHESN IS NULL ) "));
+        q.TianJia(QStringLiteral(" AND ( A.SHENQIANZHESN <= 0 OR A.SHENQIANZHESN IS NULL ) "), kTiaoJian);
     q.SheRiQi(t.from, t.to);
 }
 
 void TMenZhenDengJiRiZhiChaXun::GouZao(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t)
 {
     TiaoJian(q, t);
-    // IX_G_MR_A1_MZSJ_SN gives this order, so the first rows come without sorting the long texts
-    q.TianJia(QStringLiteral(" ORDER BY A.MENZHENSHIJIAN ASC, A.MENZHENJILUSN ASC FETCH FIRST %1 ROWS ONLY")
-                  .arg(ShangXian));
+    q.TianJia(QString::number(ShangXian), QStringLiteral("ShangXian"));
 }
 
 fb::DataSet TMenZhenDengJiRiZhiChaXun::ChaXun(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t)
@@ -102,11 +116,11 @@ QString TMenZhenDengJiRiZhiChaXun::ZongJi(TMyDataModule &dm, const TMenZhenRiZhi
     // the list is cut: the counts of every log of the conditions, from the server
     TChaXunYuJu q(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN A.SHIFOUZHONGYI THEN 1 END) FROM G_MR_A1 A"
                                  " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1"
-                                 " AND A.MENZHENSHIJIAN <= :SQLDt2"));
+                                 " AND A.MENZHENSHIJIAN <= :SQLDt2 !TiaoJian"));
     TiaoJian(q, t);
     const fb::DataSet n = q.ZhiXing(dm);
     return ZongJiWenBen(n.value(0, 0).toLongLong(), n.value(0, 1).toLongLong()) +
-           QStringLiteral("（列表只列出前 %1 人次,请缩小查询范围）").arg(ds.rowCount());
+           QStringLiteral("（列表只列出最近的 %1 人次,请缩小查询范围）").arg(ds.rowCount());
 }
 
 QString TMenZhenDengJiRiZhiChaXun::TiWenWenBen(const QVariant &v)

@@ -23,13 +23,13 @@ public:
     // The base query: logs not parked as backlog items, of the visit-time range, every column
     // the register print reads.
     static QString JiChuWenBen();
-    // The list shows at most this many logs, the earliest first: each carries seven long texts,
+    // The list shows at most this many logs, the latest first: each carries seven long texts,
     // and a month of a busy clinic fits.
     static constexpr int ShangXian = 5000;
-    // The conditions alone (on alias A, with the date pair), then with the order and the cap.
+    // The conditions alone (on alias A into "!TiaoJian", with the date pair), then with the cap.
     static void TiaoJian(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t);
     static void GouZao(TChaXunYuJu &q, const TMenZhenRiZhiTiaoJian &t);
-    // The logs by visit time, at most ShangXian, with the shown texts NIANLING (age at the
+    // The logs, the latest visit first, at most ShangXian, with the shown texts NIANLING (age at the
     // visit), TIWEN_XS and FENLEI_XS ("中"/"西").
     static fb::DataSet ChaXun(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t);
     // "共计 %d 人次(其中中医%d人次,西医%d人次)" over all rows.

@@ -4,6 +4,7 @@
 #include "core/TValue.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/fb/FbConnection.h"
 
 namespace TWuPinChuKuChaXun {
 
@@ -54,32 +55,43 @@ const QStringList &ChuKuLeiXing()
     return types;
 }
 
+namespace {
+// The issue lines of the ledger's conditions: FROM and WHERE over the documents A and lines B.
+// "+ 0" keeps the documents' key index out of the join, so the documents of the range lead and
+// their lines follow by index: without index statistics the optimiser would otherwise read
+// every issue line ever made first.
+QString mingXiFanWei(const GuoLv &g, fb::Params &p)
+{
+    QString sql = QStringLiteral(" FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0");
+    if (!g.daLeiBie.isEmpty())
+        sql += QStringLiteral(" JOIN G_3MMX D ON D.MLSN = B.MLSN");
+    sql += QStringLiteral(" WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+    p = dateRange(g.from, g.to);
+    lineConditions(sql, p, g);
+    if (!g.daLeiBie.isEmpty())
+        addCondition(sql, p, QStringLiteral(" AND D.LB_3MDLB = :LB"), "LB", g.daLeiBie);
+    sql += jiYaoCondition(g.jiYao, QStringLiteral("B"));
+    return sql;
+}
+} // namespace
+
 QString MingXiWenBen(const GuoLv &g, fb::Params &p)
 {
-    // Only the keys go through the sort (a year has hundreds of thousands of lines); the shown
-    // columns are joined to the first kShangXian of them, which keep their order as the
-    // driving stream of the outer joins. "+ 0" keeps the documents' key index out of the join,
-    // so the documents of the range lead and their lines follow by index: without index
-    // statistics the optimiser would otherwise read every issue line ever made first.
-    QString keys = QStringLiteral(
-        "SELECT B.MINGXIJILUSN AS SN FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0");
-    if (!g.daLeiBie.isEmpty())
-        keys += QStringLiteral(" JOIN G_3MMX D ON D.MLSN = B.MLSN");
-    keys += QStringLiteral(" WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
-    p = dateRange(g.from, g.to);
-    lineConditions(keys, p, g);
-    if (!g.daLeiBie.isEmpty())
-        addCondition(keys, p, QStringLiteral(" AND D.LB_3MDLB = :LB"), "LB", g.daLeiBie);
-    keys += jiYaoCondition(g.jiYao, QStringLiteral("B"));
-    keys += QStringLiteral(" ORDER BY A.HUAJIASHIJIAN, A.CHUKUDANJUHAO, B.MINGXIJILUSN FETCH FIRST %1 ROWS ONLY")
-                .arg(kShangXian);
+    // Newest first: a person looks for the latest issues. The lines of the latest documents
+    // come in the order of the descending index on the issue time up to the cap, so the first
+    // screen never waits for the range to be read; only the keys of the lines kept are sorted
+    // by document and line, and the shown columns are joined to them after, keeping their
+    // order as the driving stream of the outer joins.
+    const QString kept = QStringLiteral("SELECT B.MINGXIJILUSN AS SN, A.HUAJIASHIJIAN AS T, A.CHUKUDANJUHAO AS DJH") +
+                         mingXiFanWei(g, p) +
+                         QStringLiteral(" ORDER BY A.HUAJIASHIJIAN DESC FETCH FIRST %1 ROWS ONLY").arg(kShangXian);
     return QStringLiteral(
                "SELECT A.CHUKUDANJUHAO, A.HUAJIASHIJIAN, A.CHUKUDANLEIXING, A.XM, A.XB, D.LB_3MDLB, D.SCDWDZ, "
                "B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, D.JX, B.DW, B.SL, B.SJ, CAST(B.SL * B.SJ AS NUMERIC(18,2)) AS XJ, "
                "D.PZWH, E.SHENGCHANRIQI, E.YOUXIAORIQI, E.CHANPINPIHAO, D.YBJKBM, C.USERNAME, A.CHUKUPICIHAO, "
-               "A.CAOZUOYUANSN, A.BINGRENSN, B.JJ, B.YPSFJY FROM (") +
-           keys +
-           QStringLiteral(") K LEFT JOIN G_KC_C2 B ON B.MINGXIJILUSN = K.SN "
+               "A.CAOZUOYUANSN, A.BINGRENSN, B.JJ, B.YPSFJY FROM (SELECT K0.SN FROM (") +
+           kept +
+           QStringLiteral(") K0 ORDER BY K0.T DESC, K0.DJH DESC, K0.SN) K LEFT JOIN G_KC_C2 B ON B.MINGXIJILUSN = K.SN "
                           "LEFT JOIN G_KC_C1 A ON A.CHUKUDANJUHAO = B.CHUKUDANJUHAO "
                           "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN LEFT JOIN G_3MMX D ON D.MLSN = B.MLSN "
                           "LEFT JOIN G_KC_R2 E ON E.MINGXIJILUSN = B.RUKU_MINGXIJILUSN");
@@ -92,20 +104,36 @@ fb::DataSet MingXi(TMyDataModule &dm, const GuoLv &g)
     return dm.Query(sql, p);
 }
 
-QString MingXiTiShi(int rows)
+std::unique_ptr<fb::Statement> MingXiLieBiao(TMyDataModule &dm, const GuoLv &g)
 {
-    return rows >= kShangXian ? QStringLiteral("只列出前 %1 条明细,请缩小查询范围").arg(rows)
-                              : QStringLiteral("共 %1 条明细").arg(rows);
+    fb::Params p;
+    auto s = dm.FDConnection_MainFireBird().prepare(MingXiWenBen(g, p));
+    s->setParams(p);
+    return s;
+}
+
+qint64 MingXiShu(TMyDataModule &dm, const GuoLv &g)
+{
+    fb::Params p;
+    const QString sql = QStringLiteral("SELECT COUNT(*)") + mingXiFanWei(g, p);
+    return dm.Query(sql, p).value(0, 0).toLongLong();
+}
+
+QString MingXiTiShi(qint64 count)
+{
+    return count > kShangXian ? QStringLiteral("只列出最近的 %1 条明细,请缩小查询范围").arg(kShangXian)
+                              : QStringLiteral("共 %1 条明细").arg(count);
 }
 
 fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g)
 {
+    // "+ 0" as in the ledger: the documents of the range lead, never every line in item order.
     QString sql = QStringLiteral(
         "SELECT X.MLSN, X.MC, X.GG, X.DW, X.ZONGSHULIANG, X.MIN_SJ, X.MAX_SJ, X.CHUKUHEJIJINE, X.XIAOSHOULIRUN, "
         "C.LB_3MDLB, C.YPSFJY, C.YBLB, C.SCDWDZ, C.JX FROM (SELECT B.MLSN, MAX(B.MC) AS MC, MAX(B.GG) AS GG, "
         "MAX(B.DW) AS DW, SUM(B.SL) AS ZONGSHULIANG, MIN(B.SJ) AS MIN_SJ, MAX(B.SJ) AS MAX_SJ, "
         "SUM(B.SL * B.SJ) AS CHUKUHEJIJINE, SUM((B.SJ - B.JJ) * B.SL) AS XIAOSHOULIRUN FROM G_KC_C1 A "
-        "JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+        "JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0 WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
     fb::Params p = dateRange(g.from, g.to);
     lineConditions(sql, p, g);
     sql += QStringLiteral(" GROUP BY B.MLSN) X LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN WHERE TRUE");

@@ -8,8 +8,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <memory>
 
 class TMyDataModule;
+namespace fb {
+class Statement;
+}
 
 namespace TWuPinChuKuChaXun {
 
@@ -27,15 +31,20 @@ struct GuoLv {
 // The issue types of the type filter, after "(全部)".
 const QStringList &ChuKuLeiXing();
 
-// The ledger shows at most this many lines, the earliest first.
+// The ledger shows at most this many lines, the latest first.
 constexpr int kShangXian = 20000;
-// The ledger: one row per issue line, by issue time, document and line, at most kShangXian.
+// The ledger: one row per issue line, the latest issue time and document first, the lines of a
+// document by line, at most kShangXian.
 // The essential-drug filter tests the flag stored on the issue line.
 fb::DataSet MingXi(TMyDataModule &dm, const GuoLv &g);
 // Its statement, with the values it binds into `p`.
 QString MingXiWenBen(const GuoLv &g, fb::Params &p);
-// The note under the ledger: the count, or that the range is to be narrowed.
-QString MingXiTiShi(int rows);
+// The same as an open cursor for a grid that streams its rows.
+std::unique_ptr<fb::Statement> MingXiLieBiao(TMyDataModule &dm, const GuoLv &g);
+// How many lines the ledger's conditions select in all, counted by the server.
+qint64 MingXiShu(TMyDataModule &dm, const GuoLv &g);
+// The note under the ledger from that count: the count, or that the range is to be narrowed.
+QString MingXiTiShi(qint64 count);
 // Issued quantity, amount and expected profit per item, by category then name. The essential-
 // drug and category filters test the catalogue item as it is now.
 fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g);

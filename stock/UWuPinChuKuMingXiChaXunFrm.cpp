@@ -8,6 +8,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_WuPinChuKuDengJi.h"
+#include "widgets/UChaXunChuangKouJiLei.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
@@ -167,17 +168,24 @@ void TWuPinChuKuMingXiChaXunFrm::fillMenu()
 void TWuPinChuKuMingXiChaXunFrm::Button_ChaXunClick()
 {
     m_list.filter->clear();
+    TMyDataModule &dm = *MyDataModule();
+    const TWuPinChuKuChaXun::GuoLv g = m_guoLv.guoLv(DateEdit_Dt1->date(), DateEdit_Dt2->date());
     try {
-        m_list.model->setDataSet(
-            TWuPinChuKuChaXun::MingXi(*MyDataModule(), m_guoLv.guoLv(DateEdit_Dt1->date(), DateEdit_Dt2->date())));
+        // the first screen at once, the rest up to the cap in the background
+        m_list.model->closeCursor(); // the old cursor ends before the new statement runs
+        m_list.model->setBackgroundFetch(TWuPinChuKuChaXun::kShangXian);
+        m_list.model->setCursor(TWuPinChuKuChaXun::MingXiLieBiao(dm, g));
     } catch (const std::exception &e) {
+        Label_TiShi->clear();
         return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
     }
+    ChaXunGongJu::SummarizeLater(Label_TiShi, [&dm, g] {
+        return TWuPinChuKuChaXun::MingXiTiShi(TWuPinChuKuChaXun::MingXiShu(dm, g));
+    });
     m_list.model->setDateTimeFormat(QStringLiteral("HUAJIASHIJIAN"), QStringLiteral("yyyy-MM-dd"));
     for (const char *f : {"SJ", "XJ"})
         m_list.model->setDecimals(QLatin1String(f), 2);
     m_list.showColumns(kMingXi);
-    Label_TiShi->setText(TWuPinChuKuChaXun::MingXiTiShi(m_list.model->dataSet().rowCount()));
     // the local filter looks at the name only
     m_list.proxy->setFilterKeyColumn(m_list.model->dataSet().fieldIndex(QStringLiteral("MC")));
 }

@@ -23,11 +23,16 @@ TYaoCaiZhangBu::HeJiBiao heJi(const fb::DataSet &ds)
     return t;
 }
 
-// Receipts (before D1 or within [D1, D2]) grouped by item; the bounds use the receipt-time index.
+// Receipts (before D1 or within [D1, D2]) grouped by item; the bounds use the documents' time
+// indexes. "+ 0" keeps the documents' key index out of the join, so the documents of the range
+// lead and their lines follow by index: without index statistics the optimiser would otherwise
+// walk every line ever written in item order to group them.
 const char *const kRuKu = "SELECT B.MLSN, SUM(B.RUKUSHULIANG), SUM(B.JJ), COUNT(B.JJ), SUM(B.RUKUSHULIANG * B.JJ) "
-                          "FROM G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO WHERE %1 GROUP BY B.MLSN";
+                          "FROM G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO + 0 WHERE %1 "
+                          "GROUP BY B.MLSN";
 const char *const kChuKu = "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ), COUNT(B.SJ), SUM(B.SL * B.SJ) "
-                           "FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO WHERE %1 GROUP BY B.MLSN";
+                           "FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0 WHERE %1 "
+                           "GROUP BY B.MLSN";
 } // namespace
 
 QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(const QList<PinMu> &items, const HeJiBiao &ruKuQianQi,

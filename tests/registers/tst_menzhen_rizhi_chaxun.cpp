@@ -55,22 +55,22 @@ private slots:
         QTest::addColumn<QString>("summary");
         const QString all = "(全部)";
         QTest::newRow("all") << 0 << 0 << qint64(-1) << qint64(-1) << QString() << 0
-                             << QStringList{"101", "102", "103", "104"} << "共计 4 人次(其中中医1人次,西医3人次)";
+                             << QStringList{"104", "103", "102", "101"} << "共计 4 人次(其中中医1人次,西医3人次)";
         QTest::newRow("signed yes") << 0 << 0 << qint64(-1) << qint64(-1) << QString() << 1 << QStringList{"104"}
                                     << "共计 1 人次(其中中医0人次,西医1人次)";
         QTest::newRow("signed no: null, 0, negative") << 0 << 0 << qint64(-1) << qint64(-1) << QString() << 2
-                                                      << QStringList{"101", "102", "103"}
+                                                      << QStringList{"103", "102", "101"}
                                                       << "共计 3 人次(其中中医1人次,西医2人次)";
-        QTest::newRow("doctor") << 0 << 0 << qint64(2) << qint64(-1) << QString() << 0 << QStringList{"102", "104"}
+        QTest::newRow("doctor") << 0 << 0 << qint64(2) << qint64(-1) << QString() << 0 << QStringList{"104", "102"}
                                 << "共计 2 人次(其中中医0人次,西医2人次)";
         QTest::newRow("patient and unsigned") << 0 << 0 << qint64(-1) << qint64(1) << QString() << 2
-                                              << QStringList{"101", "103"} << "共计 2 人次(其中中医1人次,西医1人次)";
+                                              << QStringList{"103", "101"} << "共计 2 人次(其中中医1人次,西医1人次)";
         QTest::newRow("visit type") << 0 << 0 << qint64(-1) << qint64(-1) << "发热门诊" << 0 << QStringList{"102"}
                                     << "共计 1 人次(其中中医0人次,西医1人次)";
         QTest::newRow("visit type with a quote") << 0 << 0 << qint64(-1) << qint64(-1) << "发热' OR ''='" << 0
                                                  << QStringList{} << "共计 0 人次(其中中医0人次,西医0人次)";
         QTest::newRow("yesterday included") << -1 << 0 << qint64(1) << qint64(-1) << QString() << 0
-                                            << QStringList{"106", "101", "103"} << "共计 3 人次(其中中医2人次,西医1人次)";
+                                            << QStringList{"103", "101", "106"} << "共计 3 人次(其中中医2人次,西医1人次)";
         QTest::newRow("first day after the last") << 0 << -1 << qint64(-1) << qint64(-1) << QString() << 0
                                                   << QStringList{} << "共计 0 人次(其中中医0人次,西医0人次)";
         Q_UNUSED(all);
@@ -105,7 +105,7 @@ private slots:
             QVERIFY(q.CanShu().values().contains(doctor));
     }
 
-    // Over a long range the list stops at ShangXian logs (the earliest, by visit time then
+    // Over a long range the list stops at ShangXian logs (the latest, by visit time then
     // number) and the summary counts every log of the range on the server, saying the list is
     // cut; a shorter list is counted from its rows.
     void longListIsCutAndCountedWhole()
@@ -127,11 +127,13 @@ private slots:
         t.from = QDate::currentDate().addDays(-2);
         const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
         QCOMPARE(ds.rowCount(), n);
-        for (const int r : {0, 1, n / 2, n - 1})
-            QCOMPARE(ds.value(r, QStringLiteral("MENZHENJILUSN")).toLongLong(), 1000001 + r);
+        // today's four, yesterday's one, then those of two days ago from the highest number
+        QCOMPARE(column(ds, "MENZHENJILUSN").mid(0, 6), (QStringList{"104", "103", "102", "101", "106", QString::number(1000000 + n)}));
+        for (const int r : {6, n / 2, n - 1})
+            QCOMPARE(ds.value(r, QStringLiteral("MENZHENJILUSN")).toLongLong(), 1000000 + n - (r - 5));
         // the cut logs plus 101..104 and 106 (101 and 106 Chinese medicine)
         QCOMPARE(TMenZhenDengJiRiZhiChaXun::ZongJi(*dm, t, ds),
-                 QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)（列表只列出前 %4 人次,请缩小查询范围）")
+                 QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)（列表只列出最近的 %4 人次,请缩小查询范围）")
                      .arg(n + 5)
                      .arg(n / 4 + 2)
                      .arg(n + 5 - n / 4 - 2)
@@ -143,10 +145,10 @@ private slots:
         TMenZhenRiZhiTiaoJian t;
         t.from = t.to = QDate::currentDate();
         const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
-        QCOMPARE(column(ds, "NIANLING"), (QStringList{"0岁", "", "0岁", ""}));
+        QCOMPARE(column(ds, "NIANLING"), (QStringList{"", "0岁", "", "0岁"}));
         // never measured (NULL) and below 0 show empty, 37 shows 37.0
-        QCOMPARE(column(ds, "TIWEN_XS"), (QStringList{"37.0", "", "", "36.5"}));
-        QCOMPARE(column(ds, "FENLEI_XS"), (QStringList{"中", "西", "西", "西"}));
+        QCOMPARE(column(ds, "TIWEN_XS"), (QStringList{"36.5", "", "", "37.0"}));
+        QCOMPARE(column(ds, "FENLEI_XS"), (QStringList{"西", "西", "西", "中"}));
     }
 
     void windowQueriesFiltersExportsAndPrintsTheRegister()
@@ -165,7 +167,7 @@ private slots:
         QTest::mouseClick(w->Edit_BingRenXingMing->Button, Qt::LeftButton);
         QCOMPARE(w->Edit_BingRenXingMing->Tag, 2);
         QTest::mouseClick(w->Page.Button_ChaXun, Qt::LeftButton);
-        QCOMPARE(column(w->Page.ShuJu(), "MENZHENJILUSN"), (QStringList{"102", "104"}));
+        QCOMPARE(column(w->Page.ShuJu(), "MENZHENJILUSN"), (QStringList{"104", "102"}));
         pickedPatient = -1;
         QTest::mouseClick(w->Edit_BingRenXingMing->Button, Qt::LeftButton);
         QCOMPARE(w->Edit_BingRenXingMing->text(), QStringLiteral("(全部)"));

@@ -137,16 +137,16 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("type");
         QTest::addColumn<JiYao>("jiYao");
-        QTest::addColumn<QString>("ledger");  // documents listed, by issue time
+        QTest::addColumn<QString>("ledger");  // documents listed, the latest issue first
         QTest::addColumn<QString>("summary"); // items listed, by category then name
-        QTest::newRow("everything") << 5 << qint64(-1) << "" << "" << JiYao::QuanBu << "C,A,B" << "2,1";
-        QTest::newRow("today only") << 0 << qint64(-1) << "" << "" << JiYao::QuanBu << "A,B" << "2,1";
-        QTest::newRow("one item") << 5 << qint64(1) << "" << "" << JiYao::QuanBu << "C,A" << "1";
+        QTest::newRow("everything") << 5 << qint64(-1) << "" << "" << JiYao::QuanBu << "B,A,C" << "2,1";
+        QTest::newRow("today only") << 0 << qint64(-1) << "" << "" << JiYao::QuanBu << "B,A" << "2,1";
+        QTest::newRow("one item") << 5 << qint64(1) << "" << "" << JiYao::QuanBu << "A,C" << "1";
         QTest::newRow("one category") << 5 << qint64(-1) << "卫材" << "" << JiYao::QuanBu << "B" << "2";
         QTest::newRow("one type") << 5 << qint64(-1) << "" << "调拨出库" << JiYao::QuanBu << "C" << "1";
         QTest::newRow("essential: flag of the line vs of the item") << 5 << qint64(-1) << "" << "" << JiYao::Shi
                                                                      << "A" << "1";
-        QTest::newRow("not essential") << 5 << qint64(-1) << "" << "" << JiYao::Fou << "C,B" << "2";
+        QTest::newRow("not essential") << 5 << qint64(-1) << "" << "" << JiYao::Fou << "B,C" << "2";
     }
     void filters()
     {
@@ -166,32 +166,50 @@ private slots:
         QCOMPARE(column(TWuPinChuKuChaXun::HuiZong(*dm, g), QStringLiteral("MLSN")).join(QLatin1Char(',')), summary);
     }
 
-    // A year's ledger is cut to the first kShangXian lines in ledger order (the lines of one
-    // document by line number, whatever order they were written in), and the window says so.
+    // A year's ledger is cut to the latest kShangXian lines in ledger order (the latest document
+    // first, the lines of one document by line number, whatever order they were written in),
+    // and the window says so.
     void longLedgerIsCutWithANote()
     {
         {
             const TmyUserSecurityData usd = pharmacist(0);
             auto w = ledger(usd);
-            QCOMPARE(w->Label_TiShi->text(), QStringLiteral("共 3 条明细"));
+            QTRY_COMPARE(w->Label_TiShi->text(), QStringLiteral("共 3 条明细"));
         }
         const int n = TWuPinChuKuChaXun::kShangXian;
+        // an old document that brings the range to exactly the cap: nothing is cut yet
         dm->FDConnection_MainFireBird().executeImmediate(
-            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 3; BEGIN "
                            "INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES "
                            "(900000, DATEADD(-4 DAY TO CURRENT_TIMESTAMP), '实物报损'); "
                            "WHILE (I < %1) DO BEGIN INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, SL, SJ) "
                            "VALUES (1000000 + %1 - :I, 900000, 2, '医用棉签', 1, 2); I = I + 1; END END")
                 .arg(n));
+        {
+            const TmyUserSecurityData usd = pharmacist(0);
+            auto w = ledger(usd);
+            QTRY_COMPARE(w->m_list.model->dataSet().rowCount(), n);
+            QTRY_COMPARE(w->Label_TiShi->text(), QStringLiteral("共 %1 条明细").arg(n));
+        }
+        // three lines more to the old document: now the range holds more than the cap
+        dm->FDConnection_MainFireBird().executeImmediate(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
+                           "WHILE (I < 3) DO BEGIN INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, SL, SJ) "
+                           "VALUES (1000000 + %1 - :I, 900000, 2, '医用棉签', 1, 2); I = I + 1; END END")
+                .arg(n));
         const fb::DataSet ds = TWuPinChuKuChaXun::MingXi(*dm, lastDays(5));
         QCOMPARE(ds.rowCount(), n);
-        for (const int r : {0, 1, n / 2, n - 1})
-            QCOMPARE(ds.value(r, QStringLiteral("MINGXIJILUSN")).toLongLong(), 1000001 + r);
-        QVERIFY(keys(ds).remove(QLatin1Char(',')).isEmpty()); // A, B and C come after the cut
+        // today's and two days ago's documents first, then lines of the old one up to the cap,
+        // by line number
+        QVERIFY(keys(ds).startsWith(QStringLiteral("B,A,C,")));
+        for (int r = 4; r < n; ++r)
+            QVERIFY(ds.value(r, QStringLiteral("MINGXIJILUSN")).toLongLong() >
+                    ds.value(r - 1, QStringLiteral("MINGXIJILUSN")).toLongLong());
         const TmyUserSecurityData usd = pharmacist(0);
         auto w = ledger(usd);
-        QCOMPARE(w->m_list.model->dataSet().rowCount(), n);
-        QCOMPARE(w->Label_TiShi->text(), QStringLiteral("只列出前 %1 条明细,请缩小查询范围").arg(n));
+        // the list streams to the cap, and the note counts every line on the server
+        QTRY_COMPARE(w->m_list.model->dataSet().rowCount(), n);
+        QTRY_COMPARE(w->Label_TiShi->text(), QStringLiteral("只列出最近的 %1 条明细,请缩小查询范围").arg(n));
     }
 
     void summaryFiguresAndTotals()
