@@ -392,7 +392,8 @@ private slots:
         QTest::addColumn<int>("failAt");
         QTest::newRow("first statement") << 0;
         QTest::newRow("after the indexes") << 7;
-        QTest::newRow("among the procedures") << 12;
+        QTest::newRow("after a step filled a new column") << 9;
+        QTest::newRow("among the procedures") << 18;
     }
     void failingStepLeavesTheDatabaseAsItWas()
     {
