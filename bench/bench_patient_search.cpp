@@ -4,7 +4,7 @@
 // mobiles, valid resident ID numbers, member and social security cards). Each search checks
 // that both give the same patients; the figures are the fast search's median (wall, and CPU of
 // the whole process, which the embedded engine works in) and its ratio to the plain query
-// (plain_ms / median_ms).
+// (plain_ms / median_ms); term_path and grams_path say which way the search went.
 //   bench_patient_search [--patients=N] [--iterations=N] [--db=PATH] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts. With --db the generated file is kept at PATH, and a file
@@ -291,6 +291,8 @@ int main(int argc, char **argv)
         {"given_name_character", QStringLiteral("伟")},
         {"phone_fragment_3_digits", QStringLiteral("527")},
         {"id_fragment_4_digits", QStringLiteral("1985")},
+        // longer than the short texts, and still in thousands of terms
+        {"id_fragment_5_digits", QStringLiteral("19850")},
         {"no_match", QStringLiteral("没有此人")},
     };
     for (const auto &s : searches) {
