@@ -4,7 +4,7 @@
 // mobiles, valid resident ID numbers, member and social security cards). Each search checks
 // that both give the same patients; the figures are the fast search's median (wall, and CPU of
 // the whole process, which the embedded engine works in) and its ratio to the plain query
-// (plain_ms / median_ms).
+// (plain_ms / median_ms); term_path and grams_path say which way the search went.
 //   bench_patient_search [--patients=N] [--iterations=N] [--db=PATH] [google benchmark flags]
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one,
 // else one made here from the scripts. With --db the generated file is kept at PATH, and a file
@@ -93,15 +93,21 @@ QString digits(QRandomGenerator &rng, int n)
     return s;
 }
 
-// Fills the patient file in one transaction through one prepared statement. The term index is
-// switched off while loading and built once at the end, the way a bulk load is done.
+// Fills the patient file in one transaction through one prepared statement. The term table's
+// indexes are switched off while loading and built once at the end, the way a bulk load is done.
 void generatePatients(fb::Connection &c)
 {
     QRandomGenerator rng(20261217);
     int total = 0;
     for (const Surname &s : kSurnames)
         total += s.weight;
-    c.executeImmediate(QStringLiteral("ALTER INDEX IX_G_JCXXB_JSC INACTIVE"));
+    QStringList termIndexes;
+    const fb::DataSet ix = c.query(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                                  "WHERE RDB$RELATION_NAME = 'G_JCXXB_JSC'"));
+    for (int r = 0; r < ix.rowCount(); ++r)
+        termIndexes << ix.value(r, 0).toString();
+    for (const QString &name : termIndexes)
+        c.executeImmediate(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(name));
     c.startTransaction();
     auto ins = c.prepare(QStringLiteral(
         "INSERT INTO G_JCXXB (AAC001, AAC002, AAC003, XB, CSRQ, LXDZ_TXDZ, LXDH, BM1, JSM, CARD_SBK, CARD_HYK, "
@@ -151,8 +157,10 @@ void generatePatients(fb::Connection &c)
     }
     ins.reset();
     c.commit();
-    c.executeImmediate(QStringLiteral("ALTER INDEX IX_G_JCXXB_JSC ACTIVE"));
-    c.executeImmediate(QStringLiteral("SET STATISTICS INDEX IX_G_JCXXB_JSC"));
+    for (const QString &name : termIndexes) {
+        c.executeImmediate(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name));
+        c.executeImmediate(QStringLiteral("SET STATISTICS INDEX %1").arg(name));
+    }
 }
 
 QStringList idsOf(const fb::DataSet &ds)
@@ -211,6 +219,7 @@ void search(benchmark::State &state, QString text)
     state.counters["plain_ms"] = medianOf(plainMs);
     state.counters["ratio_vs_plain"] = median > 0 ? medianOf(plainMs) / median : 0;
     state.counters["term_path"] = ps.lastPath() == PatientSearch::Path::Terms ? 1 : 0;
+    state.counters["grams_path"] = ps.lastPath() == PatientSearch::Path::Grams ? 1 : 0;
 }
 
 // A value that is in the generated file, of the first listed patient from `aac001` on that has
@@ -282,6 +291,8 @@ int main(int argc, char **argv)
         {"given_name_character", QStringLiteral("伟")},
         {"phone_fragment_3_digits", QStringLiteral("527")},
         {"id_fragment_4_digits", QStringLiteral("1985")},
+        // longer than the short texts, and still in thousands of terms
+        {"id_fragment_5_digits", QStringLiteral("19850")},
         {"no_match", QStringLiteral("没有此人")},
     };
     for (const auto &s : searches) {

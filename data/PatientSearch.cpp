@@ -11,6 +11,9 @@ using P = fb::Params;
 constexpr int kMaxText = 100;
 // Terms are suffixes cut to this many characters (the width of G_JCXXB_JSC.JSC).
 constexpr int kTermWidth = 16;
+// Terms are read in list order by their first one to this many characters (the indexes
+// IX_G_JCXXB_JSC_L1 to _L4).
+constexpr int kGramWidth = 4;
 
 const QString kColumns = QStringLiteral(
     "P.AAC001, P.AAC002, P.AAC003, P.XB, P.CSRQ, P.LXDZ_TXDZ, P.ISLOCKED, P.JSM, P.BM1, P.BM2, P.CARD_HYK, "
@@ -83,7 +86,7 @@ fb::DataSet PatientSearch::scan(const QString &code, bool withSealed)
 
 fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int cap)
 {
-    m_lastPath = Path::NameWalk;
+    m_lastPath = Path::None;
     const QString sealed = sealedCondition(withSealed);
     if (text.isEmpty())
         return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
@@ -92,62 +95,120 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
         return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE FALSE").arg(kColumns, kMembership));
 
     // A patient contains the text where his name or search code starts with it, or where one of
-    // his terms starts with its first kTermWidth characters (in its own case for every column,
-    // in upper case for the search code).
-    const QString key = text.left(kTermWidth);
-    const P k{{"K", key}};
-    const bool caseMatters = key.toUpper() != key;
-    // Up to m_termPathLimit term rows the candidates are read through the term index and sorted
-    // by name; beyond it the text is so common inside the values (digits, given-name characters,
-    // letters) that walking the name index fills the page sooner.
-    qint64 hits = m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
-                                            "WHERE S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) ORDER BY S.JSC)")
-                                 .arg(m_termPathLimit + 1),
-                             k)
-                      .value(0, 0)
-                      .toLongLong();
-    if (caseMatters && hits <= m_termPathLimit)
-        hits += m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
-                                          "WHERE S.JSC STARTING WITH UPPER(CAST(:K AS VARCHAR(16))) AND S.ZD = 7 "
-                                          "ORDER BY S.JSC)")
-                                   .arg(m_termPathLimit + 1),
-                               k)
-                    .value(0, 0)
-                    .toLongLong();
-    const P t{{"T", text}, {"K", key}};
-    if (hits > m_termPathLimit)
-        return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
-                              QStringLiteral("WHERE ") + sealed + QStringLiteral(" AND ") + kContainsT + kByName,
-                          P{{"T", text}});
-
-    // Selective: the name starts, the search-code starts and the term candidates, each cut in
-    // list order, then the first `cap` of the three in that order. Only the keys (name, number)
-    // go through the sorts: the shown columns (a long health note among them) are read for the
-    // `cap` rows kept, not copied through four sorts for every candidate.
-    m_lastPath = Path::Terms;
-    const QString terms =
-        caseMatters ? QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) OR (S.ZD = 7 AND S.JSC STARTING "
-                                     "WITH UPPER(CAST(:K AS VARCHAR(16))))")
-                    : QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16))");
-    const QString first = firstRows(cap) + QStringLiteral("P.AAC003, P.AAC001");
+    // his terms starts with it (in its own case for every column, in upper case for the search
+    // code). Those three lists are each cut in list order, then joined into the first `cap`.
+    const QList<uint> chars = text.toUcs4();
+    const bool caseMatters = text.toUpper() != text;
     const QString where = QStringLiteral(" WHERE ") + sealed + QStringLiteral(" AND ");
+    const QString first = firstRows(cap) + QStringLiteral("P.AAC003, P.AAC001");
+    P params{{"T", text}};
+    QString fromTerms;
+    if (chars.size() <= kGramWidth) {
+        // A short text is the first characters of its terms: they are read in list order.
+        m_lastPath = Path::Grams;
+        fromTerms = termsInListOrder(text, chars.size(), caseMatters, withSealed, false, cap);
+    } else {
+        const QString key = text.left(kTermWidth);
+        const P k{{"K", key}};
+        // Up to m_termPathLimit term rows starting with the text are read and sorted by name; beyond
+        // it the text is common inside the values (a birth year, a phone's digits), and the terms of
+        // its first characters, read in list order, meet the patients containing it soonest.
+        qint64 hits = m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
+                                                "WHERE S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) ORDER BY S.JSC)")
+                                     .arg(m_termPathLimit + 1),
+                                 k)
+                          .value(0, 0)
+                          .toLongLong();
+        if (caseMatters && hits <= m_termPathLimit)
+            hits += m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
+                                              "WHERE S.JSC STARTING WITH UPPER(CAST(:K AS VARCHAR(16))) AND S.ZD = 7 "
+                                              "ORDER BY S.JSC)")
+                                       .arg(m_termPathLimit + 1),
+                                   k)
+                        .value(0, 0)
+                        .toLongLong();
+        if (hits > m_termPathLimit) {
+            m_lastPath = Path::Grams;
+            const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), kGramWidth);
+            fromTerms = termsInListOrder(gram, kGramWidth, caseMatters, withSealed, true, cap, text);
+        } else {
+            // Selective: the candidates are read through the term index and sorted by name. Only the
+            // keys (name, number) go through the sorts: the shown columns (a long health note among
+            // them) are read for the `cap` rows kept, not copied through four sorts for every one.
+            m_lastPath = Path::Terms;
+            const QString terms = caseMatters ? QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) OR (S.ZD = 7 "
+                                                               "AND S.JSC STARTING WITH UPPER(CAST(:K AS VARCHAR(16))))")
+                                              : QStringLiteral("S.JSC STARTING WITH CAST(:K AS VARCHAR(16))");
+            // A term is a piece of its column as the search compares it (the search code upper-cased):
+            // one starting with the whole text is a match, and only a text longer than a term needs
+            // its candidates checked against the patient's columns.
+            fromTerms = first + QStringLiteral(" FROM (SELECT DISTINCT S.AAC001 FROM G_JCXXB_JSC S WHERE ") + terms +
+                        QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + where +
+                        (key == text ? QStringLiteral("TRUE") : kContainsT) + kByName;
+            params.insert(QStringLiteral("K"), key);
+        }
+    }
+
     const QString nameStarts = first + QStringLiteral(" FROM G_JCXXB P") + where +
                                QStringLiteral("P.AAC003 STARTING WITH CAST(:T AS VARCHAR(100))") + kByName;
-    // A term is a piece of its column as the search compares it (the search code upper-cased):
-    // one starting with the whole text is a match, and only a text longer than a term needs its
-    // candidates checked against the patient's columns.
-    const QString candidates = first + QStringLiteral(" FROM (SELECT DISTINCT S.AAC001 FROM G_JCXXB_JSC S WHERE ") +
-                               terms + QStringLiteral(") T JOIN G_JCXXB P ON P.AAC001 = T.AAC001") + where +
-                               (key == text ? QStringLiteral("TRUE") : kContainsT) + kByName;
     const QString union_ =
         QStringLiteral("SELECT %1 FROM (SELECT FIRST %2 K.AAC001 FROM (SELECT * FROM (%3) UNION SELECT * FROM (%4) "
                        "UNION SELECT * FROM (%5)) K ORDER BY K.AAC003, K.AAC001) I JOIN G_JCXXB P ON P.AAC001 = I.AAC001%6"
                        "ORDER BY P.AAC003, P.AAC001")
             .arg(kColumns)
             .arg(qMax(0, cap))
-            .arg(nameStarts, codeStarts(first + QStringLiteral(" FROM G_JCXXB P") + where, text.toUcs4().size()),
-                 candidates, kMembership);
-    return m_dm.Query(union_, t);
+            .arg(nameStarts, codeStarts(first + QStringLiteral(" FROM G_JCXXB P") + where, chars.size()), fromTerms,
+                 kMembership);
+    return m_dm.Query(union_, params);
+}
+
+QString PatientSearch::termsInListOrder(const QString &gram, int length, bool caseMatters, bool withSealed,
+                                        bool check, int cap, const QString &text)
+{
+    // The index key of terms starting with `length` characters, written as the index has it.
+    const QString key = QStringLiteral("(LEFT(S.JSC, %1) || ASCII_CHAR(1) || S.AAC003 || ASCII_CHAR(1) || "
+                                       "LPAD(S.AAC001, 19, '0'))")
+                            .arg(length);
+    QString patient;
+    P params{{"G", gram}};
+    if (check) {
+        patient = QStringLiteral(" AND EXISTS (SELECT 1 FROM G_JCXXB P WHERE P.AAC001 = S.AAC001 AND %1 AND %2)")
+                      .arg(sealedCondition(withSealed), kContainsT);
+        params.insert(QStringLiteral("T"), text);
+    } else if (!withSealed) {
+        patient = QStringLiteral(" AND EXISTS (SELECT 1 FROM G_JCXXB P WHERE P.AAC001 = S.AAC001 AND P.ISLOCKED = FALSE)");
+    }
+    QStringList ids;
+    auto walk = [&](const QString &starts, const QString &also) {
+        // A patient has a row for every place the characters stand in his columns: the rows of one
+        // patient come together in this order, and a few more rows than the page are read until it
+        // has `cap` patients or the terms end.
+        QStringList found;
+        for (qint64 rows = 2 * qint64(cap) + 16;; rows *= 4) {
+            const fb::DataSet ds = m_dm.Query(QStringLiteral("SELECT FIRST %1 S.AAC001 FROM G_JCXXB_JSC S WHERE %2 "
+                                                             "STARTING WITH %3 || ASCII_CHAR(1)%4%5 ORDER BY %2")
+                                                  .arg(rows)
+                                                  .arg(key, starts, also, patient),
+                                              params);
+            found.clear();
+            for (int r = 0; r < ds.rowCount() && found.size() < cap; ++r) {
+                const QString id = ds.value(r, 0).toString();
+                if (found.isEmpty() || found.last() != id)
+                    found << id;
+            }
+            if (found.size() >= cap || ds.rowCount() < rows)
+                break;
+        }
+        ids << found;
+    };
+    if (cap > 0) {
+        walk(QStringLiteral("CAST(:G AS VARCHAR(4))"), QString());
+        if (caseMatters) // the search code's terms are upper case
+            walk(QStringLiteral("UPPER(CAST(:G AS VARCHAR(4)))"), QStringLiteral(" AND S.ZD = 7"));
+    }
+    // the numbers come from the database, never from what was typed
+    return QStringLiteral("SELECT P.AAC003, P.AAC001 FROM G_JCXXB P WHERE ") +
+           (ids.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("P.AAC001 IN (%1)").arg(ids.join(u',')));
 }
 
 fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, int cap)

@@ -8,9 +8,11 @@
 // "Contains" looks into AAC002, AAC003, CARD_SBK, CARD_HYK, BM1, BM2, LXDH and, without regard
 // to case, JSM. Over hundreds of thousands of patients it joins three lists cut in list order:
 // names starting with the text (name index), search codes starting with it (name-ordered
-// search-code indexes) and the candidates of the search-term table G_JCXXB_JSC (every other
-// place, kept by triggers of the database); when the text is so common inside the values that
-// the candidates run into thousands, it walks the name index instead.
+// search-code indexes) and the patients of the search-term table G_JCXXB_JSC (every other
+// place, kept by triggers of the database). A text of up to four characters reads the terms
+// starting with it in list order and stops after a page; a longer one takes the few terms
+// starting with it, or, when they run into thousands, the terms of its first four characters in
+// list order, each checked against the patient's columns.
 
 #include "data/fb/DataSet.h"
 #include "data/fb/FbConnection.h"
@@ -51,14 +53,21 @@ public:
     // `rows` with the text field NIANLING: the age of each row's birth date CSRQ (empty without).
     static fb::DataSet withAgeColumn(fb::DataSet rows);
 
-    // Which way the latest contains() went, and up to how many term rows it takes the term
-    // index (checks and measurements drive both ways with it).
-    enum class Path { None, Terms, NameWalk };
+    // Which way the latest contains() went (Terms: the terms starting with the text, sorted;
+    // Grams: the terms of its first characters in list order), and up to how many term rows a
+    // text longer than four characters is sorted (checks and measurements drive both ways with it).
+    enum class Path { None, Terms, Grams };
     Path lastPath() const { return m_lastPath; }
     static constexpr int kTermPathLimit = 3000;
     void setTermPathLimit(int limit) { m_termPathLimit = limit; }
 
 private:
+    // The select of (AAC003, AAC001) of the first `cap` patients by name, number having a term
+    // whose first `length` characters are `gram` (the search code's in upper case too); with
+    // `check` only those whose columns contain `text`.
+    QString termsInListOrder(const QString &gram, int length, bool caseMatters, bool withSealed, bool check, int cap,
+                             const QString &text = QString());
+
     TMyDataModule &m_dm;
     Path m_lastPath = Path::None;
     int m_termPathLimit = kTermPathLimit;

@@ -71,13 +71,27 @@ CREATE INDEX IX_G_JCXXB_JIATINGSN ON G_JCXXB (JIATINGSN);
 -- indexes below, in name order, because a surname or its letters match too many patients for
 -- any list of candidates. Kept by the triggers below in the same transaction as every write of
 -- G_JCXXB, whoever writes; a derived table, so it carries no row identity columns of its own.
+-- AAC003 is the patient's name, the order every patient list is shown in, kept beside each term
+-- (renames included) so that the terms of a short text can be read in that order.
 CREATE TABLE G_JCXXB_JSC (
   JSC      VARCHAR(16) NOT NULL,
   AAC001   BIGINT NOT NULL,
-  ZD       SMALLINT NOT NULL
+  ZD       SMALLINT NOT NULL,
+  AAC003   VARCHAR(100)
 );
 -- one index serves the search (prefix of JSC) and the trigger's removal of old terms
 CREATE INDEX IX_G_JCXXB_JSC ON G_JCXXB_JSC (JSC, AAC001);
+-- The terms of a text of one to four characters in list order: the term's first characters,
+-- then the name and the zero-padded number, so one walk of "these characters" meets the
+-- patients containing them by name, number, and stops after a page.
+CREATE INDEX IX_G_JCXXB_JSC_L1 ON G_JCXXB_JSC COMPUTED BY
+  (LEFT(JSC, 1) || ASCII_CHAR(1) || AAC003 || ASCII_CHAR(1) || LPAD(AAC001, 19, '0'));
+CREATE INDEX IX_G_JCXXB_JSC_L2 ON G_JCXXB_JSC COMPUTED BY
+  (LEFT(JSC, 2) || ASCII_CHAR(1) || AAC003 || ASCII_CHAR(1) || LPAD(AAC001, 19, '0'));
+CREATE INDEX IX_G_JCXXB_JSC_L3 ON G_JCXXB_JSC COMPUTED BY
+  (LEFT(JSC, 3) || ASCII_CHAR(1) || AAC003 || ASCII_CHAR(1) || LPAD(AAC001, 19, '0'));
+CREATE INDEX IX_G_JCXXB_JSC_L4 ON G_JCXXB_JSC COMPUTED BY
+  (LEFT(JSC, 4) || ASCII_CHAR(1) || AAC003 || ASCII_CHAR(1) || LPAD(AAC001, 19, '0'));
 
 SET TERM ^ ;
 
@@ -89,9 +103,12 @@ AS
 DECLARE I INTEGER;
 DECLARE N INTEGER;
 DECLARE T VARCHAR(16);
+DECLARE NAME VARCHAR(100);
 BEGIN
   IF (OLDV IS NOT DISTINCT FROM NEWV) THEN
     EXIT;
+  IF (NEWV IS NOT NULL) THEN
+    NAME = (SELECT AAC003 FROM G_JCXXB WHERE AAC001 = :AAC001);
   IF (OLDV IS NOT NULL) THEN
   BEGIN
     I = IIF(ZD IN (2, 7), 2, 1);
@@ -112,7 +129,7 @@ BEGIN
     BEGIN
       T = SUBSTRING(NEWV FROM I FOR 16);
       IF (LEFT(T, 1) <> ' ') THEN
-        INSERT INTO G_JCXXB_JSC (JSC, AAC001, ZD) VALUES (:T, :AAC001, :ZD);
+        INSERT INTO G_JCXXB_JSC (JSC, AAC001, ZD, AAC003) VALUES (:T, :AAC001, :ZD, :NAME);
       I = I + 1;
     END
   END
@@ -135,6 +152,26 @@ BEGIN
   END
 END^
 
+-- Writes the patient's new name beside the terms of one column value.
+CREATE OR ALTER PROCEDURE P_G_JCXXB_JSC_NAME (AAC001 BIGINT, ZD SMALLINT, V VARCHAR(100), NAME VARCHAR(100))
+AS
+DECLARE I INTEGER;
+DECLARE N INTEGER;
+DECLARE T VARCHAR(16);
+BEGIN
+  IF (V IS NULL) THEN
+    EXIT;
+  I = IIF(ZD IN (2, 7), 2, 1);
+  N = CHAR_LENGTH(V);
+  WHILE (I <= N) DO
+  BEGIN
+    T = SUBSTRING(V FROM I FOR 16);
+    IF (LEFT(T, 1) <> ' ') THEN
+      UPDATE G_JCXXB_JSC SET AAC003 = :NAME WHERE JSC = :T AND AAC001 = :AAC001 AND ZD = :ZD;
+    I = I + 1;
+  END
+END^
+
 CREATE OR ALTER TRIGGER G_JCXXB_JSC_AIUD FOR G_JCXXB
 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
 AS
@@ -151,6 +188,17 @@ BEGIN
   EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 6, IIF(INSERTING, NULL, OLD.BM2), IIF(DELETING, NULL, NEW.BM2));
   EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 7, IIF(INSERTING, NULL, UPPER(OLD.JSM)), IIF(DELETING, NULL, UPPER(NEW.JSM)));
   EXECUTE PROCEDURE P_G_JCXXB_JSC_ZD(O, N, 8, IIF(INSERTING, NULL, OLD.LXDH), IIF(DELETING, NULL, NEW.LXDH));
+  -- a rename: the terms written above carry the new name already, the others get it here
+  IF (UPDATING AND OLD.AAC003 IS DISTINCT FROM NEW.AAC003) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_G_JCXXB_JSC_NAME(N, 1, NEW.AAC002, NEW.AAC003);
+    EXECUTE PROCEDURE P_G_JCXXB_JSC_NAME(N, 3, NEW.CARD_SBK, NEW.AAC003);
+    EXECUTE PROCEDURE P_G_JCXXB_JSC_NAME(N, 4, NEW.CARD_HYK, NEW.AAC003);
+    EXECUTE PROCEDURE P_G_JCXXB_JSC_NAME(N, 5, NEW.BM1, NEW.AAC003);
+    EXECUTE PROCEDURE P_G_JCXXB_JSC_NAME(N, 6, NEW.BM2, NEW.AAC003);
+    EXECUTE PROCEDURE P_G_JCXXB_JSC_NAME(N, 7, UPPER(NEW.JSM), NEW.AAC003);
+    EXECUTE PROCEDURE P_G_JCXXB_JSC_NAME(N, 8, NEW.LXDH, NEW.AAC003);
+  END
 END^
 
 SET TERM ; ^

@@ -14,6 +14,7 @@
 #include "db/SchemaUpgrade.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/StoredPassword.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/AppFixture.h"
 
 #include <QAction>
@@ -578,7 +579,7 @@ private slots:
                 c.executeImmediate(QStringLiteral("DELETE FROM DB_SCHEMA_REVISION"));
                 c.executeImmediate(QStringLiteral("DROP INDEX IX_G_KC_C1_HJSJ_DJH"));
                 // an earlier build had nothing of the later steps either
-                c.executeImmediate(QStringLiteral("ALTER TABLE G_BA02_A2207A_2601 DROP OINFNO"));
+                testsupport::undoNumberedSteps(c);
             } else {
                 c.execute(QStringLiteral("INSERT INTO DB_SCHEMA_REVISION (REVISION) VALUES (:R)"),
                           {{"R", clinicdb::programRevision() + 1}});

@@ -30,6 +30,8 @@ const Row kRows[] = {
     {"赵 六", "ZL", "", "", "", "", "", "HY0001X", false},
     {"龑龑", "龑Y", "", "", "", "", "", "", false}, // no pinyin known: the character stands in the code
     {"王王", "WW", "", "", "", "", "", "", false},
+    // first by name among the patients with a 9, with many rows of it: more than a page of terms
+    {"一一", "YY", "999999999999999999", "99999999999", "9999999999", "", "", "9999", false},
 };
 
 QStringList idsOf(const fb::DataSet &ds)
@@ -82,6 +84,7 @@ class TestPatientSearch : public QObject {
     {
         const fb::DataSet ds = conn().query(QStringLiteral(
             "SELECT AAC001, AAC002, AAC003, CARD_SBK, CARD_HYK, BM1, BM2, UPPER(JSM), LXDH FROM G_JCXXB"));
+        // every term carries the patient's name, the order the lists are shown in
         QStringList terms;
         for (int r = 0; r < ds.rowCount(); ++r) {
             for (int c = 1; c <= 8; ++c) {
@@ -91,10 +94,11 @@ class TestPatientSearch : public QObject {
                     if (chars.at(i) == ' ')
                         continue;
                     const QList<uint> cut = chars.mid(i, 16);
-                    terms << QStringLiteral("%1|%2|%3")
+                    terms << QStringLiteral("%1|%2|%3|%4")
                                  .arg(QString::fromUcs4(reinterpret_cast<const char32_t *>(cut.constData()), cut.size()))
                                  .arg(ds.value(r, 0).toLongLong())
-                                 .arg(c);
+                                 .arg(c)
+                                 .arg(ds.value(r, 2).toString());
                 }
             }
         }
@@ -103,10 +107,14 @@ class TestPatientSearch : public QObject {
     }
     QStringList storedTerms()
     {
-        const fb::DataSet ds = conn().query(QStringLiteral("SELECT JSC, AAC001, ZD FROM G_JCXXB_JSC"));
+        const fb::DataSet ds = conn().query(QStringLiteral("SELECT JSC, AAC001, ZD, AAC003 FROM G_JCXXB_JSC"));
         QStringList terms;
         for (int r = 0; r < ds.rowCount(); ++r)
-            terms << QStringLiteral("%1|%2|%3").arg(ds.value(r, 0).toString()).arg(ds.value(r, 1).toLongLong()).arg(ds.value(r, 2).toInt());
+            terms << QStringLiteral("%1|%2|%3|%4")
+                         .arg(ds.value(r, 0).toString())
+                         .arg(ds.value(r, 1).toLongLong())
+                         .arg(ds.value(r, 2).toInt())
+                         .arg(ds.value(r, 3).toString());
         terms.sort();
         return terms;
     }
@@ -164,11 +172,22 @@ private slots:
         QTest::newRow("underscore") << QStringLiteral("_") << 2;
         QTest::newRow("backslash") << QStringLiteral("\\") << 1;
         QTest::newRow("inner blank") << QStringLiteral("赵 六") << 1;
-        QTest::newRow("empty") << QString() << 14;
+        QTest::newRow("given-name character") << QStringLiteral("芳") << 1;
+        QTest::newRow("second character of a code") << QStringLiteral("s") << 2;
+        QTest::newRow("one digit, many places in one patient") << QStringLiteral("1") << 6;
+        QTest::newRow("one digit, more places than a page") << QStringLiteral("9") << 2;
+        QTest::newRow("two digits") << QStringLiteral("00") << 4;
+        QTest::newRow("three digits") << QStringLiteral("800") << 1;
+        QTest::newRow("four ID digits") << QStringLiteral("1985") << 1;
+        QTest::newRow("four characters of a longer card") << QStringLiteral("ARD-") << 1;
+        QTest::newRow("five digits, many places in one patient") << QStringLiteral("99999") << 1;
+        QTest::newRow("five characters, lower case code") << QStringLiteral("oynn") << 1;
+        QTest::newRow("empty") << QString() << 15;
         QTest::newRow("no match") << QStringLiteral("没有这个人") << 0;
         QTest::newRow("longer than any column") << QString(120, QLatin1Char('1')) << 0;
     }
-    // Both ways of the fast search (terms, name walk) against the plain LIKE query.
+    // Both ways of the fast search for a longer text (terms, terms of its first characters in
+    // list order) against the plain LIKE query, whole and cut to a page of one or two.
     void sameAsPlainContains()
     {
         QFETCH(QString, text);
@@ -180,7 +199,8 @@ private slots:
                 QVERIFY2(plain.size() >= minRows, qPrintable(plain.join(',')));
             for (int limit : {PatientSearch::kTermPathLimit, 0}) {
                 search.setTermPathLimit(limit);
-                QCOMPARE(idsOf(search.contains(text, withSealed)), plain);
+                for (int cap : {PatientSearch::kPageRows, 1, 2})
+                    QCOMPARE(idsOf(search.contains(text, withSealed, cap)), plain.mid(0, cap));
             }
         }
     }
@@ -322,6 +342,12 @@ private slots:
         QVERIFY(dm->RenYuan_FengCunHuoJieFengCunDangAn(id, true, usd));
         QVERIFY(search.contains(QStringLiteral("改名"), false).isEmpty());
         QCOMPARE(storedTerms(), expectedTerms());
+
+        // a rename alone: every term of the patient carries the new name
+        conn().execute(QStringLiteral("UPDATE G_JCXXB SET AAC003 = '再改名' WHERE AAC001 = :A"), {{"A", id}});
+        QCOMPARE(storedTerms(), expectedTerms());
+        QCOMPARE(idsOf(search.contains(QStringLiteral("778"), true)), QStringList{QString::number(id)});
+        QCOMPARE(idsOf(search.contains(QStringLiteral("改名"), true)), QStringList{QString::number(id)});
 
         // a column emptied, a patient renumbered, a patient deleted
         conn().execute(QStringLiteral("UPDATE G_JCXXB SET LXDH = NULL WHERE AAC001 = :A"), {{"A", id}});

@@ -29,7 +29,7 @@ class TestClinicDbUpgrade : public QObject {
         c.executeImmediate(QStringLiteral("DROP TABLE DB_SCHEMA_UPGRADE"));
         c.executeImmediate(QStringLiteral("DROP TABLE DB_SCHEMA_REVISION"));
         // nor what the numbered steps added later
-        c.executeImmediate(QStringLiteral("ALTER TABLE G_BA02_A2207A_2601 DROP OINFNO"));
+        testsupport::undoNumberedSteps(c);
     }
     static QStringList indexActions(const clinicdb::UpgradePlan &plan)
     {

@@ -3,6 +3,8 @@
 // with every row kept; data that breaks a new key is listed and nothing changes; a step that
 // fails or a killed upgrade leave no half-upgraded database in use; another workstation on the
 // server blocks the upgrade; a database newer than the program is refused.
+#include "data/PatientSearch.h"
+#include "data/UMainDataModule.h"
 #include "data/fb/ScriptRunner.h"
 #include "db/SchemaMetadata.h"
 #include "db/SchemaUpgrade.h"
@@ -67,6 +69,14 @@ void makeFromFixture(const fb::ConnectParams &params, const QString &fixture)
     if (revision > 0)
         c.execute(QStringLiteral("INSERT INTO DB_SCHEMA_REVISION (REVISION, REACHED_BY) VALUES (:R, 'create')"),
                   {{"R", revision}});
+}
+
+QStringList idsOf(const fb::DataSet &ds)
+{
+    QStringList ids;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        ids << ds.value(r, QStringLiteral("AAC001")).toString();
+    return ids;
 }
 
 // A literal of the column's type for row `r`, distinct per row (keys above the seed rows).
@@ -264,6 +274,8 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::newRow("earlier build cd21b43") << QStringLiteral("schema_cd21b43.sql");
         QTest::newRow("revision 1") << QStringLiteral("schema_revision1.sql");
+        QTest::newRow("revision 2") << QStringLiteral("schema_revision2.sql");
+        QTest::newRow("revision 3, current") << QStringLiteral("schema_revision3.sql");
     }
     void upgradedEqualsFresh()
     {
@@ -287,6 +299,53 @@ private slots:
         c.open(p);
         QCOMPARE(clinicdb::readRevision(c).revision, clinicdb::programRevision());
         QVERIFY(!clinicdb::readRevision(c).interrupted);
+    }
+
+    // Patients written before the upgrade (their terms made by the old triggers) are found after
+    // it as the plain query finds them, and a rename after it reaches every term.
+    void patientSearchAfterUpgrade()
+    {
+        const fb::ConnectParams p = embedded(dbPath());
+        makeFromFixture(p, QStringLiteral("schema_revision2.sql"));
+        {
+            fb::Connection c;
+            c.open(p);
+            const char *const rows[][4] = {{"王伟", "WW", "430102198501010011", "13852700001"},
+                                           {"李伟强", "LWQ", "430102199001010022", "13900001985"},
+                                           {"张芳", "ZF", "110101198512120033", "13752711111"},
+                                           {"伟华", "WH", "", "15100001111"}};
+            int id = 0;
+            for (const auto &r : rows)
+                c.execute(QStringLiteral("INSERT INTO G_JCXXB (AAC001, AAC003, JSM, AAC002, LXDH, R_GUID, R_LASTMODIFYTIME) "
+                                         "VALUES (:ID, :N, :J, NULLIF(:S, ''), :D, :G, CURRENT_TIMESTAMP)"),
+                          {{"ID", ++id},
+                           {"N", QString::fromUtf8(r[0])},
+                           {"J", QString::fromUtf8(r[1])},
+                           {"S", QString::fromUtf8(r[2])},
+                           {"D", QString::fromUtf8(r[3])},
+                           {"G", QStringLiteral("guid-%1").arg(id)}});
+        }
+        const UpgradeResult r = clinicdb::upgradeDatabase(p, yesHooks());
+        QVERIFY2(r.usable(), qPrintable(r.message));
+        TMyDataModule dm;
+        dm.Connect(p);
+        auto unnamedTerms = [&] {
+            return dm.Query(QStringLiteral("SELECT COUNT(*) FROM G_JCXXB_JSC S JOIN G_JCXXB P ON P.AAC001 = S.AAC001 "
+                                           "WHERE S.AAC003 IS DISTINCT FROM P.AAC003"))
+                .value(0, 0)
+                .toLongLong();
+        };
+        QCOMPARE(unnamedTerms(), 0);
+        PatientSearch search(dm);
+        auto same = [&] {
+            for (const QString &text : {QStringLiteral("伟"), QStringLiteral("527"), QStringLiteral("1985"),
+                                        QStringLiteral("w"), QStringLiteral("0000"), QStringLiteral("19850101")})
+                QCOMPARE(idsOf(search.contains(text, true)), idsOf(search.plainContains(text, true)));
+        };
+        same();
+        dm.FDConnection_MainFireBird().execute(QStringLiteral("UPDATE G_JCXXB SET AAC003 = '安伟' WHERE AAC001 = 4"));
+        QCOMPARE(unnamedTerms(), 0);
+        same();
     }
 
     void duplicatedTraceCodesAreListedThenUpgraded()
@@ -333,7 +392,8 @@ private slots:
         QTest::addColumn<int>("failAt");
         QTest::newRow("first statement") << 0;
         QTest::newRow("after the indexes") << 7;
-        QTest::newRow("among the procedures") << 12;
+        QTest::newRow("after a step filled a new column") << 9;
+        QTest::newRow("among the procedures") << 18;
     }
     void failingStepLeavesTheDatabaseAsItWas()
     {
@@ -442,7 +502,7 @@ private slots:
             c->executeImmediate(QStringLiteral("DELETE FROM DB_SCHEMA_REVISION"));
             c->executeImmediate(QStringLiteral("DROP INDEX IX_G_KC_C1_HJSJ_DJH"));
             // an earlier build had nothing of the later steps either
-            c->executeImmediate(QStringLiteral("ALTER TABLE G_BA02_A2207A_2601 DROP OINFNO"));
+            testsupport::undoNumberedSteps(*c);
         }
         auto other = srv.connect();
         const QString otherAddress =

@@ -75,6 +75,16 @@ std::unique_ptr<fb::Connection> TestDatabase::connect() const
     return c;
 }
 
+void undoNumberedSteps(fb::Connection &c)
+{
+    for (const char *sql : {"ALTER TABLE G_BA02_A2207A_2601 DROP OINFNO", "DROP TRIGGER G_JCXXB_JSC_AIUD",
+                            "DROP PROCEDURE P_G_JCXXB_JSC_ZD", "DROP PROCEDURE P_G_JCXXB_JSC_NAME",
+                            "DROP PROCEDURE P_G_JCXXB_JSC", "DROP INDEX IX_G_JCXXB_JSC_L1", "DROP INDEX IX_G_JCXXB_JSC_L2",
+                            "DROP INDEX IX_G_JCXXB_JSC_L3", "DROP INDEX IX_G_JCXXB_JSC_L4",
+                            "ALTER TABLE G_JCXXB_JSC DROP AAC003"})
+        c.executeImmediate(QString::fromLatin1(sql));
+}
+
 void TestDatabase::damageTable(const QString &table) const
 {
     QList<qint64> pages;

@@ -74,6 +74,11 @@ private:
     fb::ConnectParams m_params;
 };
 
+// Takes out of a database what the numbered upgrade steps added, as a database of an earlier
+// build lacked it (tests that fake one): the columns and indexes of the steps, and the search-term
+// triggers and procedures that use them (every upgrade makes those again).
+void undoNumberedSteps(fb::Connection &c);
+
 // Work folder of this test run (under the build tree), created on demand.
 QString workDir();
 
