@@ -17,16 +17,19 @@
 #include "data/UMainDataModule.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <cstdio>
 #include <dlfcn.h>
 
-// The program's library, found through the program's own run path; null with the reason when
-// it cannot be opened.
+// The program's library, opened from beside the program by its full path; null with the reason
+// when it cannot be opened. A bare name would be looked up through the run path of whichever
+// library calls dlopen, which is not the program's when a tool (a sanitizer, a profiler) wraps it.
 using ProgramEntry = int (*)(TLoginFrm *);
 static ProgramEntry openProgram(QString &why)
 {
-    void *lib = dlopen("libclinic_app.so", RTLD_NOW | RTLD_GLOBAL);
+    const QByteArray path = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/libclinic_app.so"));
+    void *lib = dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);
     void *entry = lib ? dlsym(lib, kClinicProgramEntry) : nullptr;
     if (!entry)
         why = QString::fromLocal8Bit(dlerror());

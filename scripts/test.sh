@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts Xvfb and a loopback Firebird server, runs the tests.
 # Arguments go to ctest (for example -R tst_dm_stock to run some tests only); CLINIC_JOBS limits
-# the parallel jobs of the build and of ctest (default: all cores).
+# the parallel jobs of the build and of ctest (default: all cores). CLINIC_SANITIZE=1 builds and
+# runs them under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/builddir.sh"
 . "$root/scripts/deps.sh"
 clinic_install_deps
 "$root/scripts/build.sh"
 
-run="$root/build/testrun"
+run="$build/testrun"
 mkdir -p "$run"
 xvfb_pid=""
 # a server folder of this run's own: a second run in the same build folder (one test while the
@@ -33,5 +35,5 @@ password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
 export CLINIC_TEST_FB_HOST=127.0.0.1 CLINIC_TEST_FB_PORT="$port" CLINIC_TEST_FB_USER=SYSDBA \
        CLINIC_TEST_FB_PASSWORD="$password" CLINIC_TEST_FB_DIR="$fb_dir/data"
 
-cd "$root/build"
+cd "$build"
 ctest --output-on-failure -j "${CLINIC_JOBS:-$(nproc)}" --timeout 900 "$@"
