@@ -47,7 +47,7 @@ public:
     // their dialog without blocking, or answer it from a later event).
     bool wait()
     {
-        QTest::qWaitFor([this] { return m_answered || !m_poll.isActive(); }, m_timeoutMs + 1000);
+        (void)QTest::qWaitFor([this] { return m_answered || !m_poll.isActive(); }, m_timeoutMs + 1000);
         return m_answered;
     }
 
