@@ -1,7 +1,7 @@
 // The order writer's commands pressed in the order window as a doctor presses them: the price
 // menu under "核价" and the "价" of a line, each with its right granted and withheld; deleting,
 // splitting and dragging lines and groups; the stock check; the template menu "套用处方" with
-// its choosers; and the diagnosis menu. Each case saves the order through "存盘并返回" and reads
+// its choosers; the usage-advice presets and the diagnosis menu. Each case saves the order through "存盘并返回" and reads
 // back what reached the database.
 #include "app/UMainFrm.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
@@ -518,6 +518,9 @@ private slots:
                                                  << current + " 12x6:0.600:0.600";
         QTest::newRow("recipe by category") << "四物汤" << "" << qint64(0) << false << ""
                                             << current + " 12x6:0.600:0.600";
+        // a common treatment item, double-clicked in the callout the entry opens
+        QTest::newRow("common order item") << "套用我的常用医嘱条目" << "" << qint64(0) << false << ""
+                                           << current + " 13x1:30.000:30.000";
     }
     void templateMenu()
     {
@@ -543,6 +546,11 @@ private slots:
              {{"U", doctor.UserSN}});
         exec("INSERT INTO G_GERENDINGZHI_A2_B2 (LIUSHUISN, MINGXIJILUSN, MLSN, MC, GG, DW, YONGLIANG, ZUNEIPAIXUHAO,"
              " R_GUID, R_LASTMODIFYTIME) VALUES (950, 951, 12, '当归', '片', 'g', 6, 1, 'g', FUN_NOW())");
+        exec("INSERT INTO G_GERENDINGZHI_A2_B1 (LIUSHUISN, USERSN, GONGXIANG, SHIFOUZHONGYAO, YIZHUFENLEI, MINGCHENG,"
+             " DALEI, YONGFA, R_GUID, R_LASTMODIFYTIME) VALUES (960, 999, TRUE, FALSE, '诊疗', '针灸治疗', '理疗',"
+             " '每日一次', 'g', FUN_NOW())");
+        exec("INSERT INTO G_GERENDINGZHI_A2_B2 (LIUSHUISN, MINGXIJILUSN, MLSN, MC, GG, DW, YONGLIANG, ZUNEIPAIXUHAO,"
+             " R_GUID, R_LASTMODIFYTIME) VALUES (960, 961, 13, '针灸治疗', '', '次', 1, 1, 'g', FUN_NOW())");
         storeOrder(kOrder, {{701, 11, "阿莫西林胶囊", "单药", 2, 1, 1, 5, 1, "15.5", "15.5"}}, QStringLiteral("感冒"));
 
         TMessageBoxRecorder boxes;
@@ -570,6 +578,15 @@ private slots:
         if (shown.startsWith(QStringLiteral("right ")))
             shown = doctor.NoPermitWarning(shown.mid(6).toInt());
         QCOMPARE(boxes.lastText(), shown);
+        if (entry == QStringLiteral("套用我的常用医嘱条目")) {
+            QVERIFY(f->CalloutRectangle_ChangYongYiZhu->isVisible());
+            QTableView *grid = f->StringGrid_ChangYongYiZhu;
+            QCOMPARE(grid->model()->rowCount(), 1);
+            const QModelIndex cell = grid->model()->index(0, grid->model()->columnCount() - 1);
+            // the grid's double click, as the view signals it
+            emit grid->doubleClicked(cell);
+            QCOMPARE(f->Model().Lines().size(), 2);
+        }
         if (entry == QStringLiteral("套用中药经验方") || entry == QStringLiteral("四物汤")) {
             QVERIFY(f->CalloutRectangle_YanFangXinXi->isVisible());
             QCOMPARE(f->Edit_YanFangXinXi_MIngCheng->text(), QStringLiteral("四物汤"));
@@ -579,6 +596,34 @@ private slots:
         // the header stays whatever the lines became
         QCOMPARE(dm->Query("SELECT LINCHUANGZHENDUAN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 70").value(0, 0).toString(),
                  QStringLiteral("感冒"));
+    }
+
+    // ---- "用药医嘱" and its "快选" presets
+
+    void usageAdviceQuickPick()
+    {
+        exec("INSERT INTO G_GERENDINGZHI_A1 (LIUSHUISN, USERSN, GONGXIANG, DALEI, DINGZHIKEMU, NEIRONG, R_GUID,"
+             " R_LASTMODIFYTIME) VALUES (3, :U, FALSE, '服法', '用药医嘱', '饭后半小时服用', 'g', FUN_NOW())",
+             {{"U", doctor.UserSN}});
+        storeOrder(kOrder, {{701, 11, "阿莫西林胶囊", "单药", 2, 1, 1, 5, 1, "15.5", "15.5"}});
+        TMessageBoxRecorder boxes;
+        QPointer<TYiZhuShuXieFrm> w = open(kOrder);
+        TFrame_YiZhuShuXie *f = w->Frame_YiZhuShuXie1;
+        QTest::mouseClick(f->Button_YongYaoYiZhu, Qt::LeftButton);
+        QVERIFY(f->Memo_YongYaoYiZhu->isVisible());
+        QPushButton *quick = nullptr;
+        for (QPushButton *b : f->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("快选") && b->isVisible())
+                quick = b;
+        QVERIFY(quick);
+        DialogAnswer<QMenu> menu([](QMenu *m) { choose(m, QStringLiteral("饭后半小时服用")); });
+        QTest::mouseClick(quick, Qt::LeftButton);
+        QVERIFY(menu.answered());
+        QCOMPARE(f->Memo_YongYaoYiZhu->toPlainText(), QStringLiteral("  饭后半小时服用"));
+        saveAndLeave(w);
+        QCOMPARE(dm->Query("SELECT YONGYAOYIZHU FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 70").value(0, 0).toString().trimmed(),
+                 QStringLiteral("饭后半小时服用"));
+        QCOMPARE(boxes.count(), 0);
     }
 
     // ---- the diagnosis menu beside "临床诊断"
