@@ -1,8 +1,8 @@
 // The order writer's commands pressed in the order window as a doctor presses them: the price
 // menu under "核价" and the "价" of a line, each with its right granted and withheld; deleting,
 // splitting and dragging lines and groups; the stock check; the template menu "套用处方" with
-// its choosers; the usage-advice presets and the diagnosis menu. Each case saves the order through "存盘并返回" and reads
-// back what reached the database.
+// its choosers; the usage-advice presets and the diagnosis menu. Each case saves the order
+// through "存盘并返回" and reads back what reached the database.
 #include "app/UMainFrm.h"
 #include "clinic/UFrame_YiZhuShuXie.h"
 #include "clinic/UYiZhuShuXieFrm.h"
