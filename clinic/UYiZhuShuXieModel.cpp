@@ -366,7 +366,7 @@ void TYiZhuShuXieModel::ApplyMemberRatio(const Decimal &ratio)
 {
     for (TYiZhuHang &l : m_lines)
         if (!l.SHIFOUTEJIA)
-            l.DANJIA_K2 = (l.DANJIA_K1 * ratio).divided(Decimal::fromInt(100), 3);
+            l.DANJIA_K2 = MemberUnitPrice(l.DANJIA_K1, ratio);
 }
 
 void TYiZhuShuXieModel::TargetBasis(Decimal &S, Decimal &B) const

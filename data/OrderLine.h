@@ -39,3 +39,7 @@ struct TYiZhuHang {
 
 // YONGLIANG x executed price (to 3 decimals, half away from zero) x PINDU x TIANSHU, exact.
 Decimal OrderLineAmount(const TYiZhuHang &l);
+
+// A member's executed price: the list price x the member's ratio (a percentage), to 3 decimals,
+// half away from zero.
+Decimal MemberUnitPrice(const Decimal &listPrice, const Decimal &ratioPercent);

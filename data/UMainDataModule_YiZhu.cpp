@@ -3,6 +3,7 @@
 // never overwritten, pushed or deleted, and every such write repeats that guard itself.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ClinicalCommon.h"
+#include "data/OrderLine.h"
 
 #include <optional>
 
@@ -64,11 +65,23 @@ QHash<qint64, StoredPrice> storedPrices(TMyDataModule &dm, qint64 yizhujilusn)
     return out;
 }
 
+// The patient's member ratio (a percentage); nothing for a patient who is not a member.
+std::optional<Decimal> memberRatio(TMyDataModule &dm, qint64 bingrensn)
+{
+    QString name, code;
+    Decimal ratio;
+    dm.HuiYuan_HuoQuGeRenXinXi(bingrensn, name, code, ratio);
+    if (code.isEmpty() || code == QStringLiteral("(非会员)"))
+        return std::nullopt;
+    return ratio;
+}
+
 // The executed price of a line is the list price, the item's current special price, a price
-// kept from the stored order, or one the saving doctor may set (10910 or 10911); returns who
-// set it (NULL for the list price), or refuses the save.
+// kept from the stored order, or one the saving doctor may set: any price with 10910, the
+// patient's member price with 10911. Returns who set it (NULL for the list price), or refuses
+// the save.
 QVariant checkedPriceChanger(TMyDataModule &dm, const TmyUserSecurityData &usd, const _YiZhuMingXiRec &l,
-                             const StoredPrice &before)
+                             const StoredPrice &before, const std::optional<Decimal> &ratio)
 {
     const bool unchanged = before.known && before.k1 == l.DANJIA_K1 && before.k2 == l.DANJIA_K2 &&
                            before.tejia == l.SHIFOUTEJIA;
@@ -84,7 +97,8 @@ QVariant checkedPriceChanger(TMyDataModule &dm, const TmyUserSecurityData &usd, 
         return QVariant();
     if (l.DANJIA_K2.isNegative())
         throw OperationError(QStringLiteral("输入新的价格错误,必须大于或等于0"));
-    if (!dm.HoldsRight(usd, Right::OrderMemberPrice))
+    const bool memberPrice = ratio && l.DANJIA_K2 == MemberUnitPrice(l.DANJIA_K1, *ratio);
+    if (!(memberPrice && dm.HoldsRight(usd, Right::OrderMemberPrice)))
         dm.RequireRight(usd, Right::OrderAdjustPrice);
     return usd.UserSN;
 }
@@ -145,8 +159,9 @@ bool TMyDataModule::MenZhenYiZhu_ZengJiaHuoFuGai(const TmyUserSecurityData &usd,
                        1);
         }
 
+        const std::optional<Decimal> ratio = memberRatio(*this, bingrensn);
         for (const _YiZhuMingXiRec &l : shujubiao) {
-            const QVariant changer = checkedPriceChanger(*this, usd, l, stored.value(l.MINGXIJILUSN));
+            const QVariant changer = checkedPriceChanger(*this, usd, l, stored.value(l.MINGXIJILUSN), ratio);
             Execute(QStringLiteral("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, GG, DW, FENLEI,"
                                    " YONGLIANG, PINDU, TIANSHU, LINCHUANGYONGLIANG, YONGFA, FENZUDADANHAO, ZUNEIPAIXUHAO,"
                                    " SHIFOUZIBEI, CAOYAOPAOZHI, SHIFOUZHENGDAN, ZHENGDANLEIXINGSN, YPSFJY, YBLB,"

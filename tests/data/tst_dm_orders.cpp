@@ -410,6 +410,46 @@ private slots:
         }
     }
 
+    // The member-price right alone lets an executed price through only when it is the
+    // patient's member price; any other price still needs the right to adjust prices.
+    void memberPriceRightAlone_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("the member price") << true << "9.491" << true; // 9.99 x 95 %, to three decimals
+        QTest::newRow("another price") << true << "5" << false;
+        QTest::newRow("a non-member's discount") << false << "9.491" << false;
+        QTest::newRow("the list price") << false << "9.99" << true;
+    }
+    void memberPriceRightAlone()
+    {
+        QFETCH(bool, member);
+        QFETCH(QString, k2);
+        QFETCH(bool, saved);
+        if (member) {
+            dm->Execute("INSERT INTO G_JCXXB_A3C1 (HUIYUANLEIXINGHAO, HUIYUANLEIXINGMINGCHENG, SHOUFEIBILI, SHIYONGBIAOZHI,"
+                        " R_GUID, R_LASTMODIFYTIME) VALUES ('V1', '金卡', 95, TRUE, 'g', CURRENT_TIMESTAMP)");
+            dm->Execute("INSERT INTO G_JCXXB_A3 (R_GUID, R_LASTMODIFYTIME, AAC001, HUIYUANZHUANGTAI, HUIYUANLEIXINGHAO)"
+                        " VALUES ('g', CURRENT_TIMESTAMP, 1, TRUE, 'V1')");
+        }
+        TmyUserSecurityData u;
+        u.UserSN = doctor.UserSN;
+        u.UserDeptSN = doctor.UserDeptSN;
+        u.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        u.AppendRightItem(Right::OrderWriting, {Right::OrderWriting, QuanXianMingCheng(Right::OrderWriting), true});
+        u.AppendRightItem(Right::OrderMemberPrice, {Right::OrderMemberPrice, QStringLiteral("医嘱书写时选择会员价"), true});
+        const bool ok = dm->MenZhenYiZhu_CunPan(u, 902, 1, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), "", "", "",
+                                                "普通处方", false, "", lines({"4|单药|1|1|1|" + k2 + "|0|1|"}));
+        QCOMPARE(ok, saved);
+        if (ok) {
+            const fb::DataSet ds = dm->Query("SELECT TIAOJIAZHESN FROM G_YIZHU_A2 WHERE YIZHUJILUSN = 902");
+            QCOMPARE(ds.isNull(0, 0), k2 == "9.99");
+        } else {
+            QCOMPARE(count("SELECT COUNT(*) FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 902"), 0);
+        }
+    }
+
     void loadOptionSets_data()
     {
         QTest::addColumn<bool>("newIds");
