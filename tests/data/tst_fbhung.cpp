@@ -75,12 +75,20 @@ public:
     void wait(fb::PendingCall &call) override
     {
         ++waits;
+        // A call made meanwhile waits here too when the machine is slow; only the outer call is
+        // the one to cancel, the inner one runs to its end.
+        ++m_depth;
+        struct Leave {
+            int &depth;
+            ~Leave() { --depth; }
+        } leave{m_depth};
+        const bool outer = m_depth == 1;
         if (auto once = std::exchange(meanwhile, nullptr))
             once();
         QElapsedTimer t;
         t.start();
         while (!call.waitFor(20)) {
-            if (cancelAfterMs >= 0 && t.elapsed() >= cancelAfterMs && !call.cancelRequested())
+            if (outer && cancelAfterMs >= 0 && t.elapsed() >= cancelAfterMs && !call.cancelRequested())
                 call.cancel();
             if (rescue && !rescued && t.elapsed() >= cancelAfterMs + GenerousMs) {
                 rescued = true;
@@ -88,6 +96,9 @@ public:
             }
         }
     }
+
+private:
+    int m_depth = 0;
 };
 
 // Opens a connection on a thread of its own, so that the test can wait for the attempt to end

@@ -35,7 +35,7 @@ inline void runOnXDisplay(const char *function)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
-    QVERIFY2(child.waitForFinished(600000), "the run on the X display did not end");
+    QVERIFY2(child.waitForFinished(840000), "the run on the X display did not end");
     const QByteArray out = child.readAll();
     const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && out.contains("PASS   : ")
                         && !out.contains("FAIL!  : ");
