@@ -325,7 +325,8 @@ void logRegister(benchmark::State &state)
             [](TMenZhenDengJiRiZhiChaXunFrm *w) {
                 return Shown{w->Page.ShuJu().rowCount(), QString::number(w->Page.ShuJu().rowCount()) + QLatin1Char(' ') +
                                                              w->Page.Label_ZongJi->text().section(QStringLiteral("（"), 0, 0)};
-            }),
+            },
+            [](TMenZhenDengJiRiZhiChaXunFrm *w) { return pageDone(w->Page); }),
         [&] {
             const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*g_dm, t);
             return Shown{ds.rowCount(), QString::number(ds.rowCount()) + QLatin1Char(' ') +

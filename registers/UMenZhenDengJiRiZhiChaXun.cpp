@@ -192,15 +192,12 @@ TMenZhenRiZhiTiaoJian TMenZhenDengJiRiZhiChaXunFrm::tiaoJian() const
 void TMenZhenDengJiRiZhiChaXunFrm::Button_ChaXunClick()
 {
     const TMenZhenRiZhiTiaoJian t = tiaoJian();
-    if (Page.ZhiXing([&] { return TMenZhenDengJiRiZhiChaXun::ChaXun(*MyDataModule(), t); }, kLie,
+    TMyDataModule &dm = *MyDataModule();
+    // the rows first; the counts of a cut list read the whole range, so they come after
+    if (Page.ZhiXing([&] { return TMenZhenDengJiRiZhiChaXun::ChaXun(dm, t); }, kLie,
                      {{QStringLiteral("MENZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd")},
                       {QStringLiteral("FABINGSHIJIAN"), QStringLiteral("yyyy-MM-dd")}}))
-        try {
-            Page.SheZongJi(TMenZhenDengJiRiZhiChaXun::ZongJi(*MyDataModule(), t, Page.ShuJu()));
-        } catch (const std::exception &e) {
-            Page.SheZongJi(TMenZhenDengJiRiZhiChaXun::ZongJi(Page.ShuJu()));
-            TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + TMyDataModule::UserErrorText(e));
-        }
+        Page.Summarize([this, &dm, t] { return TMenZhenDengJiRiZhiChaXun::ZongJi(dm, t, Page.ShuJu()); });
 }
 
 void TMenZhenDengJiRiZhiChaXunFrm::CornerButton_ZhiDingYiShengClick()

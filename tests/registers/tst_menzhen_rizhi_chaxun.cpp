@@ -189,7 +189,7 @@ private slots:
 
         QTest::mouseClick(w->Page.Button_ChaXun, Qt::LeftButton);
         QCOMPARE(w->Page.ShuJu().rowCount(), 4);
-        QCOMPARE(w->Page.Label_ZongJi->text(), QStringLiteral("共计 4 人次(其中中医1人次,西医3人次)"));
+        QTRY_COMPARE(w->Page.Label_ZongJi->text(), QStringLiteral("共计 4 人次(其中中医1人次,西医3人次)"));
         w->Page.Edit_JieGuoZhongJianSuo->setText(QStringLiteral("李"));
         QCOMPARE(w->Page.Grid.proxy->rowCount(), 2);
         QCOMPARE(w->Page.Label_ZongJi->text(), QStringLiteral("共计 4 人次(其中中医1人次,西医3人次)"));
