@@ -206,9 +206,12 @@ QString PatientSearch::termsInListOrder(const QString &gram, int length, bool ca
         if (caseMatters) // the search code's terms are upper case
             walk(QStringLiteral("UPPER(CAST(:G AS VARCHAR(4)))"), QStringLiteral(" AND S.ZD = 7"));
     }
+    // No patient: a constant FALSE over G_JCXXB would still read every row of it.
+    if (ids.isEmpty())
+        return QStringLiteral("SELECT CAST(NULL AS VARCHAR(100)) AS AAC003, CAST(NULL AS BIGINT) AS AAC001 "
+                              "FROM RDB$DATABASE WHERE FALSE");
     // the numbers come from the database, never from what was typed
-    return QStringLiteral("SELECT P.AAC003, P.AAC001 FROM G_JCXXB P WHERE ") +
-           (ids.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("P.AAC001 IN (%1)").arg(ids.join(u',')));
+    return QStringLiteral("SELECT P.AAC003, P.AAC001 FROM G_JCXXB P WHERE P.AAC001 IN (%1)").arg(ids.join(u','));
 }
 
 fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, int cap)
