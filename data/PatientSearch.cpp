@@ -74,10 +74,17 @@ fb::DataSet PatientSearch::lastSeen(bool withSealed, int rows)
                           .arg(kColumns, kMembership, sealedCondition(withSealed)));
 }
 
+// The result's columns with no row. A constant FALSE would still read every patient; the key
+// lookup of a number no patient has reads none.
+static QString nobody()
+{
+    return QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE P.AAC001 IS NULL").arg(kColumns, kMembership);
+}
+
 fb::DataSet PatientSearch::scan(const QString &code, bool withSealed)
 {
     if (code.isEmpty()) // no card is blank: an empty scan finds nobody
-        return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE FALSE").arg(kColumns, kMembership));
+        return m_dm.Query(nobody());
     return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE %3 AND (P.CARD_HYK = CAST(:C AS VARCHAR(100)) "
                                      "OR P.BM1 = CAST(:C AS VARCHAR(100)))%4")
                           .arg(kColumns, kMembership, sealedCondition(withSealed), kByName),
@@ -92,7 +99,7 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
         return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
                           QStringLiteral("WHERE ") + sealed + kByName);
     if (text.size() > kMaxText)
-        return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE FALSE").arg(kColumns, kMembership));
+        return m_dm.Query(nobody());
 
     // A patient contains the text where his name or search code starts with it, or where one of
     // his terms starts with it (in its own case for every column, in upper case for the search
