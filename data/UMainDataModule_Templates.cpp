@@ -237,7 +237,15 @@ bool TMyDataModule::GeRenBiJi_ShanChu(const TmyUserSecurityData &usd, qint64 liu
 bool TMyDataModule::HouTai_ShenJiJiLu(const TmyUserSecurityData &usd, const QString &leixing, const QString &yuju)
 {
     return RunOperation([&] {
-        RequireRight(usd, Right::DatabaseConsole);
+        // the console's right is the stored grant, whether or not rights are switched on (as
+        // its entry checks it), read again before each statement: it may have been withdrawn
+        if (Query(QStringLiteral("SELECT COUNT(*) FROM G_AC03_A2 WHERE USERSN = :U AND QUANXIANSN = :Q "
+                                 "AND SHIFOUSHOUQUAN"),
+                  {{"U", usd.UserSN}, {"Q", Right::DatabaseConsole}})
+                .value(0, 0)
+                .toLongLong()
+            == 0)
+            throw OperationError(usd.NoPermitWarning(Right::DatabaseConsole));
         const qint64 id = DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB02"));
         ExpectRows(Execute(QStringLiteral("INSERT INTO G_HOUTAI_SHENJI (LIUSHUISN, USERSN, USERNAME, ZHIXINGSHIJIAN, "
                                           "LEIXING, YUJU) VALUES (:ID, :USERSN, :USERNAME, FUN_NOW(), :LEIXING, :YUJU)"),

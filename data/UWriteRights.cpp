@@ -117,7 +117,7 @@ const QVector<TWriteRight> &WriteRights()
         {"GeRenBiJi_ZengJia", {}, "The operator's own notes.", true},
         {"GeRenBiJi_XiuGai", {}, "The operator's own notes.", true},
         {"GeRenBiJi_ShanChu", {}, "The operator's own notes.", true},
-        {"HouTai_ShenJiJiLu", {Right::DatabaseConsole}, "The console's audit row, written before each statement it runs.", true},
+        {"HouTai_ShenJiJiLu", {Right::DatabaseConsole}, "The console's audit row, written before each statement it runs; the grant is read from the database, as the console's entry reads it.", true},
         {"TVAPP_PADAPP_BiaoZhiGengXin", {Right::TvDisplay}, "", true},
         {"TVZhanShiPingGuiZe_BaoCun", {Right::TvDisplay}, "", true},
         {"TVZhanShiPingGuiZe_ShangChuanTVAPPShengJiBao", {Right::TvDisplay}, "", true},
@@ -199,11 +199,11 @@ const QVector<TWriteRight> &WriteRights()
         {"THuNanYB::MenZhen_QingChuDaiChongZheng", {Right::InsuranceSettings}, "", true},
         {"DropOtherAttachments", {Right::Backup}, "", true},
         {"TYiBaoMuLuDaoRu::DaoRu", {Right::InsuranceCatalogueDownload}, "Checked before the import opens its transaction on its own connection.", true},
-        {"THouTaiShuJuGuanHuFrm::Button2Click", {Right::DatabaseConsole}, "Checked again before each statement, and by the audit row written before it.", true},
-        {"THouTaiShuJuGuanHuFrm::Button7Click", {Right::DatabaseConsole}, "Checked again before each statement, and by the audit row written before it.", true},
-        {"THouTaiShuJuGuanHuFrm::Button10Click", {Right::DatabaseConsole}, "Checked again before each statement, and by the audit row written before it.", true},
-        {"THouTaiShuJuGuanHuFrm::Button11Click", {Right::DatabaseConsole}, "Checked again before each statement, and by the audit row written before it.", true},
-        {"THouTaiShuJuGuanHuFrm::suoYinKaiGuan", {Right::DatabaseConsole}, "Checked again before each statement, and by the audit row written before it.", true},
+        {"THouTaiShuJuGuanHuFrm::Button2Click", {Right::DatabaseConsole}, "Runs only after its audit row, which reads the stored grant again.", true},
+        {"THouTaiShuJuGuanHuFrm::Button7Click", {Right::DatabaseConsole}, "Runs only after its audit row, which reads the stored grant again.", true},
+        {"THouTaiShuJuGuanHuFrm::Button10Click", {Right::DatabaseConsole}, "Runs only after its audit row, which reads the stored grant again.", true},
+        {"THouTaiShuJuGuanHuFrm::Button11Click", {Right::DatabaseConsole}, "Runs only after its audit row, which reads the stored grant again.", true},
+        {"THouTaiShuJuGuanHuFrm::suoYinKaiGuan", {Right::DatabaseConsole}, "Runs only after its audit row, which reads the stored grant again.", true},
     };
     return table;
 }

@@ -1,6 +1,5 @@
 #include "UHouTaiShuJuGuanHuFrm.h"
 
-#include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "core/UGridColumns.h"
@@ -267,23 +266,14 @@ void THouTaiShuJuGuanHuFrm::cuoWu(const std::exception &e)
         TzqkFunPack::MessageBox_Error(HouTaiShuJu::CuoWuWenBen(fe ? fe->message() : QString::fromUtf8(e.what())));
 }
 
-bool THouTaiShuJuGuanHuFrm::mayRun()
-{
-    TMyDataModule *dm = MyDataModule();
-    if (!dm->RefuseWithoutRight(m_usd, Right::DatabaseConsole))
-        return true;
-    TzqkFunPack::MessageBox_Error(dm->LastErrorText());
-    return false;
-}
-
 bool THouTaiShuJuGuanHuFrm::queRenBingJiLu(const QString &question, const QString &leixing, const QString &yuju)
 {
     if (TzqkFunPack::MessageBox_Confirm(question) != TzqkFunPack::mrYes)
         return false;
     TMyDataModule *dm = MyDataModule();
     if (!dm->HouTai_ShenJiJiLu(m_usd, leixing, yuju)) {
-        // nothing runs unrecorded
-        TzqkFunPack::MessageBox_Error(dm->FailureMessage());
+        // nothing runs unrecorded, nor without the console's right
+        TzqkFunPack::MessageBox_Error(dm->LastFailureFromDatabase() ? dm->FailureMessage() : dm->LastErrorText());
         return false;
     }
     return true;
@@ -310,7 +300,7 @@ void THouTaiShuJuGuanHuFrm::Button1Click()
 void THouTaiShuJuGuanHuFrm::Button2Click()
 {
     const QString sql = yuJu();
-    if (sql.isEmpty() || !mayRun())
+    if (sql.isEmpty())
         return;
     if (!queRenBingJiLu(QStringLiteral("确认要在数据库中执行以下语句吗?\r\n\r\n%1").arg(sql.left(800)),
                         QStringLiteral("DDL/DML"), sql))
@@ -358,8 +348,6 @@ void THouTaiShuJuGuanHuFrm::Button4Click()
 
 void THouTaiShuJuGuanHuFrm::Button7Click()
 {
-    if (!mayRun())
-        return;
     const QString path = XuanZeJiaoBen()(this);
     if (path.isEmpty())
         return;
@@ -417,8 +405,6 @@ fb::DataSet THouTaiShuJuGuanHuFrm::YongHuSuoYin(fb::Connection &c)
 
 void THouTaiShuJuGuanHuFrm::suoYinKaiGuan(bool active)
 {
-    if (!mayRun())
-        return;
     fb::Connection &c = *m_connection;
     QStringList statements;
     try {

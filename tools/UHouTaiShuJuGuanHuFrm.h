@@ -83,8 +83,6 @@ private:
     void cuoWu(const std::exception &e);
     // Asks `question`, then writes the audit line; true when the work may go on.
     bool queRenBingJiLu(const QString &question, const QString &leixing, const QString &yuju);
-    // Before each statement: the console's right may have been taken meanwhile (shown when so).
-    bool mayRun();
     void suoYinKaiGuan(bool active);
 
     TmyUserSecurityData m_usd;

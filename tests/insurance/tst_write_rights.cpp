@@ -102,10 +102,20 @@ QString thrown(const std::function<void()> &f)
     return QString();
 }
 
+// The console's right is the stored grant (rights control or not): the walked operator's.
+void storeConsoleGrant(TMyDataModule &dm, const Usd &u)
+{
+    dm.FDConnection_MainFireBird().execute(
+        QStringLiteral("UPDATE OR INSERT INTO G_AC03_A2 (USERSN, QUANXIANSN, SHIFOUSHOUQUAN) VALUES (:U, :Q, :G) "
+                       "MATCHING (USERSN, QUANXIANSN)"),
+        {{"U", u.UserSN}, {"Q", Right::DatabaseConsole}, {"G", u.HasRight(Right::DatabaseConsole)}});
+}
+
 // The console as it runs one of its statements for `u`: the text it showed last (its
 // confirmation when it ran, the refusal when it did not).
 QString console(const Usd &u, const std::function<void(THouTaiShuJuGuanHuFrm &)> &click)
 {
+    storeConsoleGrant(*MyDataModule(), u);
     TMessageBoxRecorder boxes;
     boxes.queueConfirms({TzqkFunPack::mrYes, TzqkFunPack::mrYes});
     THouTaiShuJuGuanHuFrm c(nullptr, u);
@@ -708,6 +718,7 @@ QList<Walk> walks()
         // the database console: its audit row, and each statement it runs
         {"HouTai_ShenJiJiLu", Right::DatabaseConsole, 50,
          [](R &dm, const Usd &u) {
+             storeConsoleGrant(dm, u);
              return why(dm, dm.HouTai_ShenJiJiLu(u, QStringLiteral("DDL/DML"), QStringLiteral("SELECT 1")));
          }},
         {"THouTaiShuJuGuanHuFrm::Button2Click", Right::DatabaseConsole, 50,
