@@ -713,13 +713,11 @@ bool TFrame_YiZhuShuXie::eventFilter(QObject *o, QEvent *e)
     }
     if (o == Edit_3MLJianSuo && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const int row = StringGrid_3MLJianSuo->currentIndex().row();
         switch (k->key()) {
         case Qt::Key_Down:
         case Qt::Key_Up:
-            if (Popup_3ML->isVisible() && !m_filtered.isEmpty())
-                StringGrid_3MLJianSuo->selectRow(
-                    qBound(0, row + (k->key() == Qt::Key_Down ? 1 : -1), int(m_filtered.size()) - 1));
+            if (Popup_3ML->isVisible())
+                stepCataloguePopup(StringGrid_3MLJianSuo, int(m_filtered.size()), k->key() == Qt::Key_Down);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -663,10 +663,6 @@ bool IsSummarized(const QLabel *label)
 {
     return label->property(kSummaryShown) == label->property(kSummaryAsked);
 }
-QString JinE82(const Decimal &d)
-{
-    return QStringLiteral("%1").arg(d.toString(2), 8);
-}
 
 bool ShuJuKeShiHua(const TmyUserSecurityData *usd, const fb::DataSet &ds, const QString &leiXing,
                    const QString &title, const QString &miaoShu, const QString &zhi1, const QString &zhi2)
