@@ -11,6 +11,7 @@
 #include "data/fb/DataSetModel.h"
 #include "widgets/UCataloguePopup.h"
 
+#include "widgets/UPopupMenus.h"
 #include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QApplication>
@@ -268,7 +269,7 @@ void TFrame_YiZhuShuXie::buildUi()
             return;
         QMenu menu(this);
         const fb::DataSet ds = TYiZhuShuXieChaXun{*MyDataModule(), m_pUSD->UserSN}.YuShe(QStringLiteral("用药医嘱"));
-        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+        CreateBingLiNeiRongYuShePopupMenu(
             &menu, nullptr, &ds,
             [this](QAction *a) { Memo_YongYaoYiZhu->appendPlainText(QStringLiteral("  ") + a->text()); },
             QStringLiteral("用药医嘱"), m_CurrentPatientData.aac003.asString().trimmed(), m_pUSD);
@@ -1308,7 +1309,7 @@ void TFrame_YiZhuShuXie::openTemplateMenu()
     try {
         const TYiZhuShuXieChaXun q{*MyDataModule(), m_pUSD->UserSN};
         const fb::DataSet recipes = q.YanFang(true);
-        TMyDataModule::CreatePopupMenuByABCOrder(
+        CreatePopupMenuByABCOrder(
             byCategory, nullptr, &recipes,
             [this](QAction *a) {
                 const qint64 sn = a->property("Tag").toLongLong();
@@ -1352,7 +1353,7 @@ void TFrame_YiZhuShuXie::openDiagnosisMenu(QAbstractButton *at)
                                         std::pair<QString, QString>{"预设选择--中医临床诊断", "中医诊断"}}) {
         QMenu *sub = menu.addMenu(caption);
         const fb::DataSet ds = TYiZhuShuXieChaXun{*MyDataModule(), m_pUSD->UserSN}.YuShe(kemu);
-        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+        CreateBingLiNeiRongYuShePopupMenu(
             sub, nullptr, &ds,
             [this](QAction *a) {
                 Edit_LinChuangZhenDuan->setText(a->text());

@@ -5,7 +5,7 @@
 // freezes the window.
 
 #include "widgets/UChaXunChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <functional>
 

@@ -7,6 +7,7 @@
 #include "data/UMainDataModule.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
+#include "widgets/UPopupMenus.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -248,7 +249,7 @@ void TXuanZeBianJi::CaiDanXuanZeCaoZuoYuan(const fb::DataSet &ops, const QString
     Menu->addAction(buZhiDing, this, [this] { QingKong(); });
     Menu->addSeparator();
     QMenu *sub = Menu->addMenu(ziCaiDan);
-    TMyDataModule::CreatePopupMenuByABCOrder(
+    CreatePopupMenuByABCOrder(
         sub, nullptr, &ops,
         [this](QAction *a) { SheZhi(a->property("Tag").toLongLong(), a->text().trimmed()); }, {}, QString(),
         QString(), QString(), QStringLiteral("USERSN"), QString(), QString(), QString(), QStringLiteral("MC_A0"), 0,
