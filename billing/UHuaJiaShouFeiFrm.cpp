@@ -13,6 +13,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "printing/UFrame_PRN.h"
 #include "widgets/UCataloguePopup.h"
 

@@ -9,9 +9,10 @@
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "widgets/UCataloguePopup.h"
-
 #include "widgets/UPopupMenus.h"
+
 #include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QApplication>

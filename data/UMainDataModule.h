@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <functional>
 #include <initializer_list>
@@ -24,18 +25,57 @@ class TIniCfgDataModule;
 class TzqkParam;
 class QWidget;
 
-// Record types of the business writes, one header per family of operations.
-// @@records-begin (each family adds its #include line here)
-#include "data/UMainDataModule_Records_Stock.h"
-#include "data/UMainDataModule_Records_Templates.h"
-#include "data/UMainDataModule_Records_Clinical.h"
-#include "data/UMainDataModule_Records_Registers.h"
+// Record types of the business writes, one header per family of operations: declared here, so
+// that a change of one family's records rebuilds only that family's users; a caller includes
+// the family's records header.
+// @@records-begin (each family adds its declarations here)
+// data/UMainDataModule_Records_Stock.h
+struct _TWuPinChuKuTempRec;
+using TWuPinChuKuDict = QMap<qint64, _TWuPinChuKuTempRec>;
+struct _PinMuRuKuMingXiRec;
+struct _PinMuShouJiaTiaoZhengRec;
+struct _YaoPinYangHuMingXiRec;
+struct _ZhuiSuMaRuKuMingXiRec;
+struct _ZhuiSuMaChuKuMingXiRec;
+// data/UMainDataModule_Records_Templates.h
+struct _BiaoGeDaoChuGeShiRec;
+using _BiaoGeDaoChuGeShiList = QList<_BiaoGeDaoChuGeShiRec>;
+// data/UMainDataModule_Records_Clinical.h
+struct _TGuaHaoDanDengJiRec;
+struct _MenZhenRiZhiRec;
+struct _MenZhenRiZhiMuBanRec;
+struct _YiZhuMingXiRec;
+using TYiZhuMingXiList = QList<_YiZhuMingXiRec>;
+// data/UMainDataModule_Records_Registers.h
+struct _XiaoDuMieJunRec;
+struct _YiLiaoYongPinHuiSunDengJiRec;
+struct _YiXueWenShuRec;
+struct _ChangDiWenDuShiDuJianCe;
+// data/UMainDataModule_Records_Catalogue.h
+struct _T3MLRec;
+struct _T3MLTiaoMaRec;
+struct _TGongHuoShangRec;
+// data/UMainDataModule_Records_WoDeCaiDan.h
+struct _WoDeCaiDanRec;
+// data/UMainDataModule_Records_Charging.h
+struct _TShouFeiDanJuTempRec;
+struct _TShouFeiDanJuMingXiTempRec;
+using TShouFeiDanJuMingXiList = QList<_TShouFeiDanJuMingXiTempRec>;
+// data/UMainDataModule_Records_Charts.h
+struct _ShuJuKeShiHua;
+using TShuJuKeShiHuaList = QList<_ShuJuKeShiHua>;
+// data/UMainDataModule_Records_GongWeiBaoGao.h
+struct _GongWeiBaoGaoRec;
+#include "data/UMainDataModule_Launchers.h"
 #include "data/UMainDataModule_Records_Catalogue.h"
-#include "data/UMainDataModule_Records_WoDeCaiDan.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Charts.h"
-#include "data/UMainDataModule_Launchers.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "data/UMainDataModule_Records_GongWeiBaoGao.h"
+#include "data/UMainDataModule_Records_Registers.h"
+#include "data/UMainDataModule_Records_Stock.h"
+#include "data/UMainDataModule_Records_Templates.h"
+#include "data/UMainDataModule_Records_WoDeCaiDan.h"
 // @@records-end
 
 // Raised inside an operation when a guarded statement did not change the rows it must; the

@@ -3,6 +3,7 @@
 // never overwritten, pushed or deleted, and every such write repeats that guard itself.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ClinicalCommon.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <optional>
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class TMyDataModule;
 class QLineEdit;
 class QPushButton;
 class QTableView;

@@ -5,9 +5,10 @@
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charts.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
-
 #include "widgets/UPopupMenus.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
