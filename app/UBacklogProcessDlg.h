@@ -6,7 +6,7 @@
 // marked handled that cannot be opened.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // "科室部门设置管理": the clinic's departments, added or edited in a drawer; departments are
 // closed, never deleted.
 
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 class QCheckBox;

@@ -2,7 +2,7 @@
 // "员工及权限管护": the operators, a drawer to add or edit one, and the rights of the selected
 // operator granted or withdrawn by double click.
 
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
 #include <QImage>

@@ -28,6 +28,8 @@
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"
 #include "data/fb/DecimalParam.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -121,7 +121,7 @@ void orderLines(benchmark::State &state)
                                   "（收费处可以恢复原价或另行优惠收费,实际收费价以收费单为准）")
                 .arg(s.value(0, 0).toLongLong())
                 .arg(s.value(0, 1).toLongLong())
-                .arg(ChaXunGongJu::JinE82(k1), ChaXunGongJu::JinE82(k2), ChaXunGongJu::JinE82(k1 - k2));
+                .arg(moneyText(k1), moneyText(k2), moneyText(k1 - k2));
         });
 }
 
@@ -142,7 +142,7 @@ void perDoctor(benchmark::State &state)
             return QStringLiteral("共%1 位医生累计接诊 %2 张挂号单,合计挂号费 %3元")
                 .arg(s.value(0, 0).toLongLong())
                 .arg(s.value(0, 1).toLongLong())
-                .arg(ChaXunGongJu::JinE82(s.value(0, 2).value<Decimal>()));
+                .arg(moneyText(s.value(0, 2).value<Decimal>()));
         });
 }
 

@@ -2,6 +2,8 @@
 
 #include "data/CatalogueSnapshot.h"
 #include "data/OrderLine.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "core/TValue.h"
 
 #include <QMap>

@@ -6,6 +6,8 @@
 
 #include "core/Decimal.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QString>
 #include <QStringList>

@@ -85,7 +85,7 @@ QString TCaiWuShouZhiChaXun::ZongJiWenBen(Zhang z, const HeJi &h)
     return (shouRu(z) ? QStringLiteral("共查询到 %1 笔收入流水登账,合计收入金额 %2 元")
                       : QStringLiteral("共查询到 %1 笔支出流水登账,合计支出金额 %2 元"))
         .arg(h.shu)
-        .arg(JinE82(h.jine));
+        .arg(moneyText(h.jine));
 }
 
 const QStringList &TCaiWuShouZhiChaXun::KeMu(Zhang z)
@@ -270,7 +270,7 @@ void TCaiWuShouZhiLiuShuiDengZhangFrm::QueRenLuRu(Zhang z)
     if (TzqkFunPack::MessageBox_Confirm(
             t(z, "确认存盘该收入流水吗?\r\n\r\n财务时间: %1\r\n收入科目名称: %2\r\n收入金额: %3\r\n备注信息: %4",
               "确认存盘该支出流水吗?\r\n\r\n财务时间: %1\r\n支出科目名称: %2\r\n支出金额: %3\r\n备注信息: %4")
-                .arg(when.toString(QStringLiteral("yyyy-MM-dd")), mc, JinE82(*jine), bz)) != TzqkFunPack::mrYes)
+                .arg(when.toString(QStringLiteral("yyyy-MM-dd")), mc, moneyText(*jine), bz)) != TzqkFunPack::mrYes)
         return;
     TMyDataModule &dm = *MyDataModule();
     const qint64 id = shouRu(z) ? dm.CaiWuShouZhi_ShouRuDengZhang(m_pUSD, *jine, when, mc, bz)
@@ -307,7 +307,7 @@ void TCaiWuShouZhiLiuShuiDengZhangFrm::ZuoFei(Zhang z)
             t(z, "确认作废该收入流水吗?\r\n\r\n财务时间: %1\r\n收入科目名称: %2\r\n收入金额: %3\r\n备注信息: %4",
               "确认作废该支出流水吗?\r\n\r\n财务时间: %1\r\n支出科目名称: %2\r\n支出金额: %3\r\n备注信息: %4")
                 .arg(ds.value(row, QStringLiteral("CAIWUSHIJIAN")).toDateTime().toString(QStringLiteral("yyyy-MM-dd")),
-                     y.cha.Grid.text(row, "MINGCHENG"), JinE82(ds.tvalue(row, QStringLiteral("JINE")).asDecimal()),
+                     y.cha.Grid.text(row, "MINGCHENG"), moneyText(ds.tvalue(row, QStringLiteral("JINE")).asDecimal()),
                      y.cha.Grid.text(row, "BZXX"))) != TzqkFunPack::mrYes)
         return;
     const qint64 id = ds.value(row, QStringLiteral("MINGXIJILUSN")).toLongLong();

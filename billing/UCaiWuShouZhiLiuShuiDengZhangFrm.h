@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class TMyDataModule;
 class QComboBox;
 class QDateTimeEdit;
 class QGroupBox;

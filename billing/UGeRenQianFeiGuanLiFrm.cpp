@@ -109,16 +109,16 @@ QString TGeRenQianFeiChaXun::ZongJiWenBen(Ye ye, const HeJi &h)
 {
     switch (ye) {
     case Ye::QianFei:
-        return QStringLiteral("共 %1 张单据合计欠费 %2 元").arg(h.shu).arg(JinE82(h.jine));
+        return QStringLiteral("共 %1 张单据合计欠费 %2 元").arg(h.shu).arg(moneyText(h.jine));
     case Ye::HuiKuan:
         return QStringLiteral("共 %1 笔 合计回款 %2 元, 平均回款周期%3 天")
             .arg(h.shu)
-            .arg(JinE82(h.jine))
+            .arg(moneyText(h.jine))
             .arg(h.pingJunTianShu());
     case Ye::HeXiao:
         break;
     }
-    return QStringLiteral("共 %1 笔 合计核销 %2 元").arg(h.shu).arg(JinE82(h.jine));
+    return QStringLiteral("共 %1 笔 合计核销 %2 元").arg(h.shu).arg(moneyText(h.jine));
 }
 
 const TLieDingYi &TGeRenQianFeiChaXun::Lie(Ye ye)
@@ -251,7 +251,7 @@ void TGeRenQianFeiGuanLiFrm::Button_HuiKuanClick()
     const qint64 djh = ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong();
     TzqkParam ps;
     if (TzqkFunPack::DoInputBox(eIT_Float, TValue(qianfei), TValue(),
-                                QStringLiteral("输入回款金额,当前欠费 %1元").arg(JinE82(qianfei)), ps) != TzqkFunPack::mrOk)
+                                QStringLiteral("输入回款金额,当前欠费 %1元").arg(moneyText(qianfei)), ps) != TzqkFunPack::mrOk)
         return;
     bool ok = false;
     const Decimal jine = ps.val1.asDecimal(&ok);
@@ -286,7 +286,7 @@ void TGeRenQianFeiGuanLiFrm::Button_HeXiaoClick()
             QStringLiteral("确认要核销这笔欠费吗?\r\n\r\n缴费人:%1\r\n单据时间:%2\r\n\r\n核销欠费金额:%3")
                 .arg(YeMian[0].Grid.text(row, "XM"),
                      YeMian[0].Grid.model->displayText(row, ds.fieldIndex(QStringLiteral("SHOUFEISHIJIAN"))),
-                     JinE82(qianfei))) != TzqkFunPack::mrYes)
+                     moneyText(qianfei))) != TzqkFunPack::mrYes)
         return;
     if (!MyDataModule()->ShouFeiDan_GeRenQianFeiHeXiao(m_pUSD, ds.value(row, QStringLiteral("SHOUFEIDANJUHAO")).toLongLong(),
                                                        qianfei))

@@ -9,6 +9,7 @@
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "widgets/UChaXunChuangKouJiLei.h"
 
+class TMyDataModule;
 class QComboBox;
 class QTabWidget;
 

@@ -434,7 +434,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_JiaoRuClick()
     const QString fangshi = ComboBox_FuKuanFangShi->currentText();
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认要为当前人员账户缴入资金吗?\r\n\r\n人员姓名: %1 \r\n\r\n缴费方式: %2\r\n\r\n缴费金额: %3")
-                .arg(xingMing(row), fangshi, ChaXunGongJu::JinE82(*jine))) != TzqkFunPack::mrYes)
+                .arg(xingMing(row), fangshi, moneyText(*jine))) != TzqkFunPack::mrYes)
         return;
     if (!MyDataModule()->YuFuKuanZhangHu_YuFuFeiJiaoKuan(m_pUSD, bingRenSN(row), *jine, fangshi,
                                                          Edit_YuFuBeiZhu->text().trimmed()))
@@ -463,7 +463,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_ZuoFeiJiaoFeiClick()
             QStringLiteral("确认要作废该笔缴入资金吗?\r\n\r\n人员姓名: %1 \r\n\r\n缴费时间 %2\r\n\r\n缴费金额: %3")
                 .arg(xingMing(row),
                      JiaoFeiBiao.model->displayText(d, ds.fieldIndex(QStringLiteral("JIAOFEISHIJIAN"))),
-                     ChaXunGongJu::JinE82(ds.tvalue(d, QStringLiteral("JINE_K1")).asDecimal()))) != TzqkFunPack::mrYes)
+                     moneyText(ds.tvalue(d, QStringLiteral("JINE_K1")).asDecimal()))) != TzqkFunPack::mrYes)
         return;
     if (!MyDataModule()->YuFuKuanZhangHu_ZuoFeiYuFuFeiJiaoKuan(m_pUSD, bingRenSN(row),
                                                                ds.value(d, QStringLiteral("MINGXIJILUHAO")).toLongLong()))
@@ -487,7 +487,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_KouKuanClick()
     const QString fangshi = ComboBox_KouKuanFangShi->currentText();
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认要从当前人员预付费账户扣款吗?\r\n\r\n人员姓名: %1 \r\n\r\n扣款方式: %2\r\n\r\n扣款金额: %3")
-                .arg(xingMing(row), fangshi, ChaXunGongJu::JinE82(*jine))) != TzqkFunPack::mrYes)
+                .arg(xingMing(row), fangshi, moneyText(*jine))) != TzqkFunPack::mrYes)
         return;
     // a manual deduction may overdraw the account
     if (MyDataModule()->YuFuKuanZhangHu_KouYuFuFei(m_pUSD, bingRenSN(row), *jine, fangshi,
@@ -522,7 +522,7 @@ void TGeRenYuFuFeiGuanLiFrm::Button_ZuoFeiKouKuanClick()
             QStringLiteral("确认要作废该笔扣费资金吗?\r\n\r\n人员姓名: %1 \r\n\r\n扣费时间 %2\r\n\r\n扣费金额: %3")
                 .arg(xingMing(row),
                      KouKuanBiao.model->displayText(d, ds.fieldIndex(QStringLiteral("KOUFEISHIJIAN"))),
-                     ChaXunGongJu::JinE82(ds.tvalue(d, QStringLiteral("JINE_K2")).asDecimal()))) != TzqkFunPack::mrYes)
+                     moneyText(ds.tvalue(d, QStringLiteral("JINE_K2")).asDecimal()))) != TzqkFunPack::mrYes)
         return;
     if (!MyDataModule()->YuFuKuanZhangHu_CheXiaoYuFuFeiKouKuan(m_pUSD,
                                                                ds.value(d, QStringLiteral("MINGXIJILUHAO")).toLongLong(),

@@ -6,7 +6,7 @@
 
 #include "core/Decimal.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/fb/DataSet.h"
 
 #include <functional>

@@ -13,6 +13,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "printing/UFrame_PRN.h"
 #include "widgets/UCataloguePopup.h"
 
@@ -516,10 +517,7 @@ bool THuaJiaShouFeiFrm::eventFilter(QObject *o, QEvent *e)
         if (enter && !static_cast<QKeyEvent *>(e)->isAutoRepeat())
             m_enterPressedHere = true;
         if ((key == Qt::Key_Down || key == Qt::Key_Up) && Popup_3ML->isVisible()) {
-            const int row = StringGrid_3MLJianSuo->currentIndex().row();
-            const int next = qBound(0, row + (key == Qt::Key_Down ? 1 : -1), int(m_filtered.size()) - 1);
-            if (!m_filtered.isEmpty())
-                StringGrid_3MLJianSuo->selectRow(next);
+            stepCataloguePopup(StringGrid_3MLJianSuo, int(m_filtered.size()), key == Qt::Key_Down);
             return true;
         }
         return false;

@@ -2,6 +2,8 @@
 
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule_ShouFeiCunPan.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "printing/UFrame_PRN.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 // order frame's one-click charge.
 
 #include "ChargeDraft.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 class QWidget;
 class TmyUserSecurityData;

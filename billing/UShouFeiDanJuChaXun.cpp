@@ -216,10 +216,9 @@ TShouFeiDanJuChaXun::HeJi TShouFeiDanJuChaXun::ZongJi(TMyDataModule &dm, const T
 
 QString TShouFeiDanJuChaXun::ZongJiWenBen(const HeJi &h)
 {
-    using ChaXunGongJu::JinE82;
     return QStringLiteral("总计 %1 张收费单,已优惠合计%2元。优惠后应收总金额%3元（其中三方支付%4元，个人支付%5元）。个人欠费%6元")
         .arg(h.zhangShu)
-        .arg(JinE82(h.yhje), JinE82(h.zje), JinE82(h.a1k2), JinE82(h.a2k2), JinE82(h.qianFei));
+        .arg(moneyText(h.yhje), moneyText(h.zje), moneyText(h.a1k2), moneyText(h.a2k2), moneyText(h.qianFei));
 }
 
 fb::DataSet TShouFeiDanJuChaXun::DanJuMingXi(TMyDataModule &dm, qint64 shoufeidanjuhao)

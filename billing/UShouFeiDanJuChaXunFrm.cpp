@@ -389,7 +389,7 @@ void TShouFeiDanJuChaXunFrm::CheXiao()
                            "撤销后，该单据对应的药品材料出库单(若有)一并撤销，对应医嘱(若有)恢复为未收费状态，"
                            "如果使用预付费支付(若有)则恢复预付费账户，收费单对应的欠费回款和欠费核销记录(若有)也将撤销")
                 .arg(ds.value(row, QStringLiteral("SHOUFEISHIJIAN")).toDateTime().toString(QStringLiteral("yyyy-MM-dd")),
-                     ChaXunGongJu::JinE82(zje.isValid() ? zje.value<Decimal>() : Decimal()), p.Grid.text(row, "XM")))
+                     moneyText(zje.isValid() ? zje.value<Decimal>() : Decimal()), p.Grid.text(row, "XM")))
         != TzqkFunPack::mrYes)
         return;
     if (!dm.ShouFeiDan_CheXiaoShouFeiDan(m_pUSD, djh, remark, true))

@@ -10,6 +10,7 @@
 #include "core/Decimal.h"
 #include "widgets/UChaXunChuangKouJiLei.h"
 
+class TMyDataModule;
 class QGridLayout;
 
 class TShouRuZhiChuHuiZong {

@@ -6,6 +6,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -343,7 +344,7 @@ void TBingLiNeiRongYuSheFrm::JianShiXiaoGuoClick()
     open(SearchBox->Edit()->text());
     PopupMenu_YuLan->clear();
     const fb::DataSet &ds = Model->rows();
-    TMyDataModule::CreatePopupMenuByABCOrder(PopupMenu_YuLan, nullptr, &ds, {}, {}, QString(), QString(), QString(),
+    CreatePopupMenuByABCOrder(PopupMenu_YuLan, nullptr, &ds, {}, {}, QString(), QString(), QString(),
                                              QStringLiteral("LIUSHUISN"), QStringLiteral("DALEI"),
                                              QStringLiteral("ZHONGLEI"), QStringLiteral("XIAOLEI"),
                                              QStringLiteral("NEIRONG"), 0, true);

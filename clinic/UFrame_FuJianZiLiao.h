@@ -4,7 +4,7 @@
 // turned, saved as a file, their summary corrected, deleted and printed.
 
 #include "UFrame_BingRen.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/fb/DataSet.h"
 
 #include <QImage>

@@ -28,12 +28,6 @@ const QVector<QPair<QString, QString>> kColumns = {
     {"XJ_A2K2", "个人应付额"},        {"GERENQIANFEIJINE", "个人欠费"}, {"YISHENGMINGCHENG", "开单医生"},
     {"DEPTNAME", "开单科室"},         {"SHOUFEIYUANMINGCHENG", "收费员"}, {"SHOUFEIFANGSHI", "收费方式"},
     {"YAOPINCAILIAOCHUKU", "库存处理"}};
-
-// "%8.2f" of an exact amount, without passing it through a binary float
-QString f82(const Decimal &d)
-{
-    return QStringLiteral("%1").arg(d.toString(2), 8);
-}
 } // namespace
 
 fb::DataSet TGeRenZhangWuChaXun::DanJu(qint64 aac001, qint64 jiatingsn, bool zhiQianFei, const QDate &from,
@@ -92,9 +86,9 @@ QString TGeRenZhangWuChaXun::ZongJiWenBen(const HeJi &h)
 {
     return QStringLiteral("共%1张单据,已优惠%2元,优惠后合计 %3 元（含%4张单欠费%5元)")
         .arg(h.danjushu)
-        .arg(f82(h.youhui), f82(h.yingshou))
+        .arg(moneyText(h.youhui), moneyText(h.yingshou))
         .arg(h.qianfeidanjushu)
-        .arg(f82(h.qianfei));
+        .arg(moneyText(h.qianfei));
 }
 
 QString TGeRenZhangWuChaXun::CheXiaoJuJueLiYou(qint64 shoufeidanjuhao, const QDateTime &shoufeishijian,
@@ -280,7 +274,7 @@ void TFrame_GeRenZhangWu::MenuItem_CheXiaoShouFeiDanClick()
             QStringLiteral("确认撤销该收费单据吗?\r\n\r\n收费日期: %1\r\n总金额: %2\r\n客户名:%3\r\n\r\n"
                            "撤销后，该单据对应的药品材料出库单(若有)一并撤销，对应医嘱(若有)恢复为未收费状态，"
                            "如果使用预付费支付(若有)则恢复预付费账户，收费单对应的欠费回款和欠费核销记录(若有)也将撤销")
-                .arg(when.toString(QStringLiteral("yyyy-MM-dd")), f82(zje.isValid() ? zje.value<Decimal>() : Decimal()),
+                .arg(when.toString(QStringLiteral("yyyy-MM-dd")), moneyText(zje.isValid() ? zje.value<Decimal>() : Decimal()),
                      m_list.text(row, "XM"))) != TzqkFunPack::mrYes)
         return;
     if (dm.ShouFeiDan_CheXiaoShouFeiDan(*m_pUSD, djh, beizhu, true)) {
@@ -320,7 +314,7 @@ void TFrame_GeRenZhangWu::MenuItem6Click()
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认要核销这笔欠费吗?\r\n\r\n缴费人:%1\r\n单据时间:%2\r\n\r\n核销欠费金额:%3")
                 .arg(m_list.text(row, "XM"),
-                     m_list.model->displayText(row, ds.fieldIndex(QStringLiteral("SHOUFEISHIJIAN"))), f82(qf))) !=
+                     m_list.model->displayText(row, ds.fieldIndex(QStringLiteral("SHOUFEISHIJIAN"))), moneyText(qf))) !=
         TzqkFunPack::mrYes)
         return;
     if (MyDataModule()->ShouFeiDan_GeRenQianFeiHeXiao(*m_pUSD, djh, qf)) {
@@ -341,7 +335,7 @@ void TFrame_GeRenZhangWu::MenuItem10Click()
     const fb::DataSet &ds = m_list.model->dataSet();
     TzqkParam ps;
     if (TzqkFunPack::DoInputBox(eIT_Float, TValue(qf), TValue(),
-                                QStringLiteral("输入回款金额,当前欠费 %1元").arg(f82(qf)), ps) != TzqkFunPack::mrOk)
+                                QStringLiteral("输入回款金额,当前欠费 %1元").arg(moneyText(qf)), ps) != TzqkFunPack::mrOk)
         return;
     bool ok = false;
     const Decimal jine = ps.val1.asDecimal(&ok);

@@ -5,7 +5,7 @@
 
 #include "UFrame_BingRen.h"
 #include "core/Decimal.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/fb/DataSet.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 // patient belongs to at most one family; adding him here takes him out of any other.
 
 #include "UFrame_BingRen.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/fb/DataSet.h"
 
 class QPushButton;

@@ -4,7 +4,7 @@
 
 #include "UFrame_BingRen.h"
 #include "core/Decimal.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/UMainDataModule_Records_Charts.h"
 #include "data/fb/DataSet.h"
 

@@ -8,6 +8,7 @@
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/UMainDataModule_Launchers.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -448,7 +449,7 @@ void TFrame_MenZhenRiZhi_ShuXie::openQuickPick(QToolButton *button, const QStrin
         return;
     }
     PopupMenu_KuaiXuan->clear();
-    TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+    CreateBingLiNeiRongYuShePopupMenu(
         PopupMenu_KuaiXuan, nullptr, &presets,
         [this, field, replaces, clearsCode](QAction *item) {
             const QString t = item->text();
@@ -489,7 +490,7 @@ void TFrame_MenZhenRiZhi_ShuXie::Button_MuBanClick()
                                                       : QStringLiteral("直接调用模板覆盖书写当前日志"));
     try {
         const fb::DataSet templates = rules().MuBan(m_zhongYi);
-        TMyDataModule::CreatePopupMenuByABCOrder(
+        CreatePopupMenuByABCOrder(
             apply, nullptr, &templates,
             [this](QAction *item) { ApplyMenZhenRiZhiMuBan(item->property("Tag").toLongLong()); }, {},
             QStringLiteral("套用模板"), QString(), QString(), QStringLiteral("LIUSHUISN"), QStringLiteral("DALEI"),

@@ -4,7 +4,7 @@
 #include "core/UGloMessage.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
 #include "links/URenGongZhiNengHuiHuaFrm.h"
 #include "printing/UFrame_PRN.h"

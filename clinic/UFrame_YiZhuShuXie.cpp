@@ -9,7 +9,9 @@
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "widgets/UCataloguePopup.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -268,7 +270,7 @@ void TFrame_YiZhuShuXie::buildUi()
             return;
         QMenu menu(this);
         const fb::DataSet ds = TYiZhuShuXieChaXun{*MyDataModule(), m_pUSD->UserSN}.YuShe(QStringLiteral("用药医嘱"));
-        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+        CreateBingLiNeiRongYuShePopupMenu(
             &menu, nullptr, &ds,
             [this](QAction *a) { Memo_YongYaoYiZhu->appendPlainText(QStringLiteral("  ") + a->text()); },
             QStringLiteral("用药医嘱"), m_CurrentPatientData.aac003.asString().trimmed(), m_pUSD);
@@ -713,13 +715,11 @@ bool TFrame_YiZhuShuXie::eventFilter(QObject *o, QEvent *e)
     }
     if (o == Edit_3MLJianSuo && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const int row = StringGrid_3MLJianSuo->currentIndex().row();
         switch (k->key()) {
         case Qt::Key_Down:
         case Qt::Key_Up:
-            if (Popup_3ML->isVisible() && !m_filtered.isEmpty())
-                StringGrid_3MLJianSuo->selectRow(
-                    qBound(0, row + (k->key() == Qt::Key_Down ? 1 : -1), int(m_filtered.size()) - 1));
+            if (Popup_3ML->isVisible())
+                stepCataloguePopup(StringGrid_3MLJianSuo, int(m_filtered.size()), k->key() == Qt::Key_Down);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -1310,7 +1310,7 @@ void TFrame_YiZhuShuXie::openTemplateMenu()
     try {
         const TYiZhuShuXieChaXun q{*MyDataModule(), m_pUSD->UserSN};
         const fb::DataSet recipes = q.YanFang(true);
-        TMyDataModule::CreatePopupMenuByABCOrder(
+        CreatePopupMenuByABCOrder(
             byCategory, nullptr, &recipes,
             [this](QAction *a) {
                 const qint64 sn = a->property("Tag").toLongLong();
@@ -1354,7 +1354,7 @@ void TFrame_YiZhuShuXie::openDiagnosisMenu(QAbstractButton *at)
                                         std::pair<QString, QString>{"预设选择--中医临床诊断", "中医诊断"}}) {
         QMenu *sub = menu.addMenu(caption);
         const fb::DataSet ds = TYiZhuShuXieChaXun{*MyDataModule(), m_pUSD->UserSN}.YuShe(kemu);
-        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+        CreateBingLiNeiRongYuShePopupMenu(
             sub, nullptr, &ds,
             [this](QAction *a) {
                 Edit_LinChuangZhenDuan->setText(a->text());

@@ -3,6 +3,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 const QString TGuaHaoDengJiCunPan::FeiHuiYuan = QStringLiteral("(非会员)");
 

@@ -7,6 +7,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 #include "printing/UFrame_PRN.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -256,7 +257,7 @@ QMenu *TGuaHaoDengJiGuanLiFrm::DiZhiYuSheCaiDan(QLineEdit *address)
 {
     Menu_DiZhi->clear();
     const fb::DataSet presets = m_desk.DiZhiYuShe();
-    TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+    CreateBingLiNeiRongYuShePopupMenu(
         Menu_DiZhi, nullptr, &presets, [address](QAction *item) { address->setText(item->text()); },
         QStringLiteral("人员地址"), text(Edit_XingMing), &m_pUSD);
     return Menu_DiZhi;

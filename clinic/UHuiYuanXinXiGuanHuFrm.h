@@ -5,7 +5,7 @@
 
 #include "UDangAnHuiYuanChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QPushButton;
 class TSouSuoKuang;

@@ -13,6 +13,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 #include "links/UMediaDataModule.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -460,7 +461,7 @@ QWidget *TMenZhenJiuZhenFrm::withAddressPresets(QLineEdit *address)
         Menu_DiZhi->clear();
         const fb::DataSet presets = m_card.DiZhiYuShe();
         // the popup is titled with the open patient's name, not the typed one
-        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(
+        CreateBingLiNeiRongYuShePopupMenu(
             Menu_DiZhi, nullptr, &presets,
             [this, address](QAction *item) {
                 address->setText(item->text());

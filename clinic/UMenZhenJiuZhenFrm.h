@@ -13,7 +13,7 @@
 #include "UMenZhenJiuZhenGuiZe.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UzqkFunPack.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <QImage>
 

@@ -6,8 +6,9 @@
 #include "core/USouSuoKuang.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -476,7 +477,7 @@ void TMenZhenRiZhiMuBanGuanHu::JianShiXiaoGuoClick(YeMian &p)
     open(p, TMenZhenRiZhiMuBanGuanHuGuiZe::LieBiao(m_pUSD->UserSN, p.zhongYi));
     p.PopupMenu_YuLan->clear();
     const fb::DataSet &ds = p.model->dataSet();
-    TMyDataModule::CreatePopupMenuByABCOrder(p.PopupMenu_YuLan, nullptr, &ds, {}, {}, QString(), QString(), QString(),
+    CreatePopupMenuByABCOrder(p.PopupMenu_YuLan, nullptr, &ds, {}, {}, QString(), QString(), QString(),
                                              QStringLiteral("LIUSHUISN"), QStringLiteral("DALEI"),
                                              QStringLiteral("ZHONGLEI"), QStringLiteral("XIAOLEI"),
                                              QStringLiteral("MINGCHENG"), 0, true);

@@ -5,6 +5,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "core/UGlobalDefine.h"
 #include "data/fb/DataSet.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 
 #include "UMenZhenSuiFangChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QDateEdit;

@@ -4,7 +4,7 @@
 
 #include "UMenZhenSuiFangChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QDateEdit;

@@ -6,8 +6,9 @@
 #include "core/USouSuoKuang.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -238,7 +239,7 @@ QWidget *TYanFangHeQiTaYiZhuFrm::buildYanFangPage()
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         const fb::DataSet &ds = m_yanFang->dataSet();
-        TMyDataModule::CreatePopupMenuByABCOrder(menu, nullptr, &ds, {}, {}, QString(), QString(), QString(),
+        CreatePopupMenuByABCOrder(menu, nullptr, &ds, {}, {}, QString(), QString(), QString(),
                                                  QStringLiteral("LIUSHUISN"), QStringLiteral("DALEI"),
                                                  QStringLiteral("ZHONGLEI"), QStringLiteral("XIAOLEI"),
                                                  QStringLiteral("MINGCHENG"), 0, false);

@@ -1,4 +1,6 @@
 #include "clinic/UYiZhuShuXieModel.h"
+#include "data/UMainDataModule_Records_Clinical.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <algorithm>
 

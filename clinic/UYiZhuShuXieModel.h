@@ -8,6 +8,8 @@
 #include "data/CatalogueSnapshot.h"
 #include "data/OrderLine.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QSet>
 #include <QString>

@@ -217,3 +217,8 @@ int Decimal::compare(const Decimal &o) const
     __int128 b = static_cast<__int128>(o.m_units) * pow10(s - o.m_scale);
     return a < b ? -1 : (a > b ? 1 : 0);
 }
+
+QString moneyText(const Decimal &d, int width)
+{
+    return QStringLiteral("%1").arg(d.toString(2), width);
+}

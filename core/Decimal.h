@@ -74,4 +74,8 @@ private:
     int m_scale = 0;
 };
 
+// An amount as printf's "%<width>.2f" writes it: two decimals, rounded half away from zero,
+// right-aligned in `width` places; the money text of messages and totals lines.
+QString moneyText(const Decimal &d, int width = 8);
+
 Q_DECLARE_METATYPE(Decimal)

@@ -22,6 +22,16 @@ QDateTime TzqkFunPack_Text::SkipDateTimeToEndOfDay(const QDateTime &dt)
     return r;
 }
 
+QDateTime TzqkFunPack_Text::BeginOfDay(const QDate &d)
+{
+    return SkipDateTimeToBeginOfDay(QDateTime(d, QTime(0, 0)));
+}
+
+QDateTime TzqkFunPack_Text::EndOfDay(const QDate &d)
+{
+    return SkipDateTimeToEndOfDay(QDateTime(d, QTime(0, 0)));
+}
+
 QDateTime TzqkFunPack_Text::MixDateWithTimeToNewDateTime(const QDateTime &dt, const QDateTime &tm)
 {
     QDateTime r = dt;

@@ -38,6 +38,9 @@ public:
     // ---- dates and ages ----
     static QDateTime SkipDateTimeToBeginOfDay(const QDateTime &dt);
     static QDateTime SkipDateTimeToEndOfDay(const QDateTime &dt);
+    // The first and the last millisecond of a day, the two ends of a date range's statement.
+    static QDateTime BeginOfDay(const QDate &d);
+    static QDateTime EndOfDay(const QDate &d);
     static QDateTime MixDateWithTimeToNewDateTime(const QDateTime &dt, const QDateTime &tm);
     // dtstr "yyyyMMdd" joined with the time of dt; false (dtResult untouched) on bad text.
     static bool CombineDateStrAndTTimeToTDateTime(const QString &dtstr, const QDateTime &dt,

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <functional>
 #include <initializer_list>
@@ -22,23 +23,59 @@
 
 class TIniCfgDataModule;
 class TzqkParam;
-class QAction;
-class QMenu;
-class QToolButton;
 class QWidget;
 
-// Record types of the business writes, one header per family of operations.
-// @@records-begin (each family adds its #include line here)
-#include "data/UMainDataModule_Records_Stock.h"
-#include "data/UMainDataModule_Records_Templates.h"
-#include "data/UMainDataModule_Records_Clinical.h"
-#include "data/UMainDataModule_Records_Registers.h"
+// Record types of the business writes, one header per family of operations: declared here, so
+// that a change of one family's records rebuilds only that family's users; a caller includes
+// the family's records header.
+// @@records-begin (each family adds its declarations here)
+// data/UMainDataModule_Records_Stock.h
+struct _TWuPinChuKuTempRec;
+using TWuPinChuKuDict = QMap<qint64, _TWuPinChuKuTempRec>;
+struct _PinMuRuKuMingXiRec;
+struct _PinMuShouJiaTiaoZhengRec;
+struct _YaoPinYangHuMingXiRec;
+struct _ZhuiSuMaRuKuMingXiRec;
+struct _ZhuiSuMaChuKuMingXiRec;
+// data/UMainDataModule_Records_Templates.h
+struct _BiaoGeDaoChuGeShiRec;
+using _BiaoGeDaoChuGeShiList = QList<_BiaoGeDaoChuGeShiRec>;
+// data/UMainDataModule_Records_Clinical.h
+struct _TGuaHaoDanDengJiRec;
+struct _MenZhenRiZhiRec;
+struct _MenZhenRiZhiMuBanRec;
+struct _YiZhuMingXiRec;
+using TYiZhuMingXiList = QList<_YiZhuMingXiRec>;
+// data/UMainDataModule_Records_Registers.h
+struct _XiaoDuMieJunRec;
+struct _YiLiaoYongPinHuiSunDengJiRec;
+struct _YiXueWenShuRec;
+struct _ChangDiWenDuShiDuJianCe;
+// data/UMainDataModule_Records_Catalogue.h
+struct _T3MLRec;
+struct _T3MLTiaoMaRec;
+struct _TGongHuoShangRec;
+// data/UMainDataModule_Records_WoDeCaiDan.h
+struct _WoDeCaiDanRec;
+// data/UMainDataModule_Records_Charging.h
+struct _TShouFeiDanJuTempRec;
+struct _TShouFeiDanJuMingXiTempRec;
+using TShouFeiDanJuMingXiList = QList<_TShouFeiDanJuMingXiTempRec>;
+// data/UMainDataModule_Records_Charts.h
+struct _ShuJuKeShiHua;
+using TShuJuKeShiHuaList = QList<_ShuJuKeShiHua>;
+// data/UMainDataModule_Records_GongWeiBaoGao.h
+struct _GongWeiBaoGaoRec;
+#include "data/UMainDataModule_Launchers.h"
 #include "data/UMainDataModule_Records_Catalogue.h"
-#include "data/UMainDataModule_Records_WoDeCaiDan.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Charts.h"
-#include "data/UMainDataModule_Launchers.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "data/UMainDataModule_Records_GongWeiBaoGao.h"
+#include "data/UMainDataModule_Records_Registers.h"
+#include "data/UMainDataModule_Records_Stock.h"
+#include "data/UMainDataModule_Records_Templates.h"
+#include "data/UMainDataModule_Records_WoDeCaiDan.h"
 // @@records-end
 
 // Raised inside an operation when a guarded statement did not change the rows it must; the
@@ -211,32 +248,6 @@ public:
     static int ShowTuPianChaKanFrm(const TmyUserSecurityData *usd, const QImage &tupian, const QString &miaosu,
                                    qint64 bingrensn);                                              // active
     static int ShowBingLiNeiRongYuSheFrm(QWidget *Owner, const TmyUserSecurityData *usd, const QString &kemu);
-
-    // ---- Quick-pick popup menus, built from rows the caller read (no database work here).
-    // A leaf is a QAction whose property "Tag" holds its row's key; the handler gets the leaf.
-    using TPopupItemEvent = std::function<void(QAction *item)>;
-    // The header's config button, with its properties "TagString" and "Tag".
-    using TPopupConfigEvent = std::function<void(QToolButton *button)>;
-    // Adds to `rootmenuitem` (or, when null, to `popmenu`) the decorated header (title
-    // `titlemenuitemcaption`, "快捷选择" when empty; the config button only when
-    // `configbuttonevent` is given), then one leaf per row with the trimmed `fname_item`, under up
-    // to three levels of submenus from `fname_a`, `fname_b`, `fname_c`: a new submenu whenever a
-    // level's trimmed value changes from the row before, none for an empty value. A level or key
-    // field the rows lack counts as empty. Nothing at all without `popmenu`, `ds` or the item
-    // field. Callers sort the rows by the three levels.
-    static void CreatePopupMenuByABCOrder(QMenu *popmenu, QMenu *rootmenuitem, const fb::DataSet *ds,
-                                          const TPopupItemEvent &menuitemevent,
-                                          const TPopupConfigEvent &configbuttonevent,
-                                          const QString &titlemenuitemcaption, const QString &configbuttontagstring,
-                                          const QString &configbuttoncaption, const QString &fname_pk,
-                                          const QString &fname_a, const QString &fname_b, const QString &fname_c,
-                                          const QString &fname_item, int configbuttontag, bool use3dhead);
-    // The record-content preset menu of subject `kemu` (rows LIUSHUISN, DALEI, ZHONGLEI, XIAOLEI,
-    // NEIRONG) under the 3D header titled `biaoti`, whose "改" button opens the preset editor of
-    // the subject for `usd`. Nothing at all when `kemu` is empty.
-    static void CreateBingLiNeiRongYuShePopupMenu(QMenu *popmenu, QMenu *rootmenuitem, const fb::DataSet *ds,
-                                                  const TPopupItemEvent &menuitemevent, const QString &kemu,
-                                                  const QString &biaoti, const TmyUserSecurityData *usd);
 
     // ---- Business operations, one block per family; each family is implemented in its own
     // UMainDataModule_<Family>.cpp. ----

@@ -3,6 +3,7 @@
 #include "UMainDataModule.h"
 #include "UMainDataModule_StockCommon.h"
 #include "data/fb/FbError.h"
+#include "data/UMainDataModule_Records_Catalogue.h"
 
 namespace {
 using P = fb::Params;

@@ -1,6 +1,7 @@
 // Public-health report forms: each report is one wide row of G_CRBBGK (infectious-disease card)
 // or G_YPBLFYBGB (adverse drug reaction report), replaced as a whole by every save.
 #include "UMainDataModule.h"
+#include "data/UMainDataModule_Records_GongWeiBaoGao.h"
 
 #include <QRegularExpression>
 #include <QStringList>

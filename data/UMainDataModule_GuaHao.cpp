@@ -2,6 +2,7 @@
 // the print count. Open tickets live in G_GUAHAO_A1, accepted and refunded ones in
 // G_GUAHAO_A2; a ticket is in exactly one of them.
 #include "UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <ibase.h>
 

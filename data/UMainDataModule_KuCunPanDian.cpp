@@ -1,5 +1,6 @@
 // Stock-take: the save planner, the save of a counted document and the cancellation of a line.
 #include "UMainDataModule_KuCunPanDian.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include "UMainDataModule_StockCommon.h"
 #include "core/UmyUserSecurityData.h"

@@ -4,6 +4,7 @@
 #include "UMainDataModule.h"
 #include "UMainDataModule_ClinicalCommon.h"
 #include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 using namespace clinicalops;
 

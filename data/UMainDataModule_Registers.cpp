@@ -3,6 +3,7 @@
 // Three of these tables name their last-change column R_LASMODIFYTIME.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ClinicalCommon.h"
+#include "data/UMainDataModule_Records_Registers.h"
 
 using namespace clinicalops;
 

@@ -1,6 +1,7 @@
 // Dispensing a charge bill by scanned trace codes: the batch allocation and the one operation
 // that claims the bill, issues its stock and records the codes.
 #include "UMainDataModule_SaoMaFaYao.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include "UMainDataModule_ShouFeiCommon.h"
 #include "UMainDataModule_StockCommon.h"

@@ -6,6 +6,8 @@
 #include "UMainDataModule_ShouFeiCunPan.h"
 #include "UMainDataModule_StockCommon.h"
 #include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 // Print-template rows, grid-export layouts, backlog items and personal notes.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Templates.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // What the TV display and phone apps read (settings row, scrolling pictures and texts), the
 // insurance interface's call log and the operators' own menu rows.
 #include "UMainDataModule.h"
+#include "data/UMainDataModule_Records_WoDeCaiDan.h"
 
 #include <QCryptographicHash>
 #include <QSet>

@@ -1,6 +1,7 @@
 // The windows the data module opens on behalf of other windows, through launchers the program
 // installs at start-up (the windows live in libraries above this one).
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charts.h"
 
 namespace {
 TMyDataModule::TShuJuKeShiHuaLauncher &chartLauncher()

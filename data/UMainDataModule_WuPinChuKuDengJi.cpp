@@ -4,6 +4,7 @@
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 using namespace stockops;
 

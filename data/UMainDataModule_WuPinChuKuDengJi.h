@@ -4,6 +4,7 @@
 // only the stock windows call them.
 
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QDateTime>
 #include <QHash>

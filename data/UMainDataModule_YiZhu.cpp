@@ -4,6 +4,7 @@
 #include "UMainDataModule.h"
 #include "UMainDataModule_ClinicalCommon.h"
 #include "data/OrderLine.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <optional>
 

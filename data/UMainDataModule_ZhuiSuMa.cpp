@@ -4,6 +4,7 @@
 #include "UMainDataModule_StockCommon.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/fb/FbError.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QSet>
 

@@ -6,7 +6,7 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QDate;

@@ -16,18 +16,11 @@ Decimal sumOf(const fb::DataSet &ds, const char *field)
     return s;
 }
 
-// "%6.2f": two decimals, right-aligned in six places.
-QString f62(const Decimal &d)
-{
-    return QStringLiteral("%1").arg(d.toString(2), 6);
-}
-
-// "%8.2f"
+// A row's amount as "%8.2f"; an empty amount is 0.00.
 QString f82(const fb::DataSet &ds, int row, const char *field)
 {
     const QString name = QString::fromLatin1(field);
-    const Decimal d = ds.value(row, name).isNull() ? Decimal::fromScaled(0, 2) : ds.tvalue(row, name).asDecimal();
-    return QStringLiteral("%1").arg(d.toString(2), 8);
+    return moneyText(ds.value(row, name).isNull() ? Decimal() : ds.tvalue(row, name).asDecimal());
 }
 
 QString text(const fb::DataSet &ds, int row, const char *field)
@@ -98,8 +91,9 @@ QString TYiBaoJieSuanDanChaXun::HeJiWenBen(const fb::DataSet &ds)
     return QStringLiteral("本次查询共计%1 笔单据,总医疗费 %2元。基金支付总额%3元,个人负担总额%4元,个人账户支付总额%5元,"
                           "个人现金支付总额%6元,医院承担总额%7元")
         .arg(ds.rowCount())
-        .arg(f62(sumOf(ds, "MEDFEE_SUMAMT")), f62(sumOf(ds, "FUND_PAY_SUMAMT")), f62(sumOf(ds, "PSN_PART_AMT")),
-             f62(sumOf(ds, "ACCT_PAY")), f62(sumOf(ds, "PSN_CASH_PAY")), f62(sumOf(ds, "HOSP_PART_AMT")));
+        .arg(moneyText(sumOf(ds, "MEDFEE_SUMAMT"), 6), moneyText(sumOf(ds, "FUND_PAY_SUMAMT"), 6),
+             moneyText(sumOf(ds, "PSN_PART_AMT"), 6), moneyText(sumOf(ds, "ACCT_PAY"), 6),
+             moneyText(sumOf(ds, "PSN_CASH_PAY"), 6), moneyText(sumOf(ds, "HOSP_PART_AMT"), 6));
 }
 
 bool TYiBaoJieSuanDanChaXun::PiPei(const fb::DataSet &ds, int row, const QString &t)

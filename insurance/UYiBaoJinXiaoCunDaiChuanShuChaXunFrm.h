@@ -4,7 +4,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QPushButton;
 class TmyUserSecurityData;

@@ -3,6 +3,7 @@
 
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "widgets/UFormParts.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // columns by their dictionary labels.
 
 #include "insurance/gateway/UYBJK_HuNan.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/fb/DataSet.h"
 
 #include <QHash>

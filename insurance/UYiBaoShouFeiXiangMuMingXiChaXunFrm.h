@@ -7,7 +7,7 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoShouFeiXiangMuMingXiChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QDateEdit;

@@ -4,7 +4,7 @@
 // value stays as it is. What the grid shows is also what the local filter and the export see.
 
 #include "insurance/gateway/UYBJK_JiXianBan.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <QSet>
 

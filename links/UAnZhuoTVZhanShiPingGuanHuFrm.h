@@ -5,7 +5,7 @@
 
 #include "UTvZhanShiPingNeiRong.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <functional>
 

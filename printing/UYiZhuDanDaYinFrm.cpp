@@ -5,7 +5,7 @@
 #include "core/UGridColumns.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_ClinicalCommon.h"
 #include "widgets/UFormParts.h"

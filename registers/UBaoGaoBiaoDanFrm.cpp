@@ -4,6 +4,7 @@
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_GongWeiBaoGao.h"
 #include "printing/UFrame_PRN.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"

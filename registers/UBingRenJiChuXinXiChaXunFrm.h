@@ -5,10 +5,11 @@
 // freezes the window.
 
 #include "widgets/UChaXunChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <functional>
 
+class TMyDataModule;
 class QLineEdit;
 class QPushButton;
 class QTableView;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class TMyDataModule;
 class QComboBox;
 class QDateEdit;
 class QTabWidget;

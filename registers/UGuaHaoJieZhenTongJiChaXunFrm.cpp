@@ -114,7 +114,7 @@ QString TGuaHaoJieZhenTongJi::MingXiZongJi(const fb::DataSet &ds)
 
 QString TGuaHaoJieZhenTongJi::MingXiZongJiWenBen(qint64 tickets, const Decimal &fees)
 {
-    return QStringLiteral("共接诊 %1 张挂号单,合计挂号费 %2元").arg(tickets).arg(ChaXunGongJu::JinE82(fees));
+    return QStringLiteral("共接诊 %1 张挂号单,合计挂号费 %2元").arg(tickets).arg(moneyText(fees));
 }
 
 QString TGuaHaoJieZhenTongJi::TongJiZongJi(const fb::DataSet &ds)
@@ -122,7 +122,7 @@ QString TGuaHaoJieZhenTongJi::TongJiZongJi(const fb::DataSet &ds)
     return QStringLiteral("共%1 位医生累计接诊 %2 张挂号单,合计挂号费 %3元")
         .arg(ds.rowCount())
         .arg(ChaXunGongJu::HeJiZhengShu(ds, QStringLiteral("JIEZHENRENCI")))
-        .arg(ChaXunGongJu::JinE82(ChaXunGongJu::HeJi(ds, QStringLiteral("GUAHAOFEIZONGJINE"))));
+        .arg(moneyText(ChaXunGongJu::HeJi(ds, QStringLiteral("GUAHAOFEIZONGJINE"))));
 }
 
 // ---- the window

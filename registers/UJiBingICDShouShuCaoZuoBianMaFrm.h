@@ -4,7 +4,7 @@
 // code, name and search code (at most 300 rows, by name). The window only reads.
 
 #include "widgets/UChaXunChuangKouJiLei.h"
-#include "data/UZhiShiBiaoChaXun.h"
+#include "widgets/UZhiShiBiaoYe.h"
 
 class QTabWidget;
 

@@ -6,6 +6,7 @@
 
 #include "widgets/UChaXunChuangKouJiLei.h"
 
+class TMyDataModule;
 class QComboBox;
 class QMenu;
 

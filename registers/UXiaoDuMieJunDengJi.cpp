@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "widgets/UFormParts.h"
 #include "widgets/URiQiFanWei.h"
 
 #include <QComboBox>
@@ -14,18 +15,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-namespace {
-QComboBox *choice(QWidget *parent, const QStringList &items)
-{
-    auto *c = new QComboBox(parent);
-    c->setEditable(true);
-    c->addItems(items);
-    c->setCurrentIndex(-1);
-    c->setMinimumWidth(220);
-    return c;
-}
-} // namespace
 
 const QStringList &TXiaoDuMieJunDengJi::FangShi()
 {
@@ -78,9 +67,9 @@ TXiaoDuMieJunDengJi::TXiaoDuMieJunDengJi(QWidget *Owner, TmyUserSecurityData &us
     TimeEdit_CaoZuo->setDisplayFormat(QStringLiteral("HH:mm"));
     ComboBox_CaoZuoYuan = new QComboBox(entry);
     ComboBox_CaoZuoYuan->setMinimumWidth(220);
-    ComboBox_XiaoDuDuiXiang = choice(entry, DuiXiang());
-    ComboBox_XiaoDuFangShi = choice(entry, FangShi());
-    ComboBox_XiaoDuYinZi = choice(entry, YinZi());
+    ComboBox_XiaoDuDuiXiang = editableChoice(entry, DuiXiang(), 220);
+    ComboBox_XiaoDuFangShi = editableChoice(entry, FangShi(), 220);
+    ComboBox_XiaoDuYinZi = editableChoice(entry, YinZi(), 220);
     Edit_YinZiNongDu = new QLineEdit(entry);
     Edit_ChiXuShiJian = new QLineEdit(entry);
     Edit_BeiZhuXinXi = new QLineEdit(entry);

@@ -7,6 +7,7 @@
 #include "UPiLiangDengJi.h"
 #include "data/UMainDataModule_Records_Registers.h"
 
+class TMyDataModule;
 class QComboBox;
 class QDateEdit;
 class QTabWidget;

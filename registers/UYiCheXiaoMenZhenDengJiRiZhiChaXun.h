@@ -4,6 +4,8 @@
 
 #include "widgets/UChaXunChuangKouJiLei.h"
 
+class TMyDataModule;
+
 struct TShanChuRiZhiTiaoJian {
     QDate from, to;
     qint64 chexiaozhe = -1; // deleter

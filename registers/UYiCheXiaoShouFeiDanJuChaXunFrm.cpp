@@ -77,9 +77,9 @@ QString TYiCheXiaoShouFeiDanJuChaXun::ZongJi(const fb::DataSet &ds)
     using namespace ChaXunGongJu;
     return QStringLiteral("总计 %1 张收费单,已优惠合计%2元。优惠后应收总金额%3元（其中三方支付%4元，个人支付%5元）。个人欠费%6元")
         .arg(ds.rowCount())
-        .arg(JinE82(HeJi(ds, QStringLiteral("YHJE"))), JinE82(HeJi(ds, QStringLiteral("ZJE"))),
-             JinE82(HeJi(ds, QStringLiteral("XJ_A1K2"))), JinE82(HeJi(ds, QStringLiteral("XJ_A2K2"))),
-             JinE82(HeJi(ds, QStringLiteral("GERENQIANFEIJINE"))));
+        .arg(moneyText(HeJi(ds, QStringLiteral("YHJE"))), moneyText(HeJi(ds, QStringLiteral("ZJE"))),
+             moneyText(HeJi(ds, QStringLiteral("XJ_A1K2"))), moneyText(HeJi(ds, QStringLiteral("XJ_A2K2"))),
+             moneyText(HeJi(ds, QStringLiteral("GERENQIANFEIJINE"))));
 }
 
 TYiCheXiaoShouFeiDanJuChaXunFrm::TYiCheXiaoShouFeiDanJuChaXunFrm(QWidget *Owner, TmyUserSecurityData &usd)

@@ -5,6 +5,7 @@
 
 #include "widgets/UChaXunChuangKouJiLei.h"
 
+class TMyDataModule;
 class QComboBox;
 
 struct TCheXiaoDanJuTiaoJian {

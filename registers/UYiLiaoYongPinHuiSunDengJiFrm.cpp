@@ -21,18 +21,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-QComboBox *choice(QWidget *parent, const QStringList &items)
-{
-    auto *c = new QComboBox(parent);
-    c->setEditable(true);
-    c->addItems(items);
-    c->setCurrentIndex(-1);
-    c->setMinimumWidth(200);
-    return c;
-}
-} // namespace
-
 const QStringList &TYiLiaoYongPinHuiSunDengJiFrm::DaLei()
 {
     static const QStringList l = {"诊疗", "检验", "检查", "卫材", "其他"};
@@ -99,9 +87,9 @@ TYiLiaoYongPinHuiSunDengJiFrm::TYiLiaoYongPinHuiSunDengJiFrm(QWidget *Owner, Tmy
     ComboBox_GongHuoShang = new QComboBox(entry);
     ComboBox_CaoZuoYuan = new QComboBox(entry);
     ComboBox_JianDuYuan = new QComboBox(entry);
-    ComboBox_XiaoDuFangShi = choice(entry, XiaoDuFangShi());
-    ComboBox_HuiSunFangShi = choice(entry, HuiSunFangShi());
-    ComboBox_ZhongMoChuLi = choice(entry, ZhongMoChuLi());
+    ComboBox_XiaoDuFangShi = editableChoice(entry, XiaoDuFangShi(), 200);
+    ComboBox_HuiSunFangShi = editableChoice(entry, HuiSunFangShi(), 200);
+    ComboBox_ZhongMoChuLi = editableChoice(entry, ZhongMoChuLi(), 200);
     auto put = [&](int row, int col, const QString &label, QWidget *w) {
         form->addWidget(new QLabel(label, entry), row, col * 2);
         form->addWidget(w, row, col * 2 + 1);
@@ -268,13 +256,11 @@ bool TYiLiaoYongPinHuiSunDengJiFrm::eventFilter(QObject *o, QEvent *e)
 {
     if (o == Edit_3MLJianSuo && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const int row = StringGrid_3ML->currentIndex().row();
         switch (k->key()) {
         case Qt::Key_Down:
         case Qt::Key_Up:
-            if (Popup_3ML->isVisible() && !m_matches.isEmpty())
-                StringGrid_3ML->selectRow(
-                    qBound(0, row + (k->key() == Qt::Key_Down ? 1 : -1), int(m_matches.size()) - 1));
+            if (Popup_3ML->isVisible())
+                stepCataloguePopup(StringGrid_3ML, int(m_matches.size()), k->key() == Qt::Key_Down);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:

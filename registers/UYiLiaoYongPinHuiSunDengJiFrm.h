@@ -9,6 +9,7 @@
 #include "data/CatalogueSnapshot.h"
 #include "data/UMainDataModule_Records_Registers.h"
 
+class TMyDataModule;
 class QComboBox;
 class QFrame;
 class QTabWidget;

@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Registers.h"
 #include "printing/UFrame_PRN.h"
 
 #include <QComboBox>

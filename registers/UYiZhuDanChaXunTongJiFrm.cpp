@@ -217,7 +217,7 @@ QString TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(qint64 n, const Decimal &k1, co
 {
     return QStringLiteral("总计 %1 张医嘱单,优惠前合计%2元, 优惠后合计%3元, 优惠金额%4元")
                .arg(n)
-               .arg(ChaXunGongJu::JinE82(k1), ChaXunGongJu::JinE82(k2), ChaXunGongJu::JinE82(k1 - k2)) +
+               .arg(moneyText(k1), moneyText(k2), moneyText(k1 - k2)) +
            kNote;
 }
 
@@ -246,7 +246,7 @@ QString TYiZhuDanChaXunTongJi::MingXiZongJi(const fb::DataSet &ds)
     return QStringLiteral("(不含自备)总计 %1 项,合计使用数量%2,优惠前合计%3元, 优惠后合计%4元, 优惠金额%5元")
                .arg(count)
                .arg(ChaXunGongJu::HeJiZhengShu(ds, QStringLiteral("SL"), own))
-               .arg(ChaXunGongJu::JinE82(k1), ChaXunGongJu::JinE82(k2), ChaXunGongJu::JinE82(k1 - k2)) +
+               .arg(moneyText(k1), moneyText(k2), moneyText(k1 - k2)) +
            kNote;
 }
 

@@ -7,6 +7,7 @@
 
 #include "widgets/UChaXunChuangKouJiLei.h"
 
+class TMyDataModule;
 class QComboBox;
 class QTabWidget;
 

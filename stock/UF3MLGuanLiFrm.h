@@ -5,7 +5,7 @@
 
 #include "UF3MLGuanLiChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/UMainDataModule_Records_Catalogue.h"
 
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Catalogue.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // the list and saved with "编辑存盘". Disabling a supplier hides it from the supplier picker.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QCheckBox;
 class QLineEdit;

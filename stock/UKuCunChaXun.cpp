@@ -44,11 +44,6 @@ bool DiLiang(qint64 kcsl, qint64 ypslbj)
     return ypslbj > 0 && kcsl <= ypslbj;
 }
 
-QString JinE(const Decimal &d)
-{
-    return QStringLiteral("%1").arg(d.toString(2), 8);
-}
-
 Decimal HeJi(const fb::DataSet &ds, const QString &field)
 {
     Decimal sum;

@@ -16,8 +16,6 @@ namespace TKuCunChaXun {
 QString DaoQiWenBen(int shengYuTianShu);
 // The low-stock alert's rule: a positive level and stock at or below it.
 bool DiLiang(qint64 kcsl, qint64 ypslbj);
-// "%8.2f" of the label texts, exact.
-QString JinE(const Decimal &d);
 // Σ field over the rows, exact.
 Decimal HeJi(const fb::DataSet &ds, const QString &field);
 // Σ a × b over the rows (price × quantity), exact.

@@ -137,10 +137,10 @@ void TKuCunChaXunFrm::Button_ChaXunClick()
         const Decimal jj = TKuCunChaXun::HeJi(ds, QStringLiteral("SHENGYUJINJIAJINE"));
         Label_HeJi[0]->setText(jinjia ? QStringLiteral("库存共 %1 个品目，合计售价余额 %2元 进价余额 %3元")
                                             .arg(ds.rowCount())
-                                            .arg(TKuCunChaXun::JinE(sj), TKuCunChaXun::JinE(jj))
+                                            .arg(moneyText(sj), moneyText(jj))
                                       : QStringLiteral("库存共 %1 个品目，合计售价余额 %2元")
                                             .arg(ds.rowCount())
-                                            .arg(TKuCunChaXun::JinE(sj)));
+                                            .arg(moneyText(sj)));
         return;
     }
     const fb::DataSet ds = TKuCunChaXun::MingXi(dm, f);
@@ -153,8 +153,8 @@ void TKuCunChaXunFrm::Button_ChaXunClick()
     const Decimal jj = TKuCunChaXun::HeJi(ds, QStringLiteral("JJ"), QStringLiteral("SHENGYUSHULIANG"));
     Label_HeJi[1]->setText(jinjia ? QStringLiteral("库存共 %1 个批次，合计售价余额 %2元 进价余额 %3元")
                                         .arg(ds.rowCount())
-                                        .arg(TKuCunChaXun::JinE(sj), TKuCunChaXun::JinE(jj))
+                                        .arg(moneyText(sj), moneyText(jj))
                                   : QStringLiteral("库存共 %1 个批次，合计售价余额 %2元")
                                         .arg(ds.rowCount())
-                                        .arg(TKuCunChaXun::JinE(sj)));
+                                        .arg(moneyText(sj)));
 }

@@ -4,7 +4,7 @@
 // prices and values show only with right 10372.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QLabel;

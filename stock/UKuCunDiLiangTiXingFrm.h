@@ -2,7 +2,7 @@
 // "库存低量提醒": items not withdrawn whose stock is at or below their positive low-stock level.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QPushButton;

@@ -4,7 +4,7 @@
 
 #include "widgets/URiQiFanWei.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QMenu;
 class QPushButton;

@@ -3,7 +3,7 @@
 // expired, the most overdue first.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QPushButton;
 class QSpinBox;

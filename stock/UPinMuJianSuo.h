@@ -10,7 +10,7 @@
 // rows of the items found, taking the row at once when only one is left. A code that matches no
 // item changes nothing.
 
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <QPointer>
 

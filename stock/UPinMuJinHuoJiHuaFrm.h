@@ -4,7 +4,7 @@
 // the person to decide what to order.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QPushButton;
 class QSpinBox;

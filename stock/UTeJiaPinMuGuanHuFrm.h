@@ -3,7 +3,7 @@
 // ended ones. Opening the window moves the special prices whose end has passed to the history.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QDateEdit;
 class QLineEdit;

@@ -140,10 +140,9 @@ QString TWuPinChuKuDan::HeJiWenBen() const
         jj += h.JJ * Decimal::fromInt(h.SL);
         sj += h.SJ * Decimal::fromInt(h.SL);
     }
-    using TKuCunChaXun::JinE;
     return QStringLiteral("本批出库登记共 %1 个品目,进价合计 %2元,售价合计 %3元，利润 %4元")
         .arg(m_hangs.size())
-        .arg(JinE(jj), JinE(sj), JinE(sj - jj));
+        .arg(moneyText(jj), moneyText(sj), moneyText(sj - jj));
 }
 
 TZhuiSuMaCaiJiList TWuPinChuKuDan::XinHangCaiJi(const PiCi &p, qint64 sl, const QString &codes) const

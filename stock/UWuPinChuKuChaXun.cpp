@@ -14,8 +14,7 @@ const QString CheXiaoShiBai = QStringLiteral("出库单撤销失败,库存保持
 namespace {
 fb::Params dateRange(const QDate &from, const QDate &to)
 {
-    return {{"SQLDt1", TzqkFunPack_Text::SkipDateTimeToBeginOfDay(QDateTime(from, QTime(0, 0)))},
-            {"SQLDt2", TzqkFunPack_Text::SkipDateTimeToEndOfDay(QDateTime(to, QTime(0, 0)))}};
+    return {{"SQLDt1", TzqkFunPack_Text::BeginOfDay(from)}, {"SQLDt2", TzqkFunPack_Text::EndOfDay(to)}};
 }
 
 void addCondition(QString &sql, fb::Params &p, const QString &condition, const char *name, const QVariant &value)
@@ -147,10 +146,9 @@ fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g)
 QString HuiZongHeJi(const fb::DataSet &ds)
 {
     using TKuCunChaXun::HeJi;
-    using TKuCunChaXun::JinE;
     return QStringLiteral("共 %1 项 合计售价金额 %2 元,利润%3元")
         .arg(ds.rowCount())
-        .arg(JinE(HeJi(ds, QStringLiteral("CHUKUHEJIJINE"))), JinE(HeJi(ds, QStringLiteral("XIAOSHOULIRUN"))));
+        .arg(moneyText(HeJi(ds, QStringLiteral("CHUKUHEJIJINE"))), moneyText(HeJi(ds, QStringLiteral("XIAOSHOULIRUN"))));
 }
 
 fb::DataSet YiCheXiao(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 chexiaozhe)
@@ -202,7 +200,7 @@ QString CheXiaoQueRen(qint64 chukudanjuhao, const ZhaiYao &z)
         .arg(chukudanjuhao)
         .arg(z.shiJian.toString(QStringLiteral("yyyy-MM-dd")), z.leiXing)
         .arg(z.hangShu)
-        .arg(TKuCunChaXun::JinE(z.jinE));
+        .arg(moneyText(z.jinE));
 }
 
 } // namespace TWuPinChuKuChaXun

@@ -7,7 +7,7 @@
 #include "widgets/URiQiFanWei.h"
 #include "UWuPinChuKuChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QDateTimeEdit;

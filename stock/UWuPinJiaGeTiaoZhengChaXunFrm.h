@@ -3,7 +3,7 @@
 // receipts alike), by item or major category, with reprinting of a document.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
 class QDateEdit;

@@ -42,7 +42,6 @@ bool parseDate(const QString &text, QDate &out)
     return true;
 }
 
-QString money8(const Decimal &d) { return QStringLiteral("%1").arg(d.toString(2), 8); }
 } // namespace
 
 TWuPinRuKuDan::JieGuo TWuPinRuKuDan::JiaoYan(const ShuRu &in, ZhiBiao &out)
@@ -105,7 +104,7 @@ QString TWuPinRuKuDan::HeJiWenBen() const
     }
     return QStringLiteral("本批进货登记共 %1 个品目,进价合计 %2元,售价合计 %3元，预计利润 %4元")
         .arg(m_hangs.size())
-        .arg(money8(jj), money8(sj), money8(sj - jj));
+        .arg(moneyText(jj), moneyText(sj), moneyText(sj - jj));
 }
 
 TZhuiSuMaCaiJiList TWuPinRuKuDan::CaiJiLieBiao() const

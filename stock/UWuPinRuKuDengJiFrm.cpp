@@ -11,6 +11,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 #include "widgets/UFormParts.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -545,7 +546,7 @@ void TWuPinRuKuDengJiFrm::fillSupplierMenu()
     try {
         const fb::DataSet ds = MyDataModule()->Query(QStringLiteral(
             "SELECT GONGHUOSHANGSN, MINGCHENG FROM G_GONGHUOSHANG WHERE NOT ISLOCKED ORDER BY GONGHUOSHANGSN"));
-        TMyDataModule::CreatePopupMenuByABCOrder(
+        CreatePopupMenuByABCOrder(
             menu, nullptr, &ds,
             [this](QAction *a) { SheGongHuoShang(a->property("Tag").toLongLong(), a->text()); }, {},
             QStringLiteral("选供货商"), QString(), QString(), QStringLiteral("GONGHUOSHANGSN"), QString(), QString(),

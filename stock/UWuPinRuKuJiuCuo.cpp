@@ -11,8 +11,6 @@ const QString kRiQi = QStringLiteral("yyyy-MM-dd");
 
 bool shuLiangHuoCheXiao(Lei lei) { return lei == Lei::ShuLiang || lei == Lei::CheXiao; }
 
-QDateTime beginOf(const QDate &d) { return TzqkFunPack_Text::SkipDateTimeToBeginOfDay(QDateTime(d, QTime(0, 0))); }
-QDateTime endOf(const QDate &d) { return TzqkFunPack_Text::SkipDateTimeToEndOfDay(QDateTime(d, QTime(0, 0))); }
 } // namespace
 
 bool TWuPinRuKuJiuCuo::DuQu(TMyDataModule &dm, qint64 mingxijilusn, PiCi &p)
@@ -240,7 +238,7 @@ namespace {
 QString mingXiTiaoJian(const TWuPinRuKuJiuCuo::GuoLv &g, fb::Params &p)
 {
     QString sql = QStringLiteral(" WHERE A.RUKUSHIJIAN >= :SQLDt1 AND A.RUKUSHIJIAN <= :SQLDt2");
-    p = fb::Params{{"SQLDt1", beginOf(g.from)}, {"SQLDt2", endOf(g.to)}};
+    p = fb::Params{{"SQLDt1", TzqkFunPack_Text::BeginOfDay(g.from)}, {"SQLDt2", TzqkFunPack_Text::EndOfDay(g.to)}};
     if (g.mlsn > 0) {
         sql += QStringLiteral(" AND B.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), g.mlsn);
@@ -323,7 +321,7 @@ fb::DataSet TWuPinRuKuJiuCuo::JiuCuoJiLu(TMyDataModule &dm, const QDate &from, c
         "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN_1 "
         "LEFT JOIN G_GONGHUOSHANG D ON D.GONGHUOSHANGSN = A.GONGHUOSHANGSN_1 "
         "WHERE A.XIUGAISHIJIAN >= :SQLDt1 AND A.XIUGAISHIJIAN <= :SQLDt2");
-    fb::Params p{{"SQLDt1", beginOf(from)}, {"SQLDt2", endOf(to)}};
+    fb::Params p{{"SQLDt1", TzqkFunPack_Text::BeginOfDay(from)}, {"SQLDt2", TzqkFunPack_Text::EndOfDay(to)}};
     if (mlsn > 0) {
         sql += QStringLiteral(" AND A.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), mlsn);

@@ -6,7 +6,7 @@
 #include "widgets/URiQiFanWei.h"
 #include "UWuPinRuKuJiuCuo.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <functional>
 

@@ -5,8 +5,6 @@
 #include "data/fb/FbConnection.h"
 
 namespace {
-QDateTime beginOf(const QDate &d) { return TzqkFunPack_Text::SkipDateTimeToBeginOfDay(QDateTime(d, QTime(0, 0))); }
-QDateTime endOf(const QDate &d) { return TzqkFunPack_Text::SkipDateTimeToEndOfDay(QDateTime(d, QTime(0, 0))); }
 
 // Rows MLSN, SL, price sum, price count, amount.
 TYaoCaiZhangBu::HeJiBiao heJi(const fb::DataSet &ds)
@@ -72,8 +70,8 @@ QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(TMyDataModule &dm, cons
         if (progress)
             progress(p);
     };
-    const fb::Params d1{{"D1", beginOf(from)}};
-    const fb::Params d12{{"D1", beginOf(from)}, {"D2", endOf(to)}};
+    const fb::Params d1{{"D1", TzqkFunPack_Text::BeginOfDay(from)}};
+    const fb::Params d12{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}};
     step(0);
     const HeJiBiao rq = heJi(dm.Query(QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN < :D1")), d1));
     step(20);
@@ -171,8 +169,8 @@ std::unique_ptr<fb::Statement> TYaoCaiZhangBu::MingXi(TMyDataModule &dm, qint64 
         "G.GONGHUOSHANGSN = F.GONGHUOSHANGSN WHERE B.MLSN = :MLSN AND A.HUAJIASHIJIAN >= :D1 AND "
         "A.HUAJIASHIJIAN <= :D2) X LEFT JOIN G_3MMX M ON M.MLSN = X.MLSN ORDER BY X.RiQi DESC, X.DanJuHao DESC"));
     s->setParam(QStringLiteral("MLSN"), mlsn);
-    s->setParam(QStringLiteral("D1"), beginOf(from));
-    s->setParam(QStringLiteral("D2"), endOf(to));
+    s->setParam(QStringLiteral("D1"), TzqkFunPack_Text::BeginOfDay(from));
+    s->setParam(QStringLiteral("D2"), TzqkFunPack_Text::EndOfDay(to));
     return s;
 }
 
@@ -180,8 +178,8 @@ QString TYaoCaiZhangBu::MingXiJieYu(TMyDataModule &dm, qint64 mlsn, const QDate 
 {
     const fb::DataSet unit = dm.Query(QStringLiteral("SELECT DW FROM G_3MMX WHERE MLSN = :MLSN"), {{"MLSN", mlsn}});
     const QString dw = unit.isEmpty() ? QString() : unit.value(0, 0).toString().trimmed();
-    const fb::Params d1{{"D1", beginOf(from)}, {"MLSN", mlsn}};
-    const fb::Params d12{{"D1", beginOf(from)}, {"D2", endOf(to)}, {"MLSN", mlsn}};
+    const fb::Params d1{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"MLSN", mlsn}};
+    const fb::Params d12{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}, {"MLSN", mlsn}};
     auto one = [&](const char *sql, const QString &cond, const fb::Params &p) {
         const HeJiBiao t =
             heJi(dm.Query(QString::fromLatin1(sql).arg(cond + QStringLiteral(" AND B.MLSN = :MLSN")), p));
@@ -192,21 +190,20 @@ QString TYaoCaiZhangBu::MingXiJieYu(TMyDataModule &dm, qint64 mlsn, const QDate 
     const HeJi rj = one(kRuKu, QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2"), d12);
     const HeJi cj = one(kChuKu, QStringLiteral("A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2"), d12);
     const qint64 opening = rq.sl - cq.sl;
-    auto money = [](const Decimal &d) { return QStringLiteral("%1").arg(d.toString(2), 8); };
     return QStringLiteral("期初数量 %1 (%2);期间入库 %3(%2),小计%4元;期间出库%5(%2),小计%6元;期末余量%7(%2)")
         .arg(opening)
         .arg(dw)
         .arg(rj.sl)
-        .arg(money(rj.jinE))
+        .arg(moneyText(rj.jinE))
         .arg(cj.sl)
-        .arg(money(cj.jinE))
+        .arg(moneyText(cj.jinE))
         .arg(opening + rj.sl - cj.sl);
 }
 
 fb::DataSet TYaoCaiZhangBu::RuKuHuiZong(TMyDataModule &dm, const HuiZongGuoLv &g)
 {
     QString inner = QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2");
-    fb::Params p{{"D1", beginOf(g.from)}, {"D2", endOf(g.to)}};
+    fb::Params p{{"D1", TzqkFunPack_Text::BeginOfDay(g.from)}, {"D2", TzqkFunPack_Text::EndOfDay(g.to)}};
     if (g.mlsn > 0) {
         inner += QStringLiteral(" AND B.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), g.mlsn);
@@ -246,7 +243,7 @@ fb::DataSet TYaoCaiZhangBu::RuKuZhuiSuMa(TMyDataModule &dm, const QDate &from, c
         "LEFT JOIN G_GONGHUOSHANG D ON D.GONGHUOSHANGSN = A.GONGHUOSHANGSN LEFT JOIN G_3MMX E ON E.MLSN = B.MLSN "
         "LEFT JOIN G_KC_R3 F ON F.RUKU_MINGXIJILUSN = B.MINGXIJILUSN WHERE F.ZHUISUMA IS NOT NULL "
         "AND A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2");
-    fb::Params p{{"D1", beginOf(from)}, {"D2", endOf(to)}};
+    fb::Params p{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}};
     if (mlsn > 0) {
         sql += QStringLiteral(" AND B.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), mlsn);
@@ -269,7 +266,7 @@ fb::DataSet TYaoCaiZhangBu::ChuKuZhuiSuMa(TMyDataModule &dm, const QDate &from, 
         "LEFT JOIN G_AE01_A1 C ON C.USERSN = A.CAOZUOYUANSN LEFT JOIN G_3MMX E ON E.MLSN = B.MLSN "
         "LEFT JOIN G_KC_C3 F ON F.CHUKU_MINGXIJILUSN = B.MINGXIJILUSN WHERE F.SHIFOUCHUKUDAN "
         "AND A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2");
-    fb::Params p{{"D1", beginOf(from)}, {"D2", endOf(to)}};
+    fb::Params p{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}};
     if (mlsn > 0) {
         sql += QStringLiteral(" AND B.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), mlsn);

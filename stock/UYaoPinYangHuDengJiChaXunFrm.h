@@ -4,7 +4,7 @@
 // archived).
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 class QDateEdit;
 class QPushButton;

@@ -5,7 +5,7 @@
 // order); the selected row's fields show in the panel beside the grid.
 
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UZhiShiBiaoChaXun.h"
+#include "widgets/UZhiShiBiaoYe.h"
 
 class QPlainTextEdit;
 class QTabWidget;

@@ -35,3 +35,10 @@ void placeCataloguePopup(QWidget *popup, const QWidget *searchBox, const QWidget
     const int h = qMax(0, qMin(maxHeight, window->height() - at.y() - 8));
     popup->setGeometry(x, at.y() + 2, w, h);
 }
+
+void stepCataloguePopup(QTableView *grid, int rows, bool down)
+{
+    if (rows <= 0)
+        return;
+    grid->selectRow(qBound(0, grid->currentIndex().row() + (down ? 1 : -1), rows - 1));
+}

@@ -23,3 +23,7 @@ CataloguePopup makeCataloguePopup(QWidget *window, QAbstractItemModel *model);
 // to stay inside the window and cut off above the window's bottom.
 void placeCataloguePopup(QWidget *popup, const QWidget *searchBox, const QWidget *window, int maxWidth,
                          int maxHeight, int leftShift = 0);
+
+// Up or Down in the search box of a shown pick list: the chosen row of `grid` (showing `rows`
+// rows) moves by one, kept inside the list.
+void stepCataloguePopup(QTableView *grid, int rows, bool down);

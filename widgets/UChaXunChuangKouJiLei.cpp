@@ -5,7 +5,9 @@
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charts.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -248,7 +250,7 @@ void TXuanZeBianJi::CaiDanXuanZeCaoZuoYuan(const fb::DataSet &ops, const QString
     Menu->addAction(buZhiDing, this, [this] { QingKong(); });
     Menu->addSeparator();
     QMenu *sub = Menu->addMenu(ziCaiDan);
-    TMyDataModule::CreatePopupMenuByABCOrder(
+    CreatePopupMenuByABCOrder(
         sub, nullptr, &ops,
         [this](QAction *a) { SheZhi(a->property("Tag").toLongLong(), a->text().trimmed()); }, {}, QString(),
         QString(), QString(), QStringLiteral("USERSN"), QString(), QString(), QString(), QStringLiteral("MC_A0"), 0,
@@ -662,10 +664,6 @@ void SummarizeLater(QLabel *label, const std::function<QString()> &summary, cons
 bool IsSummarized(const QLabel *label)
 {
     return label->property(kSummaryShown) == label->property(kSummaryAsked);
-}
-QString JinE82(const Decimal &d)
-{
-    return QStringLiteral("%1").arg(d.toString(2), 8);
 }
 
 bool ShuJuKeShiHua(const TmyUserSecurityData *usd, const fb::DataSet &ds, const QString &leiXing,

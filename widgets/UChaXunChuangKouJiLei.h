@@ -34,7 +34,7 @@
 
 #include "core/Decimal.h"
 #include "core/UGlo_ChuangKouJiLei.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "data/fb/FbConnection.h"
 
 #include <QDate>
@@ -261,8 +261,6 @@ qint64 HeJiZhengShu(const fb::DataSet &ds, const QString &field, const std::func
 void SummarizeLater(QLabel *label, const std::function<QString()> &summary, const QString &pending = QString());
 // The summary of the latest SummarizeLater has been shown.
 bool IsSummarized(const QLabel *label);
-// An amount as "%8.2f" writes it (right-aligned in 8), without a binary float.
-QString JinE82(const Decimal &d);
 // The chart of a statistics result: refused with the reason when there is no row or more than
 // KeShiHuaShangXian; otherwise one series of `zhi1` (and one of `zhi2` when given) labelled
 // with the trimmed `miaoShu`, opened in the chart window. True when it was opened.

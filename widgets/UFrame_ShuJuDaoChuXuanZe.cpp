@@ -3,6 +3,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Templates.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <functional>
 
+class TMyDataModule;
+
 // What the program shows while a gateway call runs. The program installs one; without one
 // the call waits silently (tests, tools).
 class TYiBaoDengDaiTiShi {

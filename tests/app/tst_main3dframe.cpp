@@ -6,6 +6,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/SignedIn.h"
 

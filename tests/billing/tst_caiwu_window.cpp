@@ -11,6 +11,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/SignedIn.h"
+#include "data/UMainDataModule_Records_Charging.h"
 
 #include <QComboBox>
 #include <QDateEdit>

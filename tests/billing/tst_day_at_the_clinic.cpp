@@ -13,6 +13,9 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/SignedIn.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Clinical.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QDir>
 #include <QProcess>

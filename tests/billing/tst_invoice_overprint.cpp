@@ -10,6 +10,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charging.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>

@@ -7,6 +7,7 @@
 #include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QDateEdit>
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "clinic/UMenZhenJiuZhenGuiZe.h"
 #include "core/UmyUserSecurityData.h"
 #include "tests/support/AppFixture.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QtTest>
 

@@ -11,6 +11,7 @@
 #include "links/UMediaDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QCheckBox>
 #include <QComboBox>

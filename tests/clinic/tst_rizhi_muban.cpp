@@ -8,7 +8,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/USouSuoKuang.h"
 #include "core/UmyUserSecurityData.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 

@@ -14,6 +14,7 @@
 #include "printing/UFRDataModule.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/PdfText.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QFrame>
 #include <QLabel>

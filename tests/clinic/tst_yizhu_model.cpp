@@ -1,6 +1,7 @@
 // The order being written, without a screen: kinds, duplicates, quantities, amounts and the
 // totals text, prices, drag/merge/split/delete, the catalogue filter.
 #include "clinic/UYiZhuShuXieModel.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QtTest>
 

@@ -2,6 +2,7 @@
 // matches with their history, special prices and the bulk search codes.
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Catalogue.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"
 

@@ -3,6 +3,8 @@
 #include "tst_dm_charging_support.h"
 
 #include "data/UMainDataModule_ShouFeiCunPan.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"

@@ -2,6 +2,8 @@
 // Fixture rows and small readers shared by the charging tests.
 
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QtTest>
 

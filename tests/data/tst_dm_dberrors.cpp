@@ -1,6 +1,11 @@
 // A database that fails under an operation: every business operation returns its failure
 // value with the database's reason in LastErrorText(), never an exception, and writes nothing.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Clinical.h"
+#include "data/UMainDataModule_Records_Registers.h"
+#include "data/UMainDataModule_Records_Stock.h"
+#include "data/UMainDataModule_Records_Templates.h"
 #include "tests/data/tst_dm_stock_fixture.h"
 #include "tests/support/TestDatabase.h"
 

@@ -7,6 +7,8 @@
 #include "data/UMainDataModule_KuCunPanDian.h"
 #include "data/UMainDataModule_SaoMaFaYao.h"
 #include "data/UMainDataModule_ShouFeiCunPan.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 

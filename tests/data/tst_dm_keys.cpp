@@ -1,6 +1,8 @@
 // One business operation, one transaction: the keys an operation needs are drawn inside its own
 // transaction, never as transactions of their own that commit before it.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/data/tst_dm_stock_fixture.h"
 #include "tests/support/TestDatabase.h"
 

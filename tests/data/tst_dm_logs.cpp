@@ -1,5 +1,6 @@
 // Outpatient logs (save, sign, clone, delete with archive, push) and log templates.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>

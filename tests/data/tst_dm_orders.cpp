@@ -1,5 +1,6 @@
 // Orders and prescriptions: save, granule data, clone, delete with archive, backlog, summary.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>

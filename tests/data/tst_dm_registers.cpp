@@ -1,5 +1,6 @@
 // Register writes: sterilisation, damaged supplies, medical certificates, room checks.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Registers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>

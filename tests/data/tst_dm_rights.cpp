@@ -3,6 +3,8 @@
 // second caller, must not get past it), writes with the right, and writes for everyone while
 // rights control is off.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Catalogue.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/data/tst_dm_stock_fixture.h"
 #include "tests/support/SignedIn.h"
 #include "tests/support/TestDatabase.h"

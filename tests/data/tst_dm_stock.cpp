@@ -1,6 +1,7 @@
 // Stock issue by batch, receipts and their corrections, issue revocation, price changes,
 // clearing, drug maintenance and trace codes, each on a fresh embedded database.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"
 

@@ -8,6 +8,8 @@
 // afternoon).
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_ShouFeiCunPan.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"

@@ -3,6 +3,7 @@
 // invariant every test ends with.
 
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 #include <QDate>
 #include <QString>

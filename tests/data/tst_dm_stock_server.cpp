@@ -3,6 +3,7 @@
 // and receipts of one trace code. Each test ends with the stock invariant.
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"

@@ -5,6 +5,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_KuCunPanDian.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"
 

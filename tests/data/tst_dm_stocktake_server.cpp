@@ -4,6 +4,7 @@
 // taken from a book that no longer holds them.
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_KuCunPanDian.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "tests/support/TestDatabase.h"
 #include "tst_dm_stock_fixture.h"
 

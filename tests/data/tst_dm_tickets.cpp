@@ -1,5 +1,6 @@
 // Registration tickets: booking and queue numbers, acceptance, refund, moving back, prints.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 

@@ -2,6 +2,7 @@
 // operators' own menu rows.
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_WoDeCaiDan.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"
 

@@ -6,6 +6,8 @@
 #include "billing/UShouRuZhiChuHuiZongFrm.h"
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule_ShouFeiCunPan.h"
+#include "data/UMainDataModule_Records_Charging.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "insurance/UYiBaoJieSuanDanWeiHu.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "insurance/gateway/UYBJK_HuNan_DuiZhang.h"

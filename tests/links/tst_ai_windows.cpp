@@ -12,6 +12,7 @@
 #include "links/URenGongZhiNengJieKouSheZhi.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeAIService.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Launchers.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "links/UZiDongHuaZhongYaoTiaoJiXitong.h"
 #include "links/UZiDongHuaZhongYaoTiaoJi_FengZhuang.h"
 #include "tests/support/AppFixture.h"

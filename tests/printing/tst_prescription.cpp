@@ -2,6 +2,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Clinical.h"
 #include "printing/UFRDataModule.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/UFrame_PRN_YiZhu.h"

@@ -6,6 +6,7 @@
 #include "core/UzqkFunPack_Text.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "printing/UFRDataModule.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportOutput.h"

@@ -1,6 +1,7 @@
 // Two workstations on the loopback Firebird server open one stored report card; the later save
 // of the two is refused and the earlier content stays.
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_GongWeiBaoGao.h"
 #include "tests/support/DatabaseClock.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"

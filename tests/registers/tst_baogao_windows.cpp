@@ -12,6 +12,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DatabaseClock.h"
+#include "data/UMainDataModule_Records_GongWeiBaoGao.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -77,8 +77,8 @@ private slots:
 
     void moneyAndOperators()
     {
-        QCOMPARE(ChaXunGongJu::JinE82(Decimal::of("3.005")), QStringLiteral("    3.01"));
-        QCOMPARE(ChaXunGongJu::JinE82(Decimal::of("-12345.5")), QStringLiteral("-12345.50"));
+        QCOMPARE(moneyText(Decimal::of("3.005")), QStringLiteral("    3.01"));
+        QCOMPARE(moneyText(Decimal::of("-12345.5")), QStringLiteral("-12345.50"));
         const fb::DataSet ops = ChaXunGongJu::CaoZuoYuanLieBiao(*dm, ChaXunGongJu::CaoZuoYuanGeShi::MingKuoHaoId);
         QVERIFY(!column(ops, "USERNAME").contains(QStringLiteral("离职者"))); // locked operators are not offered
         QVERIFY(column(ops, "MC_A0").contains(QStringLiteral("王医生 (2)  [中医科]")));

@@ -4,6 +4,7 @@
 #include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "data/UMainDataModule_Records_Charts.h"
 
 #include <QComboBox>
 #include <QLabel>

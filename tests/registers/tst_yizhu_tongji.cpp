@@ -5,6 +5,7 @@
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "data/UMainDataModule_Records_Charts.h"
 
 #include <QComboBox>
 #include <QLabel>

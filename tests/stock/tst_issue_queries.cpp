@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule_WuPinChuKuDengJi.h"
+#include "data/UMainDataModule_Records_Stock.h"
 #include "stock/UWuPinChuKuChaXun.h"
 #include "stock/UWuPinChuKuHuiZongFrm.h"
 #include "stock/UWuPinChuKuMingXiChaXunFrm.h"

@@ -3,7 +3,7 @@
 // data; a failed add, save or delete says "操作失败!" and keeps what was typed.
 #include "tools/UWoDeGongZuoBiJiFrm.h"
 #include "tests/registers/ChaXunFixture.h"
-#include "data/UCheckColumnModel.h"
+#include "widgets/UCheckColumnModel.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

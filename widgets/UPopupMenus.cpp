@@ -1,7 +1,9 @@
 // The quick-pick popup menus: texts grouped in up to three category levels under a decorated
 // header, built from any rows the caller read. No database work happens here.
+#include "UPopupMenus.h"
+
 #include "data/UMainDataModule.h"
-#include "data/UPopupMenuHeader.h"
+#include "widgets/UPopupMenuHeader.h"
 
 #include <QActionEvent>
 #include <QApplication>
@@ -47,14 +49,12 @@ QString levelText(const fb::DataSet &ds, int row, int col)
 }
 } // namespace
 
-void TMyDataModule::CreatePopupMenuByABCOrder(QMenu *popmenu, QMenu *rootmenuitem, const fb::DataSet *ds,
-                                              const TPopupItemEvent &menuitemevent,
-                                              const TPopupConfigEvent &configbuttonevent,
-                                              const QString &titlemenuitemcaption,
-                                              const QString &configbuttontagstring,
-                                              const QString &configbuttoncaption, const QString &fname_pk,
-                                              const QString &fname_a, const QString &fname_b, const QString &fname_c,
-                                              const QString &fname_item, int configbuttontag, bool use3dhead)
+void CreatePopupMenuByABCOrder(QMenu *popmenu, QMenu *rootmenuitem, const fb::DataSet *ds,
+                               const TPopupItemEvent &menuitemevent, const TPopupConfigEvent &configbuttonevent,
+                               const QString &titlemenuitemcaption, const QString &configbuttontagstring,
+                               const QString &configbuttoncaption, const QString &fname_pk, const QString &fname_a,
+                               const QString &fname_b, const QString &fname_c, const QString &fname_item,
+                               int configbuttontag, bool use3dhead)
 {
     if (!popmenu || !ds)
         return;
@@ -107,15 +107,15 @@ void TMyDataModule::CreatePopupMenuByABCOrder(QMenu *popmenu, QMenu *rootmenuite
     }
 }
 
-void TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(QMenu *popmenu, QMenu *rootmenuitem, const fb::DataSet *ds,
-                                                      const TPopupItemEvent &menuitemevent, const QString &kemu,
-                                                      const QString &biaoti, const TmyUserSecurityData *usd)
+void CreateBingLiNeiRongYuShePopupMenu(QMenu *popmenu, QMenu *rootmenuitem, const fb::DataSet *ds,
+                                       const TPopupItemEvent &menuitemevent, const QString &kemu,
+                                       const QString &biaoti, const TmyUserSecurityData *usd)
 {
     if (!popmenu || !ds || kemu.isEmpty())
         return;
     // "改" opens the preset editor of the subject the button carries
     const TPopupConfigEvent edit = [usd](QToolButton *button) {
-        ShowBingLiNeiRongYuSheFrm(QApplication::activeWindow(), usd, button->property("TagString").toString());
+        TMyDataModule::ShowBingLiNeiRongYuSheFrm(QApplication::activeWindow(), usd, button->property("TagString").toString());
     };
     CreatePopupMenuByABCOrder(popmenu, rootmenuitem, ds, menuitemevent, edit, biaoti, kemu, QStringLiteral("改"),
                               QStringLiteral("LIUSHUISN"), QStringLiteral("DALEI"), QStringLiteral("ZHONGLEI"),

@@ -2,7 +2,8 @@
 // the header itself, and the record-content preset menu.
 #include "core/UGlobalDefine.h"
 #include "data/UMainDataModule.h"
-#include "data/UPopupMenuHeader.h"
+#include "widgets/UPopupMenuHeader.h"
+#include "widgets/UPopupMenus.h"
 
 #include <QAbstractAnimation>
 #include <QMenu>
@@ -53,9 +54,9 @@ QStringList describe(const QMenu *menu)
 const QStringList presetFields{"LIUSHUISN", "DALEI", "ZHONGLEI", "XIAOLEI", "NEIRONG"};
 
 void build(QMenu *menu, QMenu *root, const fb::DataSet &ds, const QString &title = QString(),
-           const TMyDataModule::TPopupItemEvent &onItem = {})
+           const TPopupItemEvent &onItem = {})
 {
-    TMyDataModule::CreatePopupMenuByABCOrder(menu, root, &ds, onItem, {}, title, QString(), QString(), "LIUSHUISN",
+    CreatePopupMenuByABCOrder(menu, root, &ds, onItem, {}, title, QString(), QString(), "LIUSHUISN",
                                              "DALEI", "ZHONGLEI", "XIAOLEI", "NEIRONG", 0, false);
 }
 } // namespace
@@ -111,7 +112,7 @@ private slots:
         QMenu none;
         build(&none, nullptr, rows({"LIUSHUISN", "MINGCHENG"}, {{1, "x"}})); // no NEIRONG field
         QVERIFY(none.actions().isEmpty());
-        TMyDataModule::CreatePopupMenuByABCOrder(&none, nullptr, nullptr, {}, {}, QString(), QString(), QString(),
+        CreatePopupMenuByABCOrder(&none, nullptr, nullptr, {}, {}, QString(), QString(), QString(),
                                                  "LIUSHUISN", "", "", "", "NEIRONG", 0, false);
         QVERIFY(none.actions().isEmpty());
     }
@@ -156,7 +157,7 @@ private slots:
         QMenu popup;
         QToolButton *clicked = nullptr;
         const fb::DataSet ds = rows(presetFields, {{1, "", "", "", "x"}});
-        TMyDataModule::CreatePopupMenuByABCOrder(&popup, nullptr, &ds, {}, [&clicked](QToolButton *b) { clicked = b; },
+        CreatePopupMenuByABCOrder(&popup, nullptr, &ds, {}, [&clicked](QToolButton *b) { clicked = b; },
                                                  QStringLiteral("张三"), QStringLiteral("西医诊断"),
                                                  QStringLiteral("改"), "LIUSHUISN", "DALEI", "ZHONGLEI", "XIAOLEI",
                                                  "NEIRONG", 5, use3d);
@@ -189,7 +190,7 @@ private slots:
         const fb::DataSet ds = rows(presetFields, {{3, "呼吸", "", "", "咳嗽三天"}});
         // an empty subject creates nothing, not even the header
         QMenu empty;
-        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(&empty, nullptr, &ds, {}, QString(), QStringLiteral("张三"),
+        CreateBingLiNeiRongYuShePopupMenu(&empty, nullptr, &ds, {}, QString(), QStringLiteral("张三"),
                                                          nullptr);
         QVERIFY(empty.actions().isEmpty());
 
@@ -200,7 +201,7 @@ private slots:
             return 1;
         };
         QMenu popup;
-        TMyDataModule::CreateBingLiNeiRongYuShePopupMenu(&popup, nullptr, &ds, {}, QStringLiteral("西医诊断"),
+        CreateBingLiNeiRongYuShePopupMenu(&popup, nullptr, &ds, {}, QStringLiteral("西医诊断"),
                                                          QStringLiteral("张三"), nullptr);
         QCOMPARE(describe(&popup), (QStringList{"#张三", "呼吸", "  咳嗽三天=3"}));
         auto *h = qobject_cast<TPopupMenuHeader *>(
@@ -214,4 +215,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDmPopupMenus)
-#include "tst_dm_popupmenus.moc"
+#include "tst_popupmenus.moc"
