@@ -67,15 +67,6 @@ using TShuJuKeShiHuaList = QList<_ShuJuKeShiHua>;
 // data/UMainDataModule_Records_GongWeiBaoGao.h
 struct _GongWeiBaoGaoRec;
 #include "data/UMainDataModule_Launchers.h"
-#include "data/UMainDataModule_Records_Catalogue.h"
-#include "data/UMainDataModule_Records_Charging.h"
-#include "data/UMainDataModule_Records_Charts.h"
-#include "data/UMainDataModule_Records_Clinical.h"
-#include "data/UMainDataModule_Records_GongWeiBaoGao.h"
-#include "data/UMainDataModule_Records_Registers.h"
-#include "data/UMainDataModule_Records_Stock.h"
-#include "data/UMainDataModule_Records_Templates.h"
-#include "data/UMainDataModule_Records_WoDeCaiDan.h"
 // @@records-end
 
 // Raised inside an operation when a guarded statement did not change the rows it must; the

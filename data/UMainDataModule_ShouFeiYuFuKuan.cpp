@@ -4,6 +4,7 @@
 // which also serialises deductions made at two workstations at once.
 #include "UMainDataModule.h"
 #include "UMainDataModule_ShouFeiCommon.h"
+#include "data/UMainDataModule_Records_Charging.h"
 #include "core/UmyUserSecurityData.h"
 
 using namespace shoufeiops;

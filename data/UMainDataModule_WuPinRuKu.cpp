@@ -2,6 +2,7 @@
 // drug maintenance documents.
 #include "UMainDataModule.h"
 #include "UMainDataModule_StockCommon.h"
+#include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Stock.h"
 
 using namespace stockops;

@@ -4,6 +4,7 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack_Text.h"
 #include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Records_Stock.h"
 
 namespace {
 using Lei = TWuPinRuKuJiuCuo::Lei;
