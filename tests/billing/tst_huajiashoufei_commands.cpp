@@ -15,6 +15,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -36,7 +37,7 @@ class TestHuaJiaShouFeiCommands : public QObject, protected testsupport::AppFixt
     Q_OBJECT
     std::unique_ptr<TMainFrm> main;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     // The signed-in cashier under rights control with the charging right and `granted`.
     void grant(const QList<int> &granted)
@@ -144,12 +145,7 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
-    void cleanupTestCase() { TfrxReport::SetOutputHook({}); }
     void init()
     {
         openApp();
@@ -159,7 +155,7 @@ private slots:
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
         dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
         dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, JSM, ISLOCKED) VALUES (11, '张三', '女', 'ZS', FALSE)");
         // a member charged 80 % of the list price
@@ -401,12 +397,12 @@ private slots:
         };
         printFromMenu();
         QCOMPARE(boxes.lastText(), QStringLiteral("单据未存盘不能打印!"));
-        QCOMPARE(printed.size(), 0);
+        QCOMPARE(capture.printed.size(), 0);
         const qint64 bill = save(w, boxes);
         QVERIFY(bill > 0);
         printFromMenu();
-        QCOMPARE(printed.size(), 1);
-        const QString text = testsupport::pdfText(printed.first());
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = testsupport::pdfText(capture.printed.first());
         QVERIFY2(text.contains(QStringLiteral("李四")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("阿莫西林胶囊")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("30.00")), qPrintable(text));

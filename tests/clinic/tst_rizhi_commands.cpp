@@ -18,6 +18,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -59,7 +60,7 @@ class TestRiZhiCommands : public QObject, protected testsupport::AppFixture {
     TmyUserSecurityData doctor;
     TPatientData patient;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
@@ -123,11 +124,6 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
-            if (how != TfrxReport::Output::Design)
-                printed << r;
-            return true;
-        });
     }
     void init()
     {
@@ -138,7 +134,7 @@ private slots:
         dm->Execute("INSERT INTO G_BA01_B1307 (MINGXIJILUSN, MED_LIST_CODG, F011, F012)"
                     " VALUES (1, 'D1', 'J00', '急性鼻咽炎[感冒]')");
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
         doctor = TmyUserSecurityData();
         doctor.UserSN = 10;
         doctor.UserName = QStringLiteral("李医生");
@@ -276,13 +272,13 @@ private slots:
             QVERIFY2(boxes.lastText().contains(doctor.NoPermitWarning(Right::LogWriting)),
                      qPrintable(boxes.texts().join(QLatin1Char('|'))));
             QCOMPARE(scalar("SELECT COUNT(*) FROM G_MR_A1"), 0);
-            QCOMPARE(printed.size(), 0);
+            QCOMPARE(capture.printed.size(), 0);
             QVERIFY(w && w->isVisible()); // nothing typed is lost
             return;
         }
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_MR_A1 WHERE ZHUSHU = '咳嗽一周'"), 1);
-        QCOMPARE(printed.size(), 1);
-        const QString text = testsupport::pdfText(printed.last());
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = testsupport::pdfText(capture.printed.last());
         QVERIFY2(text.contains(QStringLiteral("咳嗽一周")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("支气管炎")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
@@ -306,8 +302,8 @@ private slots:
         QContextMenuEvent ev(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &ev);
         QVERIFY(menu.wait());
-        QCOMPARE(printed.size(), 1);
-        const QString text = testsupport::pdfText(printed.last());
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = testsupport::pdfText(capture.printed.last());
         QVERIFY2(text.contains(QStringLiteral("发热两天")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("腹泻一天")), qPrintable(text));
     }

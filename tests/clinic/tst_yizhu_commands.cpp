@@ -16,6 +16,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PrintCapture.h"
 #include "tests/support/SignedIn.h"
 
 #include <QLineEdit>
@@ -27,7 +28,7 @@ class TestYiZhuCommands : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TMainFrm> main;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
     // the operator the order window works for; it outlives every window a test opens
     TmyUserSecurityData staff;
 
@@ -84,12 +85,7 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
-    void cleanupTestCase() { TfrxReport::SetOutputHook({}); }
     void init()
     {
         openApp();
@@ -114,7 +110,7 @@ private slots:
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
     }
     void cleanup()
     {
@@ -177,15 +173,15 @@ private slots:
         if (!granted) {
             QVERIFY(!answer.answered());
             QCOMPARE(boxes.lastText(), staff.NoPermitWarning(right));
-            QCOMPARE(printed.size(), 0);
+            QCOMPARE(capture.printed.size(), 0);
             w->close();
             return;
         }
         QVERIFY(answer.answered());
         QCOMPARE(opened, dialog);
         QCOMPARE(onOrder, qint64(78));
-        QCOMPARE(printed.size(), 1);
-        const QString text = testsupport::pdfText(printed.first());
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = testsupport::pdfText(capture.printed.first());
         QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
         w->close();
     }

@@ -11,6 +11,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -36,8 +37,7 @@ class TestQueryReprint : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     TmyUserSecurityData usd;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
-    int designed = 0;
+    testsupport::PrintCapture capture;
 
     // Runs `sql` with those of `all` it names.
     void execute(const QString &sql, const fb::Params &all)
@@ -103,20 +103,12 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator(); // the template chooser and designer
-        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
-            if (how == TfrxReport::Output::Design)
-                ++designed;
-            else
-                printed << r;
-            return true;
-        });
     }
     void init()
     {
         openApp();
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
-        designed = 0;
+        capture.clear();
         usd = TmyUserSecurityData();
         usd.UserSN = 1;
         usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
@@ -175,13 +167,13 @@ private slots:
         QCOMPARE(s.list->model->rowCount(), 2);
         QVERIFY(s.list->locate(s.key, QVariant(document)));
         menu(s, reprint);
-        QCOMPARE(printed.size(), 1);
-        const QString text = testsupport::pdfText(printed.last());
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = testsupport::pdfText(capture.printed.last());
         QVERIFY2(text.contains(QStringLiteral("甘草片")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("阿莫西林")), qPrintable(text));
         menu(s, design);
-        QCOMPARE(designed, 1);
-        QCOMPARE(printed.size(), 1); // designing prints nothing
+        QCOMPARE(capture.designed, 1);
+        QCOMPARE(capture.printed.size(), 1); // designing prints nothing
         QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts().join(QLatin1Char('|'))));
     }
 };

@@ -11,6 +11,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QDateTimeEdit>
 #include <QListWidget>
@@ -37,8 +38,7 @@ class TestReceiptCommands : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     TmyUserSecurityData usd;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
-    QStringList designed; // the categories opened in the designer
+    testsupport::PrintCapture capture;
 
     QString codes()
     {
@@ -68,20 +68,12 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator(); // the dialogs the window opens
-        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
-            if (how == TfrxReport::Output::Design)
-                designed << QStringLiteral("design");
-            else
-                printed << r;
-            return true;
-        });
     }
     void init()
     {
         openApp();
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
-        designed.clear();
+        capture.clear();
         usd = TmyUserSecurityData();
         usd.UserSN = 1;
         usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
@@ -148,15 +140,15 @@ private slots:
         auto w = window();
         QVERIFY(w->m_list.locate("MINGXIJILUSN", QVariant(qint64(5002))));
         guanHu(w.get(), QStringLiteral("重新打印进货入库单"));
-        QCOMPARE(printed.size(), 1);
-        const QString text = testsupport::pdfText(printed.last());
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = testsupport::pdfText(capture.printed.last());
         QVERIFY2(text.contains(QStringLiteral("甘草片")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("湘药医药公司")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("阿莫西林")), qPrintable(text));
         // the designer of the receipt's template opens from the same menu, printing nothing
         guanHu(w.get(), QStringLiteral("设计我的入库单打印样式模板"));
-        QCOMPARE(designed.size(), 1);
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.designed, 1);
+        QCOMPARE(capture.printed.size(), 1);
         QCOMPARE(boxes.count(), 0);
     }
 };
