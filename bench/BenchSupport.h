@@ -5,13 +5,17 @@
 
 #include "db/ClinicDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +72,19 @@ inline void makeClinicDatabase(const fb::ConnectParams &params)
     } else {
         clinicdb::createClinicDatabase(params);
     }
+}
+
+// A folder of its own for a benchmark's databases on the loopback server of the test run
+// (--server=1), named after `bench`; null, with the reason on stderr, when the run has no server.
+inline std::unique_ptr<QTemporaryDir> serverFolder(const char *bench)
+{
+    auto dir = std::make_unique<QTemporaryDir>(
+        QDir(qEnvironmentVariable("CLINIC_TEST_FB_DIR")).filePath(QString::fromLatin1(bench) + QStringLiteral("-XXXXXX")));
+    if (qEnvironmentVariableIsEmpty("CLINIC_TEST_FB_HOST") || !dir->isValid()) {
+        fprintf(stderr, "--server=1 needs CLINIC_TEST_FB_HOST, _PORT, _USER, _PASSWORD and _DIR\n");
+        return nullptr;
+    }
+    return dir;
 }
 
 } // namespace benchsupport

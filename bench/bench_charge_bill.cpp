@@ -699,12 +699,9 @@ int main(int argc, char **argv)
     std::unique_ptr<QTemporaryDir> serverDir;
     if (server > 0) {
         g_server = true;
-        serverDir = std::make_unique<QTemporaryDir>(
-            QDir(qEnvironmentVariable("CLINIC_TEST_FB_DIR")).filePath(QStringLiteral("bench_charge_bill-XXXXXX")));
-        if (qEnvironmentVariableIsEmpty("CLINIC_TEST_FB_HOST") || !serverDir->isValid()) {
-            fprintf(stderr, "--server=1 needs CLINIC_TEST_FB_HOST, _PORT, _USER, _PASSWORD and _DIR\n");
+        serverDir = benchsupport::serverFolder("bench_charge_bill");
+        if (!serverDir)
             return 1;
-        }
         g_dir = serverDir->path();
     }
     g_template = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");

@@ -213,12 +213,9 @@ int main(int argc, char **argv)
     params.database = dir.filePath(QStringLiteral("receipt.fdb"));
     std::unique_ptr<QTemporaryDir> serverDir;
     if (server > 0) {
-        serverDir = std::make_unique<QTemporaryDir>(
-            QDir(qEnvironmentVariable("CLINIC_TEST_FB_DIR")).filePath(QStringLiteral("bench_receipt-XXXXXX")));
-        if (qEnvironmentVariableIsEmpty("CLINIC_TEST_FB_HOST") || !serverDir->isValid()) {
-            fprintf(stderr, "--server=1 needs CLINIC_TEST_FB_HOST, _PORT, _USER, _PASSWORD and _DIR\n");
+        serverDir = benchsupport::serverFolder("bench_receipt");
+        if (!serverDir)
             return 1;
-        }
         params.mode = fb::ConnectParams::Mode::Remote;
         params.host = qEnvironmentVariable("CLINIC_TEST_FB_HOST");
         params.port = qEnvironmentVariable("CLINIC_TEST_FB_PORT");
