@@ -390,6 +390,9 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
+        // the panel walk's rows run only on the X display: no database is made for them here
+        if (qstrcmp(QTest::currentTestFunction(), "everyPanelFitsTheScreen") == 0 && !testsupport::isOnXDisplay())
+            QSKIP("runs on the X display (tst_windowpanels)");
         openApp();
         style = std::make_unique<TStyleDataModule>(); // the green skin, large font, as at start
         usd = testsupport::withEveryRight();

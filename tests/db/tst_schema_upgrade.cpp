@@ -230,17 +230,36 @@ QStringList backupsIn(const QString &folder)
 class TestSchemaUpgrade : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir;
+    // Each fixture's filled database, made once (hundreds of statements) and copied for each case.
+    std::unique_ptr<QTemporaryDir> filledDir;
+    QHash<QString, QString> filledFiles;
 
     QString dbPath() const { return dir->filePath(QStringLiteral("RIVU_DATA.FDB")); }
 
-    // A database of the fixture's build with three rows in each table.
+    // A database of the fixture's build with three rows in each table, of this case's own.
     fb::ConnectParams filledOld(const QString &fixture = QStringLiteral("schema_cd21b43.sql"))
     {
         const fb::ConnectParams p = embedded(dbPath());
-        makeFromFixture(p, fixture);
-        fb::Connection c;
-        c.open(p);
-        fillEveryTable(c);
+        if (!filledFiles.contains(fixture)) {
+            if (!filledDir)
+                filledDir = std::make_unique<QTemporaryDir>(scratchRoot() + QStringLiteral("/clinic_filled_XXXXXX"));
+            const QString made = filledDir->filePath(QFileInfo(fixture).completeBaseName() + QStringLiteral(".FDB"));
+            const fb::ConnectParams m = embedded(made);
+            QFile::remove(made); // left by a case that failed while filling it
+            makeFromFixture(m, fixture);
+            if (QTest::currentTestFailed())
+                return p;
+            {
+                fb::Connection c;
+                c.open(m);
+                fillEveryTable(c);
+            }
+            filledFiles.insert(fixture, made);
+        }
+        if (!QTest::qVerify(QFile::copy(filledFiles.value(fixture), dbPath()), "copy of the filled database", "",
+                            __FILE__, __LINE__))
+            return p;
+        QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
         return p;
     }
 
@@ -266,6 +285,7 @@ private slots:
         QVERIFY(dir->isValid());
     }
     void cleanup() { dir.reset(); }
+    void cleanupTestCase() { filledDir.reset(); }
 
     // Adding a column, index, procedure ... in the create scripts without a step of its own
     // (or in a step without the scripts) makes the revision-1 row fail.

@@ -12,4 +12,14 @@ if(NOT rc EQUAL 0)
   file(REMOVE "${fresh}")
   message(FATAL_ERROR "clinicdb create failed: ${rc}")
 endif()
+# Without forced writes: the tests' databases are scratch files, and waiting for the disk at
+# every commit (the engine's default) made the database tests mostly wait. Every copy keeps the
+# setting; the program's own databases keep the default.
+if(GFIX)
+  execute_process(COMMAND "${GFIX}" -write async "${fresh}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    file(REMOVE "${fresh}")
+    message(FATAL_ERROR "gfix -write async failed: ${rc}")
+  endif()
+endif()
 file(RENAME "${fresh}" "${TEMPLATE}")
