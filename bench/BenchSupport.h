@@ -61,6 +61,13 @@ private:
     std::vector<char *> m_args;
 };
 
+// Windows of a benchmark draw offscreen unless the run names a platform.
+inline void offscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Makes the database `params.database`; throws when it cannot.
 inline void makeClinicDatabase(const fb::ConnectParams &params)
 {

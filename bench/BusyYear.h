@@ -6,11 +6,15 @@
 // one EXECUTE BLOCK on the server, so a year takes minutes, not hours; values come from the row
 // numbers, so two runs make the same year. Keys start above what the seed rows use.
 
+#include "BenchSupport.h"
 #include "data/fb/FbConnection.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -215,6 +219,37 @@ inline void generate(fb::Connection &c, const Sizes &s)
         "'G_KC_C1', 'G_KC_C2', 'G_YIZHU_A1', 'G_YIZHU_A2')"));
     for (int r = 0; r < ix.rowCount(); ++r)
         c.executeImmediate(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(ix.value(r, 0).toString()));
+}
+
+// The options every benchmark over the year reads: the sizes of patients, items, bills and
+// lines and the days, the iterations, and --database=PATH, a year kept between runs; a
+// benchmark adds its own to what this gives.
+inline benchsupport::Options yearOptions(int argc, char **argv, Sizes &s, int &iterations, QString &database)
+{
+    benchsupport::Options o(argc, argv);
+    o.number("days", s.days, 1)
+        .number("patients", s.patients, 1)
+        .number("items", s.items, 10)
+        .number("bills", s.bills, 0)
+        .number("lines", s.lines, 1)
+        .number("iterations", iterations, 1)
+        .text("database", database);
+    return o;
+}
+
+// Makes the year at `params.database` unless the file is there (a kept year), saying on
+// stderr how long it took; throws when it cannot.
+inline void makeUnlessKept(const fb::ConnectParams &params, const Sizes &s)
+{
+    if (QFile::exists(params.database))
+        return;
+    QElapsedTimer t;
+    t.start();
+    benchsupport::makeClinicDatabase(params);
+    fb::Connection c;
+    c.open(params);
+    generate(c, s);
+    fprintf(stderr, "the year (%d days) made in %.1f s\n", s.days, t.elapsed() / 1000.0);
 }
 
 } // namespace busyyear

@@ -8,6 +8,8 @@
 // fails at once: no gateway is configured, as it would fail on a dead line). The matching's
 // figures are for the list the window shows first; the enquiries follow it (enquiry_ms).
 #include "BenchSupport.h"
+#include "core/URightsCatalogue.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule.h"
 #include "db/ClinicDatabase.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
@@ -169,6 +171,10 @@ void matching(benchmark::State &state)
     const QByteArray text = resultText();
     THuNanYB yb;
     yb.JiaZaiJieKouPeiZhi();
+    // as the reconciliation window calls it: its operator, who may sign in for its calls
+    TmyUserSecurityData clerk;
+    clerk.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
+    const THuNanYB::OperatorScope flow(yb, clerk, Right::InsuranceReconciliation);
     QList<TYiBaoDuiMingXiJieGuoHang> rows;
     QString error;
     yibaoduizhang::JieXiJieGuo(text, rows, error);

@@ -132,19 +132,10 @@ void signIn(benchmark::State &state, const fb::ConnectParams *params)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenUnlessSet();
     QApplication app(argc, argv);
     busyyear::Sizes &s = g_sizes;
-    std::vector<char *> rest = benchsupport::Options(argc, argv)
-                                   .number("days", s.days, 1)
-                                   .number("patients", s.patients, 1)
-                                   .number("items", s.items, 10)
-                                   .number("bills", s.bills, 0)
-                                   .number("lines", s.lines, 1)
-                                   .number("iterations", g_iterations, 1)
-                                   .text("database", g_database)
-                                   .rest();
+    std::vector<char *> rest = busyyear::yearOptions(argc, argv, s, g_iterations, g_database).rest();
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams empty, year;
@@ -152,15 +143,7 @@ int main(int argc, char **argv)
     year.database = g_database.isEmpty() ? dir.filePath(QStringLiteral("year.fdb")) : g_database;
     try {
         benchsupport::makeClinicDatabase(empty);
-        if (!QFile::exists(year.database)) {
-            QElapsedTimer t;
-            t.start();
-            benchsupport::makeClinicDatabase(year);
-            fb::Connection c;
-            c.open(year);
-            busyyear::generate(c, s);
-            fprintf(stderr, "the year (%d days) made in %.1f s\n", s.days, t.elapsed() / 1000.0);
-        }
+        busyyear::makeUnlessKept(year, s);
     } catch (const std::exception &e) {
         fprintf(stderr, "cannot make the databases: %s\n", e.what());
         return 1;

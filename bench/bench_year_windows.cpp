@@ -880,25 +880,17 @@ void universal(benchmark::State &state, const QString &subject)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenUnlessSet();
     QApplication app(argc, argv);
     busyyear::Sizes &s = g_sizes;
     int statistics = 1;
-    std::vector<char *> rest = benchsupport::Options(argc, argv)
-                                   .number("days", s.days, 1)
-                                   .number("patients", s.patients, 1)
-                                   .number("items", s.items, 10)
+    std::vector<char *> rest = busyyear::yearOptions(argc, argv, s, g_iterations, g_database)
                                    .number("tickets", s.tickets, 0)
                                    .number("logs", s.logs, 0)
-                                   .number("bills", s.bills, 0)
                                    .number("issues", s.issues, 0)
                                    .number("orders", s.orders, 0)
-                                   .number("lines", s.lines, 1)
                                    .number("batches", s.batches, 1)
-                                   .number("iterations", g_iterations, 1)
                                    .number("statistics", statistics, 0)
-                                   .text("database", g_database)
                                    .rest();
     s.statistics = statistics != 0;
     QTemporaryDir dir;
@@ -907,15 +899,7 @@ int main(int argc, char **argv)
     params.database = g_database.isEmpty() ? dir.filePath(QStringLiteral("year.fdb")) : g_database;
     std::unique_ptr<TMyDataModule> dm;
     try {
-        QElapsedTimer t;
-        t.start();
-        if (!QFile::exists(params.database)) {
-            benchsupport::makeClinicDatabase(params);
-            fb::Connection c;
-            c.open(params);
-            busyyear::generate(c, s);
-            fprintf(stderr, "the year (%d days) made in %.1f s\n", s.days, t.elapsed() / 1000.0);
-        }
+        busyyear::makeUnlessKept(params, s);
         dm = std::make_unique<TMyDataModule>();
         dm->Connect(params);
         g_dm = dm.get();

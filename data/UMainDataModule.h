@@ -640,14 +640,12 @@ public:
     // The clinic's insurance sign-in of the day, shared by all workstations through the
     // configuration row: stored after a sign-in (a null time stays NULL), cleared after a
     // sign-out. The sign-in is stored under the right of the path that signed in: the sign-in
-    // window's, or the right of the flow (a settlement, a reconciliation) that signed in by
-    // itself because the day's sign-in was missing; a path that names none needs the sign-in
+    // window's, or the right of the window or flow (an enquiry, a settlement, a reconciliation)
+    // that signed in by itself because the day's sign-in was missing; a path that names none needs the sign-in
     // right. Signing out needs the sign-in right. False with LastErrorText() on a refusal or a database error.
     bool YBJK_BaoCunQianDaoXinXi(const TmyUserSecurityData &usd, int right, const QString &sign_no,
                                  const QDateTime &sign_time);
     bool YBJK_QingChuQianDaoXinXi(const TmyUserSecurityData &usd);
-    // The sign-in a call of an enquiry made by itself: those calls carry no operator yet.
-    bool YBJK_BaoCunZiDongQianDao(const QString &sign_no, const QDateTime &sign_time);
     void WoDeCaiDan_ShanChuWuXiaoXiangMu(const TmyUserSecurityData &pusd, const QStringList &actionnamelist);
     // @@tv-calllog-menu-end
 

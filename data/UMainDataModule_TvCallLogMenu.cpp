@@ -180,11 +180,6 @@ bool TMyDataModule::YBJK_BaoCunQianDaoXinXi(const TmyUserSecurityData &usd, int 
     });
 }
 
-bool TMyDataModule::YBJK_BaoCunZiDongQianDao(const QString &sign_no, const QDateTime &sign_time)
-{
-    return RunOperation([&] { storeSignIn(*this, sign_no, sign_time); });
-}
-
 bool TMyDataModule::YBJK_QingChuQianDaoXinXi(const TmyUserSecurityData &usd)
 {
     return RunOperation([&] {

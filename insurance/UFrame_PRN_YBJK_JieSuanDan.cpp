@@ -351,6 +351,8 @@ int THuNanYB::MenZhen_JieSuanDanDaYin(const QString &, const QString &setl_id, c
     std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("医保门诊结算单")));
     if (f) {
         f->hide();
+        if (auto *own = qobject_cast<TFrame_PRN_YBJK_JieSuanDan *>(f.get()))
+            own->continueFlowOf(*this);
         f->DaYinShuJu(&usd, -1, {TValue(setl_id), TValue(bShiFouCheXiaoDanJu)});
     }
     return -1;

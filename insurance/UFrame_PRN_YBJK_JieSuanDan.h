@@ -14,6 +14,8 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "printing/UFrame_PRN.h"
 
+#include <optional>
+
 class TFrame_PRN_YBJK_JieSuanDan : public TFrame_PRN {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     // shown), no template was chosen or the engine failed.
     bool DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_danjuhao, const QList<TValue> &ext_val) override;
     bool SheJiDaYinMuBan(const TmyUserSecurityData *usd) override;
+    // Its platform calls continue the flow of `from`, the gateway whose call opens it.
+    void continueFlowOf(const THuNanYB &from) { m_flow.emplace(m_YiBaoJieKou, from); }
 
     // The fee subtotals of one settlement's stored fee details: by fee level (01 class A, 02
     // class B, every other level summed into C) and the per-type text ("label1 12.50    label2
@@ -45,6 +49,7 @@ private:
     void TianZhenDuan(const QString &psn_no, const QString &mdtrt_id, const QString &insuplc_admdvs);
     void TianZhengCeXiang(const QString &psn_no, const QString &setl_id, const QString &mdtrt_id);
     THuNanYB m_YiBaoJieKou;
+    std::optional<THuNanYB::OperatorScope> m_flow;
 };
 
 // Makes the insurance print frames known to the print service; once at start-up (repeat

@@ -204,6 +204,8 @@ int THuNanYB::MenZhen_QingSuanShenQingDanDaYin(const QString &clr_appy_evt_id, c
         TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("医保清算申请单及总对账单")));
     if (f) {
         f->setVisible(false);
+        if (auto *own = qobject_cast<TFrame_PRN_YBJK_QingSuanShenQing *>(f.get()))
+            own->continueFlowOf(*this);
         f->DaYinShuJu(&usd, -1, {TValue(clr_appy_evt_id)});
     }
     return -1;

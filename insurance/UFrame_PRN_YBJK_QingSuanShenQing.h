@@ -10,6 +10,8 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "printing/UFrame_PRN.h"
 
+#include <optional>
+
 class TFrame_PRN_YBJK_QingSuanShenQing : public TFrame_PRN {
     Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
 
     bool DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_danjuhao, const QList<TValue> &ext_val) override;
     bool SheJiDaYinMuBan(const TmyUserSecurityData *usd) override;
+    // Its platform calls continue the flow of `from`, the gateway whose call opens it.
+    void continueFlowOf(const THuNanYB &from) { m_flow.emplace(m_YiBaoJieKou, from); }
     // Fills FR_MT_A for a document; false when there is no such document (nothing printed).
     bool TianShuJu(const TmyUserSecurityData *usd, qint64 dayin_danjuhao, const QString &clr_appy_evt_id);
 
@@ -29,4 +33,5 @@ protected:
 
 private:
     THuNanYB m_YiBaoJieKou;
+    std::optional<THuNanYB::OperatorScope> m_flow;
 };

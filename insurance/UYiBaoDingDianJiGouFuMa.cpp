@@ -3,6 +3,7 @@
 #include "insurance/gateway/UYBJK_HangMiWen.h"
 #include "UYiBaoMenZhenJieSuan.h"
 #include "core/UGridColumns.h"
+#include "core/URightsCatalogue.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
@@ -672,6 +673,7 @@ void TYiBaoDingDianJiGouFuMa::Button_KeShiShangChuanClick()
     try {
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
+        const THuNanYB::OperatorScope flow(yb, m_pUSD, Right::InsuranceSettings);
         const QDateTime dt = MyDataModule()->DBExecProc_GetDBServerDateTime();
         const QString request = yb.JSON_3401A_InputMakeString(int(deptsn), yb.Create_msgid(false, dt),
                                                               TYiBaoJiXianBan::_DateTimeToStr_1(begin),
@@ -718,6 +720,7 @@ void TYiBaoDingDianJiGouFuMa::Button_KeShiCheXiaoClick()
     try {
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
+        const THuNanYB::OperatorScope flow(yb, m_pUSD, Right::InsuranceSettings);
         const QDateTime dt = MyDataModule()->DBExecProc_GetDBServerDateTime();
         const QString request = yb.JSON_3403_InputMakeString(
             begin, QString::number(deptsn), ds.value(i.row(), "DEPTNAME").toString().trimmed(),

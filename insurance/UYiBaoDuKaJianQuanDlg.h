@@ -6,6 +6,8 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
 
+#include <optional>
+
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -20,6 +22,8 @@ public:
 
     explicit TYiBaoDuKaJianQuanDlg(QWidget *AOwner = nullptr);
     ~TYiBaoDuKaJianQuanDlg() override;
+    // Its platform calls continue the flow of `from`, the gateway whose call opens it.
+    void continueFlowOf(const THuNanYB &from) { m_flow.emplace(m_YiBaoJieKou, from); }
 
     void RadioButton_SheBaoKaClick();
     void RadioButton_YiBaoDianZiPiengZhengClick();
@@ -59,4 +63,5 @@ private:
     void duKa(bool sfz);
     void afterRead();
     THuNanYB m_YiBaoJieKou;
+    std::optional<THuNanYB::OperatorScope> m_flow;
 };

@@ -7,6 +7,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 #include "core/UmyUserSecurityData.h"
 #include "widgets/UCheckColumnModel.h"
 
@@ -74,4 +75,6 @@ private:
     QWidget *buildMingXiZhang();
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceReconciliation};
 };

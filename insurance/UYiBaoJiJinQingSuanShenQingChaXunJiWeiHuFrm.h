@@ -4,6 +4,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 #include "core/UmyUserSecurityData.h"
 #include "widgets/UCheckColumnModel.h"
 
@@ -39,4 +40,6 @@ private:
     int currentRow() const;
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceClearingMaintenance};
 };

@@ -8,6 +8,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 #include "core/UmyUserSecurityData.h"
 #include "widgets/UCheckColumnModel.h"
 
@@ -85,4 +86,6 @@ private:
     bool DuKaJianCha(int row, const QString &lead);
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceSettlementReversal};
 };

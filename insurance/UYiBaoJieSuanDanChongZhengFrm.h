@@ -7,6 +7,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 #include "core/UmyUserSecurityData.h"
 #include "widgets/UCheckColumnModel.h"
 
@@ -41,4 +42,6 @@ private:
     void QingChuDaiChongZheng(const QString &omsgid, qint64 bill, const QString &refusal);
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceInterruptedReversal};
 };

@@ -1,6 +1,7 @@
 #include "UYiBaoJinXiaoCun.h"
 #include "UYiBaoJinXiaoCun_NeiBu.h"
 
+#include "core/URightsCatalogue.h"
 #include "data/UMainDataModule.h"
 
 #include <QHostInfo>
@@ -163,6 +164,8 @@ TYiBaoJinXiaoCun::FaSong TYiBaoJinXiaoCun::faSong(const QString &infno, const QS
 {
     errormsg.clear();
     QString answer;
+    // a sign-in this call makes is the uploading operator's
+    const THuNanYB::OperatorScope flow(m_yb, m_usd, Right::InsuranceInventoryUpload);
     // no answer (refused connection, time-out) may still have reached the platform
     if (m_yb.Call_InterfaceService(request, answer, errormsg) != 0)
         return FaSong::WeiZhi;

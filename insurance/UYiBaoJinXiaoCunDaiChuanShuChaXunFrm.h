@@ -4,6 +4,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 #include "widgets/UCheckColumnModel.h"
 
 class QPushButton;
@@ -25,4 +26,6 @@ public:
 private:
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou; // for the configuration's reporting start
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceInventoryPendingQuery};
 };

@@ -6,6 +6,7 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoJinXiaoCun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 
 #include <QSortFilterProxyModel>
 
@@ -126,6 +127,8 @@ private:
     void loadWaiting(LieBiao id);
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceInventoryUpload};
     TYiBaoJinXiaoCun m_luoJi;
     QList<Lie> m_lists;
     QHash<int, QList<QVariant>> m_lastParams;

@@ -5,6 +5,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 
 class QComboBox;
 class QDateEdit;
@@ -44,6 +45,8 @@ private:
     void fill(Tab &t, const QList<QVariantMap> &rows);
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceCatalogueQuery};
     QList<Tab> m_tabs;
     QHash<QString, QList<QPair<QString, QString>>> m_columns;
 };

@@ -8,6 +8,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 #include "core/UmyUserSecurityData.h"
 
 #include <functional>
@@ -106,6 +107,8 @@ private:
 
     TmyUserSecurityData m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceSettlement};
     _Rec_DuKaXinXi m_PersonCardInFo;
     _Rec_1101Out_baseinfo m_1101rec_baseinfo_currnet;
     QList<_Rec_1101Out_insuinfo_listitem> m_insutype_currentlist;

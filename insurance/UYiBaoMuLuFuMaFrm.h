@@ -6,6 +6,7 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoMuLuFuMa.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 
 #include <QSortFilterProxyModel>
 
@@ -111,6 +112,8 @@ private:
     void reset1317PinMu();
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceCodeMatching};
     TYiBaoMuLuFuMa m_fuMa;
     bool m_b3MLAlreadyLoadeded = false;
     fb::DataSetModel *m_3mlModel = nullptr;

@@ -6,6 +6,7 @@
 
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 
 #include <QSortFilterProxyModel>
 #include <QVector>
@@ -91,5 +92,7 @@ private:
     void runWithProgress(Tab &t, const QString &title, const std::function<void(TYiBaoMuLuXiaZai &)> &body);
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceCatalogueDownload};
     QVector<Tab> m_tabs;
 };

@@ -12,8 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TYiBaoRenYuanChaXunJiLei::TYiBaoRenYuanChaXunJiLei(QWidget *Owner, TmyUserSecurityData &usd, const QString &caption)
-    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd)
+TYiBaoRenYuanChaXunJiLei::TYiBaoRenYuanChaXunJiLei(QWidget *Owner, TmyUserSecurityData &usd, const QString &caption,
+                                                   int right)
+    : GLO_ChuangKou_DuoKaiChuangKou(Owner), m_pUSD(usd), m_flow(m_YiBaoJieKou, m_pUSD, right)
 {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);

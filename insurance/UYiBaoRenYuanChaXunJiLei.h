@@ -17,7 +17,8 @@ class TmyUserSecurityData;
 class TYiBaoRenYuanChaXunJiLei : public GLO_ChuangKou_DuoKaiChuangKou {
     Q_OBJECT
 public:
-    TYiBaoRenYuanChaXunJiLei(QWidget *Owner, TmyUserSecurityData &usd, const QString &caption);
+    // `right` guards the enquiry: the card read and the enquiry sign in under it.
+    TYiBaoRenYuanChaXunJiLei(QWidget *Owner, TmyUserSecurityData &usd, const QString &caption, int right);
     ~TYiBaoRenYuanChaXunJiLei() override;
 
     void Button_DuKaClick();
@@ -56,4 +57,6 @@ protected:
 
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow;
 };

@@ -1,5 +1,6 @@
 #include "UYiBaoRenYuanDaiYuXiangShouJianChaFrm.h"
 
+#include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 
@@ -15,7 +16,7 @@
 
 TYiBaoRenYuanDaiYuXiangShouJianChaFrm::TYiBaoRenYuanDaiYuXiangShouJianChaFrm(QWidget *Owner,
                                                                              TmyUserSecurityData &usd)
-    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-医保人员待遇享受检查"))
+    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-医保人员待遇享受检查"), Right::InsuranceEntitlementCheck)
 {
     auto *conditions = new QGroupBox(QStringLiteral("待遇检查条件"), this);
     auto *row = new QHBoxLayout(conditions);

@@ -1,5 +1,6 @@
 #include "UYiBaoRenYuanDingDianXinXiChaXunFrm.h"
 
+#include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
 
 #include <QComboBox>
@@ -19,7 +20,7 @@ const QVector<QPair<QString, QString>> kColumns = {
 } // namespace
 
 TYiBaoRenYuanDingDianXinXiChaXunFrm::TYiBaoRenYuanDingDianXinXiChaXunFrm(QWidget *Owner, TmyUserSecurityData &usd)
-    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-人员定点信息查询")),
+    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-人员定点信息查询"), Right::InsurancePersonSiteQuery),
       FDMT_RenYuanDingDianXinXI(TYiBaoChaXunBiao::DingDianXinXi())
 {
     ComboBox_biz_appy_type = new QComboBox(this);

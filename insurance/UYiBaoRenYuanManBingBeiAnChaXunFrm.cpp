@@ -1,5 +1,7 @@
 #include "UYiBaoRenYuanManBingBeiAnChaXunFrm.h"
 
+#include "core/URightsCatalogue.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +10,7 @@
 #include <QVBoxLayout>
 
 TYiBaoRenYuanManBingBeiAnChaXunFrm::TYiBaoRenYuanManBingBeiAnChaXunFrm(QWidget *Owner, TmyUserSecurityData &usd)
-    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-人员慢特病备案查询"))
+    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-人员慢特病备案查询"), Right::InsuranceChronicFilingQuery)
 {
     Button_ChaXun = new QPushButton(QStringLiteral("2.执行医保查询"), this);
     Button_ChaXun->setMinimumWidth(130);

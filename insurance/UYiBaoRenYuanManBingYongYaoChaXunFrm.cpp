@@ -1,5 +1,6 @@
 #include "UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
 
+#include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
 
 #include <QDateEdit>
@@ -24,7 +25,7 @@ const QVector<QPair<QString, QString>> kColumns = {
 
 TYiBaoRenYuanManBingYongYaoChaXunFrm::TYiBaoRenYuanManBingYongYaoChaXunFrm(QWidget *Owner, TmyUserSecurityData &usd)
     // the trailing blank is the caption's own
-    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-人员慢特病用药记录查询 ")),
+    : TYiBaoRenYuanChaXunJiLei(Owner, usd, QStringLiteral("医保端-人员慢特病用药记录查询 "), Right::InsuranceChronicDrugQuery),
       FDMT_ManBingYongYao(TYiBaoChaXunBiao::ManBingYongYao())
 {
     auto *conditions = new QGroupBox(QStringLiteral("用药记录查询条件"), this);

@@ -7,6 +7,7 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoShouFeiXiangMuMingXiChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 #include "widgets/UCheckColumnModel.h"
 
 class QComboBox;
@@ -52,5 +53,7 @@ private:
     void tianChongXuanXiang(QComboBox *c, const QString &codes, const QString &type);
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceSettlementLinesQuery};
     TYiBaoShouFeiXiangMuMingXiChaXun m_query;
 };

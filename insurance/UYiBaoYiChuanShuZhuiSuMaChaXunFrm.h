@@ -6,6 +6,7 @@
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "UYiBaoYiChuanShuZhuiSuMaChaXun.h"
 #include "core/UGlo_ChuangKouJiLei.h"
+#include "core/URightsCatalogue.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -54,4 +55,6 @@ private:
     TZhuiSuMaTiaoJian conditions(bool sales) const;
     TmyUserSecurityData &m_pUSD;
     THuNanYB m_YiBaoJieKou;
+    // its gateway calls sign in by themselves for the window's operator under its right
+    const THuNanYB::OperatorScope m_flow{m_YiBaoJieKou, m_pUSD, Right::InsuranceTraceCodeQuery};
 };

@@ -97,10 +97,15 @@ public:
     // 9002 with the current number; clears the stored sign-in. Needs the sign-in right.
     bool JieKou_QianTui(const TmyUserSecurityData &usd, QString &errormsg) override;
     // While it lives, the sign-in a call of this gateway makes by itself (the day's sign-in
-    // was missing) is stored for `usd` under `right`, the right of the flow under way.
+    // was missing) is made and stored for `usd` under `right`, the right of the flow under way
+    // (a window holds one for its life, a flow inside it one for the flow). A call with no
+    // operator never signs in: it is refused while the day's sign-in is missing.
     class OperatorScope {
     public:
         OperatorScope(THuNanYB &yb, const TmyUserSecurityData &usd, int right);
+        // A dialog or print frame with a gateway of its own continues the flow of `from`, the
+        // gateway whose call opened it (none when `from` carries none).
+        OperatorScope(THuNanYB &yb, const THuNanYB &from);
         ~OperatorScope();
         OperatorScope(const OperatorScope &) = delete;
         OperatorScope &operator=(const OperatorScope &) = delete;
@@ -110,6 +115,8 @@ public:
         const TmyUserSecurityData *m_usd;
         int m_right;
     };
+    // What a call that carries no operator answers while the day's sign-in is missing.
+    static QString NoOperatorSignInRefusal();
     void JieKou_HuoQuQianDaoXinXi(QString &sign_no, QDateTime &sign_time) override;
     QString JSON_9001_InputMakeString(const QString &msgid, const QString &insuplc_admdvs, const QString &inf_time);
     bool JSON_9001_Output(const QString &json_string, _Rec_Output_Head &_rec_out_head, QDateTime &sign_time,
@@ -557,8 +564,6 @@ private:
     // The flow under way (OperatorScope); none: the call carries no operator.
     const TmyUserSecurityData *m_operator = nullptr;
     int m_operatorRight = 0;
-    // The 9001 and its storage: for `usd` under `right`, or (no operator) as a call's own.
-    bool QianDao(const TmyUserSecurityData *usd, int right, QString &errormsg);
 
 protected:
     // Signs in when due and puts the current sign-in number into the request's head (signed

@@ -212,6 +212,7 @@ bool THuNanYB::DLL_DuYiBaoDianZiPingZheng(_Rec_DuKaXinXi &_rec_PersonInfo, QStri
 bool THuNanYB::JieKou_DuKaJianQuan(const QDateTime &, _Rec_DuKaXinXi *_rec_gerenxinxi, QString &)
 {
     TYiBaoDuKaJianQuanDlg dlg;
+    dlg.continueFlowOf(*this);
     const bool ok = dlg.ShowModal() == TYiBaoDuKaJianQuanDlg::mrOk;
     if (_rec_gerenxinxi)
         *_rec_gerenxinxi = dlg.rec_gerenxinxi;

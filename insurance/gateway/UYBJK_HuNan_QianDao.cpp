@@ -100,6 +100,13 @@ THuNanYB::OperatorScope::OperatorScope(THuNanYB &yb, const TmyUserSecurityData &
     yb.m_operatorRight = right;
 }
 
+THuNanYB::OperatorScope::OperatorScope(THuNanYB &yb, const THuNanYB &from)
+    : m_yb(yb), m_usd(yb.m_operator), m_right(yb.m_operatorRight)
+{
+    yb.m_operator = from.m_operator;
+    yb.m_operatorRight = from.m_operatorRight;
+}
+
 THuNanYB::OperatorScope::~OperatorScope()
 {
     m_yb.m_operator = m_usd;
@@ -114,13 +121,6 @@ bool THuNanYB::JieKou_QianDao(const TmyUserSecurityData &usd, int right, QString
         errormsg = dm->LastErrorText();
         return false;
     }
-    return QianDao(&usd, right, errormsg);
-}
-
-bool THuNanYB::QianDao(const TmyUserSecurityData *usd, int right, QString &errormsg)
-{
-    errormsg.clear();
-    TMyDataModule *dm = MyDataModule();
     QString request;
     try {
         const QDateTime t = dm->DBExecProc_GetDBServerDateTime();
@@ -152,8 +152,7 @@ bool THuNanYB::QianDao(const TmyUserSecurityData *usd, int right, QString &error
     }
     // the platform accepted the sign-in: the number is used by this process even when it
     // cannot be stored for the other workstations, and the failure is said
-    if (!(usd ? dm->YBJK_BaoCunQianDaoXinXi(*usd, right, sign_no, sign_time)
-              : dm->YBJK_BaoCunZiDongQianDao(sign_no, sign_time))) {
+    if (!dm->YBJK_BaoCunQianDaoXinXi(usd, right, sign_no, sign_time)) {
         errormsg = QStringLiteral("【HIS】医保签到成功，但签到信息保存到数据库失败:\r\n") + dm->LastErrorText();
         return false;
     }
@@ -197,6 +196,11 @@ bool THuNanYB::JieKou_QianTui(const TmyUserSecurityData &usd, QString &errormsg)
     return true;
 }
 
+QString THuNanYB::NoOperatorSignInRefusal()
+{
+    return QStringLiteral("【HIS】今天尚未进行医保签到，本次调用不能代为签到，请先在“医保签到签退”中签到");
+}
+
 void THuNanYB::JieKou_HuoQuQianDaoXinXi(QString &sign_no, QDateTime &sign_time)
 {
     sign_no = DangQian_sign_no();
@@ -206,11 +210,16 @@ void THuNanYB::JieKou_HuoQuQianDaoXinXi(QString &sign_no, QDateTime &sign_time)
 bool THuNanYB::QianDaoHouFaSong(QString &request, QString &errormsg)
 {
     try {
-        // the flow under way signs in under its own right; a call without one as before
-        if (JieKou_ShiFouXuYaoQianDao()
-            && !(m_operator ? JieKou_QianDao(*m_operator, m_operatorRight, errormsg)
-                            : QianDao(nullptr, 0, errormsg)))
-            return false;
+        // the flow under way signs in under its own right; a call that names no operator
+        // has no right to sign in for the clinic
+        if (JieKou_ShiFouXuYaoQianDao()) {
+            if (!m_operator) {
+                errormsg = NoOperatorSignInRefusal();
+                return false;
+            }
+            if (!JieKou_QianDao(*m_operator, m_operatorRight, errormsg))
+                return false;
+        }
     } catch (const std::exception &e) {
         errormsg = withReason(QStringLiteral("【HIS】检查医保签到状态失败:\r\n"), e);
         return false;

@@ -13,6 +13,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/SignedIn.h"
+#include "tests/support/PrintCapture.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Clinical.h"
 #include "data/UMainDataModule_Records_Stock.h"
@@ -186,17 +187,12 @@ private slots:
 
         // the bill prints through its print frame, with the total in capitals
         if (std::unique_ptr<TFrame_PRN>(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("门诊收费单")))) {
-            QList<report::PreparedReport> printed;
-            TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-                printed << r;
-                return true;
-            });
+            testsupport::PrintCapture capture;
             QTest::mouseClick(list.findChild<QPushButton *>(QStringLiteral("Button_DaYinShouFeiDan")), Qt::LeftButton);
-            TfrxReport::SetOutputHook({});
-            QCOMPARE(printed.size(), 1);
+            QCOMPARE(capture.printed.size(), 1);
             QTemporaryDir dir;
             const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
-            report::exportPdf(printed.first(), pdf);
+            report::exportPdf(capture.printed.first(), pdf);
             const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
             if (!pdftotext.isEmpty()) {
                 QProcess p;

@@ -8,6 +8,7 @@
 #include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -106,20 +107,15 @@ private slots:
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         TFRDataModule reports; // the program makes it at start
-        bool sent = false;
-        int prints = 0;
-        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &) {
-            ++prints;
-            return sent;
-        });
+        testsupport::PrintCapture capture;
+        capture.delivers = false;
         QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
-        QCOMPARE(prints, 1);
+        QCOMPARE(capture.printed.size(), 1);
         QCOMPARE(scalar("SELECT DAYINCISHU FROM G_GUAHAO_A1 WHERE DANJUHAO = :D", {{"D", w->m_dayinTag}}), 0);
-        sent = true;
+        capture.delivers = true;
         QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
-        QCOMPARE(prints, 2);
+        QCOMPARE(capture.printed.size(), 2);
         QCOMPARE(scalar("SELECT DAYINCISHU FROM G_GUAHAO_A1 WHERE DANJUHAO = :D", {{"D", w->m_dayinTag}}), 1);
-        TfrxReport::SetOutputHook({});
         // back in new mode and empty; the switch keeps its state
         QVERIFY(w->Edit_XingMing->text().isEmpty());
         QCOMPARE(w->m_bingrenTag, -1);

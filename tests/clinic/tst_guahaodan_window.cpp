@@ -7,6 +7,7 @@
 #include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PrintCapture.h"
 #include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QDateEdit>
@@ -131,14 +132,9 @@ private slots:
         TFRDataModule reports; // the program makes it at start
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
-        QStringList pages;
-        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &) {
-            pages << QStringLiteral("printed");
-            return true;
-        });
+        testsupport::PrintCapture capture;
         QTest::mouseClick(w->Button_JieZhenChongDa, Qt::LeftButton);
-        TfrxReport::SetOutputHook({});
-        QCOMPARE(pages.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         QCOMPARE(scalar("SELECT DAYINCISHU FROM G_GUAHAO_A2 WHERE DANJUHAO = 101"), 2);
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QTest::mouseClick(w->Button_HuiTui, Qt::LeftButton);

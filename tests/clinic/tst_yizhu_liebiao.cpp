@@ -14,6 +14,7 @@
 #include "printing/UFRDataModule.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PrintCapture.h"
 #include "data/UMainDataModule_Records_Clinical.h"
 
 #include <QFrame>
@@ -52,12 +53,7 @@ class TestYiZhuLieBiao : public QObject, protected testsupport::AppFixture {
     TmyUserSecurityData colleague;
     TPatientData patient;
     std::unique_ptr<TFRDataModule> fr;
-    struct Printed {
-        TfrxReport::Output how;
-        report::PreparedReport pages;
-        QByteArray document; // the template as loaded
-    };
-    QList<Printed> printed;
+    testsupport::PrintCapture capture;
 
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
@@ -114,10 +110,6 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &report, const report::PreparedReport &r) {
-            printed << Printed{how, r, report.Document()};
-            return true;
-        });
     }
     void init()
     {
@@ -135,7 +127,7 @@ private slots:
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES"
                     " (5, '诊疗', '针灸治疗', '', '次', 30, FALSE)");
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
         doctor = TmyUserSecurityData();
         doctor.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         doctor.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
@@ -478,12 +470,12 @@ private slots:
         QCOMPARE(panel->Label_LinChuangZhenDuan->text(), QStringLiteral("感冒"));
         // one kind of line: printed at once, everything in it; preview only when asked
         QTest::mouseClick(panel->Button_DaYinChuFang, Qt::LeftButton);
-        QCOMPARE(printed.size(), 1);
-        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Print));
-        QVERIFY(testsupport::pdfText(printed.last().pages).contains(QStringLiteral("阿莫西林")));
+        QCOMPARE(capture.printed.size(), 1);
+        QCOMPARE(int(capture.outputs.last()), int(TfrxReport::Output::Print));
+        QVERIFY(testsupport::pdfText(capture.printed.last()).contains(QStringLiteral("阿莫西林")));
         QTest::mouseClick(panel->Button_YuLanChuFang, Qt::LeftButton);
-        QCOMPARE(printed.size(), 2);
-        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Preview));
+        QCOMPARE(capture.printed.size(), 2);
+        QCOMPARE(int(capture.outputs.last()), int(TfrxReport::Output::Preview));
         QVERIFY(!PopupMenu(panel)->isVisible());
         QCOMPARE(boxes.count(), 0);
         // another order: the panel follows it
@@ -523,7 +515,7 @@ private slots:
         TFrame_YiZhuDaYinJiShouFei *panel = openPanel(list);
         // mixed kinds: the doctor is asked what to print, nothing prints yet
         QTest::mouseClick(preview ? panel->Button_YuLanChuFang : panel->Button_DaYinChuFang, Qt::LeftButton);
-        QCOMPARE(printed.size(), 0);
+        QCOMPARE(capture.printed.size(), 0);
         QMenu *menu = PopupMenu(panel);
         QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 30000);
         const QList<QAction *> items = menu->actions();
@@ -537,9 +529,9 @@ private slots:
         QVERIFY(chosen);
         menu->hide();
         chosen->trigger();
-        QCOMPARE(printed.size(), 1);
-        QCOMPARE(int(printed.last().how), int(preview ? TfrxReport::Output::Preview : TfrxReport::Output::Print));
-        const QString text = testsupport::pdfText(printed.last().pages);
+        QCOMPARE(capture.printed.size(), 1);
+        QCOMPARE(int(capture.outputs.last()), int(preview ? TfrxReport::Output::Preview : TfrxReport::Output::Print));
+        const QString text = testsupport::pdfText(capture.printed.last());
         for (const QString &name : shown)
             QVERIFY2(text.contains(name), qPrintable(name + QStringLiteral(" not in ") + text));
         for (const QString &name : left)
@@ -577,7 +569,7 @@ private slots:
         QCOMPARE(int(boxes.inputs.last().type), int(eIT_Integer));
         QCOMPARE(boxes.inputs.last().inivalue.asInteger(), 3);
         const bool prints = answer == TzqkFunPack::mrOk && refusal.isEmpty();
-        QCOMPARE(printed.size(), prints ? 1 : 0);
+        QCOMPARE(capture.printed.size(), prints ? 1 : 0);
         QCOMPARE(boxes.count(), refusal.isEmpty() ? 0 : 1);
         if (!refusal.isEmpty())
             QCOMPARE(boxes.lastText(), refusal);
@@ -585,7 +577,7 @@ private slots:
             return;
         const QString keep = qEnvironmentVariable("CLINIC_KEEP_PDF");
         const QString text =
-            testsupport::pdfText(printed.last().pages, keep.isEmpty() ? QString() : keep + QStringLiteral("jianyaoka_list.pdf"));
+            testsupport::pdfText(capture.printed.last(), keep.isEmpty() ? QString() : keep + QStringLiteral("jianyaoka_list.pdf"));
         QVERIFY2(text.contains(QStringLiteral("中药煎药卡")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("煎药袋数:%1袋").arg(bags)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("剂数:7剂")), qPrintable(text));
@@ -615,11 +607,11 @@ private slots:
             auto *b = panel->findChild<QPushButton *>(QString::fromLatin1(d.button));
             QVERIFY(b);
             QCOMPARE(b->text(), QString::fromUtf8(d.caption));
-            printed.clear();
+            capture.clear();
             QTest::mouseClick(b, Qt::LeftButton);
-            QCOMPARE(printed.size(), 1);
-            QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Design));
-            QVERIFY2(QString::fromUtf8(printed.last().document).contains(QString::fromUtf8(d.templateName)),
+            QCOMPARE(capture.designed, 1);
+            QVERIFY(capture.printed.isEmpty());
+            QVERIFY2(QString::fromUtf8(capture.templates.last()).contains(QString::fromUtf8(d.templateName)),
                      d.templateName);
         }
         QCOMPARE(boxes.count(), 0);
@@ -640,7 +632,7 @@ private slots:
             QVERIFY(boxes.inputs.isEmpty());
             QVERIFY(!PopupMenu(panel)->isVisible());
         }
-        QCOMPARE(printed.size(), 0);
+        QCOMPARE(capture.printed.size(), 0);
     }
 
     void printPanelAndTheWorkbench()

@@ -16,6 +16,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QCheckBox>
 #include <QSet>
@@ -39,11 +40,7 @@
 class TestYiZhuWindow : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TMainFrm> main;
-    struct Printed {
-        TfrxReport::Output how;
-        report::PreparedReport pages;
-    };
-    QList<Printed> printed;
+    testsupport::PrintCapture capture;
 
     qint64 scalar(const QString &sql)
     {
@@ -86,10 +83,6 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
-            printed << Printed{how, r};
-            return true;
-        });
     }
     void init()
     {
@@ -109,7 +102,7 @@ private slots:
         // straight to the printer (the sign-in read the workstation's preview setting)
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
     }
     void cleanup()
     {
@@ -177,22 +170,22 @@ private slots:
                     a->trigger();
         };
         printChosen(panel->Button_DaYinChuFang, QStringLiteral("只打印  草药"));
-        QCOMPARE(printed.size(), 1);
-        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Print));
-        const QString herbs = testsupport::pdfText(printed.last().pages);
+        QCOMPARE(capture.printed.size(), 1);
+        QCOMPARE(int(capture.outputs.last()), int(TfrxReport::Output::Print));
+        const QString herbs = testsupport::pdfText(capture.printed.last());
         QVERIFY2(herbs.contains(QStringLiteral("当归")) && !herbs.contains(QStringLiteral("阿莫西林")), qPrintable(herbs));
         printChosen(panel->Button_YuLanChuFang, QStringLiteral("打印所有药品和诊疗(不含检查检验)"));
-        QCOMPARE(printed.size(), 2);
-        QCOMPARE(int(printed.last().how), int(TfrxReport::Output::Preview));
-        const QString all = testsupport::pdfText(printed.last().pages);
+        QCOMPARE(capture.printed.size(), 2);
+        QCOMPARE(int(capture.outputs.last()), int(TfrxReport::Output::Preview));
+        const QString all = testsupport::pdfText(capture.printed.last());
         QVERIFY2(all.contains(QStringLiteral("当归")) && all.contains(QStringLiteral("阿莫西林")), qPrintable(all));
         // the decoction card of the same order
         boxes.queueInput(TzqkFunPack::mrOk, TValue(4));
         QTest::mouseClick(panel->Button_JianYaoKa, Qt::LeftButton);
         QCOMPARE(boxes.inputs.last().prompt, QStringLiteral("输入煎药卡的总药液袋数"));
-        QCOMPARE(printed.size(), 3);
+        QCOMPARE(capture.printed.size(), 3);
         const QString keep = qEnvironmentVariable("CLINIC_KEEP_PDF");
-        const QString card = testsupport::pdfText(printed.last().pages,
+        const QString card = testsupport::pdfText(capture.printed.last(),
                                                   keep.isEmpty() ? QString() : keep + QStringLiteral("jianyaoka_window.pdf"));
         QVERIFY2(card.contains(QStringLiteral("煎药袋数:4袋")), qPrintable(card));
         QVERIFY2(card.contains(QStringLiteral("张三")), qPrintable(card));

@@ -140,6 +140,26 @@ _TWuPinChuKuTempRec issueLine()
     return q;
 }
 
+// Every path whose gateway calls may store the day's sign-in.
+QVector<int> signInRights()
+{
+    for (const TWriteRight &r : WriteRights())
+        if (QLatin1String(r.operation) == QLatin1String("YBJK_BaoCunQianDaoXinXi"))
+            return r.rights;
+    return {};
+}
+
+// An enquiry (5101) as a window guarded by `right` makes it for its operator `u`.
+bool institutionEnquiry(const Usd &u, int right, QString &answer, QString &error)
+{
+    THuNanYB yb;
+    yb.JiaZaiJieKouPeiZhi();
+    const THuNanYB::OperatorScope flow(yb, u, right);
+    const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+    const QString request = yb.JSON_5101_InputMakeString(yb.Create_msgid(false, t), THuNanYB::_DateTimeToStr_1(t));
+    return yb.Call_InterfaceService(request, answer, error) == 0;
+}
+
 QList<Walk> walks()
 {
     using R = TMyDataModule;
@@ -753,12 +773,19 @@ QList<Walk> walks()
         {"THouTaiShuJuGuanHuFrm::suoYinKaiGuan", Right::DatabaseConsole, 50,
          [](R &, const Usd &u) { return console(u, [](THouTaiShuJuGuanHuFrm &c) { c.Button11->click(); }); }},
     };
+    // The day's sign-in, stored for every path that signs in, and made by a gateway call of
+    // that path's window or flow when it finds the sign-in missing (an enquiry here): refused,
+    // neither the 9001 nor the enquiry leaves.
     const QDateTime signTime = QDateTime::currentDateTime();
-    for (int right : {Right::InsuranceSignIn, Right::InsuranceSettlement, Right::InsuranceReconciliation,
-                      Right::InsuranceCatalogueDownload})
+    for (int right : signInRights()) {
         w.append({"YBJK_BaoCunQianDaoXinXi", right, 50, [right, signTime](R &dm, const Usd &u) {
                       return why(dm, dm.YBJK_BaoCunQianDaoXinXi(u, right, QStringLiteral("SN-W"), signTime));
                   }});
+        w.append({"YBJK_BaoCunQianDaoXinXi", right, 50, [right](R &, const Usd &u) {
+                      QString answer, error;
+                      return why(error, institutionEnquiry(u, right, answer, error));
+                  }});
+    }
     for (int right : {Right::InsuranceInterruptedReversal, Right::InsuranceSettlement}) {
         w.append({"THuNanYB::MenZhen_XiuGaiYiChongZheng", right, 50, [right](R &dm, const Usd &u) {
                       return why(dm, THuNanYB::MenZhen_XiuGaiYiChongZheng(u, right, QStringLiteral("OM-1")));
@@ -1024,6 +1051,38 @@ private slots:
         QVERIFY2(error != cashier.NoPermitWarning(Right::InsuranceSignIn), qPrintable(error));
         QVERIFY(!gw->journal().isEmpty());
         QCOMPARE(gw->journal().first().infno, QStringLiteral("9001"));
+        QCOMPARE(dm->Query("SELECT YBJK_LAST_SIGN_NO FROM G_AC01_A2").value(0, 0).toString(), gw->currentSignNo());
+    }
+
+    // A gateway call that names no operator never signs in for the clinic: while the day's
+    // sign-in is missing it is refused, and nothing leaves or is stored.
+    void callWithoutOperatorDoesNotSignIn()
+    {
+        THuNanYB yb;
+        yb.JiaZaiJieKouPeiZhi();
+        const QString before = state();
+        const QDateTime t = dm->DBExecProc_GetDBServerDateTime();
+        QString answer, error;
+        QCOMPARE(yb.Call_InterfaceService(yb.JSON_5101_InputMakeString(yb.Create_msgid(false, t),
+                                                                       THuNanYB::_DateTimeToStr_1(t)),
+                                          answer, error),
+                 -1);
+        QCOMPARE(error, THuNanYB::NoOperatorSignInRefusal());
+        QVERIFY(gw->journal().isEmpty());
+        QCOMPARE(state(), before);
+    }
+
+    // An enquiry window's operator who holds its right alone signs in by the enquiry's call,
+    // and the enquiry goes out after the 9001.
+    void enquirySignsInUnderItsWindowsRight()
+    {
+        const Usd clerk = signedInWithRights(50, {Right::InsurancePersonSiteQuery});
+        QString answer, error;
+        institutionEnquiry(clerk, Right::InsurancePersonSiteQuery, answer, error);
+        QVERIFY2(error != clerk.NoPermitWarning(Right::InsurancePersonSiteQuery), qPrintable(error));
+        QCOMPARE(gw->journal().size(), 2);
+        QCOMPARE(gw->journal().first().infno, QStringLiteral("9001"));
+        QCOMPARE(gw->journal().last().infno, QStringLiteral("5101"));
         QCOMPARE(dm->Query("SELECT YBJK_LAST_SIGN_NO FROM G_AC01_A2").value(0, 0).toString(), gw->currentSignNo());
     }
 

@@ -5,6 +5,7 @@
 #include "app/UMainFrm.h"
 #include "app/UModuleWindows.h"
 #include "core/UMessageBoxRecorder.h"
+#include "core/URightsCatalogue.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "insurance/UYiBaoDingDianJiGouXinXiHuoQuFrm.h"
 #include "insurance/UYiBaoDuKaJianQuanDlg.h"
@@ -13,7 +14,7 @@
 #include "insurance/UYiBaoRenYuanManBingBeiAnChaXunFrm.h"
 #include "insurance/UYiBaoRenYuanManBingYongYaoChaXunFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeDuKaQi.h"
 #include "tests/support/FakeYiBaoGateway.h"
@@ -68,10 +69,8 @@ QStringList column(const TFilteredGrid &g, const char *field)
 
 } // namespace
 
-class TestYbjkChaXunWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkChaXunWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::unique_ptr<testsupport::FakeDuKaQi> reader;
 
     template <class W> W *open(const char *action)
@@ -125,10 +124,7 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         ziDian("insutype", "310", QStringLiteral("职工基本医疗保险"), 1);
         ziDian("insutype", "390", QStringLiteral("城乡居民基本医疗保险"), 2);
         ziDian("med_type", "11", QStringLiteral("普通门诊"), 1);
@@ -144,26 +140,72 @@ private slots:
         ziDian("prac_psn_type", "1", QStringLiteral("医师"), 1);
         ziDian("hosp_lv", "11", QStringLiteral("一级甲等"), 1);
         ziDian("caty", "A50", QStringLiteral("中医科"), 1);
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
         THuNanYB::XieZaiDongTaiKu();
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         reader = std::make_unique<testsupport::FakeDuKaQi>();
         reader->duKaDaAn = kCard;
         ini->WriteParamEntryString(50013, "libreader.so");
         ini->WriteParamEntryInteger(TYiBaoDuKaJianQuanDlg::ZiDongQueRenPeiZhi, 0);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         reader.reset();
         THuNanYB::XieZaiDongTaiKu();
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
         QVERIFY2(!gw || gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
+    }
+
+    // With the day's sign-in missing, an enquiry signs in by itself for the window's operator
+    // under the window's right, the card dialog's 1101 as well: who holds that right alone gets
+    // the enquiry; without it nothing leaves, nothing is stored, and the refusal names the right.
+    void enquiriesSignInUnderTheirWindowsRight_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("institution lookup") << false << true;
+        QTest::newRow("institution lookup without its right") << false << false;
+        QTest::newRow("card read of a person enquiry") << true << true;
+    }
+    void enquiriesSignInUnderTheirWindowsRight()
+    {
+        QFETCH(bool, card);
+        QFETCH(bool, granted);
+        gw->presetSignIn(*dm, QString());
+        const int right = card ? Right::InsurancePersonSiteQuery : Right::InsuranceInstitutionInfo;
+        QPointer<TYiBaoRenYuanDingDianXinXiChaXunFrm> person;
+        QPointer<TYiBaoDingDianJiGouXinXiHuoQuFrm> institution;
+        if (card)
+            person = open<TYiBaoRenYuanDingDianXinXiChaXunFrm>("Action_YiBaoRenYuanDingDianXinXiChaXun");
+        else
+            institution = open<TYiBaoDingDianJiGouXinXiHuoQuFrm>("Action_YiBaoJiGouXinXiHuoQu");
+        QVERIFY(person || institution);
+        TmyUserSecurityData &usd = UserSecurityData();
+        usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = true;
+        for (auto it = usd.RightsList.begin(); it != usd.RightsList.end(); ++it)
+            it->SHIFOUSHOUQUAN = false;
+        usd.RightsList[right].SHIFOUSHOUQUAN = granted;
+        TMessageBoxRecorder boxes;
+        if (person) {
+            readCard(person);
+        } else {
+            institution->Edit_JiGouMingCheng->setText(QStringLiteral("青禾"));
+            QTest::mouseClick(institution->Button_1201, Qt::LeftButton);
+        }
+        const fb::DataSet stored = dm->Query("SELECT YBJK_LAST_SIGN_NO FROM G_AC01_A2");
+        if (!granted) {
+            QVERIFY2(boxes.lastText().contains(usd.NoPermitWarning(right)), qPrintable(boxes.lastText()));
+            QVERIFY(gw->journal().isEmpty());
+            QVERIFY(stored.isNull(0, 0));
+            return;
+        }
+        QCOMPARE(boxes.count(), 0);
+        QStringList sent;
+        for (const FakeYiBaoGateway::Call &c : gw->journal())
+            sent << c.infno;
+        // the card dialog's 1101 signs in; the window then asks for the person number itself
+        QCOMPARE(sent, card ? QStringList({"9001", "1101", "1101"}) : QStringList({"9001", "1201"}));
+        QCOMPARE(stored.value(0, 0).toString(), gw->currentSignNo());
     }
 
     void entitlementCheck()

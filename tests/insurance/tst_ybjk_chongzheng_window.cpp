@@ -7,7 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "insurance/UYiBaoJieSuanDanChongZhengFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QComboBox>
@@ -19,10 +19,8 @@
 
 using testsupport::FakeYiBaoGateway;
 
-class TestYbjkChongZhengWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkChongZhengWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     void pending(int id, const char *omsgid, qint64 bill, const char *time, bool reversed)
     {
@@ -55,12 +53,8 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         gw->enableSettlement();
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                     "VALUES (1, 'INSUTYPE', '310', '职工基本医疗保险', 1, '1')");
@@ -68,16 +62,11 @@ private slots:
         pending(2, "OM-DONE", 79, "2026-12-16 09:00:00", true);
         pending(3, "OM-FIRST", 77, "2026-12-17 08:00:00", false);
         pending(4, "OM-OUTSIDE", 80, "2026-11-30 23:59:59", false);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        gw.reset();
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        closeApp();
+        closeGatewayWindows();
     }
 
     void listsByReversalState_data()

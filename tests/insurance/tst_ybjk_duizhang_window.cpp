@@ -8,7 +8,7 @@
 #include "insurance/UYiBaoDuiZhangShuJu.h"
 #include "insurance/UYiBaoDuiZongZhangHeMingXiZhangFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QComboBox>
@@ -23,10 +23,8 @@
 using testsupport::FakeYiBaoGateway;
 using namespace duizhangfixture;
 
-class TestYbjkDuiZhangWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkDuiZhangWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::shared_ptr<testsupport::FundLedger> fund;
 
     // the settlements' agency (the clinic's own area is preset; the test checks that)
@@ -58,13 +56,9 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         fund = testsupport::enableReconciliation(*gw);
         fund->settlements = fundOfClinic();
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         dict(1, "INSUTYPE", "310", QStringLiteral("职工基本医疗保险"));
         dict(2, "INSUTYPE", "390", QStringLiteral("城乡居民基本医疗保险"));
@@ -73,19 +67,14 @@ private slots:
         dict(5, "STMT_RSLT", "0", QStringLiteral("平"));
         dict(6, "STMT_RSLT", "1", QStringLiteral("不平"));
         insertSettlements(*dm);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (gw)
             QVERIFY2(gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
-        gw.reset();
         fund.reset();
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        closeApp();
+        closeGatewayWindows();
     }
 
     void opensWithCodedLists()

@@ -10,7 +10,7 @@
 #include "insurance/UYiBaoXuanZeDlg.h"
 #include "stock/UF3MLGuanLiFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
@@ -27,10 +27,8 @@
 
 using testsupport::FakeYiBaoGateway;
 
-class TestYbjkFuMaWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkFuMaWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     void item(qint64 mlsn, const QString &dalei, const QString &mc, const QString &jsm = QString())
     {
@@ -71,10 +69,7 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         gw->keepMatchings();
         int sn = 0;
         for (const auto &e : QList<QStringList>{{"LIST_TYPE", "101", "西药中成药"},
@@ -85,17 +80,11 @@ private slots:
             dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                         "VALUES (:N, :T, :V, :L, :N, '1')",
                         {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void registerUploadRevoke()

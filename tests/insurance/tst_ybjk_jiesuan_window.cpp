@@ -9,9 +9,10 @@
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -40,19 +41,14 @@ testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg> answerCardDialog(TMessageBoxRec
 
 } // namespace
 
-class TestYbjkJieSuanWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkJieSuanWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
 private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         gw->enableSettlement();
         const struct {
             const char *type, *value, *label;
@@ -67,17 +63,12 @@ private slots:
         dm->Execute("INSERT INTO G_BA02_USED_MED_TYPE (F_VALUE, F_LABEL, R_GUID, R_LASTMODIFYTIME) "
                     "VALUES ('11', '普通门诊', 'g', CURRENT_TIMESTAMP)");
         insertBill(*dm);
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        gw.reset();
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        closeApp();
+        closeGatewayWindows();
     }
 
     void opensFromTheMainWindowWithoutABill()
@@ -191,15 +182,10 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("本笔已成功办理医保结算，不能重复结算!"));
         // the statement of this settlement prints from its record
         TFRDataModule fr; // the program makes one at start
-        int printed = 0;
-        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &) {
-            ++printed;
-            return true;
-        });
+        testsupport::PrintCapture capture;
         QVERIFY(dlg->Button_DaYinJieSuanDan->isEnabled());
         dlg->Button_DaYinJieSuanDan->click();
-        TfrxReport::SetOutputHook(nullptr);
-        QCOMPARE(printed, 1);
+        QCOMPARE(capture.printed.size(), 1);
         QCOMPARE(gw->callsOf("100001").value(0).input()->find("data")->find("setl_Id")->textForm(), QStringLiteral("S1"));
         const int sent = int(gw->journal().size());
         dlg.reset();

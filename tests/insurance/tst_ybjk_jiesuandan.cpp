@@ -13,6 +13,7 @@
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,7 +63,7 @@ class TestYbjkJieSuanDan : public QObject, protected testsupport::GatewayFixture
     std::unique_ptr<TFRDataModule> fr;
     std::unique_ptr<TMessageBoxRecorder> boxes;
     TmyUserSecurityData usd;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     std::unique_ptr<TFrame_PRN> frame()
     {
@@ -93,16 +94,11 @@ class TestYbjkJieSuanDan : public QObject, protected testsupport::GatewayFixture
 private slots:
     void initTestCase()
     {
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
         usd.UserSN = 1;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         ZhuCeYiBaoDaYinKuangJia();
     }
-    void cleanupTestCase() { TfrxReport::SetOutputHook(nullptr); }
     void init()
     {
         openGateway();
@@ -113,7 +109,7 @@ private slots:
         TYiBaoJiXianBan::PeiZhi().YBJK_DAYIN_MOHUZHENGJIANHAO = false;
         fr = std::make_unique<TFRDataModule>();
         boxes = std::make_unique<TMessageBoxRecorder>();
-        printed.clear();
+        capture.clear();
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         dictionary(1, "INSUTYPE", "310", "职工基本医疗保险");
         dictionary(2, "MED_CHRGITM_TYPE", "01", "床位费");
@@ -158,7 +154,7 @@ private slots:
         auto f = frame();
         QVERIFY(f);
         QVERIFY(f->DaYinShuJu(&usd, -1, {TValue(QStringLiteral("S1")), TValue(false)}));
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         const fb::DataSet &a = f->FR_MT_A;
         QCOMPARE(a.value(0, "SETL_ID").toString(), QStringLiteral("S1"));
         QCOMPARE(a.value(0, "SHOUFEIDANJUHAO").toLongLong(), 77LL);
@@ -184,7 +180,7 @@ private slots:
         QCOMPARE(gw->callsOf("5202").value(0).input()->find("data")->find("mdtrt_id")->textForm(), QStringLiteral("MD-S1"));
         QCOMPARE(gw->callsOf("100001").value(0).input()->find("data")->find("setl_Id")->textForm(), QStringLiteral("S1"));
         QVERIFY2(gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
-        const QString text = pdfText(printed.first());
+        const QString text = pdfText(capture.printed.first());
         QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("45.50")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("政策项2")), qPrintable(text));
@@ -243,7 +239,7 @@ private slots:
         auto f = frame();
         QVERIFY(f->DaYinShuJu(&usd, -1, {TValue(QStringLiteral("S1")), TValue(false)}));
         QCOMPARE(f->FR_MT_A.value(0, "CERTNO").toString(), printedNo);
-        QVERIFY(pdfText(printed.first()).contains(printedNo));
+        QVERIFY(pdfText(capture.printed.first()).contains(printedNo));
     }
 
     // The statement of a cancelled settlement is asked for with the cancellation's id; the
@@ -267,13 +263,13 @@ private slots:
         dm->Execute("UPDATE G_BA02_A2207A SET SHIFOUCHEXIAO = TRUE, CHEXIAO_SETL_ID = 'C1' WHERE SETL_ID = 'S1'");
         THuNanYB yb;
         QCOMPARE(yb.MenZhen_JieSuanDanDaYin("P1", id, "MD-S1", cancelledFlag, usd), -1);
-        QCOMPARE(printed.size(), prints ? 1 : 0);
+        QCOMPARE(capture.printed.size(), prints ? 1 : 0);
         QCOMPARE(boxes->count(), 0);
         if (!prints) {
             QVERIFY(gw->journal().isEmpty()); // nothing asked for a statement that is not printed
             return;
         }
-        QVERIFY(pdfText(printed.first()).contains(QStringLiteral("张三")));
+        QVERIFY(pdfText(capture.printed.first()).contains(QStringLiteral("张三")));
         QCOMPARE(gw->callsOf("100001").value(0).input()->find("data")->find("setl_Id")->textForm(), id);
     }
 
@@ -311,7 +307,7 @@ private slots:
             gw->addFault(QString::fromLatin1(infno), 1, FakeYiBaoGateway::Fault::Http500);
         auto f = frame();
         QVERIFY(f->DaYinShuJu(&usd, -1, {TValue(QStringLiteral("S1")), TValue(false)}));
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         QCOMPARE(boxes->count(), 0);
         QCOMPARE(f->FR_MT_A.value(0, "fixmedins_type").toString(), QString());
         QCOMPARE(f->FR_MT_A.value(0, "MenZhenZhenDuanMingCheng").toString(), QString());

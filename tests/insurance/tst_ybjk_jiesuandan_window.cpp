@@ -14,9 +14,10 @@
 #include "printing/report/ReportOutput.h"
 #include "tests/support/SignedIn.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,12 +47,10 @@ testsupport::DialogAnswer<TYiBaoDuKaJianQuanDlg> answerCardDialog(TMessageBoxRec
 
 } // namespace
 
-class TestYbjkJieSuanDanWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkJieSuanDanWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::unique_ptr<TFRDataModule> fr;
-    int printed = 0;
+    testsupport::PrintCapture capture;
 
     // Settles bill 77 through the sequence the settlement window runs: S1 at the platform
     // and in the clinic's record, the bill split between the fund and the patient.
@@ -124,42 +123,26 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            ++printed;
-            if (!qEnvironmentVariableIsEmpty("STATEMENT_PDF_DIR"))
-                report::exportPdf(r, qEnvironmentVariable("STATEMENT_PDF_DIR") + QStringLiteral("/reprint.pdf"));
-            return true;
-        });
     }
-    void cleanupTestCase() { TfrxReport::SetOutputHook(nullptr); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         gw->enableSettlement();
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                     "VALUES (1, 'INSUTYPE', '310', '职工基本医疗保险', 1, '1')");
         insertBill(*dm);
         settleBill();
         fr = std::make_unique<TFRDataModule>();
-        printed = 0;
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        capture.clear();
+        showMainWindow();
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         fr.reset();
-        gw.reset();
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        closeApp();
+        closeGatewayWindows();
     }
 
     void queriesShowsDetailsAndReprints()
@@ -214,9 +197,11 @@ private slots:
 
         // a reprint goes through the print service
         QTest::mouseClick(w->Button_ChongXinDaYin, Qt::LeftButton);
-        QCOMPARE(printed, 1);
+        QCOMPARE(capture.printed.size(), 1);
         QCOMPARE(boxes.count(), 0);
         if (!qEnvironmentVariableIsEmpty("STATEMENT_PDF_DIR")) {
+            report::exportPdf(capture.printed.first(),
+                              qEnvironmentVariable("STATEMENT_PDF_DIR") + QStringLiteral("/reprint.pdf"));
             w->resize(1366, 720);
             w->grab().save(qEnvironmentVariable("STATEMENT_PDF_DIR") + QStringLiteral("/window.png"));
         }
@@ -315,7 +300,7 @@ private slots:
         // its statement is reprinted by the cancellation's id
         query(w, true);
         QTest::mouseClick(w->Button_ChongXinDaYin, Qt::LeftButton);
-        QCOMPARE(printed, 1);
+        QCOMPARE(capture.printed.size(), 1);
         QCOMPARE(gw->callsOf("100001").value(0).input()->find("data")->find("setl_Id")->textForm(),
                  QStringLiteral("CS1"));
         QTest::mouseClick(w->Button_CheXiaoJieSuanDan, Qt::LeftButton);

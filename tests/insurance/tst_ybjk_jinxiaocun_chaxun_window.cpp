@@ -9,7 +9,7 @@
 #include "insurance/UYiBaoJinXiaoCunDaiChuanShuChaXunFrm.h"
 #include "widgets/UPinMuGuoLv.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QDateEdit>
@@ -41,10 +41,8 @@ QStringList waitingRows(const fb::DataSet &ds)
 
 } // namespace
 
-class TestYbjkJinXiaoCunChaXunWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkJinXiaoCunChaXunWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     qint64 m_admin = 0;
 
     void item(qint64 mlsn, const QString &lb, const QString &mc, const QVariant &reported, bool matchingUploaded,
@@ -196,21 +194,14 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         const fb::DataSet ds = dm->Query("SELECT FIRST 1 USERSN FROM G_AE01_A1 ORDER BY USERSN");
         m_admin = ds.value(0, 0).toLongLong();
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void waitingList()

@@ -7,7 +7,7 @@
 #include "core/URightsCatalogue.h"
 #include "insurance/UYiBaoJinXiaoCunShuJuShangChuanFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QPointer>
@@ -18,10 +18,8 @@
 using testsupport::FakeYiBaoGateway;
 using L = TYiBaoJinXiaoCun::LieBiao;
 
-class TestYbjkJinXiaoCunCommands : public QObject, protected testsupport::AppFixture {
+class TestYbjkJinXiaoCunCommands : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     qint64 count(const QString &sql)
     {
@@ -70,23 +68,14 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         gw->keepInventory();
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
         dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     // The window (and with it every upload and withdrawal it offers) needs the upload right;

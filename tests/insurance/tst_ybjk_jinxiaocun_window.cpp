@@ -6,7 +6,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "insurance/UYiBaoJinXiaoCunShuJuShangChuanFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QComboBox>
@@ -20,10 +20,8 @@
 using testsupport::FakeYiBaoGateway;
 using L = TYiBaoJinXiaoCun::LieBiao;
 
-class TestYbjkJinXiaoCunWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkJinXiaoCunWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     QVariant one(const QString &sql)
     {
@@ -41,14 +39,9 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         gw->keepInventory();
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
         dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
         for (const auto &[mlsn, mc] : QList<QPair<int, QString>>{{1001, QStringLiteral("阿莫西林胶囊")}, {1002, QStringLiteral("甘草片")}}) {
             dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DW, SCDWDZ, YBJKBM, YBJK_KUCUN_SHIFOUSHANGCHUAN) "
@@ -64,11 +57,7 @@ private slots:
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void receiptReportedAndWithdrawn()

@@ -6,7 +6,7 @@
 #include "insurance/gateway/UYBJK_HuNan_FuMa.h"
 #include "insurance/UYiBaoJu_YiBaoMuLuChaXun.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QComboBox>
@@ -71,34 +71,23 @@ QString dataMember(const FakeYiBaoGateway::Call &c, const char *name)
 
 } // namespace
 
-class TestYbjkMuLuChaXunWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkMuLuChaXunWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
 private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                     "VALUES (1, 'VALI_FLAG', '1', '有效', 1, '1')");
         dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                     "VALUES (2, 'VALI_FLAG', '0', '无效', 2, '1')");
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void queries()

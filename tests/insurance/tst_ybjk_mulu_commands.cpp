@@ -10,7 +10,7 @@
 #include "insurance/UYiBaoMuLuXiaZai.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
@@ -35,10 +35,8 @@ public slots:
     void open(const QUrl &u) { urls << u; }
 };
 
-class TestYbjkMuLuCommands : public QObject, protected testsupport::AppFixture {
+class TestYbjkMuLuCommands : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     QTemporaryDir dir;
 
     // One line per code, its fields told apart by `variant`; versions count from 1.
@@ -84,21 +82,12 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        openGatewayWindows();
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void openedUnderItsRight_data()

@@ -8,7 +8,7 @@
 #include "insurance/UYiBaoMuLu.h"
 #include "insurance/UYiBaoMuLuXiaZaiFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QDesktopServices>
@@ -32,10 +32,8 @@ public slots:
     void open(const QUrl &u) { urls << u; }
 };
 
-class TestYbjkMuLuWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkMuLuWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     QStringList catalogueLines(const TYiBaoMuLu &m, const QStringList &codes)
     {
@@ -54,23 +52,14 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                     "VALUES (1, 'GEND', '1', '男', 1, '1')");
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void downloadSearchImportExport()

@@ -11,7 +11,7 @@
 #include "insurance/UYiBaoDingDianJiGouFuMa.h"
 #include "insurance/UYiBaoMenZhenJieSuan.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
@@ -28,10 +28,8 @@
 
 using testsupport::FakeYiBaoGateway;
 
-class TestYbjkPeiZhiWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkPeiZhiWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     TYiBaoXuanZeLaunchers::Picker savedZiDian;
     QList<QStringList> picks; // (label, value) the stub dictionary picker answers, in turn
 
@@ -57,13 +55,8 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        openGatewayWindows();
+        showMainWindow();
         savedZiDian = TYiBaoXuanZeLaunchers::instance().ziDian;
         TYiBaoXuanZeLaunchers::instance().ziDian = [this](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
             if (picks.isEmpty())
@@ -77,11 +70,7 @@ private slots:
     void cleanup()
     {
         TYiBaoXuanZeLaunchers::instance().ziDian = savedZiDian;
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void opensFromAction()

@@ -13,8 +13,9 @@
 #include "printing/report/ReportEngine.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,13 +28,11 @@
 using testsupport::FakeYiBaoGateway;
 using namespace duizhangfixture;
 
-class TestYbjkQingSuanWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkQingSuanWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
     std::shared_ptr<testsupport::FundLedger> fund;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     template <class W> W *open(const char *action)
     {
@@ -77,41 +76,27 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
-    void cleanupTestCase() { TfrxReport::SetOutputHook(nullptr); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         fund = testsupport::enableReconciliation(*gw);
         fund->settlements = fundOfClinic();
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         dict(1, "INSUTYPE", "310", QStringLiteral("职工基本医疗保险"));
         dict(2, "CLR_TYPE", "11", QStringLiteral("门诊"));
         insertSettlements(*dm);
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        capture.clear();
+        showMainWindow();
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         fr.reset();
-        gw.reset();
         fund.reset();
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        closeApp();
+        closeGatewayWindows();
     }
 
     void historyListsAndRegistersPayment()
@@ -181,11 +166,11 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("该笔对总账已经回款登记，不能重复登记!"));
 
         QTest::mouseClick(w->Button_DaYinZongZhangDan, Qt::LeftButton);
-        QCOMPARE(printed.size(), 1);
-        QVERIFY2(printed.first().warnings.isEmpty(), qPrintable(printed.first().warnings.join('\n')));
-        const QString page = printed.first().describe();
+        QCOMPARE(capture.printed.size(), 1);
+        QVERIFY2(capture.printed.first().warnings.isEmpty(), qPrintable(capture.printed.first().warnings.join('\n')));
+        const QString page = capture.printed.first().describe();
         QVERIFY2(page.contains(QStringLiteral("202612")) && page.contains(QStringLiteral("112.34")), qPrintable(page));
-        keep(printed.first(), "zongzhang.pdf");
+        keep(capture.printed.first(), "zongzhang.pdf");
     }
 
     void sheetFields()
@@ -227,9 +212,9 @@ private slots:
         QCOMPARE(w->FDQuery_QingSuanShenQingDan.model->rowCount(), 1);
 
         QTest::mouseClick(w->Button_DaYinShenQingDan, Qt::LeftButton);
-        QCOMPARE(printed.size(), 1);
-        QVERIFY2(printed.first().describe().contains(evt), qPrintable(printed.first().describe()));
-        keep(printed.first(), "qingsuan.pdf");
+        QCOMPARE(capture.printed.size(), 1);
+        QVERIFY2(capture.printed.first().describe().contains(evt), qPrintable(capture.printed.first().describe()));
+        keep(capture.printed.first(), "qingsuan.pdf");
 
         QTest::mouseClick(w->Button_QuXiaoShenQing, Qt::LeftButton); // answered No
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("确认撤销这个清算申请单吗？\r\n\r\n清算年月:202612\r\n清算险种:职工基本医疗保险")));
@@ -254,7 +239,7 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("该清算申请单已经撤销,不能重复撤销!"));
         QTest::mouseClick(w->Button_DaYinShenQingDan, Qt::LeftButton);
         QCOMPARE(boxes.lastText(), QStringLiteral("该清算申请单已经撤销,不能打印!"));
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
 
         // a new application of the month; the filters tell them apart
         QCOMPARE(apply(), QStringLiteral("EVT2"));

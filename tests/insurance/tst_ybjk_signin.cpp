@@ -48,8 +48,11 @@ class TestYbjkSignIn : public QObject, protected testsupport::GatewayFixture {
             infnos << c.infno;
         return infnos;
     }
+    // The enquiry as the institution window sends it: a sign-in it makes is its operator's.
     int send1201(THuNanYB &yb, QString *error = nullptr)
     {
+        const TmyUserSecurityData clerk = testsupport::signedInWithRights(1, {Right::InsuranceInstitutionInfo});
+        const THuNanYB::OperatorScope flow(yb, clerk, Right::InsuranceInstitutionInfo);
         const QDateTime t = dm->DBExecProc_GetDBServerDateTime();
         const QString request = yb.JSON_1201_InputMakeString("1", QString(), "H43010500001", yb.Create_msgid(false, t),
                                                              "430105", TYiBaoJiXianBan::_DateTimeToStr_1(t));

@@ -8,7 +8,7 @@
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/FakeDuKaQi.h"
 #include "tests/support/FakeYiBaoGateway.h"
@@ -25,10 +25,8 @@
 
 using testsupport::FakeYiBaoGateway;
 
-class TestYbjkWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     template <class W> W *open(const char *action)
     {
@@ -46,26 +44,17 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                     "VALUES (1, 'GEND', '1', '男', 1, '1')");
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
         THuNanYB::XieZaiDongTaiKu();
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         THuNanYB::XieZaiDongTaiKu();
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     void signInWindow()

@@ -6,7 +6,7 @@
 #include "insurance/UYiBaoYiChuanShuZhuiSuMaChaXunFrm.h"
 #include "widgets/UPinMuGuoLv.h"
 #include "tests/support/AdminSignIn.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/GatewayFixture.h"
 #include "tests/support/FakeYiBaoGateway.h"
 
 #include <QDateEdit>
@@ -73,10 +73,8 @@ QString cell(const QStandardItemModel *m, int row, const QString &header)
 
 } // namespace
 
-class TestYbjkZhuiSuMaWindow : public QObject, protected testsupport::AppFixture {
+class TestYbjkZhuiSuMaWindow : public QObject, protected testsupport::GatewayWindowFixture {
     Q_OBJECT
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<FakeYiBaoGateway> gw;
 
     TYiBaoYiChuanShuZhuiSuMaChaXunFrm *open()
     {
@@ -99,10 +97,7 @@ private slots:
     void initTestCase() { testsupport::startProgramAsAdministrator(); }
     void init()
     {
-        openApp();
-        UserSecurityData() = TmyUserSecurityData();
-        gw = std::make_unique<FakeYiBaoGateway>();
-        gw->configure(*dm, *ini);
+        openGatewayWindows();
         int sn = 0;
         for (const auto &e : QList<QStringList>{{"VALI_FLAG", "1", "有效"},
                                                 {"TRDN_FLAG", "0", "否"},
@@ -110,17 +105,11 @@ private slots:
             dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
                         "VALUES (:N, :T, :V, :L, :N, '1')",
                         {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
-        THuNanYB::SheZhiChaoShiHaoMiao(5000);
-        main = std::make_unique<TMainFrm>(UserSecurityData());
-        QVERIFY(main->IsSignedIn());
+        showMainWindow();
     }
     void cleanup()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        THuNanYB::SheZhiChaoShiHaoMiao(THuNanYB::DefaultTimeoutMs);
-        gw.reset();
-        closeApp();
+        closeGatewayWindows();
     }
 
     // What the receipt tab refuses before anything is sent.

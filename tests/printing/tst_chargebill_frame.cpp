@@ -11,6 +11,7 @@
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -57,7 +58,7 @@ class TestChargeBillFrame : public QObject {
     std::unique_ptr<TFRDataModule> fr;
     std::unique_ptr<TMessageBoxRecorder> boxes;
     TmyUserSecurityData usd;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     std::unique_ptr<TFrame_PRN> frame()
     {
@@ -119,10 +120,6 @@ class TestChargeBillFrame : public QObject {
 private slots:
     void initTestCase()
     {
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
         usd.UserSN = 7;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
@@ -137,7 +134,7 @@ private slots:
         SetMyDataModule(dm.get());
         fr = std::make_unique<TFRDataModule>();
         boxes = std::make_unique<TMessageBoxRecorder>();
-        printed.clear();
+        capture.clear();
         dm->Execute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME) VALUES (3, '中医内科')");
         dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, ISOPERATORROLE) VALUES (2, '李医生', TRUE)");
         dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, ISOPERATORROLE) VALUES (7, '赵收费', TRUE)");
@@ -194,9 +191,9 @@ private slots:
         QCOMPARE(FRDataModule()->F_A().aliases.size(), 36);
         QCOMPARE(FRDataModule()->F_C().aliases.size(), 14);
 
-        QCOMPARE(printed.size(), 1);
-        QVERIFY2(printed.first().warnings.isEmpty(), qPrintable(printed.first().warnings.join('\n')));
-        const QString text = pdfText(printed.first());
+        QCOMPARE(capture.printed.size(), 1);
+        QVERIFY2(capture.printed.first().warnings.isEmpty(), qPrintable(capture.printed.first().warnings.join('\n')));
+        const QString text = pdfText(capture.printed.first());
         for (const char *t : {"门诊收费单", "王小红", "45.35", "肆拾伍圆叁角伍分", "项目1001", "25.00", "20.35",
                                  "李医生", "中医内科"})
             QVERIFY2(text.contains(QString::fromUtf8(t)), qPrintable(QString::fromUtf8(t) + QStringLiteral(" not in: ") + text));
@@ -266,7 +263,7 @@ private slots:
         QCOMPARE(a.value(0, "SHEBAOKAHAO").toString(), QString());
         QCOMPARE(dec(a.value(0, "ZONGJINE_XIAOXIE")), D("0"));
         QCOMPARE(a.value(0, "ZONGJINE_DAXIE").toString(), QStringLiteral("零圆整"));
-        const QString text = pdfText(printed.first());
+        const QString text = pdfText(capture.printed.first());
         QVERIFY2(!text.contains("1899") && !text.contains("1900"), qPrintable(text));
 
         // a registered patient without a birth date has no age either, also on the day
@@ -275,13 +272,13 @@ private slots:
         auto f2 = frame();
         QVERIFY(f2->DaYinShuJu(&usd, 5004, {}));
         QCOMPARE(f2->FR_MT_A.value(0, "BINGRENNIANLING").toString(), QString());
-        QCOMPARE(printed.size(), 2);
+        QCOMPARE(capture.printed.size(), 2);
     }
 
     void missingBillPrintsNothing()
     {
         QVERIFY(!frame()->DaYinShuJu(&usd, 9999, {}));
-        QCOMPARE(printed.size(), 0);
+        QCOMPARE(capture.printed.size(), 0);
         QCOMPARE(boxes->count(), 0);
     }
 
@@ -293,7 +290,7 @@ private slots:
         fr.reset();
         QVERIFY(!FRDataModule());
         QVERIFY(!frame()->DaYinShuJu(&usd, 5006, {}));
-        QCOMPARE(printed.size(), 0);
+        QCOMPARE(capture.printed.size(), 0);
         QVERIFY2(boxes->lastText().contains(QStringLiteral("打印模块没有启动")), qPrintable(boxes->lastText()));
     }
 

@@ -21,6 +21,7 @@
 #include "tests/support/DatabaseClock.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -75,16 +76,15 @@ class TestClinicalFrames : public QObject {
     std::unique_ptr<TFRDataModule> fr;
     std::unique_ptr<TMessageBoxRecorder> boxes;
     TmyUserSecurityData usd = testsupport::withEveryRight();
-    QList<report::PreparedReport> printed;
-    QList<TfrxReport::Output> outputs;
+    testsupport::PrintCapture capture;
 
     qint64 dept = -1, doctor = -1, feeItem = -1;
     const QByteArray signature = pngOf(Qt::blue);
 
     void expectPdfContains(const QStringList &texts)
     {
-        QCOMPARE(printed.size(), 1);
-        const QString text = pdfText(printed.first());
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = pdfText(capture.printed.first());
         for (const QString &t : texts)
             QVERIFY2(text.contains(squeezed(t)), qPrintable(t + QStringLiteral(" not in: ") + text));
     }
@@ -149,11 +149,6 @@ class TestClinicalFrames : public QObject {
 private slots:
     void initTestCase()
     {
-        TfrxReport::SetOutputHook([this](TfrxReport::Output out, const TfrxReport &, const report::PreparedReport &r) {
-            outputs << out;
-            printed << r;
-            return true;
-        });
         usd.UserSN = 1;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
@@ -168,8 +163,7 @@ private slots:
         SetMyDataModule(dm.get());
         fr = std::make_unique<TFRDataModule>();
         boxes = std::make_unique<TMessageBoxRecorder>();
-        printed.clear();
-        outputs.clear();
+        capture.clear();
 
         dept = dm->KeShiBuMen_ZengJia(usd, QStringLiteral("中医内科"), QStringLiteral("临床"), false, QStringLiteral("B"));
         QVERIFY(dept > 0);
@@ -255,7 +249,7 @@ private slots:
         // the first print shows itself as the first; the desk counts it once it was sent
         auto f = frame("挂号单");
         QVERIFY(f->DaYinShuJu(&usd, ticket, {}));
-        QCOMPARE(outputs, QList<TfrxReport::Output>{TfrxReport::Output::Print});
+        QCOMPARE(capture.outputs, QList<TfrxReport::Output>{TfrxReport::Output::Print});
         const fb::DataSet &b = f->FR_MT_B;
         QCOMPARE(b.rowCount(), 1);
         QCOMPARE(b.value(0, "BH").toString(), label);
@@ -277,11 +271,11 @@ private slots:
         // the reprint's time differs once the database's clock has moved past the first
         QVERIFY(testsupport::waitForDatabaseClockPast(*dm, firstPrint));
         QVERIFY(dm->GuaHaoDan_ZengJiaDaYinCiShu(ticket, usd, Right::TicketManagement));
-        printed.clear();
+        capture.clear();
         QVERIFY(f->DaYinShuJu(&usd, ticket, {}));
         QCOMPARE(f->FR_MT_B.value(0, "DAYINCISHU").toInt(), 2);
         QVERIFY(f->FR_MT_B.value(0, "ZUIHOUDAYINSHIJIAN").toDateTime() > firstPrint);
-        QVERIFY(pdfText(printed.first()).contains(QStringLiteral("第2次")));
+        QVERIFY(pdfText(capture.printed.first()).contains(QStringLiteral("第2次")));
         QCOMPARE(boxes->count(), 0);
     }
 
@@ -304,10 +298,10 @@ private slots:
         auto f = frame("挂号单");
         QVERIFY(f->DaYinShuJu(&usd, 601, {}));
         QCOMPARE(f->FR_MT_B.value(0, "DANJUHAO").toLongLong(), 601LL);
-        printed.clear();
+        capture.clear();
         QVERIFY(!f->DaYinShuJu(&usd, 602, {}));
         QVERIFY(!f->DaYinShuJu(&usd, 999, {}));
-        QVERIFY(printed.isEmpty());
+        QVERIFY(capture.printed.isEmpty());
         QCOMPARE(boxes->count(), 0);
     }
 
@@ -347,7 +341,7 @@ private slots:
         QVERIFY(!f->DaYinShuJu(&usd, 9999, {TValue::fromRecord(dm->RenYuan_DuQuDangAn(pat, usd))}));
         QVERIFY_THROWS_EXCEPTION(TValueCastError, f->DaYinShuJu(&usd, 7002, {TValue(QStringLiteral("赵敏"))}));
         QVERIFY_THROWS_EXCEPTION(TValueCastError, f->DaYinShuJu(&usd, 7002, {}));
-        QVERIFY(printed.isEmpty());
+        QVERIFY(capture.printed.isEmpty());
         // a patient without a birth date has no age, never one counted from 1899
         QVERIFY(f->DaYinShuJu(&usd, 7002, {TValue::fromRecord(dm->RenYuan_DuQuDangAn(pat, usd))}));
         QCOMPARE(f->FR_MT_A.value(0, "BINGRENNIANLING").toString(), QString());
@@ -405,7 +399,7 @@ private slots:
         expectPdfContains({"门诊日志登记表", "钱多多", "孙悟空", "G44.2", "J06.9", "紧张性头痛", "李时珍", "初诊"});
 
         // an empty list prints the head
-        printed.clear();
+        capture.clear();
         fb::DataSet none = logs;
         none.clearRows();
         QVERIFY(f->DaYinShuJu(&usd, -1, {TValue::fromRecord(none)}));
@@ -420,7 +414,7 @@ private slots:
         QVERIFY(!f->DaYinShuJu(&usd, -1, {}));
         QVERIFY(!f->DaYinShuJu(&usd, -1, {TValue::fromRecord(logs), TValue::fromRecord(logs)}));
         QVERIFY(!f->DaYinShuJu(&usd, -1, {TValue(QStringLiteral("SELECT * FROM G_MR_A1"))}));
-        QVERIFY(printed.isEmpty());
+        QVERIFY(capture.printed.isEmpty());
         QCOMPARE(boxes->count(), 0);
         // a list without the columns the register shows is the caller's error
         QVERIFY_THROWS_EXCEPTION(fb::Error, f->DaYinShuJu(&usd, -1, {TValue::fromRecord(logs)}));
@@ -457,7 +451,7 @@ private slots:
                            "患者因急性腰扭伤来诊", "查体腰部压痛明显。", "建议休息七天。", "复诊另开", "李时珍",
                            QString::number(sn)});
         bool pictures = false;
-        for (const report::PreparedItem &i : printed.first().pages.first().items)
+        for (const report::PreparedItem &i : capture.printed.first().pages.first().items)
             pictures = pictures || i.picture == signature;
         QVERIFY(pictures);
     }
@@ -472,11 +466,11 @@ private slots:
         const qint64 sn = dm->YiXueWenShu_ZengJia(usd, rec);
         auto f = frame("医学证明文书");
         QVERIFY(!f->DaYinShuJu(&usd, sn + 100, {}));
-        QVERIFY(printed.isEmpty());
+        QVERIFY(capture.printed.isEmpty());
         // no birth date prints none (not 1899-12-30)
         QVERIFY(f->DaYinShuJu(&usd, sn, {}));
         QVERIFY(f->FR_MT_A.isNull(0, f->FR_MT_A.fieldIndex("CSRQ")));
-        QVERIFY(!pdfText(printed.first()).contains(QStringLiteral("1899")));
+        QVERIFY(!pdfText(capture.printed.first()).contains(QStringLiteral("1899")));
         QCOMPARE(boxes->count(), 0);
     }
 
@@ -500,9 +494,9 @@ private slots:
         QImage back;
         QVERIFY(back.loadFromData(a.value(0, "TuPian").toByteArray(), "PNG"));
         QCOMPARE(back.size(), picture.size());
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         int pictures = 0;
-        for (const report::PreparedItem &i : printed.first().pages.first().items)
+        for (const report::PreparedItem &i : capture.printed.first().pages.first().items)
             pictures += i.kind == report::ObjectKind::Picture && !i.picture.isEmpty();
         QCOMPARE(pictures, 1);
         if (!title.isEmpty())
@@ -515,7 +509,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TValueCastError, f->DaYinShuJu(&usd, -1, {TValue("标题"), TValue("落款")}));
         QVERIFY_THROWS_EXCEPTION(TValueCastError,
                                  f->DaYinShuJu(&usd, -1, {TValue("标题"), TValue("落款"), TValue("不是图片")}));
-        QVERIFY(printed.isEmpty());
+        QVERIFY(capture.printed.isEmpty());
     }
 
     // The designer opens the category's template on dummy rows, reading no document.
@@ -535,7 +529,8 @@ private slots:
         QFETCH(int, rowsB);
         auto f = frame(category);
         QVERIFY(f->SheJiDaYinMuBan(&usd));
-        QCOMPARE(outputs, QList<TfrxReport::Output>{TfrxReport::Output::Design});
+        QCOMPARE(capture.designed, 1);
+        QVERIFY(capture.outputs.isEmpty());
         QCOMPARE(f->FR_MT_A.rowCount(), 1);
         QVERIFY(!f->FR_MT_A.value(0, "JIGOUMINGCHENG").toString().isEmpty());
         QVERIFY(f->FR_MT_A.isNull(0, f->FR_MT_A.fieldIndex("JIGOUDIANHUA")));

@@ -10,6 +10,7 @@
 #include "printing/UYiZhuDanDaYinModel.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -85,7 +86,7 @@ class TestOrderSheets : public QObject {
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
     TmyUserSecurityData usd;
     TPatientData patient;
 
@@ -188,11 +189,7 @@ private slots:
         dm->Connect(db->params());
         SetMyDataModule(dm.get());
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
+        capture.clear();
         RegisterAllPrintFrames();
         usd = TmyUserSecurityData();
         usd.UserSN = 7;
@@ -249,9 +246,9 @@ private slots:
         if (dlg.Memo_BingShiZhaiYao)
             dlg.Memo_BingShiZhaiYao->setPlainText(QStringLiteral("  咳嗽三天  "));
         dlg.Button_DaYinClick();
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         const QString keep = qEnvironmentVariable("CLINIC_KEEP_PDF");
-        const QString text = pdfText(printed.first(), keep.isEmpty() ? QString() : keep + QString::number(kind) + ".pdf");
+        const QString text = pdfText(capture.printed.first(), keep.isEmpty() ? QString() : keep + QString::number(kind) + ".pdf");
         for (const QString &s : shown)
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in ") + text));
         if (!amount.isEmpty()) {
@@ -286,8 +283,8 @@ private slots:
         QCOMPARE(dlg.Model().FenZu()[0].shunXuHao, 1);
         QCOMPARE(dlg.TreeView_FenZu->currentItem(), dlg.TreeView_FenZu->topLevelItem(0));
         dlg.Button_DaYinClick();
-        QCOMPARE(printed.size(), 1);
-        QCOMPARE(printed.first().pages.isEmpty(), false);
+        QCOMPARE(capture.printed.size(), 1);
+        QCOMPARE(capture.printed.first().pages.isEmpty(), false);
     }
 
     void decoctionCardTakesDaysAsGiven()
@@ -300,7 +297,7 @@ private slots:
         QCOMPARE(f->FR_MT_A.fieldIndex("ALLERGYDRUG"), -1);
         QCOMPARE(f->FR_MT_A.fieldIndex("QIANMINGTUPIAN"), -1);
         QVERIFY(!f->DaYinShuJu(&usd, 999, {TValue::fromRecord(patient), TValue(7), TValue(2)}));
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
     }
 
     void treatmentSheetOfZeroAndMissingOrder()

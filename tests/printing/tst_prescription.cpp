@@ -8,6 +8,7 @@
 #include "printing/UFrame_PRN_YiZhu.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -56,7 +57,7 @@ class TestPrescription : public QObject {
     std::unique_ptr<testsupport::TestDatabase> db;
     std::unique_ptr<TMyDataModule> dm;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
 private slots:
     void layout_data()
@@ -152,10 +153,6 @@ private slots:
         SetMyDataModule(dm.get());
         fr = std::make_unique<TFRDataModule>();
         TMessageBoxRecorder boxes;
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
         RegisterAllPrintFrames();
         TmyUserSecurityData usd;
         usd.UserSN = 1;
@@ -194,14 +191,14 @@ private slots:
         std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, QStringLiteral("处方单")));
         QVERIFY(f);
         QVERIFY(f->DaYinShuJu(&usd, 500, {TValue(int(eDaYinNeiRong_XiYaoChengYao | eDaYinNeiRong_ZhongYao))}));
-        QCOMPARE(printed.size(), 1);
-        QVERIFY2(printed.first().pages.size() >= 2, "a long prescription breaks pages");
+        QCOMPARE(capture.printed.size(), 1);
+        QVERIFY2(capture.printed.first().pages.size() >= 2, "a long prescription breaks pages");
         // 19 charged drugs x 31 + 40 herbs x 2 x 7 x 0.6
         QCOMPARE(f->FR_MT_A.tvalue(0, "ZONGJINE_XIAOXIE").asDecimal(), Decimal::of("925.00"));
         QCOMPARE(f->FR_MT_B.value(f->FR_MT_B.rowCount() - 1, 0).toString(), QStringLiteral("总计"));
         QTemporaryDir dir;
         const QString pdf = qEnvironmentVariable("CLINIC_KEEP_PDF", dir.filePath("rx.pdf"));
-        report::exportPdf(printed.first(), pdf);
+        report::exportPdf(capture.printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 1000);
         const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
         if (!pdftotext.isEmpty()) {

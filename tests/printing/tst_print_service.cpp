@@ -11,6 +11,7 @@
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -87,18 +88,29 @@ class TestPrintService : public QObject {
     std::unique_ptr<TMyDataModule> dm;
     std::unique_ptr<TFRDataModule> fr;
     TmyUserSecurityData usd;
-    QStringList printed;   // first text line of every printed document
-    QStringList printers;  // printer each one went to
+    testsupport::PrintCapture capture;
+
+    // The first text line of every printed document.
+    QStringList printed() const
+    {
+        QStringList lines;
+        for (const report::PreparedReport &r : capture.printed)
+            lines << (r.pages.isEmpty() || r.pages[0].items.isEmpty() ? QString() : r.pages[0].items[0].lines.join(""));
+        return lines;
+    }
+    // The printer each one went to.
+    QStringList printers() const
+    {
+        QStringList names;
+        for (const QString &n : capture.printerNames)
+            names << report::installedPrinterOrDefault(n);
+        return names;
+    }
     std::unique_ptr<TMessageBoxRecorder> boxes;
 
 private slots:
     void initTestCase()
     {
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &rep, const report::PreparedReport &r) {
-            printed << (r.pages.isEmpty() || r.pages[0].items.isEmpty() ? QString() : r.pages[0].items[0].lines.join(""));
-            printers << report::installedPrinterOrDefault(rep.PrinterName);
-            return true;
-        });
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         TFrame_PRN::ZhuCeDaYinLeiBie(QStringLiteral("挂号单"), [](QWidget *o) { return new TestFrame(o); });
     }
@@ -110,8 +122,7 @@ private slots:
         SetMyDataModule(dm.get());
         fr = std::make_unique<TFRDataModule>();
         dm->Execute("DELETE FROM G_AC02");
-        printed.clear();
-        printers.clear();
+        capture.clear();
         boxes = std::make_unique<TMessageBoxRecorder>();
     }
     void cleanup()
@@ -186,7 +197,7 @@ private slots:
         QCOMPARE(chooserShown, !chooserAnswer.isEmpty());
         if (chooserShown)
             QCOMPARE(listed, QStringList({"乙", "甲"})); // by name; the disabled one is not offered
-        QCOMPARE(printed, result ? QStringList{printedName + " (未设置诊所名称) 42"} : QStringList{});
+        QCOMPARE(printed(), result ? QStringList{printedName + " (未设置诊所名称) 42"} : QStringList{});
         QCOMPARE(boxes->count(), 0);
     }
 
@@ -201,7 +212,7 @@ private slots:
         std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, "挂号单"));
         QVERIFY(f->DaYinShuJu(&usd, 1, {}));
         QCOMPARE(shown, QString("打印机<没有这台打印机>无效,使用默认打印"));
-        QCOMPARE(printers, QStringList{QString()});
+        QCOMPARE(printers(), QStringList{QString()});
         QCOMPARE(FRDataModule()->frxReport1.PrinterName, QString("没有这台打印机"));
     }
 
@@ -215,7 +226,7 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->lastKind(), TMessageBoxKind::Error);
         QVERIFY2(boxes->lastText().startsWith("打印引擎出现错误,错误信息是:\r\n\r\n样式模板格式错误"), qPrintable(boxes->lastText()));
-        QVERIFY(printed.isEmpty());
+        QVERIFY(printed().isEmpty());
     }
 
     void orderHeaderBlock_data()
@@ -278,7 +289,7 @@ private slots:
         dm->DaYinMuBan_ZengJia(kAuthor, "甲", "挂号单", "", doc("甲"), true, false);
         std::unique_ptr<TFrame_PRN> f(TFrame_PRN::GouZaoDaYinDuiXiang(nullptr, "挂号单"));
         QVERIFY(f->DaYinShuJu(&usd, 7, {}));
-        QCOMPARE(printed, QStringList{"甲 长青社区卫生服务站 7"});
+        QCOMPARE(printed(), QStringList{"甲 长青社区卫生服务站 7"});
     }
 };
 

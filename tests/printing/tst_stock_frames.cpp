@@ -12,6 +12,7 @@
 #include "printing/report/ReportOutput.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/SignedIn.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -54,8 +55,7 @@ class TestStockFrames : public QObject {
     std::unique_ptr<TFRDataModule> fr;
     std::unique_ptr<TMessageBoxRecorder> boxes;
     TmyUserSecurityData usd = testsupport::withEveryRight();
-    QList<report::PreparedReport> printed;
-    QList<TfrxReport::Output> outputs;
+    testsupport::PrintCapture capture;
 
     std::unique_ptr<TFrame_PRN> frame(const QString &category)
     {
@@ -63,10 +63,10 @@ class TestStockFrames : public QObject {
     }
     void expectPdfContains(const QStringList &texts)
     {
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         // every field the built-in template names is offered under that name
-        QVERIFY2(printed.first().warnings.isEmpty(), qPrintable(printed.first().warnings.join('\n')));
-        const QString text = pdfText(printed.first());
+        QVERIFY2(capture.printed.first().warnings.isEmpty(), qPrintable(capture.printed.first().warnings.join('\n')));
+        const QString text = pdfText(capture.printed.first());
         for (QString t : texts) {
             t.remove(QRegularExpression(QStringLiteral("\\s")));
             QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in: ") + text));
@@ -112,11 +112,6 @@ class TestStockFrames : public QObject {
 private slots:
     void initTestCase()
     {
-        TfrxReport::SetOutputHook([this](TfrxReport::Output out, const TfrxReport &, const report::PreparedReport &r) {
-            outputs << out;
-            printed << r;
-            return true;
-        });
         usd.UserSN = 1;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
@@ -131,8 +126,7 @@ private slots:
         SetMyDataModule(dm.get());
         fr = std::make_unique<TFRDataModule>();
         boxes = std::make_unique<TMessageBoxRecorder>();
-        printed.clear();
-        outputs.clear();
+        capture.clear();
         item(1001, QStringLiteral("阿莫西林胶囊"), QStringLiteral("硬胶囊剂"));
         item(1002, QStringLiteral("布洛芬缓释胶囊"));
     }
@@ -173,7 +167,7 @@ private slots:
         batch(2, 300, 1002, 5, "2.000");
         auto f = frame("进货入库单");
         QVERIFY(f->DaYinShuJu(&usd, 300, {}));
-        QCOMPARE(outputs, QList<TfrxReport::Output>{TfrxReport::Output::Print});
+        QCOMPARE(capture.outputs, QList<TfrxReport::Output>{TfrxReport::Output::Print});
         QCOMPARE(dec(f->FR_MT_A.value(0, "RUKUZONGJINE")), Decimal::of("22.34"));
         QCOMPARE(f->FR_MT_A.value(0, "GONGHUOSHANGMINGCHENG").toString(), QString("国药控股湖南有限公司"));
         QCOMPARE(f->FR_MT_A.value(0, "RUKUYUAN").toString().isEmpty(), false);
@@ -237,7 +231,7 @@ private slots:
         dm->Execute("INSERT INTO G_KCYH_A1 (YANGHUDANJUHAO, CAOZUOYUANSN, YANGHUSHIJIAN) VALUES (500, 1, FUN_NOW())");
         auto f = frame(category);
         QCOMPARE(f->DaYinShuJu(&usd, 500, {}), prints);
-        QCOMPARE(printed.size(), prints ? 1 : 0);
+        QCOMPARE(capture.printed.size(), prints ? 1 : 0);
         if (prints) {
             QCOMPARE(f->FR_MT_B.rowCount(), 0);
             const QString total = category == "出库单" ? "CHUKUZONGJINE" : "RUKUZONGJINE";
@@ -344,7 +338,8 @@ private slots:
         QFETCH(QString, dummyB);
         auto f = frame(category);
         QVERIFY(f->SheJiDaYinMuBan(&usd));
-        QCOMPARE(outputs, QList<TfrxReport::Output>{TfrxReport::Output::Design});
+        QCOMPARE(capture.designed, 1);
+        QVERIFY(capture.outputs.isEmpty());
         QCOMPARE(f->FR_MT_A.rowCount(), 1);
         QCOMPARE(f->FR_MT_B.rowCount(), 1);
         QVERIFY(!f->FR_MT_A.value(0, "JIGOUMINGCHENG").toString().isEmpty());

@@ -12,6 +12,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DatabaseClock.h"
+#include "tests/support/PrintCapture.h"
 #include "data/UMainDataModule_Records_GongWeiBaoGao.h"
 
 #include <QCheckBox>
@@ -643,21 +644,16 @@ private slots:
         TFRDataModule reports;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
-        QList<report::PreparedReport> printed;
-        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
+        testsupport::PrintCapture capture;
         w->Button4->click();
-        TfrxReport::SetOutputHook({});
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         int pictures = 0;
-        for (const report::PreparedItem &i : printed.first().pages.first().items)
+        for (const report::PreparedItem &i : capture.printed.first().pages.first().items)
             pictures += i.kind == report::ObjectKind::Picture && !i.picture.isEmpty();
         QCOMPARE(pictures, 1);
         // kept beside the test run, to be looked at as a page
         const QString pdf = QDir(testsupport::workDir()).filePath(pdfName);
-        report::exportPdf(printed.first(), pdf);
+        report::exportPdf(capture.printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 0);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM G_CRBBGK")) + scalar(QStringLiteral("SELECT COUNT(*) FROM G_YPBLFYBGB")), 0);

@@ -8,6 +8,7 @@
 #include "registers/UYiXueZhengMingWenShuGuanLiFrm.h"
 #include "registers/UXiaoDuMieJunDengJi.h"
 #include "registers/UYiLiaoYongPinHuiSunDengJiFrm.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -489,11 +490,7 @@ private slots:
     void certificateWriteSavePrintQueryCancel()
     {
         TFRDataModule fr;
-        QList<report::PreparedReport> printed;
-        TfrxReport::SetOutputHook([&printed](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
+        testsupport::PrintCapture capture;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         patient(1, QStringLiteral("李四"), QDate(1990, 2, 3));
@@ -525,8 +522,8 @@ private slots:
                  QStringLiteral("当前文书已存盘，不能重复存盘.你可以打印文书，或者另选病人新开文书!"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_YXZMWS"), 1);
         QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
-        QCOMPARE(printed.size(), 1);
-        const QString text = pdfText(printed.first(), QStringLiteral("/tmp/certificate"));
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = pdfText(capture.printed.first(), QStringLiteral("/tmp/certificate"));
         QVERIFY2(text.contains(QStringLiteral("李四")), qPrintable(text));
 
         // the query of today; another doctor's certificate cannot be cancelled here
@@ -541,13 +538,12 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("这个文书是 < 王医生 > 出具，你不能撤销!"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_YXZMWS"), 2);
         w->MenuItem_ChongDaClick();
-        QCOMPARE(printed.size(), 2);
+        QCOMPARE(capture.printed.size(), 2);
         w->Page.Grid.view->selectRow(0);
         boxes.queueConfirm(TzqkFunPack::mrYes);
         w->MenuItem_CheXiaoClick();
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
         QCOMPARE(column(w->Page.ShuJu(), "WENSHUBIAOTI"), QStringList({"转诊证明书"}));
-        TfrxReport::SetOutputHook({});
         w->close();
     }
 };

@@ -5,6 +5,7 @@
 #include "registers/UMenZhenDengJiRiZhiChaXun.h"
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -204,15 +205,10 @@ private slots:
         TFRDataModule reports;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
-        QList<report::PreparedReport> printed;
-        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
+        testsupport::PrintCapture capture;
         w->MenuItem4Click();
-        TfrxReport::SetOutputHook({});
-        QCOMPARE(printed.size(), 1);
-        const QString text = pdfText(printed.first(), qEnvironmentVariable("REGISTER_PNG"));
+        QCOMPARE(capture.printed.size(), 1);
+        const QString text = pdfText(capture.printed.first(), qEnvironmentVariable("REGISTER_PNG"));
         QVERIFY2(text.contains(QStringLiteral("门诊日志登记表")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("李四")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("张三")), qPrintable(text));
@@ -224,15 +220,10 @@ private slots:
         QPointer<TMenZhenDengJiRiZhiChaXunFrm> w =
             open<TMenZhenDengJiRiZhiChaXunFrm>("Action_MenZhenDengJiRiZhiMingXiChaXun", 10891);
         TFRDataModule reports;
-        int prints = 0;
-        TfrxReport::SetOutputHook([&](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &) {
-            ++prints;
-            return true;
-        });
+        testsupport::PrintCapture capture;
         w->MenuItem1Click();
         w->MenuItem4Click();
-        TfrxReport::SetOutputHook({});
-        QCOMPARE(prints, 0);
+        QCOMPARE(capture.printed.size(), 0);
     }
 };
 

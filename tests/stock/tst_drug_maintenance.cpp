@@ -11,6 +11,7 @@
 #include "stock/UYaoPinYangHuDengJiFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +27,7 @@
 class TestDrugMaintenance : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
     void choose(TYaoPinYangHuDengJiFrm *w, const QString &code)
@@ -48,16 +49,12 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
     void init()
     {
         openApp();
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, JX, SCDWDZ) VALUES "
                     "(1, '西药', '胰岛素注射液', 'YDS', '支', '3ml', '注射剂', '江苏')");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW) VALUES (2, '草药', '当归', 'DG', '克')");
@@ -204,11 +201,11 @@ private slots:
         QTest::mouseClick(w->Button_ShanChu, Qt::LeftButton);
         QCOMPARE(boxes.lastBalloon(), QStringLiteral("当前单据已存盘,不能剔除"));
         QTest::mouseClick(w->Button_DaYin, Qt::LeftButton);
-        QCOMPARE(printed.size(), 1);
-        QVERIFY(printed.first().describe().contains(QStringLiteral("胰岛素注射液")));
+        QCOMPARE(capture.printed.size(), 1);
+        QVERIFY(capture.printed.first().describe().contains(QStringLiteral("胰岛素注射液")));
         QTemporaryDir dir;
         const QString pdf = dir.filePath("yanghu.pdf");
-        report::exportPdf(printed.first(), pdf);
+        report::exportPdf(capture.printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 1000);
         const int before = boxes.count();
         QVERIFY(w->close());

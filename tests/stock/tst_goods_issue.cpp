@@ -15,6 +15,7 @@
 #include "tests/data/tst_dm_stock_fixture.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +53,7 @@ TWuPinChuKuDan::PiCi batch(qint64 id, qint64 mlsn, qint64 left, const char *jj =
 class TestGoodsIssue : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
     QString text(const QString &sql) { return dm->Query(sql).value(0, 0).toString().trimmed(); }
@@ -92,16 +93,12 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
     void init()
     {
         openApp();
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_SJ, KCSL, YPSFJY, YBLB) VALUES "
                     "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 12.5, 0, TRUE, '甲类')");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ, KCSL) VALUES "
@@ -330,12 +327,12 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_KC_C1"), qint64(1));
 
         w->MenuItem_DaYinChuKuDanClick();
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("chukudan.pdf");
-        report::exportPdf(printed.first(), pdf);
+        report::exportPdf(capture.printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 1000);
-        const QString described = printed.first().describe();
+        const QString described = capture.printed.first().describe();
         QVERIFY(described.contains(QStringLiteral("阿莫西林胶囊")));
         QVERIFY(described.contains(QStringLiteral("李四")));
 

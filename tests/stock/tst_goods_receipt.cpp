@@ -11,6 +11,7 @@
 #include "stock/UWuPinRuKuDengJiFrm.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -30,7 +31,7 @@ QString enc(const QStringList &codes) { return TzqkFunPack_Text::_StrArrToBase64
 class TestGoodsReceipt : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
     Decimal decimal(const QString &sql) { return TValue::fromVariant(dm->Query(sql).value(0, 0)).asDecimal(); }
@@ -55,16 +56,12 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
     void init()
     {
         openApp();
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
                     "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 3)");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_JJ, DJ_SJ, KCSL) VALUES "
@@ -242,12 +239,12 @@ private slots:
 
         // printed to PDF
         w->DaYinDangQian();
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("rukudan.pdf");
-        report::exportPdf(printed.first(), pdf);
+        report::exportPdf(capture.printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 1000);
-        QVERIFY(printed.first().describe().contains(QStringLiteral("阿莫西林胶囊")));
+        QVERIFY(capture.printed.first().describe().contains(QStringLiteral("阿莫西林胶囊")));
 
         const int before = boxes.count();
         w->close();

@@ -12,6 +12,7 @@
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/SignedIn.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -24,7 +25,7 @@ class TestPriceChange : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     TmyUserSecurityData usd;
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     Decimal price(qint64 mlsn)
     {
@@ -47,10 +48,6 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
     void init()
     {
@@ -58,7 +55,7 @@ private slots:
         fr = std::make_unique<TFRDataModule>();
         usd = testsupport::withEveryRight();
         usd.UserSN = 1;
-        printed.clear();
+        capture.clear();
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_SJ) VALUES "
                     "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 12.5)");
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ) VALUES (2, '诊疗', '针灸', 'ZJ', '次', 30)");
@@ -163,12 +160,12 @@ private slots:
 
         // printed: the document to PDF
         w->DaYinDangQian();
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("tiaojia.pdf");
-        report::exportPdf(printed.first(), pdf);
+        report::exportPdf(capture.printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 1000);
-        QVERIFY(printed.first().describe().contains(QStringLiteral("三月调价")));
+        QVERIFY(capture.printed.first().describe().contains(QStringLiteral("三月调价")));
 
         // a saved document closes without a question
         const int before = boxes.count();

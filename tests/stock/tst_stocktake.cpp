@@ -14,6 +14,7 @@
 #include "stock/UPinMuJianSuo.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PrintCapture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,7 @@ QString enc(const QStringList &codes) { return TzqkFunPack_Text::_StrArrToBase64
 class TestStocktake : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     std::unique_ptr<TFRDataModule> fr;
-    QList<report::PreparedReport> printed;
+    testsupport::PrintCapture capture;
 
     qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
     void choose(TKuCunPanDianDengJiFrm *w, const QString &text, int rows = 1)
@@ -47,16 +48,12 @@ private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        TfrxReport::SetOutputHook([this](TfrxReport::Output, const TfrxReport &, const report::PreparedReport &r) {
-            printed << r;
-            return true;
-        });
     }
     void init()
     {
         openApp();
         fr = std::make_unique<TFRDataModule>();
-        printed.clear();
+        capture.clear();
         // 1: two batches (10 with codes A B, and 4); 2: one batch of 6; 3: a treatment; 4 locked
         dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
                     "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 14)");
@@ -278,11 +275,11 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_KC_P1"), qint64(1));
 
         w->Button_DaYinGuanLiClick();
-        QCOMPARE(printed.size(), 1);
-        QVERIFY(printed.first().describe().contains(QStringLiteral("阿莫西林胶囊")));
+        QCOMPARE(capture.printed.size(), 1);
+        QVERIFY(capture.printed.first().describe().contains(QStringLiteral("阿莫西林胶囊")));
         QTemporaryDir dir;
         const QString pdf = dir.filePath("pandian.pdf");
-        report::exportPdf(printed.first(), pdf);
+        report::exportPdf(capture.printed.first(), pdf);
         QVERIFY(QFileInfo(pdf).size() > 1000);
         if (!qEnvironmentVariableIsEmpty("STOCKTAKE_PDF"))
             QFile::copy(pdf, qEnvironmentVariable("STOCKTAKE_PDF"));
@@ -382,7 +379,7 @@ private slots:
 
         w->m_list.view->selectRow(0);
         w->MenuItem10Click();
-        QCOMPARE(printed.size(), 1);
+        QCOMPARE(capture.printed.size(), 1);
         w->close();
     }
 };

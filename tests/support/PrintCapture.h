@@ -7,22 +7,34 @@
 #include "printing/report/ReportOutput.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace testsupport {
 
 class PrintCapture {
 public:
     QList<report::PreparedReport> printed;
+    // Of each printed document: how it went out (printed, previewed …) and the printer it
+    // named; of each output, a design's too, the template it was made from.
+    QList<TfrxReport::Output> outputs;
+    QStringList printerNames;
+    QList<QByteArray> templates;
     int designed = 0;
+    // False: every output fails, as when the printer refuses the job.
+    bool delivers = true;
 
     PrintCapture()
     {
-        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &, const report::PreparedReport &r) {
-            if (how == TfrxReport::Output::Design)
+        TfrxReport::SetOutputHook([this](TfrxReport::Output how, const TfrxReport &rep, const report::PreparedReport &r) {
+            templates << rep.Document();
+            if (how == TfrxReport::Output::Design) {
                 ++designed;
-            else
+            } else {
                 printed << r;
-            return true;
+                outputs << how;
+                printerNames << rep.PrinterName;
+            }
+            return delivers;
         });
     }
     ~PrintCapture() { TfrxReport::SetOutputHook({}); }
@@ -32,6 +44,9 @@ public:
     void clear()
     {
         printed.clear();
+        outputs.clear();
+        templates.clear();
+        printerNames.clear();
         designed = 0;
     }
 };
