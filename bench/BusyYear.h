@@ -116,6 +116,8 @@ inline QString longText(const QString &what)
 } // namespace detail
 
 // Fills the year into the clinic database `c` (made from the scripts or the test template).
+inline void refreshStatistics(fb::Connection &c);
+
 inline void generate(fb::Connection &c, const Sizes &s)
 {
     using namespace detail;
@@ -210,9 +212,13 @@ inline void generate(fb::Connection &c, const Sizes &s)
         "MOD(L, 3) = 0, '甲', 1, :L); L = L + 1; END")
                                                     .arg(kUser)
                                                     .arg(longText(QStringLiteral("用药医嘱")))));
-    if (!s.statistics)
-        return;
-    // the optimiser's view of the filled tables
+    if (s.statistics)
+        refreshStatistics(c);
+}
+
+// The optimiser's view of the filled tables, as a database restored from a backup has it.
+inline void refreshStatistics(fb::Connection &c)
+{
     const fb::DataSet ix = c.query(QStringLiteral(
         "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME IN "
         "('G_JCXXB', 'G_3MMX', 'G_KC_R1', 'G_KC_R2', 'G_GUAHAO_A2', 'G_MR_A1', 'G_AE23_A1', 'G_AE23_A2', 'G_AE22_A3', "

@@ -13,11 +13,13 @@
 // another way, or the window shows a message.
 //   bench_year_windows [--days=N] [--patients=N] [--items=N] [--tickets=N] [--logs=N] [--bills=N]
 //                      [--issues=N] [--orders=N] [--lines=N] [--batches=N] [--iterations=N]
-//                      [--statistics=0|1] [--database=PATH] [google benchmark flags]
+//                      [--statistics=0|1|2] [--database=PATH] [google benchmark flags]
 // --statistics=0 leaves the index statistics as the empty tables had them (a database that grew
-// in use and was never restored), so the plans must hold without them.
+// in use and was never restored), so the plans must hold without them; 1 refreshes them (as a
+// restored database has them); 2, the default, runs every window on both, the year made once
+// without them and copied with them, each case named .../no_statistics and .../statistics.
 // --database keeps the year in PATH, made there when it does not exist (then the sizes apply)
-// and read as it is when it does.
+// and read as it is when it does; with both, the copy with statistics is PATH.statistics.
 // The clinic database is a copy of the test template when CLINIC_TEST_TEMPLATE_DB names one.
 #include "BenchSupport.h"
 #include "BusyYear.h"
@@ -330,7 +332,7 @@ void logRegister(benchmark::State &state)
         [&] {
             const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*g_dm, t);
             return Shown{ds.rowCount(), QString::number(ds.rowCount()) + QLatin1Char(' ') +
-                                            TMenZhenDengJiRiZhiChaXun::ZongJi(*g_dm, t, ds).section(QStringLiteral("（"), 0, 0)};
+                                            TMenZhenDengJiRiZhiChaXun::ZongJi(*g_dm, t).section(QStringLiteral("（"), 0, 0)};
         },
         [&] {
             const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
@@ -358,7 +360,7 @@ void orders(benchmark::State &state)
     TChaXunYuJu all(QStringLiteral("SELECT COUNT(*) AS N, COALESCE(SUM(JINE_K1), 0) AS K1, "
                                    "COALESCE(SUM(JINE_K2), 0) AS K2 FROM (") +
                     TYiZhuDanChaXunTongJi::DanJuWenBen() + QStringLiteral(")"));
-    TYiZhuDanChaXunTongJi::DanJuTiaoJian(all, t);
+    TYiZhuDanChaXunTongJi::DanJuLieBiaoTiaoJian(all, t);
     const auto text = [](const fb::DataSet &s) {
         return TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(s.value(0, 0).toLongLong(), s.tvalue(0, "K1").asDecimal(),
                                                         s.tvalue(0, "K2").asDecimal())
@@ -376,12 +378,13 @@ void orders(benchmark::State &state)
                 return Shown{ds.rowCount(), figures(ds, {QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")}) +
                                                 QLatin1Char(' ') +
                                                 w->DanJuYe.page.Label_ZongJi->text().section(QLatin1Char(','), 0, 2)};
-            }),
+            },
+            [](TYiZhuDanChaXunTongJiFrm *w) { return pageDone(w->DanJuYe.page); }),
         [&] {
             const fb::DataSet ds = TYiZhuDanChaXunTongJi::DanJu(*g_dm, t);
             return Shown{ds.rowCount(), figures(ds, {QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")}) +
                                             QLatin1Char(' ') +
-                                            TYiZhuDanChaXunTongJi::DanJuZongJi(*g_dm, t, ds).section(QLatin1Char(','), 0, 2)};
+                                            TYiZhuDanChaXunTongJi::DanJuZongJi(*g_dm, t).section(QLatin1Char(','), 0, 2)};
         },
         [&] {
             const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
@@ -883,7 +886,7 @@ int main(int argc, char **argv)
     benchsupport::offscreenUnlessSet();
     QApplication app(argc, argv);
     busyyear::Sizes &s = g_sizes;
-    int statistics = 1;
+    int statistics = 2;
     std::vector<char *> rest = busyyear::yearOptions(argc, argv, s, g_iterations, g_database)
                                    .number("tickets", s.tickets, 0)
                                    .number("logs", s.logs, 0)
@@ -892,18 +895,33 @@ int main(int argc, char **argv)
                                    .number("batches", s.batches, 1)
                                    .number("statistics", statistics, 0)
                                    .rest();
-    s.statistics = statistics != 0;
+    // the year without statistics first: the copy with them is made from it
+    s.statistics = statistics == 1;
     QTemporaryDir dir;
     fb::setEmbeddedLockFolder(dir.filePath(QStringLiteral("lock")));
     fb::ConnectParams params;
     params.database = g_database.isEmpty() ? dir.filePath(QStringLiteral("year.fdb")) : g_database;
-    std::unique_ptr<TMyDataModule> dm;
+    // the databases the cases run on, each with its name's suffix
+    std::vector<std::pair<std::string, fb::ConnectParams>> years{{std::string(), params}};
+    if (statistics == 2) {
+        fb::ConnectParams with = params;
+        with.database = params.database + QStringLiteral(".statistics");
+        years = {{"/no_statistics", params}, {"/statistics", with}};
+    }
+    std::vector<std::unique_ptr<TMyDataModule>> dms;
     try {
         busyyear::makeUnlessKept(params, s);
-        dm = std::make_unique<TMyDataModule>();
-        dm->Connect(params);
-        g_dm = dm.get();
-        SetMyDataModule(g_dm);
+        if (years.size() == 2 && !QFile::exists(years[1].second.database)) {
+            if (!QFile::copy(params.database, years[1].second.database))
+                throw std::runtime_error("cannot copy the year for its statistics");
+            fb::Connection c;
+            c.open(years[1].second);
+            busyyear::refreshStatistics(c);
+        }
+        for (const auto &y : years) {
+            dms.push_back(std::make_unique<TMyDataModule>());
+            dms.back()->Connect(y.second);
+        }
     } catch (const std::exception &e) {
         fprintf(stderr, "cannot make the year's data: %s\n", e.what());
         return 1;
@@ -911,6 +929,20 @@ int main(int argc, char **argv)
     // the windows' local settings in a folder of the run's own
     TIniCfgDataModule ini(nullptr, dir.path(), dir.path());
     IniCfgDataModule = &ini;
+    // each case on each database: the windows and the statements read the one it names
+    const auto add = [&](const std::string &name, const std::function<void(benchmark::State &)> &run) {
+        for (size_t i = 0; i < years.size(); ++i) {
+            TMyDataModule *dm = dms[i].get();
+            benchmark::RegisterBenchmark((name + years[i].first).c_str(),
+                                         [dm, run](benchmark::State &st) {
+                                             g_dm = dm;
+                                             SetMyDataModule(dm);
+                                             run(st);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(g_iterations);
+        }
+    };
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
         {"issue_ledger", issueLedger},        {"log_register", logRegister},
         {"orders", orders},                   {"charge_bills", chargeBills},
@@ -919,15 +951,12 @@ int main(int argc, char **argv)
         {"receipt_ledger", receiptLedger},    {"issue_summary", issueSummary},
         {"stock_ledger", stockLedger},        {"income_summary", incomeSummary}};
     for (const auto &c : cases)
-        benchmark::RegisterBenchmark(c.first, c.second)->Unit(benchmark::kMillisecond)->Iterations(g_iterations);
+        add(c.first, c.second);
     // the universal query's subjects of lines and orders, opened whole
     for (const char *subject : {"收费项目明细万能查询", "门诊处方用药明细万能查询", "药材出库明细万能查询",
                                 "门诊处方医嘱单万能查询"}) {
         const QString name = QString::fromUtf8(subject);
-        benchmark::RegisterBenchmark((QStringLiteral("universal/") + name).toUtf8().constData(),
-                                     [name](benchmark::State &st) { universal(st, name); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(g_iterations);
+        add((QStringLiteral("universal/") + name).toStdString(), [name](benchmark::State &st) { universal(st, name); });
     }
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
@@ -936,6 +965,6 @@ int main(int argc, char **argv)
     IniCfgDataModule = nullptr;
     SetMyDataModule(nullptr);
     g_dm = nullptr;
-    dm.reset();
+    dms.clear();
     return g_failed ? 1 : 0;
 }

@@ -79,6 +79,19 @@ fb::DataSet TMenZhenDengJiRiZhiChaXun::ChaXun(TMyDataModule &dm, const TMenZhenR
     TChaXunYuJu q(JiChuWenBen());
     GouZao(q, t);
     fb::DataSet ds = q.ZhiXing(dm);
+    XianShiLie(ds);
+    return ds;
+}
+
+std::unique_ptr<fb::Statement> TMenZhenDengJiRiZhiChaXun::LieBiao(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t)
+{
+    TChaXunYuJu q(JiChuWenBen());
+    GouZao(q, t);
+    return q.prepare(dm);
+}
+
+void TMenZhenDengJiRiZhiChaXun::XianShiLie(fb::DataSet &ds)
+{
     const int csrq = ds.fieldIndex(QStringLiteral("CSRQ"));
     const int mzsj = ds.fieldIndex(QStringLiteral("MENZHENSHIJIAN"));
     const int tiwen = ds.fieldIndex(QStringLiteral("TIWEN"));
@@ -91,7 +104,6 @@ fb::DataSet TMenZhenDengJiRiZhiChaXun::ChaXun(TMyDataModule &dm, const TMenZhenR
     ChaXunGongJu::TianXianShiLie(ds, QStringLiteral("FENLEI_XS"), [&](int r) {
         return ds.value(r, zhongyi).toBool() ? QStringLiteral("中") : QStringLiteral("西");
     });
-    return ds;
 }
 
 QString TMenZhenDengJiRiZhiChaXun::ZongJiWenBen(qint64 renci, qint64 zhongyi)
@@ -109,18 +121,18 @@ QString TMenZhenDengJiRiZhiChaXun::ZongJi(const fb::DataSet &ds)
     return ZongJiWenBen(ds.rowCount(), zhongyi);
 }
 
-QString TMenZhenDengJiRiZhiChaXun::ZongJi(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t, const fb::DataSet &ds)
+QString TMenZhenDengJiRiZhiChaXun::ZongJi(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t)
 {
-    if (ds.rowCount() < ShangXian)
-        return ZongJi(ds);
-    // the list is cut: the counts of every log of the conditions, from the server
     TChaXunYuJu q(QStringLiteral("SELECT COUNT(*), COUNT(CASE WHEN A.SHIFOUZHONGYI THEN 1 END) FROM G_MR_A1 A"
                                  " WHERE (NOT A.SHIFOUDAIBAN) AND A.MENZHENSHIJIAN >= :SQLDt1"
                                  " AND A.MENZHENSHIJIAN <= :SQLDt2 !TiaoJian"));
     TiaoJian(q, t);
     const fb::DataSet n = q.ZhiXing(dm);
-    return ZongJiWenBen(n.value(0, 0).toLongLong(), n.value(0, 1).toLongLong()) +
-           QStringLiteral("（列表只列出最近的 %1 人次,请缩小查询范围）").arg(ds.rowCount());
+    const qint64 renci = n.value(0, 0).toLongLong();
+    QString text = ZongJiWenBen(renci, n.value(0, 1).toLongLong());
+    if (renci > ShangXian)
+        text += QStringLiteral("（列表只列出最近的 %1 人次,请缩小查询范围）").arg(ShangXian);
+    return text;
 }
 
 QString TMenZhenDengJiRiZhiChaXun::TiWenWenBen(const QVariant &v)
@@ -143,6 +155,7 @@ TMenZhenDengJiRiZhiChaXunFrm::TMenZhenDengJiRiZhiChaXunFrm(QWidget *Owner, TmyUs
     ZhuBuJu()->addWidget(body, 1);
     Page.build(body, v, &m_pUSD, QStringLiteral("门诊起始日期"), QStringLiteral("门诊截至日期"),
                QStringLiteral("执行查询"), QStringLiteral("StringGrid"), QStringLiteral("AAC003"));
+    Page.Grid.model->setPieceFiller(&TMenZhenDengJiRiZhiChaXun::XianShiLie);
     Edit_YiShengXinXi = Page.TianJiaXuanZe(QStringLiteral("指定门诊医生"), QStringLiteral("(全部)"));
     Edit_BingRenXingMing = Page.TianJiaXuanZe(QStringLiteral("指定病人"), QStringLiteral("(全部)"));
     ComboBox_MenZhenLeiXing = Page.TianJiaXuanXiang(QStringLiteral("门诊类型"), MenZhenLeiXing(), 1);
@@ -193,11 +206,13 @@ void TMenZhenDengJiRiZhiChaXunFrm::Button_ChaXunClick()
 {
     const TMenZhenRiZhiTiaoJian t = tiaoJian();
     TMyDataModule &dm = *MyDataModule();
-    // the rows first; the counts of a cut list read the whole range, so they come after
-    if (Page.ZhiXing([&] { return TMenZhenDengJiRiZhiChaXun::ChaXun(dm, t); }, kLie,
-                     {{QStringLiteral("MENZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd")},
-                      {QStringLiteral("FABINGSHIJIAN"), QStringLiteral("yyyy-MM-dd")}}))
-        Page.Summarize([this, &dm, t] { return TMenZhenDengJiRiZhiChaXun::ZongJi(dm, t, Page.ShuJu()); });
+    // the first screen as soon as its rows come, the rest in the background; the counts read
+    // the whole range on the server, so they come after
+    if (Page.Stream([&] { return TMenZhenDengJiRiZhiChaXun::LieBiao(dm, t); }, kLie,
+                    TMenZhenDengJiRiZhiChaXun::ShangXian,
+                    {{QStringLiteral("MENZHENSHIJIAN"), QStringLiteral("yyyy-MM-dd")},
+                     {QStringLiteral("FABINGSHIJIAN"), QStringLiteral("yyyy-MM-dd")}}))
+        Page.Summarize([&dm, t] { return TMenZhenDengJiRiZhiChaXun::ZongJi(dm, t); });
 }
 
 void TMenZhenDengJiRiZhiChaXunFrm::CornerButton_ZhiDingYiShengClick()
@@ -256,7 +271,8 @@ void TMenZhenDengJiRiZhiChaXunFrm::MenuItem1Click()
 
 void TMenZhenDengJiRiZhiChaXunFrm::MenuItem4Click()
 {
-    if (Page.ShuJu().isEmpty())
+    // the register holds the whole list, not the rows fetched so far
+    if (Page.ShuJu().isEmpty() || !Page.FetchWhole())
         return;
     // what the grid shows: the local filter's rows in the grid's order
     const fb::DataSet rows = Page.KeJianHang();

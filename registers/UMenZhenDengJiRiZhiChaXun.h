@@ -33,12 +33,17 @@ public:
     // The logs, the latest visit first, at most ShangXian, with the shown texts NIANLING (age at the
     // visit), TIWEN_XS and FENLEI_XS ("中"/"西").
     static fb::DataSet ChaXun(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t);
+    // The same statement prepared for a list that streams; XianShiLie fills its shown texts
+    // per fetched piece.
+    static std::unique_ptr<fb::Statement> LieBiao(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t);
+    // Adds (or fills) NIANLING, TIWEN_XS and FENLEI_XS for the rows of `ds`.
+    static void XianShiLie(fb::DataSet &ds);
     // "共计 %d 人次(其中中医%d人次,西医%d人次)" over all rows.
     static QString ZongJi(const fb::DataSet &ds);
     static QString ZongJiWenBen(qint64 renci, qint64 zhongyi);
-    // The same over every log of the conditions: from `ds` when it holds them all, else counted
-    // by the server, with the note that the list is cut.
-    static QString ZongJi(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t, const fb::DataSet &ds);
+    // The same over every log of the conditions, counted by the server, with the note that the
+    // list is cut when there are more than ShangXian.
+    static QString ZongJi(TMyDataModule &dm, const TMenZhenRiZhiTiaoJian &t);
     // One decimal; empty when never measured (NULL) or below 0.
     static QString TiWenWenBen(const QVariant &v);
 };

@@ -67,32 +67,23 @@ void showMoney(TChaXunYe &page, const QStringList &fields, int decimals)
 
 QString TYiZhuDanChaXunTongJi::DanJuWenBen()
 {
-    // Three steps whose plan does not depend on the index statistics: K, the listed orders'
-    // keys (the latest first, read along IX_G_YIZHU_A1_YZSJ_SN_D, cut by !XIANZHI), read once
-    // as the leading stream; S, one GROUP BY over those keys, each order reached by its key and
-    // its lines by IX_G_YIZHU_A2_YZ, summed only when the order meets the inner conditions
-    // (else null, as when it has no counted line); then the long texts, the patient and the
-    // doctor by key for the kept rows only, in S's order, so no sort ever holds a long text.
-    // Left joins keep that order of the streams.
+    // The orders along IX_G_YIZHU_A1_YZSJ_SN_D (the latest first, cut by !XIANZHI), so no sort
+    // ever holds a long text and the first rows come before the rest of the range is read;
+    // each order's sums over its own counted lines by IX_G_YIZHU_A2_YZ (null when it has
+    // none), its patient and doctor by key. Left joins keep the order as the driving stream.
     return QStringLiteral(
-        "SELECT S.JINE_K1, S.JINE_K2, S.YIZHUSHIJIAN, M.YONGYAOYIZHU, M.LINCHUANGZHENDUAN, M.SHOUFEIBIAOZHI,"
-        " M.YIZHUZHESN, S.YIZHUJILUSN, M.ICDBIANMA, C.AAC001, C.AAC002, C.AAC003, C.XB, C.CSRQ, C.LXDZ_TXDZ,"
+        "SELECT (SELECT SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K1) FROM G_YIZHU_A2 B"
+        " WHERE B.YIZHUJILUSN = M.YIZHUJILUSN AND (NOT B.SHIFOUZIBEI)) AS JINE_K1,"
+        " (SELECT SUM(B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K2) FROM G_YIZHU_A2 B"
+        " WHERE B.YIZHUJILUSN = M.YIZHUJILUSN AND (NOT B.SHIFOUZIBEI)) AS JINE_K2,"
+        " M.YIZHUSHIJIAN, M.YONGYAOYIZHU, M.LINCHUANGZHENDUAN, M.SHOUFEIBIAOZHI,"
+        " M.YIZHUZHESN, M.YIZHUJILUSN, M.ICDBIANMA, C.AAC001, C.AAC002, C.AAC003, C.XB, C.CSRQ, C.LXDZ_TXDZ,"
         " D.USERNAME"
-        " FROM (SELECT K.YIZHUSHIJIAN, K.YIZHUJILUSN,"
-        " SUM(CASE WHEN (NOT A.SHIFOUDAIBAN) AND A.YIZHUSHIJIAN >= :SQLDt1 AND A.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1"
-        " THEN B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K1 END) AS JINE_K1,"
-        " SUM(CASE WHEN (NOT A.SHIFOUDAIBAN) AND A.YIZHUSHIJIAN >= :SQLDt1 AND A.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1"
-        " THEN B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K2 END) AS JINE_K2"
-        " FROM (SELECT M.YIZHUSHIJIAN, M.YIZHUJILUSN FROM G_YIZHU_A1 M"
-        " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt3 AND M.YIZHUSHIJIAN <= :SQLDt4 !TIAOJIAN2"
-        " !XIANZHI) K"
-        " LEFT JOIN G_YIZHU_A1 A ON A.YIZHUJILUSN = K.YIZHUJILUSN"
-        " LEFT JOIN G_YIZHU_A2 B ON B.YIZHUJILUSN = K.YIZHUJILUSN AND (NOT B.SHIFOUZIBEI)"
-        " GROUP BY K.YIZHUSHIJIAN, K.YIZHUJILUSN"
-        " ORDER BY K.YIZHUSHIJIAN DESC, K.YIZHUJILUSN DESC) S"
-        " LEFT JOIN G_YIZHU_A1 M ON M.YIZHUJILUSN = S.YIZHUJILUSN"
+        " FROM G_YIZHU_A1 M"
         " LEFT JOIN G_JCXXB C ON M.BINGRENSN = C.AAC001"
-        " LEFT JOIN G_AE01_A1 D ON M.YIZHUZHESN = D.USERSN");
+        " LEFT JOIN G_AE01_A1 D ON M.YIZHUZHESN = D.USERSN"
+        " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt1 AND M.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN2"
+        " !XIANZHI");
 }
 
 QString TYiZhuDanChaXunTongJi::DanJuHeJiWenBen()
@@ -152,9 +143,19 @@ void TYiZhuDanChaXunTongJi::DanJuTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &
     q.SheRiQi(t.from, t.to, QStringLiteral("SQLDt3"), QStringLiteral("SQLDt4"));
 }
 
+void TYiZhuDanChaXunTongJi::DanJuLieBiaoTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
+{
+    q.ChongZhi();
+    q.TianJiaId(QStringLiteral("M.BINGRENSN"), t.bingren, kOuter);
+    q.TianJiaId(QStringLiteral("M.YIZHUZHESN"), t.yisheng, kOuter);
+    if (t.shoufei)
+        q.TianJia(shoufei(t.shoufei, QStringLiteral("M")), kOuter);
+    q.SheRiQi(t.from, t.to);
+}
+
 void TYiZhuDanChaXunTongJi::GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
 {
-    DanJuTiaoJian(q, t);
+    DanJuLieBiaoTiaoJian(q, t);
     // the order IX_G_YIZHU_A1_YZSJ_SN_D gives
     q.TianJia(QStringLiteral(" ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC FETCH FIRST %1 ROWS ONLY")
                   .arg(DanJuShangXian),
@@ -182,6 +183,13 @@ fb::DataSet TYiZhuDanChaXunTongJi::DanJu(TMyDataModule &dm, const TYiZhuTiaoJian
     TChaXunYuJu q(DanJuWenBen());
     GouZaoDanJu(q, t);
     return q.ZhiXing(dm);
+}
+
+std::unique_ptr<fb::Statement> TYiZhuDanChaXunTongJi::DanJuLieBiao(TMyDataModule &dm, const TYiZhuTiaoJian &t)
+{
+    TChaXunYuJu q(DanJuWenBen());
+    GouZaoDanJu(q, t);
+    return q.prepare(dm);
 }
 
 fb::DataSet TYiZhuDanChaXunTongJi::MingXi(TMyDataModule &dm, const TYiZhuTiaoJian &t)
@@ -221,17 +229,17 @@ QString TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(qint64 n, const Decimal &k1, co
            kNote;
 }
 
-QString TYiZhuDanChaXunTongJi::DanJuZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t, const fb::DataSet &ds)
+QString TYiZhuDanChaXunTongJi::DanJuZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t)
 {
-    if (ds.rowCount() < DanJuShangXian)
-        return DanJuZongJi(ds);
-    // the list is cut: the server sums every order of the conditions
     TChaXunYuJu q(DanJuHeJiWenBen());
     DanJuTiaoJian(q, t);
     const fb::DataSet s = q.ZhiXing(dm);
-    return DanJuZongJiWenBen(s.value(0, 0).toLongLong(), s.tvalue(0, QStringLiteral("K1")).asDecimal(),
-                             s.tvalue(0, QStringLiteral("K2")).asDecimal()) +
-           QStringLiteral("（列表只列出最近的 %1 张,请缩小查询范围）").arg(ds.rowCount());
+    const qint64 n = s.value(0, 0).toLongLong();
+    QString text = DanJuZongJiWenBen(n, s.tvalue(0, QStringLiteral("K1")).asDecimal(),
+                                     s.tvalue(0, QStringLiteral("K2")).asDecimal());
+    if (n > DanJuShangXian)
+        text += QStringLiteral("（列表只列出最近的 %1 张,请缩小查询范围）").arg(DanJuShangXian);
+    return text;
 }
 
 QString TYiZhuDanChaXunTongJi::MingXiZongJi(const fb::DataSet &ds)
@@ -338,14 +346,12 @@ TYiZhuTiaoJian TYiZhuDanChaXunTongJiFrm::tiaoJian(const TYe &ye) const
 void TYiZhuDanChaXunTongJiFrm::Button_TongJiClick()
 {
     const TYiZhuTiaoJian t = tiaoJian(DanJuYe);
-    if (!DanJuYe.page.ZhiXing([&] { return TYiZhuDanChaXunTongJi::DanJu(*MyDataModule(), t); }, kDanJu))
-        return;
-    try {
-        DanJuYe.page.SheZongJi(TYiZhuDanChaXunTongJi::DanJuZongJi(*MyDataModule(), t, DanJuYe.page.ShuJu()));
-    } catch (const std::exception &e) {
-        DanJuYe.page.SheZongJi(TYiZhuDanChaXunTongJi::DanJuZongJi(DanJuYe.page.ShuJu()));
-        TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + TMyDataModule::UserErrorText(e));
-    }
+    TMyDataModule &dm = *MyDataModule();
+    // the first screen at once, the rest in the background; the count and sums of every order
+    // come from the server after it
+    if (DanJuYe.page.Stream([&] { return TYiZhuDanChaXunTongJi::DanJuLieBiao(dm, t); }, kDanJu,
+                            TYiZhuDanChaXunTongJi::DanJuShangXian))
+        DanJuYe.page.Summarize([&dm, t] { return TYiZhuDanChaXunTongJi::DanJuZongJi(dm, t); });
 }
 
 void TYiZhuDanChaXunTongJiFrm::Button1Click()

@@ -30,23 +30,27 @@ public:
     // The order list shows at most this many orders, the latest first (each with its long
     // order text; a month of a busy clinic fits).
     static constexpr int DanJuShangXian = 5000;
-    // The orders: the patient, doctor and charged filters apply inside (the sums) and outside
-    // (the listed orders) alike. DanJuTiaoJian sets the conditions alone (every order of them,
-    // latest first), GouZaoDanJu adds the cap.
+    // The orders: the patient, doctor and charged filters apply to the listed orders and to the
+    // sums alike. DanJuTiaoJian sets those of the sums' statement (DanJuHeJiWenBen),
+    // DanJuLieBiaoTiaoJian those of the list alone (every order of them, latest first),
+    // GouZaoDanJu the list's with the cap.
     static void DanJuTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
+    static void DanJuLieBiaoTiaoJian(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoMingXi(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static void GouZaoHuiZong(TChaXunYuJu &q, const TYiZhuTiaoJian &t);
     static fb::DataSet DanJu(TMyDataModule &dm, const TYiZhuTiaoJian &t);
+    // The order list's statement prepared for a list that streams.
+    static std::unique_ptr<fb::Statement> DanJuLieBiao(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     static fb::DataSet MingXi(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     static fb::DataSet HuiZong(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     // The lines of one order.
     static fb::DataSet DanJuMingXi(TMyDataModule &dm, qint64 yizhujilusn);
     static QString DanJuZongJi(const fb::DataSet &ds);
     static QString DanJuZongJiWenBen(qint64 n, const Decimal &k1, const Decimal &k2);
-    // The same over every order of the conditions: from `ds` when it holds them all, else
-    // summed by the server, with the note that the list is cut.
-    static QString DanJuZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t, const fb::DataSet &ds);
+    // The same over every order of the conditions, summed by the server, with the note that
+    // the list is cut when there are more than DanJuShangXian.
+    static QString DanJuZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     // Self-supplied lines are listed but left out of the count and the sums.
     static QString MingXiZongJi(const fb::DataSet &ds);
 };

@@ -19,6 +19,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextLayout>
 #include <QTimer>
@@ -442,6 +443,20 @@ fb::DataSet TChaXunYe::KeJianHang() const
     return out;
 }
 
+bool TChaXunYe::FetchWhole()
+{
+    if (!Grid.model->isFetching())
+        return true;
+    QProgressDialog progress(QStringLiteral("正在读取全部数据..."), QStringLiteral("取消"), 0, 0, page);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    return Grid.model->fetchAll([&progress](int rows) {
+        progress.setLabelText(QStringLiteral("正在读取全部数据...(已读 %1 行)").arg(rows));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
 void TChaXunYe::SheZongJi(const QString &text)
 {
     Label_ZongJi->setText(text);
@@ -701,10 +716,14 @@ bool ShuJuKeShiHua(const TmyUserSecurityData *usd, const fb::DataSet &ds, const 
 
 void TianXianShiLie(fb::DataSet &ds, const QString &field, const std::function<QString(int)> &text)
 {
-    fb::Field f;
-    f.name = field;
-    f.type = fb::FieldType::String;
-    const int col = ds.addField(f);
+    // a later piece of a streamed list has the field from the first
+    int col = ds.fieldIndex(field);
+    if (col < 0) {
+        fb::Field f;
+        f.name = field;
+        f.type = fb::FieldType::String;
+        col = ds.addField(f);
+    }
     for (int r = 0; r < ds.rowCount(); ++r)
         ds.setValue(r, col, text(r));
 }

@@ -187,6 +187,10 @@ struct TChaXunYe {
     const fb::DataSet &ShuJu() const { return Grid.model->dataSet(); }
     // The fetched rows the local filter lets through, in grid order.
     fb::DataSet KeJianHang() const;
+    // Reads the rest of a list still streaming (for a print of the whole list), with a
+    // progress the person can cancel; false when cancelled or a fetch failed (its reason is
+    // shown), true when every row of the list is there.
+    bool FetchWhole();
     void SheZongJi(const QString &text);
 
 private:
@@ -268,6 +272,6 @@ constexpr int KeShiHuaShangXian = 200;
 bool ShuJuKeShiHua(const TmyUserSecurityData *usd, const fb::DataSet &ds, const QString &leiXing,
                    const QString &title, const QString &miaoShu, const QString &zhi1,
                    const QString &zhi2 = QString());
-// A string field added to `ds` whose value per row is `text(row)`.
+// A string field of `ds` (added when it has none of that name) whose value per row is `text(row)`.
 void TianXianShiLie(fb::DataSet &ds, const QString &field, const std::function<QString(int)> &text);
 } // namespace ChaXunGongJu

@@ -36,10 +36,13 @@ void DataSetModel::setCursor(std::unique_ptr<Statement> statement, int batch)
     m_cut = false;
     m_data = DataSet();
     m_batch = std::max(1, batch);
+    m_cursorFill = m_fill;
     const int first = m_backgroundLimit > 0 ? std::min(m_batch, m_backgroundLimit) : m_batch;
     try {
         DataSet rows = statement->openCursor();
         statement->fetchCursor(rows, first);
+        if (m_cursorFill)
+            m_cursorFill(rows);
         m_data = std::move(rows);
         if (statement->cursorOpen())
             m_cursor = std::move(statement);
@@ -79,6 +82,11 @@ void DataSetModel::setCursor(std::unique_ptr<Statement> statement, int batch)
 void DataSetModel::setBackgroundFetch(int maxRows)
 {
     m_backgroundLimit = maxRows;
+}
+
+void DataSetModel::setPieceFiller(std::function<void(DataSet &piece)> fill)
+{
+    m_fill = std::move(fill);
 }
 
 void DataSetModel::setIdleClose(int ms)
@@ -127,6 +135,8 @@ bool DataSetModel::fetchPortion(int rows)
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
+    if (m_cursorFill && !more.isEmpty())
+        m_cursorFill(more);
     const bool ended = !m_cursor->cursorOpen();
     if (ended)
         endCursor();

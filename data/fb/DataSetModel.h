@@ -37,6 +37,12 @@ public:
     // stays bounded; at the limit the cursor is closed (isCut). -1 turns it off (the rest
     // comes only as the view asks).
     void setBackgroundFetch(int maxRows);
+    // Texts the statement does not give, worked out from a row's fields (an age, a shown
+    // flag): `fill` adds them to each piece of rows as it is fetched, before the view sees it,
+    // so a list that streams needs no pass over all of its rows. It adds its fields to the
+    // first piece and fills the same fields in every later one. Applies from the next
+    // setCursor on; empty turns it off.
+    void setPieceFiller(std::function<void(DataSet &piece)> fill);
     bool isFetching() const { return m_cursor != nullptr; }
     // The cursor was closed at the background limit or for idleness, with rows maybe left unread.
     bool isCut() const { return m_cut; }
@@ -82,6 +88,8 @@ private:
     std::shared_ptr<Statement> m_cursor; // shared: Statement is incomplete here
     int m_batch = DefaultBatch;
     int m_backgroundLimit = -1;
+    std::function<void(DataSet &)> m_fill;
+    std::function<void(DataSet &)> m_cursorFill; // that of the open cursor
     bool m_cut = false;
     QTimer *m_background = nullptr;
     QTimer *m_idle = nullptr;

@@ -403,6 +403,52 @@ private slots:
         QVERIFY(model.isFetching());
         model.closeCursor();
     }
+
+    // A text worked out per row is there in every piece, however the piece came: the first
+    // screen, the view asking for more, the background, an export reading the rest.
+    void modelFillsEachPiece_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("the view asks") << 0;
+        QTest::newRow("in the background") << 1;
+        QTest::newRow("all at once") << 2;
+    }
+    void modelFillsEachPiece()
+    {
+        QFETCH(int, way);
+        conn->executeImmediate("CREATE TABLE T_PIECES (N INTEGER)");
+        conn->executeImmediate("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1234) DO BEGIN "
+                               "INSERT INTO T_PIECES (N) VALUES (:I); I = I + 1; END END");
+        fb::DataSetModel model;
+        int pieces = 0;
+        model.setPieceFiller([&pieces](fb::DataSet &piece) {
+            ++pieces;
+            int col = piece.fieldIndex(QStringLiteral("TWICE"));
+            if (col < 0) {
+                fb::Field f;
+                f.name = QStringLiteral("TWICE");
+                f.type = fb::FieldType::String;
+                col = piece.addField(f);
+            }
+            for (int r = 0; r < piece.rowCount(); ++r)
+                piece.setValue(r, col, QString::number(piece.value(r, 0).toInt() * 2));
+        });
+        model.setBackgroundFetch(way == 1 ? 0 : -1);
+        model.setCursor(conn->prepare("SELECT N FROM T_PIECES ORDER BY N"), 100);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.displayText(99, 1), QStringLiteral("200"));
+        if (way == 0)
+            while (model.canFetchMore({}))
+                model.fetchMore({});
+        else if (way == 1)
+            QTRY_VERIFY(!model.isFetching());
+        else
+            QVERIFY(model.fetchAll());
+        QCOMPARE(model.rowCount(), 1234);
+        QVERIFY(pieces > 2);
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.displayText(r, 1), QString::number((r + 1) * 2));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFbLayer)

@@ -106,18 +106,11 @@ private slots:
             QVERIFY(q.CanShu().values().contains(doctor));
     }
 
-    // Over a long range the list stops at ShangXian logs (the latest, by visit time then
-    // number) and the summary counts every log of the range on the server, saying the list is
-    // cut; a shorter list is counted from its rows.
-    void longListIsCutAndCountedWhole()
+    // ShangXian logs more, written newest number first, all at one time two days ago; one in
+    // four Chinese medicine.
+    void manyLogs()
     {
-        TMenZhenRiZhiTiaoJian t;
-        t.from = t.to = QDate::currentDate();
-        const fb::DataSet today = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
-        QCOMPARE(TMenZhenDengJiRiZhiChaXun::ZongJi(*dm, t, today), TMenZhenDengJiRiZhiChaXun::ZongJi(today));
-
         const int n = TMenZhenDengJiRiZhiChaXun::ShangXian;
-        // written newest number first, all at one time two days ago; one in four Chinese medicine
         dm->FDConnection_MainFireBird().executeImmediate(
             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE T TIMESTAMP; BEGIN "
                            "T = DATEADD(-2 DAY TO CURRENT_TIMESTAMP); WHILE (I < %1) DO BEGIN "
@@ -125,6 +118,31 @@ private slots:
                            "MENZHENLEIXING, BINGSHI) VALUES (1000000 + %1 - :I, 1, 1, MOD(:I, 4) = 0, :T, '普通门诊', "
                            "'咳嗽三天'); I = I + 1; END END")
                 .arg(n));
+    }
+    // The summary of the logs of manyLogs and init, the list cut.
+    static QString manyLogsSummary()
+    {
+        const int n = TMenZhenDengJiRiZhiChaXun::ShangXian;
+        // the cut logs plus 101..104 and 106 (101 and 106 Chinese medicine)
+        return QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)（列表只列出最近的 %4 人次,请缩小查询范围）")
+            .arg(n + 5)
+            .arg(n / 4 + 2)
+            .arg(n + 5 - n / 4 - 2)
+            .arg(n);
+    }
+
+    // Over a long range the list stops at ShangXian logs (the latest, by visit time then
+    // number) and the summary counts every log of the range on the server, saying the list is
+    // cut; a shorter list is counted whole without the note.
+    void longListIsCutAndCountedWhole()
+    {
+        TMenZhenRiZhiTiaoJian t;
+        t.from = t.to = QDate::currentDate();
+        const fb::DataSet today = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
+        QCOMPARE(TMenZhenDengJiRiZhiChaXun::ZongJi(*dm, t), TMenZhenDengJiRiZhiChaXun::ZongJi(today));
+
+        const int n = TMenZhenDengJiRiZhiChaXun::ShangXian;
+        manyLogs();
         t.from = QDate::currentDate().addDays(-2);
         const fb::DataSet ds = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
         QCOMPARE(ds.rowCount(), n);
@@ -132,13 +150,47 @@ private slots:
         QCOMPARE(column(ds, "MENZHENJILUSN").mid(0, 6), (QStringList{"104", "103", "102", "101", "106", QString::number(1000000 + n)}));
         for (const int r : {6, n / 2, n - 1})
             QCOMPARE(ds.value(r, QStringLiteral("MENZHENJILUSN")).toLongLong(), 1000000 + n - (r - 5));
-        // the cut logs plus 101..104 and 106 (101 and 106 Chinese medicine)
-        QCOMPARE(TMenZhenDengJiRiZhiChaXun::ZongJi(*dm, t, ds),
-                 QStringLiteral("共计 %1 人次(其中中医%2人次,西医%3人次)（列表只列出最近的 %4 人次,请缩小查询范围）")
-                     .arg(n + 5)
-                     .arg(n / 4 + 2)
-                     .arg(n + 5 - n / 4 - 2)
-                     .arg(n));
+        QCOMPARE(TMenZhenDengJiRiZhiChaXun::ZongJi(*dm, t), manyLogsSummary());
+    }
+
+    // The window over the long range: its first screen at once with its shown texts, the rest
+    // while it stays usable, scrolled to the end the same logs with the same texts as the plain
+    // query, the counts from the server; a print takes the whole list.
+    void windowStreamsTheLongList()
+    {
+        manyLogs();
+        TMenZhenRiZhiTiaoJian t;
+        t.from = QDate::currentDate().addDays(-2);
+        t.to = QDate::currentDate();
+        const fb::DataSet plain = TMenZhenDengJiRiZhiChaXun::ChaXun(*dm, t);
+        TMessageBoxRecorder boxes;
+        QPointer<TMenZhenDengJiRiZhiChaXunFrm> w =
+            open<TMenZhenDengJiRiZhiChaXunFrm>("Action_MenZhenDengJiRiZhiMingXiChaXun", 10891);
+        QVERIFY(w);
+        TChaXunYe &p = w->Page;
+        p.DateEdit_Dt1->setDate(t.from);
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(p.ShuJu().rowCount(), fb::DataSetModel::DefaultBatch);
+        QVERIFY(p.Grid.model->isFetching());
+        QCOMPARE(p.Grid.model->displayText(0, p.ShuJu().fieldIndex("FENLEI_XS")), QStringLiteral("西"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                p.Grid.view->scrollToBottom();
+                return !p.Grid.model->isFetching() && p.IsSummarized();
+            }(),
+            120000);
+        QCOMPARE(p.ShuJu().rowCount(), plain.rowCount());
+        for (const char *field : {"MENZHENJILUSN", "NIANLING", "TIWEN_XS", "FENLEI_XS", "AAC003"})
+            QCOMPARE(column(p.ShuJu(), field), column(plain, field));
+        QCOMPARE(p.Label_ZongJi->text(), manyLogsSummary());
+
+        // pressed again, then asked for the whole list at once (as the register print does)
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QVERIFY(p.Grid.model->isFetching());
+        QVERIFY(p.FetchWhole());
+        QVERIFY(!p.Grid.model->isFetching());
+        QCOMPARE(column(p.ShuJu(), "FENLEI_XS"), column(plain, "FENLEI_XS"));
+        QCOMPARE(boxes.count(), 0);
     }
 
     void shownAgeAndTemperature()

@@ -50,6 +50,36 @@ class TestYiZhuTongJi : public QObject, protected testsupport::ChaXunFixture {
             out << ds.value(r, f).toString();
         return out.join(QLatin1Char('|'));
     }
+    // More orders than the list holds, two at each time, some parked, some without lines or
+    // with only self-supplied ones.
+    void manyOrders()
+    {
+        const int n = TYiZhuDanChaXunTongJi::DanJuShangXian + 200;
+        dm->FDConnection_MainFireBird().executeImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE J INTEGER; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, SHOUFEIBIAOZHI, YIZHUSHIJIAN, SHIFOUDAIBAN, "
+            "YONGYAOYIZHU) VALUES (10000 + :I, IIF(MOD(:I, 3) = 0, 2, 1), IIF(MOD(:I, 5) = 0, 2, 1), MOD(:I, 4) = 0, "
+            "DATEADD(:I / 2 SECOND TO CAST(CURRENT_DATE AS TIMESTAMP) + 0.3), MOD(:I, 50) = 7, '医嘱' || :I); "
+            "J = 0; WHILE (J < MOD(:I, 5)) DO BEGIN "
+            "INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, YONGLIANG, PINDU, TIANSHU, DANJIA_K1, "
+            "DANJIA_K2, SHIFOUZIBEI) VALUES (10000 + :I, 100000 + :I * 8 + :J, 11, '阿莫西林', 1 + :J, 2, 3, "
+            "1.25 + :J, 1.1 + :I / 1000.0, MOD(:I + :J, 6) = 0); J = J + 1; END I = I + 1; END END")
+                        .arg(n));
+    }
+    // The orders of `t` (and the plain condition `where`) with their own sums, the latest first.
+    fb::DataSet plainOrders(const TYiZhuTiaoJian &t, const QString &where)
+    {
+        const QString line = QStringLiteral("B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K%1");
+        const QString sum = QStringLiteral("(SELECT SUM(%1) FROM G_YIZHU_A2 B WHERE B.YIZHUJILUSN = M.YIZHUJILUSN "
+                                           "AND NOT B.SHIFOUZIBEI) AS JINE_K%2");
+        return dm->Query(
+            QStringLiteral("SELECT M.YIZHUJILUSN, %1, %2, M.YONGYAOYIZHU, C.AAC003, D.USERNAME FROM G_YIZHU_A1 M "
+                           "LEFT JOIN G_JCXXB C ON C.AAC001 = M.BINGRENSN LEFT JOIN G_AE01_A1 D ON D.USERSN = M.YIZHUZHESN "
+                           "WHERE NOT M.SHIFOUDAIBAN AND M.YIZHUSHIJIAN >= :F AND M.YIZHUSHIJIAN < :T %3 "
+                           "ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC")
+                .arg(sum.arg(line.arg(1)).arg(1), sum.arg(line.arg(2)).arg(2), where),
+            {{"F", QDateTime(t.from, QTime(0, 0))}, {"T", QDateTime(t.to.addDays(1), QTime(0, 0))}});
+    }
     TYiZhuTiaoJian today(int fromDay = 0, int toDay = 0)
     {
         TYiZhuTiaoJian t;
@@ -157,27 +187,8 @@ private slots:
         QFETCH(TYiZhuTiaoJian, t);
         QFETCH(QString, where);
         QFETCH(bool, cut);
-        const int n = TYiZhuDanChaXunTongJi::DanJuShangXian + 200;
-        dm->FDConnection_MainFireBird().executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE J INTEGER; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, SHOUFEIBIAOZHI, YIZHUSHIJIAN, SHIFOUDAIBAN, "
-            "YONGYAOYIZHU) VALUES (10000 + :I, IIF(MOD(:I, 3) = 0, 2, 1), IIF(MOD(:I, 5) = 0, 2, 1), MOD(:I, 4) = 0, "
-            "DATEADD(:I / 2 SECOND TO CAST(CURRENT_DATE AS TIMESTAMP) + 0.3), MOD(:I, 50) = 7, '医嘱' || :I); "
-            "J = 0; WHILE (J < MOD(:I, 5)) DO BEGIN "
-            "INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, YONGLIANG, PINDU, TIANSHU, DANJIA_K1, "
-            "DANJIA_K2, SHIFOUZIBEI) VALUES (10000 + :I, 100000 + :I * 8 + :J, 11, '阿莫西林', 1 + :J, 2, 3, "
-            "1.25 + :J, 1.1 + :I / 1000.0, MOD(:I + :J, 6) = 0); J = J + 1; END I = I + 1; END END")
-                        .arg(n));
-        const QString line = QStringLiteral("B.YONGLIANG * B.PINDU * B.TIANSHU * B.DANJIA_K%1");
-        const QString sum = QStringLiteral("(SELECT SUM(%1) FROM G_YIZHU_A2 B WHERE B.YIZHUJILUSN = M.YIZHUJILUSN "
-                                           "AND NOT B.SHIFOUZIBEI) AS JINE_K%2");
-        const fb::DataSet plain = dm->Query(
-            QStringLiteral("SELECT M.YIZHUJILUSN, %1, %2, M.YONGYAOYIZHU, C.AAC003, D.USERNAME FROM G_YIZHU_A1 M "
-                           "LEFT JOIN G_JCXXB C ON C.AAC001 = M.BINGRENSN LEFT JOIN G_AE01_A1 D ON D.USERSN = M.YIZHUZHESN "
-                           "WHERE NOT M.SHIFOUDAIBAN AND M.YIZHUSHIJIAN >= :F AND M.YIZHUSHIJIAN < :T %3 "
-                           "ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC")
-                .arg(sum.arg(line.arg(1)).arg(1), sum.arg(line.arg(2)).arg(2), where),
-            {{"F", QDateTime(t.from, QTime(0, 0))}, {"T", QDateTime(t.to.addDays(1), QTime(0, 0))}});
+        manyOrders();
+        const fb::DataSet plain = plainOrders(t, where);
         const fb::DataSet ds = TYiZhuDanChaXunTongJi::DanJu(*dm, t);
         QCOMPARE(ds.rowCount(), qMin(plain.rowCount(), int(TYiZhuDanChaXunTongJi::DanJuShangXian)));
         QCOMPARE(plain.rowCount() > TYiZhuDanChaXunTongJi::DanJuShangXian, cut);
@@ -185,8 +196,40 @@ private slots:
             QCOMPARE(orderRow(ds, r), orderRow(plain, r));
         const QString summary = TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(
             plain.rowCount(), ChaXunGongJu::HeJi(plain, "JINE_K1"), ChaXunGongJu::HeJi(plain, "JINE_K2"));
-        QCOMPARE(TYiZhuDanChaXunTongJi::DanJuZongJi(*dm, t, ds),
+        QCOMPARE(TYiZhuDanChaXunTongJi::DanJuZongJi(*dm, t),
                  cut ? summary + QStringLiteral("（列表只列出最近的 %1 张,请缩小查询范围）").arg(ds.rowCount()) : summary);
+    }
+
+    // The window over more orders than it lists: the first screen at once, the rest while it
+    // stays usable, scrolled to the end the latest orders of the plain statement with their own
+    // sums in its order, and the count and sums of every order from the server.
+    void windowStreamsTheOrderList()
+    {
+        manyOrders();
+        const fb::DataSet plain = plainOrders(today(), QString());
+        const int cap = TYiZhuDanChaXunTongJi::DanJuShangXian;
+        QVERIFY(plain.rowCount() > cap);
+        TMessageBoxRecorder boxes;
+        QPointer<TYiZhuDanChaXunTongJiFrm> w = open<TYiZhuDanChaXunTongJiFrm>("Action_YiZhuChaXunTongJi", 10932);
+        QVERIFY(w);
+        TChaXunYe &p = w->DanJuYe.page;
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(p.ShuJu().rowCount(), fb::DataSetModel::DefaultBatch);
+        QVERIFY(p.Grid.model->isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                p.Grid.view->scrollToBottom();
+                return !p.Grid.model->isFetching() && p.IsSummarized();
+            }(),
+            120000);
+        QCOMPARE(p.ShuJu().rowCount(), cap);
+        for (int r = 0; r < cap; ++r)
+            QCOMPARE(orderRow(p.ShuJu(), r), orderRow(plain, r));
+        QCOMPARE(p.Label_ZongJi->text(),
+                 TYiZhuDanChaXunTongJi::DanJuZongJiWenBen(plain.rowCount(), ChaXunGongJu::HeJi(plain, "JINE_K1"),
+                                                          ChaXunGongJu::HeJi(plain, "JINE_K2")) +
+                     QStringLiteral("（列表只列出最近的 %1 张,请缩小查询范围）").arg(cap));
+        QCOMPARE(boxes.count(), 0);
     }
 
     void filtersApplyInsideAndOutside()
@@ -195,8 +238,9 @@ private slots:
         t.bingren = 2;
         t.yisheng = 2;
         t.shoufei = 2;
-        TChaXunYuJu q(TYiZhuDanChaXunTongJi::DanJuWenBen());
-        TYiZhuDanChaXunTongJi::GouZaoDanJu(q, t);
+        // the sums: inside (the lines' orders) and outside (the count) alike
+        TChaXunYuJu q(TYiZhuDanChaXunTongJi::DanJuHeJiWenBen());
+        TYiZhuDanChaXunTongJi::DanJuTiaoJian(q, t);
         QCOMPARE(q.TiaoJian("TIAOJIAN1"), QStringLiteral("\n AND A.BINGRENSN = :P1\n AND A.YIZHUZHESN = :P3\n"
                                                          " AND A.SHOUFEIBIAOZHI = False "));
         QCOMPARE(q.TiaoJian("TIAOJIAN2"), QStringLiteral("\n AND M.BINGRENSN = :P2\n AND M.YIZHUZHESN = :P4\n"
@@ -205,9 +249,18 @@ private slots:
         QCOMPARE(q.CanShu().value("P4").toLongLong(), 2);
         QVERIFY(q.CanShu().contains("SQLDt3"));
         QVERIFY(q.CanShu().contains("SQLDt4"));
+        // the list: the same conditions on its orders, bound
+        TChaXunYuJu list(TYiZhuDanChaXunTongJi::DanJuWenBen());
+        TYiZhuDanChaXunTongJi::GouZaoDanJu(list, t);
+        QCOMPARE(list.TiaoJian("TIAOJIAN2"), QStringLiteral("\n AND M.BINGRENSN = :P1\n AND M.YIZHUZHESN = :P2\n"
+                                                            " AND M.SHOUFEIBIAOZHI = False "));
+        QCOMPARE(list.CanShu().value("P1").toLongLong(), 2);
+        QCOMPARE(list.CanShu().value("P2").toLongLong(), 2);
         // the same run again starts from the base text
-        TYiZhuDanChaXunTongJi::GouZaoDanJu(q, today());
+        TYiZhuDanChaXunTongJi::DanJuTiaoJian(q, today());
         QVERIFY(q.TiaoJian("TIAOJIAN1").isEmpty());
+        TYiZhuDanChaXunTongJi::GouZaoDanJu(list, today());
+        QVERIFY(list.TiaoJian("TIAOJIAN2").isEmpty());
     }
 
     void lines_data()
@@ -274,7 +327,7 @@ private slots:
         QCOMPARE(w->DanJuYe.bingren->text(), QStringLiteral("(无)"));
         QTest::mouseClick(w->DanJuYe.page.Button_ChaXun, Qt::LeftButton);
         QCOMPARE(w->DanJuYe.page.ShuJu().rowCount(), 3);
-        QVERIFY(w->DanJuYe.page.Label_ZongJi->text().startsWith(QStringLiteral("总计 3 张医嘱单")));
+        QTRY_VERIFY(w->DanJuYe.page.Label_ZongJi->text().startsWith(QStringLiteral("总计 3 张医嘱单")));
         // the lines panel follows the current order while shown
         w->DanJuYe.page.Grid.view->selectRow(2);
         QTest::mouseClick(w->Button3, Qt::LeftButton);
