@@ -399,6 +399,48 @@ void orders(benchmark::State &state)
         });
 }
 
+// 处方医嘱项目明细查询: the lines of the latest orders, counted and summed by the server.
+void orderLines(benchmark::State &state)
+{
+    TYiZhuTiaoJian t;
+    t.from = firstDay();
+    t.to = lastDay();
+    TChaXunYuJu q(TYiZhuDanChaXunTongJi::MingXiWenBen());
+    TYiZhuDanChaXunTongJi::GouZaoMingXi(q, t);
+    TChaXunYuJu sums(TYiZhuDanChaXunTongJi::MingXiHeJiWenBen());
+    TYiZhuDanChaXunTongJi::GouZaoMingXi(sums, t);
+    const auto text = [](const fb::DataSet &s) {
+        return TYiZhuDanChaXunTongJi::MingXiZongJiWenBen(s.value(0, "ZIJI").toLongLong(), s.value(0, "SL").toLongLong(),
+                                                         s.tvalue(0, "K1").asDecimal(), s.tvalue(0, "K2").asDecimal())
+            .section(QLatin1Char(','), 0, 2);
+    };
+    const QStringList money{QStringLiteral("JINE_K1"), QStringLiteral("JINE_K2")};
+    timed(
+        state,
+        window<TYiZhuDanChaXunTongJiFrm>(
+            [](TYiZhuDanChaXunTongJiFrm *w) {
+                w->Tabs->setCurrentIndex(1);
+                setDates(w->MingXiYe.page.DateEdit_Dt1, w->MingXiYe.page.DateEdit_Dt2);
+                w->MingXiYe.page.Button_ChaXun->click();
+            },
+            [money](TYiZhuDanChaXunTongJiFrm *w) {
+                const fb::DataSet &ds = w->MingXiYe.page.ShuJu();
+                return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') +
+                                                w->MingXiYe.page.Label_ZongJi->text().section(QLatin1Char(','), 0, 2)};
+            },
+            [](TYiZhuDanChaXunTongJiFrm *w) { return pageDone(w->MingXiYe.page); }),
+        [&] {
+            const fb::DataSet ds = TYiZhuDanChaXunTongJi::MingXi(*g_dm, t);
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') +
+                                            TYiZhuDanChaXunTongJi::MingXiZongJi(*g_dm, t).section(QLatin1Char(','), 0, 2)};
+        },
+        [&] {
+            const fb::DataSet ds = g_dm->Query(q.WenBen(), q.CanShu());
+            const fb::DataSet s = g_dm->Query(sums.WenBen(), sums.CanShu());
+            return Shown{ds.rowCount(), figures(ds, money) + QLatin1Char(' ') + text(s)};
+        });
+}
+
 // 收费单据查询, the bill list: the latest bills and the totals of all.
 void chargeBills(benchmark::State &state)
 {
@@ -945,7 +987,8 @@ int main(int argc, char **argv)
     };
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
         {"issue_ledger", issueLedger},        {"log_register", logRegister},
-        {"orders", orders},                   {"charge_bills", chargeBills},
+        {"orders", orders},                   {"order_lines", orderLines},
+        {"charge_bills", chargeBills},
         {"charge_lines", chargeLines},        {"charge_item_sums", chargeItemSums},
         {"charge_class_sums", chargeClassSums}, {"reception_details", receptionDetails},
         {"receipt_ledger", receiptLedger},    {"issue_summary", issueSummary},

@@ -103,16 +103,35 @@ QString TYiZhuDanChaXunTongJi::DanJuHeJiWenBen()
 
 QString TYiZhuDanChaXunTongJi::MingXiWenBen()
 {
+    // The lines of the latest orders: the orders along IX_G_YIZHU_A1_YZSJ_SN_D (the order's key
+    // "+ 0" keeps them leading), cut at MingXiShangXian lines before anything is sorted; only
+    // the lines kept are joined to names and put in line order within their order.
     return QStringLiteral(
-        "SELECT M.YIZHUSHIJIAN, M.SHOUFEIBIAOZHI, M.YIZHUZHESN, M.YIZHUJILUSN, C.AAC001, C.AAC002, C.AAC003, C.XB,"
-        " C.CSRQ, C.LXDZ_TXDZ, D.USERNAME, N.MINGXIJILUSN, N.SHIFOUZIBEI, N.DW, N.MC, N.GG, N.YPSFJY, N.YBLB,"
-        " N.YONGFA, N.YONGLIANG * N.PINDU * N.TIANSHU AS SL,"
+        "SELECT X.YIZHUSHIJIAN, X.SHOUFEIBIAOZHI, X.YIZHUZHESN, X.YIZHUJILUSN, C.AAC001, C.AAC002, C.AAC003, C.XB,"
+        " C.CSRQ, C.LXDZ_TXDZ, D.USERNAME, X.MINGXIJILUSN, X.SHIFOUZIBEI, X.DW, X.MC, X.GG, X.YPSFJY, X.YBLB,"
+        " X.YONGFA, X.SL, X.JINE_K2, X.JINE_K1 FROM ("
+        "SELECT M.YIZHUSHIJIAN, M.SHOUFEIBIAOZHI, M.YIZHUZHESN, M.YIZHUJILUSN, M.BINGRENSN, N.MINGXIJILUSN,"
+        " N.SHIFOUZIBEI, N.DW, N.MC, N.GG, N.YPSFJY, N.YBLB, N.YONGFA, N.YONGLIANG * N.PINDU * N.TIANSHU AS SL,"
         " N.YONGLIANG * N.PINDU * N.TIANSHU * N.DANJIA_K2 AS JINE_K2,"
         " N.YONGLIANG * N.PINDU * N.TIANSHU * N.DANJIA_K1 AS JINE_K1"
-        " FROM G_YIZHU_A1 M INNER JOIN G_YIZHU_A2 N ON M.YIZHUJILUSN = N.YIZHUJILUSN"
-        " LEFT JOIN G_JCXXB C ON M.BINGRENSN = C.AAC001"
-        " LEFT JOIN G_AE01_A1 D ON M.YIZHUZHESN = D.USERSN"
-        " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt1 AND M.YIZHUSHIJIAN <= :SQLDt2");
+        " FROM G_YIZHU_A1 M INNER JOIN G_YIZHU_A2 N ON N.YIZHUJILUSN = M.YIZHUJILUSN + 0"
+        " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt1 AND M.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1"
+        " ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC FETCH FIRST %1 ROWS ONLY) X"
+        " LEFT JOIN G_JCXXB C ON C.AAC001 = X.BINGRENSN"
+        " LEFT JOIN G_AE01_A1 D ON D.USERSN = X.YIZHUZHESN"
+        " ORDER BY X.YIZHUSHIJIAN DESC, X.YIZHUJILUSN DESC, X.MINGXIJILUSN")
+        .arg(MingXiShangXian);
+}
+
+QString TYiZhuDanChaXunTongJi::MingXiHeJiWenBen()
+{
+    return QStringLiteral(
+        "SELECT COUNT(*) AS N, COUNT(IIF(N.SHIFOUZIBEI, NULL, 1)) AS ZIJI,"
+        " COALESCE(SUM(IIF(N.SHIFOUZIBEI, 0, N.YONGLIANG * N.PINDU * N.TIANSHU)), 0) AS SL,"
+        " COALESCE(SUM(IIF(N.SHIFOUZIBEI, 0, N.YONGLIANG * N.PINDU * N.TIANSHU * N.DANJIA_K1)), 0) AS K1,"
+        " COALESCE(SUM(IIF(N.SHIFOUZIBEI, 0, N.YONGLIANG * N.PINDU * N.TIANSHU * N.DANJIA_K2)), 0) AS K2"
+        " FROM G_YIZHU_A1 M INNER JOIN G_YIZHU_A2 N ON N.YIZHUJILUSN = M.YIZHUJILUSN + 0"
+        " WHERE (NOT M.SHIFOUDAIBAN) AND M.YIZHUSHIJIAN >= :SQLDt1 AND M.YIZHUSHIJIAN <= :SQLDt2 !TIAOJIAN1");
 }
 
 QString TYiZhuDanChaXunTongJi::HuiZongWenBen()
@@ -165,8 +184,7 @@ void TYiZhuDanChaXunTongJi::GouZaoDanJu(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
 void TYiZhuDanChaXunTongJi::GouZaoMingXi(TChaXunYuJu &q, const TYiZhuTiaoJian &t)
 {
     q.ChongZhi();
-    mingXiTiaoJian(q, t, QString());
-    q.TianJia(QStringLiteral(" ORDER BY M.YIZHUSHIJIAN DESC, N.MINGXIJILUSN ASC"));
+    mingXiTiaoJian(q, t, kInner);
     q.SheRiQi(t.from, t.to);
 }
 
@@ -197,6 +215,13 @@ fb::DataSet TYiZhuDanChaXunTongJi::MingXi(TMyDataModule &dm, const TYiZhuTiaoJia
     TChaXunYuJu q(MingXiWenBen());
     GouZaoMingXi(q, t);
     return q.ZhiXing(dm);
+}
+
+std::unique_ptr<fb::Statement> TYiZhuDanChaXunTongJi::MingXiLieBiao(TMyDataModule &dm, const TYiZhuTiaoJian &t)
+{
+    TChaXunYuJu q(MingXiWenBen());
+    GouZaoMingXi(q, t);
+    return q.prepare(dm);
 }
 
 fb::DataSet TYiZhuDanChaXunTongJi::HuiZong(TMyDataModule &dm, const TYiZhuTiaoJian &t)
@@ -249,13 +274,32 @@ QString TYiZhuDanChaXunTongJi::MingXiZongJi(const fb::DataSet &ds)
     int count = 0;
     for (int r = 0; r < ds.rowCount(); ++r)
         count += own(r) ? 1 : 0;
-    const Decimal k1 = ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K1"), own);
-    const Decimal k2 = ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K2"), own);
+    return MingXiZongJiWenBen(count, ChaXunGongJu::HeJiZhengShu(ds, QStringLiteral("SL"), own),
+                              ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K1"), own),
+                              ChaXunGongJu::HeJi(ds, QStringLiteral("JINE_K2"), own));
+}
+
+QString TYiZhuDanChaXunTongJi::MingXiZongJiWenBen(qint64 n, qint64 sl, const Decimal &k1, const Decimal &k2)
+{
     return QStringLiteral("(不含自备)总计 %1 项,合计使用数量%2,优惠前合计%3元, 优惠后合计%4元, 优惠金额%5元")
-               .arg(count)
-               .arg(ChaXunGongJu::HeJiZhengShu(ds, QStringLiteral("SL"), own))
+               .arg(n)
+               .arg(sl)
                .arg(moneyText(k1), moneyText(k2), moneyText(k1 - k2)) +
            kNote;
+}
+
+QString TYiZhuDanChaXunTongJi::MingXiZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t)
+{
+    TChaXunYuJu q(MingXiHeJiWenBen());
+    GouZaoMingXi(q, t);
+    const fb::DataSet s = q.ZhiXing(dm);
+    QString text = MingXiZongJiWenBen(s.value(0, QStringLiteral("ZIJI")).toLongLong(),
+                                      s.value(0, QStringLiteral("SL")).toLongLong(),
+                                      s.tvalue(0, QStringLiteral("K1")).asDecimal(),
+                                      s.tvalue(0, QStringLiteral("K2")).asDecimal());
+    if (s.value(0, QStringLiteral("N")).toLongLong() > MingXiShangXian)
+        text += QStringLiteral("（列表只列出最近的 %1 条,请缩小查询范围）").arg(MingXiShangXian);
+    return text;
 }
 
 // ---- the window
@@ -357,9 +401,11 @@ void TYiZhuDanChaXunTongJiFrm::Button_TongJiClick()
 void TYiZhuDanChaXunTongJiFrm::Button1Click()
 {
     const TYiZhuTiaoJian t = tiaoJian(MingXiYe);
-    if (!MingXiYe.page.ZhiXing([&] { return TYiZhuDanChaXunTongJi::MingXi(*MyDataModule(), t); }, kMingXi))
-        return;
-    MingXiYe.page.SheZongJi(TYiZhuDanChaXunTongJi::MingXiZongJi(MingXiYe.page.ShuJu()));
+    TMyDataModule &dm = *MyDataModule();
+    // as the order list: the first screen at once, the count and sums from the server after it
+    if (MingXiYe.page.Stream([&] { return TYiZhuDanChaXunTongJi::MingXiLieBiao(dm, t); }, kMingXi,
+                             TYiZhuDanChaXunTongJi::MingXiShangXian))
+        MingXiYe.page.Summarize([&dm, t] { return TYiZhuDanChaXunTongJi::MingXiZongJi(dm, t); });
 }
 
 void TYiZhuDanChaXunTongJiFrm::Button4Click()

@@ -25,11 +25,13 @@ class TYiZhuDanChaXunTongJi {
 public:
     static QString DanJuWenBen();      // tab 1: orders with the sums of their own lines
     static QString DanJuHeJiWenBen();  // tab 1: the count and sums of every order (N, K1, K2)
-    static QString MingXiWenBen();     // tab 2: order lines
+    static QString MingXiWenBen();     // tab 2: order lines (the latest MingXiShangXian)
+    static QString MingXiHeJiWenBen(); // tab 2: the count and sums of every line (N, ZIJI, SL, K1, K2)
     static QString HuiZongWenBen();    // tab 3: per catalogue item
     // The order list shows at most this many orders, the latest first (each with its long
     // order text; a month of a busy clinic fits).
     static constexpr int DanJuShangXian = 5000;
+    static constexpr int MingXiShangXian = 20000;
     // The orders: the patient, doctor and charged filters apply to the listed orders and to the
     // sums alike. DanJuTiaoJian sets those of the sums' statement (DanJuHeJiWenBen),
     // DanJuLieBiaoTiaoJian those of the list alone (every order of them, latest first),
@@ -43,6 +45,7 @@ public:
     // The order list's statement prepared for a list that streams.
     static std::unique_ptr<fb::Statement> DanJuLieBiao(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     static fb::DataSet MingXi(TMyDataModule &dm, const TYiZhuTiaoJian &t);
+    static std::unique_ptr<fb::Statement> MingXiLieBiao(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     static fb::DataSet HuiZong(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     // The lines of one order.
     static fb::DataSet DanJuMingXi(TMyDataModule &dm, qint64 yizhujilusn);
@@ -53,6 +56,10 @@ public:
     static QString DanJuZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t);
     // Self-supplied lines are listed but left out of the count and the sums.
     static QString MingXiZongJi(const fb::DataSet &ds);
+    static QString MingXiZongJiWenBen(qint64 n, qint64 sl, const Decimal &k1, const Decimal &k2);
+    // The summary of every line the conditions select, from the server, with a note when the
+    // list is cut at MingXiShangXian.
+    static QString MingXiZongJi(TMyDataModule &dm, const TYiZhuTiaoJian &t);
 };
 
 class TYiZhuDanChaXunTongJiFrm : public TChaXunChuangKou {

@@ -52,7 +52,7 @@ class TestYiZhuTongJi : public QObject, protected testsupport::ChaXunFixture {
     }
     // More orders than the list holds, two at each time, some parked, some without lines or
     // with only self-supplied ones.
-    void manyOrders()
+    void manyOrders(int lines = 5)
     {
         const int n = TYiZhuDanChaXunTongJi::DanJuShangXian + 200;
         dm->FDConnection_MainFireBird().executeImmediate(QStringLiteral(
@@ -60,11 +60,12 @@ class TestYiZhuTongJi : public QObject, protected testsupport::ChaXunFixture {
             "INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, SHOUFEIBIAOZHI, YIZHUSHIJIAN, SHIFOUDAIBAN, "
             "YONGYAOYIZHU) VALUES (10000 + :I, IIF(MOD(:I, 3) = 0, 2, 1), IIF(MOD(:I, 5) = 0, 2, 1), MOD(:I, 4) = 0, "
             "DATEADD(:I / 2 SECOND TO CAST(CURRENT_DATE AS TIMESTAMP) + 0.3), MOD(:I, 50) = 7, '医嘱' || :I); "
-            "J = 0; WHILE (J < MOD(:I, 5)) DO BEGIN "
+            "J = 0; WHILE (J < MOD(:I, %2)) DO BEGIN "
             "INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, YONGLIANG, PINDU, TIANSHU, DANJIA_K1, "
             "DANJIA_K2, SHIFOUZIBEI) VALUES (10000 + :I, 100000 + :I * 8 + :J, 11, '阿莫西林', 1 + :J, 2, 3, "
             "1.25 + :J, 1.1 + :I / 1000.0, MOD(:I + :J, 6) = 0); J = J + 1; END I = I + 1; END END")
-                        .arg(n));
+                        .arg(n)
+                        .arg(lines));
     }
     // The orders of `t` (and the plain condition `where`) with their own sums, the latest first.
     fb::DataSet plainOrders(const TYiZhuTiaoJian &t, const QString &where)
@@ -232,6 +233,57 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // The line list over more lines than it holds: the first screen at once, scrolled to the end
+    // the lines of the latest orders in order and line order, and the count and sums of every
+    // line (self-supplied ones listed, not summed) from the server with the cut note.
+    void windowStreamsTheLineList()
+    {
+        manyOrders(10);
+        const QDate d = QDate::currentDate();
+        const fb::DataSet plain = dm->Query(
+            QStringLiteral("SELECT M.YIZHUJILUSN, N.MINGXIJILUSN, N.SHIFOUZIBEI, N.YONGLIANG * N.PINDU * N.TIANSHU AS SL, "
+                           "N.YONGLIANG * N.PINDU * N.TIANSHU * N.DANJIA_K1 AS JINE_K1, "
+                           "N.YONGLIANG * N.PINDU * N.TIANSHU * N.DANJIA_K2 AS JINE_K2 "
+                           "FROM G_YIZHU_A1 M JOIN G_YIZHU_A2 N ON N.YIZHUJILUSN = M.YIZHUJILUSN "
+                           "WHERE NOT M.SHIFOUDAIBAN AND M.YIZHUSHIJIAN >= :F AND M.YIZHUSHIJIAN < :T "
+                           "ORDER BY M.YIZHUSHIJIAN DESC, M.YIZHUJILUSN DESC, N.MINGXIJILUSN"),
+            {{"F", QDateTime(d, QTime(0, 0))}, {"T", QDateTime(d.addDays(1), QTime(0, 0))}});
+        const int cap = TYiZhuDanChaXunTongJi::MingXiShangXian;
+        QVERIFY(plain.rowCount() > cap);
+        const auto row = [](const fb::DataSet &ds, int r) {
+            return QStringList{ds.value(r, "YIZHUJILUSN").toString(), ds.value(r, "MINGXIJILUSN").toString(),
+                               ds.value(r, "JINE_K2").value<Decimal>().normalized().toString()}
+                .join(QLatin1Char('|'));
+        };
+        TMessageBoxRecorder boxes;
+        QPointer<TYiZhuDanChaXunTongJiFrm> w = open<TYiZhuDanChaXunTongJiFrm>("Action_YiZhuChaXunTongJi", 10932);
+        QVERIFY(w);
+        w->Tabs->setCurrentIndex(1);
+        TChaXunYe &p = w->MingXiYe.page;
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(p.ShuJu().rowCount(), fb::DataSetModel::DefaultBatch);
+        QVERIFY(p.Grid.model->isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                p.Grid.view->scrollToBottom();
+                return !p.Grid.model->isFetching() && p.IsSummarized();
+            }(),
+            120000);
+        QCOMPARE(p.ShuJu().rowCount(), cap);
+        for (int r = 0; r < cap; ++r)
+            QCOMPARE(row(p.ShuJu(), r), row(plain, r));
+        const auto own = [&plain](int r) { return !plain.value(r, "SHIFOUZIBEI").toBool(); };
+        int count = 0;
+        for (int r = 0; r < plain.rowCount(); ++r)
+            count += own(r) ? 1 : 0;
+        QCOMPARE(p.Label_ZongJi->text(),
+                 TYiZhuDanChaXunTongJi::MingXiZongJiWenBen(count, ChaXunGongJu::HeJiZhengShu(plain, "SL", own),
+                                                           ChaXunGongJu::HeJi(plain, "JINE_K1", own),
+                                                           ChaXunGongJu::HeJi(plain, "JINE_K2", own)) +
+                     QStringLiteral("（列表只列出最近的 %1 条,请缩小查询范围）").arg(cap));
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void filtersApplyInsideAndOutside()
     {
         TYiZhuTiaoJian t = today();
@@ -343,7 +395,7 @@ private slots:
         QCOMPARE(w->MingXiYe.page.ShuJu().rowCount(), 5);
         w->MingXiYe.page.Edit_JieGuoZhongJianSuo->setText(QStringLiteral("针"));
         QCOMPARE(w->MingXiYe.page.Grid.proxy->rowCount(), 1);
-        QVERIFY(w->MingXiYe.page.Label_ZongJi->text().startsWith(QStringLiteral("(不含自备)总计 3 项")));
+        QTRY_VERIFY(w->MingXiYe.page.Label_ZongJi->text().startsWith(QStringLiteral("(不含自备)总计 3 项")));
         QTest::mouseClick(w->MingXiYe.page.Button_DaoChu, Qt::LeftButton);
         auto *frame = w->findChild<TFrame_ShuJuDaoChu *>(QStringLiteral("Frame_ShuJuDaoChu1"));
         QVERIFY(frame);
