@@ -81,6 +81,20 @@ class TestYiZhuTongJi : public QObject, protected testsupport::ChaXunFixture {
                 .arg(sum.arg(line.arg(1)).arg(1), sum.arg(line.arg(2)).arg(2), where),
             {{"F", QDateTime(t.from, QTime(0, 0))}, {"T", QDateTime(t.to.addDays(1), QTime(0, 0))}});
     }
+    // Runs a page's query: the first screen at once while the rest is still coming, then
+    // scrolled to the end until every row and the summary are there.
+    static void runToTheEnd(TChaXunYe &p)
+    {
+        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
+        QCOMPARE(p.ShuJu().rowCount(), fb::DataSetModel::DefaultBatch);
+        QVERIFY(p.Grid.model->isFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                p.Grid.view->scrollToBottom();
+                return !p.Grid.model->isFetching() && p.IsSummarized();
+            }(),
+            120000);
+    }
     TYiZhuTiaoJian today(int fromDay = 0, int toDay = 0)
     {
         TYiZhuTiaoJian t;
@@ -214,15 +228,9 @@ private slots:
         QPointer<TYiZhuDanChaXunTongJiFrm> w = open<TYiZhuDanChaXunTongJiFrm>("Action_YiZhuChaXunTongJi", 10932);
         QVERIFY(w);
         TChaXunYe &p = w->DanJuYe.page;
-        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
-        QCOMPARE(p.ShuJu().rowCount(), fb::DataSetModel::DefaultBatch);
-        QVERIFY(p.Grid.model->isFetching());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                p.Grid.view->scrollToBottom();
-                return !p.Grid.model->isFetching() && p.IsSummarized();
-            }(),
-            120000);
+        runToTheEnd(p);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(p.ShuJu().rowCount(), cap);
         for (int r = 0; r < cap; ++r)
             QCOMPARE(orderRow(p.ShuJu(), r), orderRow(plain, r));
@@ -260,15 +268,9 @@ private slots:
         QVERIFY(w);
         w->Tabs->setCurrentIndex(1);
         TChaXunYe &p = w->MingXiYe.page;
-        QTest::mouseClick(p.Button_ChaXun, Qt::LeftButton);
-        QCOMPARE(p.ShuJu().rowCount(), fb::DataSetModel::DefaultBatch);
-        QVERIFY(p.Grid.model->isFetching());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                p.Grid.view->scrollToBottom();
-                return !p.Grid.model->isFetching() && p.IsSummarized();
-            }(),
-            120000);
+        runToTheEnd(p);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(p.ShuJu().rowCount(), cap);
         for (int r = 0; r < cap; ++r)
             QCOMPARE(row(p.ShuJu(), r), row(plain, r));
