@@ -85,10 +85,10 @@ class TestYbjkChaXunWindow : public QObject, protected testsupport::AppFixture {
     void ziDian(const char *type, const char *value, const QString &label, int sort, const char *valid = "1")
     {
         static int sn = 0;
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (:SN, :T, :V, :L, :S, :F)",
-                    {{"SN", ++sn}, {"T", QString::fromLatin1(type).toUpper()}, {"V", value}, {"L", label}, {"S", sort},
-                     {"F", valid}});
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (:SN, :T, :V, :L, :S, :F)",
+                  {{"SN", ++sn}, {"T", QString::fromLatin1(type).toUpper()}, {"V", value}, {"L", label}, {"S", sort},
+                   {"F", valid}});
     }
     // Reads the stand-in card through the window's card button.
     void readCard(TYiBaoRenYuanChaXunJiLei *w, bool read = true)
@@ -250,7 +250,7 @@ private slots:
 
     void entitlementNeedsItsChoices()
     {
-        dm->Execute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'MED_TYPE'");
+        dbExecute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'MED_TYPE'");
         TYiBaoRenYuanDaiYuXiangShouJianChaFrm w(nullptr, UserSecurityData());
         w.Memo_JieGuo->setPlainText("old");
         w.Edit_RenYuanBianHao->setText("P-OLD");
@@ -376,7 +376,7 @@ private slots:
 
     void designatedInstitutionsNeedATypeList()
     {
-        dm->Execute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'BIZ_APPY_TYPE'");
+        dbExecute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'BIZ_APPY_TYPE'");
         TYiBaoRenYuanDingDianXinXiChaXunFrm w(nullptr, UserSecurityData());
         TMessageBoxRecorder boxes;
         QTest::mouseClick(w.Button_ChaXun, Qt::LeftButton);
@@ -453,7 +453,7 @@ private slots:
 
     void institutionLookupsNeedTheirTypes()
     {
-        dm->Execute("DELETE FROM G_BA01_B1901 WHERE F_TYPE IN ('FIXMEDINS_TYPE', 'PRAC_PSN_TYPE')");
+        dbExecute("DELETE FROM G_BA01_B1901 WHERE F_TYPE IN ('FIXMEDINS_TYPE', 'PRAC_PSN_TYPE')");
         TYiBaoDingDianJiGouXinXiHuoQuFrm w(nullptr, UserSecurityData());
         w.show();
         TMessageBoxRecorder boxes;
