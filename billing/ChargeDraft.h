@@ -5,13 +5,15 @@
 // edit this class; every rule of pricing lives here, so it is tested without a screen.
 
 #include "core/Decimal.h"
-#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Stock.h"
+#include "data/fb/DataSet.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+class TMyDataModule;
 
 struct T3MLItem;
 

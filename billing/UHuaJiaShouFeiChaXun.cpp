@@ -1,5 +1,7 @@
 #include "UHuaJiaShouFeiChaXun.h"
 
+#include "data/UMainDataModule.h"
+
 QVector<TYiShengXiang> THuaJiaShouFeiChaXun::YiSheng() const
 {
     const fb::DataSet ds = m_dm.Query(QStringLiteral(

@@ -3,10 +3,12 @@
 // the patient's diagnosis of today, and the bill an order was charged on. Values reach the
 // statements only as parameters.
 
-#include "data/UMainDataModule.h"
+#include "data/fb/DataSet.h"
 
 #include <QString>
 #include <QVector>
+
+class TMyDataModule;
 
 struct TYiShengXiang {
     qint64 USERSN = -1;

@@ -7,15 +7,17 @@
 #include "core/Decimal.h"
 #include "data/CatalogueSnapshot.h"
 #include "data/OrderLine.h"
-#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Clinical.h"
 #include "data/UMainDataModule_Records_Stock.h"
+#include "data/fb/DataSet.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
+
+class TMyDataModule;
 
 class TYiZhuShuXieModel {
 public:

@@ -1,5 +1,7 @@
 #include "UMainDataModule_BeiFen.h"
 
+#include "data/UMainDataModule.h"
+
 bool DropOtherAttachments(TMyDataModule &dm, const TmyUserSecurityData &usd)
 {
     return dm.RunOperation([&] {

@@ -2,7 +2,9 @@
 // The database write of the backup window, kept out of UMainDataModule.h because only that
 // window makes it.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
+
+class TMyDataModule;
 
 // Ends every other attachment to the database (the other workstations) before a backup or a
 // restore; needs the backup right of `usd`. False with LastErrorText() when refused or when the

@@ -4,13 +4,15 @@
 // not in UMainDataModule.h) because only the stock-take windows call it.
 
 #include "core/Decimal.h"
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class TMyDataModule;
 
 // One counted batch of a stock-take document.
 struct _KuCunPanDianMingXiRec {

@@ -2,6 +2,7 @@
 #include "UMainDataModule_Rules.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/URightsCatalogue.h"
+#include "data/UMainDataModule.h"
 
 namespace {
 constexpr int KeyBackground = 10;

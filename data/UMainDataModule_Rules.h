@@ -2,9 +2,11 @@
 // Writes of the business rules window that only it makes, beside the rules row's operations of
 // UMainDataModule.h.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 
 #include <QByteArray>
+
+class TMyDataModule;
 
 // The four pictures the clinic prints on its documents, in the window's order.
 enum class TRulesPicture { Service = 0, WeChatPay, Alipay, OtherPay };

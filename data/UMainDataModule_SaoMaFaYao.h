@@ -3,12 +3,14 @@
 // batch allocation it runs. Kept in a header of its own (and not in UMainDataModule.h) because
 // only the dispensing window and its tests call it.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+class TMyDataModule;
 
 namespace SaoMaFaYao {
 

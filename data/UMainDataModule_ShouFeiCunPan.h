@@ -2,9 +2,11 @@
 // The cashier's save of a priced bill, as one data-module operation. Kept in a header of its own
 // (and not in UMainDataModule.h) because only charging calls it.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Stock.h"
+
+class TMyDataModule;
 
 // In one transaction: the prepayment deduction (when the personal method is "预付费抵扣"), the
 // guarded claim of the order (yizhujilusn > 0), the stock issue of the requests (mode "同步出库"

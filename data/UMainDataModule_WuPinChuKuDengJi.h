@@ -3,12 +3,14 @@
 // data-module operations. Kept in a header of their own (and not in UMainDataModule.h) because
 // only the stock windows call them.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 #include "data/UMainDataModule_Records_Stock.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+
+class TMyDataModule;
 
 // The issue types booked by hand; only their documents are cancelled on their own (the others go
 // with their charge bill or stock-take).

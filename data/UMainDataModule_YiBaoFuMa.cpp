@@ -1,5 +1,7 @@
 #include "UMainDataModule_YiBaoFuMa.h"
 
+#include "data/UMainDataModule.h"
+
 bool SanDaMulu_YiBaoFuMaBiaoJiShangChuan(TMyDataModule &dm, const TmyUserSecurityData &usd, const QList<qint64> &mlsns)
 {
     return dm.RunOperation([&] {

@@ -2,9 +2,11 @@
 // Writes of the insurance code-matching window that only it makes. Kept in a header of its own
 // (and not in UMainDataModule.h) because only that window calls them.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 
 #include <QList>
+
+class TMyDataModule;
 
 // Marks the matchings of `mlsns` as uploaded to the platform, in one transaction. Called only
 // after the platform accepted the upload; items without a matching are passed over. False with

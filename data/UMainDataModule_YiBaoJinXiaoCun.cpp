@@ -1,5 +1,6 @@
 #include "UMainDataModule_YiBaoJinXiaoCun.h"
 
+#include "data/UMainDataModule.h"
 #include "data/fb/FbError.h"
 
 #include <QJsonArray>

@@ -10,12 +10,14 @@
 // transaction, or outbox 'A' when that fails); a refused one is marked 'R'; a report without
 // a readable answer stays 'P'. The next run settles 'A' and 'P' rows first.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QVariant>
+
+class TMyDataModule;
 
 // What an accepted report is recorded with.
 struct TYbKcJiLu {

@@ -1,6 +1,7 @@
 #include "UMainDataModule_YiBaoPeiZhi.h"
 
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 
 namespace {
 

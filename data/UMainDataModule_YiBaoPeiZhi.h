@@ -4,10 +4,12 @@
 // Kept in a header of its own (and not in UMainDataModule.h) because only that dialog calls
 // them. Each checks the right of the setup (10511) itself; columns come from fixed lists here.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 
 #include <QStringList>
 #include <QVariantMap>
+
+class TMyDataModule;
 
 namespace YiBaoPeiZhi {
 // The columns of the shared interface row the dialog edits (the two secrets in their stored,

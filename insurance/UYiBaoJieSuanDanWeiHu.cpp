@@ -1,5 +1,6 @@
 #include "UYiBaoJieSuanDanWeiHu.h"
 #include "UYiBaoDuiZhangShuJu.h"
+#include "data/UMainDataModule.h"
 #include "gateway/UYBJK_HuNan.h"
 
 namespace {

@@ -6,9 +6,10 @@
 // on the same settlement changes nothing and is told so, and a failure anywhere leaves the row
 // and the bill as they were.
 
-#include "data/UMainDataModule.h"
+#include "core/UmyUserSecurityData.h"
 
 class THuNanYB;
+class TMyDataModule;
 
 enum class TJieSuanDanZhuangTai { BuCunZai, ZhengChang, YiChongZheng, YiCheXiao };
 

@@ -1,7 +1,6 @@
 #include "UFrame_PRN_JianYaoKa.h"
 
 #include "core/UGlobalDefine.h"
-#include "data/UMainDataModule.h"
 
 namespace {
 

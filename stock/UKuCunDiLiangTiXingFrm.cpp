@@ -2,7 +2,7 @@
 
 #include "UKuCunChaXun.h"
 #include "widgets/UPinMuGuoLv.h"
-#include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>

@@ -1,7 +1,6 @@
 #include "UYaoPinZhuiSuMaCaiJi.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
 
 TZhuiSuMaCaiJiMoXing::TZhuiSuMaCaiJiMoXing(bool ruKu, const TZhuiSuMaCaiJiList &lst, const QString &initKey,
                                            ChaZhao chaZhao)

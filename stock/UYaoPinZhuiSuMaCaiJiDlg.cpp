@@ -2,7 +2,7 @@
 
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFormParts.h"
 
 #include <QFormLayout>

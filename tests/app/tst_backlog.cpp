@@ -8,6 +8,7 @@
 #include "clinic/UMenZhenRiZhiShuXieFrm.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 

@@ -6,6 +6,7 @@
 #include "billing/UCaiWuShouZhiLiuShuiDengZhangFrm.h"
 #include "billing/UShouRuZhiChuHuiZongFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "widgets/URiQiFanWei.h"
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AdminSignIn.h"

@@ -7,6 +7,7 @@
 #include "clinic/UGuaHaoDengJiCunPan.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UzqkFunPack.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/report/ReportOutput.h"

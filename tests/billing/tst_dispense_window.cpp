@@ -24,19 +24,19 @@ class TestDispenseWindow : public QObject, protected testsupport::AppFixture {
 
     qint64 scalar(const QString &sql)
     {
-        const fb::DataSet ds = dm->Query(sql);
+        const fb::DataSet ds = dbQuery(sql);
         return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
     }
     void addItem(qint64 mlsn, const QString &name, const QString &lb, qint64 stock)
     {
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, KCSL, SCDWDZ) "
-                    "VALUES (:M, :LB, :MC, '10mg', '盒', 2, 0, '湖南长沙')",
-                    {{"M", mlsn}, {"LB", lb}, {"MC", name}});
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, KCSL, SCDWDZ) "
+                  "VALUES (:M, :LB, :MC, '10mg', '盒', 2, 0, '湖南长沙')",
+                  {{"M", mlsn}, {"LB", lb}, {"MC", name}});
         if (stock > 0) {
-            dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, "
-                        "JJ, SJ) VALUES (:ID, 1, :M, :MC, '盒', :Q, :Q, 1, 2)",
-                        {{"ID", mlsn * 10}, {"M", mlsn}, {"MC", name}, {"Q", stock}});
-            dm->Execute("UPDATE G_3MMX SET KCSL = :Q WHERE MLSN = :M", {{"Q", stock}, {"M", mlsn}});
+            dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, "
+                      "JJ, SJ) VALUES (:ID, 1, :M, :MC, '盒', :Q, :Q, 1, 2)",
+                      {{"ID", mlsn * 10}, {"M", mlsn}, {"MC", name}, {"Q", stock}});
+            dbExecute("UPDATE G_3MMX SET KCSL = :Q WHERE MLSN = :M", {{"Q", stock}, {"M", mlsn}});
         }
     }
     void scan(TShouFeiDanSaoMaFaYaoFrm *w, const QString &code)
@@ -57,15 +57,15 @@ private slots:
         addItem(10, QStringLiteral("阿莫西林胶囊"), QStringLiteral("西药"), 10);
         addItem(11, QStringLiteral("板蓝根颗粒"), QStringLiteral("成药"), 5);
         addItem(20, QStringLiteral("换药"), QStringLiteral("诊疗"), 0);
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA) VALUES (1, 110, 11, 'BLG-1')");
-        dm->Execute("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIDANPICIHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, "
-                    "BINGRENSN, XM, XJ_A2K2, YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI) VALUES (7001, 7000, 1, "
-                    "'2026-12-01 09:30:00', 11, '张三', 12.5, '仅收费不出库', '机动收费')");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA) VALUES (1, 110, 11, 'BLG-1')");
+        dbExecute("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIDANPICIHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, "
+                  "BINGRENSN, XM, XJ_A2K2, YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI) VALUES (7001, 7000, 1, "
+                  "'2026-12-01 09:30:00', 11, '张三', 12.5, '仅收费不出库', '机动收费')");
         const char *line = "INSERT INTO G_AE23_A2 (SHOUFEIDANJUHAO, MINGXIJILUSN, MLSN, MC, GG, DW, SL, DJ_K1, DJ_K2) "
                            "VALUES (7001, :ID, :M, :MC, '10mg', :DW, :SL, 2, 2)";
-        dm->Execute(line, {{"ID", 1}, {"M", 10}, {"MC", QStringLiteral("阿莫西林胶囊")}, {"DW", QStringLiteral("盒")}, {"SL", 3}});
-        dm->Execute(line, {{"ID", 2}, {"M", 20}, {"MC", QStringLiteral("换药")}, {"DW", QStringLiteral("次")}, {"SL", 1}});
-        dm->Execute(line, {{"ID", 3}, {"M", 11}, {"MC", QStringLiteral("板蓝根颗粒")}, {"DW", QStringLiteral("盒")}, {"SL", 1}});
+        dbExecute(line, {{"ID", 1}, {"M", 10}, {"MC", QStringLiteral("阿莫西林胶囊")}, {"DW", QStringLiteral("盒")}, {"SL", 3}});
+        dbExecute(line, {{"ID", 2}, {"M", 20}, {"MC", QStringLiteral("换药")}, {"DW", QStringLiteral("次")}, {"SL", 1}});
+        dbExecute(line, {{"ID", 3}, {"M", 11}, {"MC", QStringLiteral("板蓝根颗粒")}, {"DW", QStringLiteral("盒")}, {"SL", 1}});
     }
     void cleanup()
     {
@@ -169,7 +169,7 @@ private slots:
     void shortageKeepsTheBill()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = 1 WHERE MLSN = 10");
+        dbExecute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = 1 WHERE MLSN = 10");
         TShouFeiDanSaoMaFaYaoFrm w(nullptr, 7001, UserSecurityData());
         QCOMPARE(w.m_CurrentShouFeiDanJuHao, qint64(7001));
         scan(&w, "BLG-1");

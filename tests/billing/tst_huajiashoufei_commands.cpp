@@ -102,7 +102,7 @@ class TestHuaJiaShouFeiCommands : public QObject, protected testsupport::AppFixt
     QString storedPrices(qint64 bill)
     {
         const fb::DataSet ds =
-            dm->Query("SELECT DJ_K2 FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = :H ORDER BY MLSN", {{"H", bill}});
+            dbQuery("SELECT DJ_K2 FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = :H ORDER BY MLSN", {{"H", bill}});
         QStringList p;
         for (int r = 0; r < ds.rowCount(); ++r)
             p << ds.tvalue(r, "DJ_K2").asDecimal().toString(3);
@@ -110,16 +110,16 @@ class TestHuaJiaShouFeiCommands : public QObject, protected testsupport::AppFixt
     }
     Decimal headAmount(qint64 bill, const char *column)
     {
-        const fb::DataSet ds = dm->Query(QStringLiteral("SELECT %1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H")
-                                             .arg(QString::fromLatin1(column)),
-                                         {{"H", bill}});
+        const fb::DataSet ds = dbQuery(QStringLiteral("SELECT %1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H")
+                                           .arg(QString::fromLatin1(column)),
+                                       {{"H", bill}});
         return ds.rowCount() ? ds.tvalue(0, column).asDecimal() : Decimal::of("-999");
     }
     QString headText(qint64 bill, const char *column)
     {
-        const fb::DataSet ds = dm->Query(QStringLiteral("SELECT %1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H")
-                                             .arg(QString::fromLatin1(column)),
-                                         {{"H", bill}});
+        const fb::DataSet ds = dbQuery(QStringLiteral("SELECT %1 FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H")
+                                           .arg(QString::fromLatin1(column)),
+                                       {{"H", bill}});
         return ds.rowCount() ? ds.value(0, 0).toString().trimmed() : QStringLiteral("<no bill>");
     }
     // One press of a price command, through its control in the window.
@@ -156,18 +156,18 @@ private slots:
         UserSecurityData().XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
         fr = std::make_unique<TFRDataModule>();
         capture.clear();
-        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
-        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, JSM, ISLOCKED) VALUES (11, '张三', '女', 'ZS', FALSE)");
+        dbExecute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
+        dbExecute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, JSM, ISLOCKED) VALUES (11, '张三', '女', 'ZS', FALSE)");
         // a member charged 80 % of the list price
-        dm->Execute("INSERT INTO G_JCXXB_A3C1 (HUIYUANLEIXINGHAO, HUIYUANLEIXINGMINGCHENG, SHOUFEIBILI, SHIYONGBIAOZHI) "
-                    "VALUES ('88', '金卡会员', 80, TRUE)");
-        dm->Execute("INSERT INTO G_JCXXB_A3 (AAC001, HUIYUANZHUANGTAI, HUIYUANLEIXINGHAO) VALUES (11, TRUE, '88')");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
-                    "VALUES (10, '西药', '阿莫西林胶囊', 'AMXL', '10mg', '盒', 10, 1, 50, 1, FALSE)");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
-                    "SJ, YOUXIAORIQI) VALUES (100, 1, 10, '阿莫西林胶囊', '盒', 50, 50, 1, 10, '2030-01-01')");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
-                    "VALUES (20, '诊疗', '换药', 'HY', '', '次', 20, 0, 0, 1, FALSE)");
+        dbExecute("INSERT INTO G_JCXXB_A3C1 (HUIYUANLEIXINGHAO, HUIYUANLEIXINGMINGCHENG, SHOUFEIBILI, SHIYONGBIAOZHI) "
+                  "VALUES ('88', '金卡会员', 80, TRUE)");
+        dbExecute("INSERT INTO G_JCXXB_A3 (AAC001, HUIYUANZHUANGTAI, HUIYUANLEIXINGHAO) VALUES (11, TRUE, '88')");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                  "VALUES (10, '西药', '阿莫西林胶囊', 'AMXL', '10mg', '盒', 10, 1, 50, 1, FALSE)");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
+                  "SJ, YOUXIAORIQI) VALUES (100, 1, 10, '阿莫西林胶囊', '盒', 50, 50, 1, 10, '2030-01-01')");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                  "VALUES (20, '诊疗', '换药', 'HY', '', '次', 20, 0, 0, 1, FALSE)");
     }
     void cleanup()
     {
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(headAmount(bill, "XJ_A2K2"), charged.rounded(2));
         QCOMPARE(headAmount(bill, "XJ_A2K1"), Decimal::of("30.00"));
         QCOMPARE(headAmount(bill, "XJ_A2K3"), charged.rounded(2));
-        QCOMPARE(dm->Query("SELECT BINGRENSN FROM G_AE23_A1").value(0, 0).toLongLong(), 11);
+        QCOMPARE(dbQuery("SELECT BINGRENSN FROM G_AE23_A1").value(0, 0).toLongLong(), 11);
     }
 
     // The outside payer's kind and the personal share typed decide who owes what: the saved
@@ -294,8 +294,8 @@ private slots:
             QTest::mouseClick(w->Button_Save, Qt::LeftButton);
             QCOMPARE(boxes.lastBalloon(), ChargeRefusal::SharesDoNotAddUp);
             QCOMPARE(w->CurrentBillNumber(), qint64(-1));
-            QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_AE23_A1").value(0, 0).toLongLong(), 0);
-            QCOMPARE(dm->Query("SELECT KCSL FROM G_3MMX WHERE MLSN = 10").value(0, 0).toLongLong(), 50);
+            QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_AE23_A1").value(0, 0).toLongLong(), 0);
+            QCOMPARE(dbQuery("SELECT KCSL FROM G_3MMX WHERE MLSN = 10").value(0, 0).toLongLong(), 50);
             boxes.queueConfirm(TzqkFunPack::mrYes);
             w->close();
             return;
@@ -330,10 +330,10 @@ private slots:
         QFETCH(QString, diagnosis);
         QFETCH(QString, icd);
         grant({kMember});
-        dm->Execute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, MENZHENSHIJIAN, SHUXIEZHESN, MENZHENZHENDUAN, "
-                    "ICDBIANMA, SHIFOUZHONGYI) VALUES (50, 11, CURRENT_TIMESTAMP, 1, ' 咳嗽 ', 'R05', FALSE)");
-        dm->Execute("INSERT INTO G_BA01_B1307 (MINGXIJILUSN, MED_LIST_CODG, F011, F012) "
-                    "VALUES (1, 'D1', 'J00', '急性鼻咽炎[感冒]')");
+        dbExecute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, MENZHENSHIJIAN, SHUXIEZHESN, MENZHENZHENDUAN, "
+                  "ICDBIANMA, SHIFOUZHONGYI) VALUES (50, 11, CURRENT_TIMESTAMP, 1, ' 咳嗽 ', 'R05', FALSE)");
+        dbExecute("INSERT INTO G_BA01_B1307 (MINGXIJILUSN, MED_LIST_CODG, F011, F012) "
+                  "VALUES (1, 'D1', 'J00', '急性鼻咽炎[感冒]')");
         TMessageBoxRecorder boxes;
         QPointer<THuaJiaShouFeiFrm> w = openWindow();
         QVERIFY(w);

@@ -28,20 +28,20 @@ class TestHuaJiaShouFeiWindow : public QObject, protected testsupport::AppFixtur
 
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
     }
     void addItem(qint64 mlsn, const QString &name, const QString &lb, const char *price, qint64 stock)
     {
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
-                    "VALUES (:M, :LB, :MC, :JSM, '10mg', '盒', :SJ, 1, 0, 1, FALSE)",
-                    {{"M", mlsn}, {"LB", lb}, {"MC", name}, {"JSM", name}, {"SJ", QVariant::fromValue(Decimal::of(price))}});
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                  "VALUES (:M, :LB, :MC, :JSM, '10mg', '盒', :SJ, 1, 0, 1, FALSE)",
+                  {{"M", mlsn}, {"LB", lb}, {"MC", name}, {"JSM", name}, {"SJ", QVariant::fromValue(Decimal::of(price))}});
         if (stock > 0) {
-            dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
-                        "SJ, YOUXIAORIQI) VALUES (:ID, 1, :M, :MC, '盒', :Q, :Q, 1, :SJ, '2030-01-01')",
-                        {{"ID", mlsn * 10}, {"M", mlsn}, {"MC", name}, {"Q", stock},
-                         {"SJ", QVariant::fromValue(Decimal::of(price))}});
-            dm->Execute("UPDATE G_3MMX SET KCSL = :Q WHERE MLSN = :M", {{"Q", stock}, {"M", mlsn}});
+            dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
+                      "SJ, YOUXIAORIQI) VALUES (:ID, 1, :M, :MC, '盒', :Q, :Q, 1, :SJ, '2030-01-01')",
+                      {{"ID", mlsn * 10}, {"M", mlsn}, {"MC", name}, {"Q", stock},
+                       {"SJ", QVariant::fromValue(Decimal::of(price))}});
+            dbExecute("UPDATE G_3MMX SET KCSL = :Q WHERE MLSN = :M", {{"Q", stock}, {"M", mlsn}});
         }
     }
     // The counter in front, where the keyboard reaches it.
@@ -60,7 +60,7 @@ class TestHuaJiaShouFeiWindow : public QObject, protected testsupport::AppFixtur
     // "打单" > "自动化中药调剂传输"; the order number the transfer window was asked for, or 0.
     static qint64 sendToHerbalMachine(THuaJiaShouFeiFrm *w)
     {
-        auto &open = TMyDataModule::DialogLaunchers().ziDongHuaZhongYaoTiaoJi;
+        auto &open = dbLaunchers().ziDongHuaZhongYaoTiaoJi;
         const auto installed = open;
         qint64 asked = 0;
         open = [&asked](QWidget *, const TmyUserSecurityData *, qint64 order) { asked = order; };
@@ -86,8 +86,8 @@ private slots:
         UserSecurityData() = TmyUserSecurityData();
         main = std::make_unique<TMainFrm>(UserSecurityData());
         QVERIFY(main->IsSignedIn());
-        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
-        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (11, '张三', '女')");
+        dbExecute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
+        dbExecute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (11, '张三', '女')");
         addItem(10, QStringLiteral("阿莫西林胶囊"), QStringLiteral("西药"), "1.333", 5);
         addItem(20, QStringLiteral("换药"), QStringLiteral("诊疗"), "10", 0);
     }
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_AE23_A2 WHERE SHOUFEIDANJUHAO = :H", {{"H", djh}}), 2);
         QCOMPARE(scalar("SELECT BINGRENSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H", {{"H", djh}}), -1);
         QCOMPARE(scalar("SELECT YISHENGSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :H", {{"H", djh}}), 1);
-        QCOMPARE(dm->Query("SELECT XJ_A2K2 - XJ_A2K3 AS Q FROM G_AE23_A1").tvalue(0, "Q").asDecimal(), Decimal::of("4.00"));
+        QCOMPARE(dbQuery("SELECT XJ_A2K2 - XJ_A2K3 AS Q FROM G_AE23_A1").tvalue(0, "Q").asDecimal(), Decimal::of("4.00"));
         QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 2);
         QCOMPARE(scalar("SELECT SHOUFEIDANJUHAO FROM G_KC_C1"), djh);
         // a counter bill has no prescription for the machine
@@ -168,7 +168,7 @@ private slots:
         };
         w->SouSuo(QStringLiteral("阿莫"));
         QCOMPARE(stockShown(), QStringLiteral("5"));
-        dm->Execute("UPDATE G_3MMX SET KCSL = 1 WHERE MLSN = 10"); // dispensed at the pharmacy
+        dbExecute("UPDATE G_3MMX SET KCSL = 1 WHERE MLSN = 10"); // dispensed at the pharmacy
         QFocusEvent away(QEvent::FocusOut), back(QEvent::FocusIn);
         QApplication::sendEvent(w->Edit_3MLJianSuo, &away);
         QApplication::sendEvent(w->Edit_3MLJianSuo, &back);
@@ -273,7 +273,7 @@ private slots:
     void scanListReplacesTheLines()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (10, '6901', 2)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (10, '6901', 2)");
         QPointer<THuaJiaShouFeiFrm> w = openWindow();
         QVERIFY(w);
         addLine(w, boxes, QStringLiteral("阿莫"), 1);
@@ -330,17 +330,17 @@ private slots:
 
     void orderIsChargedWhole()
     {
-        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, LINCHUANGZHENDUAN, ICDBIANMA, "
-                    "SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN, YIZHUSHIJIAN, R_GUID, R_LASTMODIFYTIME) VALUES (500, 11, 1, "
-                    "' 感冒 ', 'J00', FALSE, -1, FALSE, CURRENT_TIMESTAMP, 'g', CURRENT_TIMESTAMP)");
+        dbExecute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, LINCHUANGZHENDUAN, ICDBIANMA, "
+                  "SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN, YIZHUSHIJIAN, R_GUID, R_LASTMODIFYTIME) VALUES (500, 11, 1, "
+                  "' 感冒 ', 'J00', FALSE, -1, FALSE, CURRENT_TIMESTAMP, 'g', CURRENT_TIMESTAMP)");
         const char *line = "INSERT INTO G_YIZHU_A2 (MINGXIJILUSN, YIZHUJILUSN, MLSN, MC, GG, DW, FENLEI, YONGLIANG, PINDU, "
                            "TIANSHU, ZUNEIPAIXUHAO, SHIFOUZIBEI, DANJIA_K1, DANJIA_K2, R_GUID, R_LASTMODIFYTIME) VALUES (:ID, 500, "
                            ":M, 'x', '', '盒', :F, :YL, 1, :TS, :ID, FALSE, :P, :P, 'g', CURRENT_TIMESTAMP)";
-        dm->Execute(line, {{"ID", 1}, {"M", 10}, {"F", QStringLiteral("单药")}, {"YL", 1}, {"TS", 2},
-                           {"P", QVariant::fromValue(Decimal::of("1.2"))}}); // the order's own price stays
-        dm->Execute(line, {{"ID", 2}, {"M", 20}, {"F", QStringLiteral("诊疗")}, {"YL", 1}, {"TS", 1},
-                           {"P", QVariant::fromValue(Decimal::of("10"))}});
-        TMyDataModule::DialogLaunchers().yiZhu = [](QWidget *, const TmyUserSecurityData *, qint64, TzqkParam &ps, bool) {
+        dbExecute(line, {{"ID", 1}, {"M", 10}, {"F", QStringLiteral("单药")}, {"YL", 1}, {"TS", 2},
+                         {"P", QVariant::fromValue(Decimal::of("1.2"))}}); // the order's own price stays
+        dbExecute(line, {{"ID", 2}, {"M", 20}, {"F", QStringLiteral("诊疗")}, {"YL", 1}, {"TS", 1},
+                         {"P", QVariant::fromValue(Decimal::of("10"))}});
+        dbLaunchers().yiZhu = [](QWidget *, const TmyUserSecurityData *, qint64, TzqkParam &ps, bool) {
             ps.val1 = TValue(qint64(500));
             ps.val2 = TValue(qint64(1));
             ps.val3 = TValue(qint64(11));
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
         const qint64 djh = w->CurrentBillNumber();
         QCOMPARE(scalar("SELECT SHOUFEIDANJUHAO FROM G_YIZHU_A1 WHERE YIZHUJILUSN = 500 AND SHOUFEIBIAOZHI"), djh);
-        QCOMPARE(dm->Query("SELECT SHOUFEIFANGSHI, ICDBIANMA FROM G_AE23_A1").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT SHOUFEIFANGSHI, ICDBIANMA FROM G_AE23_A1").value(0, 0).toString(),
                  QStringLiteral("医嘱收费"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM G_KC_C1 WHERE CHUKUDANLEIXING = '医嘱划价出库'"), 1);
         QCOMPARE(scalar("SELECT KCSL FROM G_3MMX WHERE MLSN = 10"), 3);

@@ -6,6 +6,7 @@
 #include "app/UMainFrm.h"
 #include "billing/UGeRenQianFeiGuanLiFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

@@ -66,22 +66,22 @@ class TestShouFeiDanChaXun : public QObject, protected testsupport::ChaXunFixtur
 
     void bill(const Bill &b)
     {
-        dm->Execute("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIDANPICIHAO, BINGRENSN, XM, XB, SHOUFEIYUANSN, "
-                    "YISHENGSN, KESHISN, SHOUFEISHIJIAN, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, "
-                    "XJ_A2K3, XJ_A2K4, YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI, YBJK_SETL_ID, R_GUID) VALUES (:SN, :SN, :P, "
-                    ":N, '男', :C, :D, 20, :T, :A1, :A2, :B1, :B2, :C1, :C2, :C3, :C4, :M, '机动收费', :S, 'g')",
-                    {{"SN", b.sn}, {"P", b.patient}, {"N", QString::fromUtf8(b.name)}, {"C", b.cashier},
-                     {"D", b.doctor}, {"T", b.when}, {"A1", QString::fromUtf8(b.a1)}, {"A2", QString::fromUtf8(b.a2)},
-                     {"B1", money(b.a1k1)}, {"B2", money(b.a1k2)}, {"C1", money(b.a2k1)}, {"C2", money(b.a2k2)},
-                     {"C3", money(b.a2k3)}, {"C4", money(b.a2k4)}, {"M", QString::fromUtf8(b.mode)},
-                     {"S", *b.settlement ? QVariant(QString::fromUtf8(b.settlement)) : QVariant()}});
+        dbExecute("INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIDANPICIHAO, BINGRENSN, XM, XB, SHOUFEIYUANSN, "
+                  "YISHENGSN, KESHISN, SHOUFEISHIJIAN, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, "
+                  "XJ_A2K3, XJ_A2K4, YAOPINCAILIAOCHUKU, SHOUFEIFANGSHI, YBJK_SETL_ID, R_GUID) VALUES (:SN, :SN, :P, "
+                  ":N, '男', :C, :D, 20, :T, :A1, :A2, :B1, :B2, :C1, :C2, :C3, :C4, :M, '机动收费', :S, 'g')",
+                  {{"SN", b.sn}, {"P", b.patient}, {"N", QString::fromUtf8(b.name)}, {"C", b.cashier},
+                   {"D", b.doctor}, {"T", b.when}, {"A1", QString::fromUtf8(b.a1)}, {"A2", QString::fromUtf8(b.a2)},
+                   {"B1", money(b.a1k1)}, {"B2", money(b.a1k2)}, {"C1", money(b.a2k1)}, {"C2", money(b.a2k2)},
+                   {"C3", money(b.a2k3)}, {"C4", money(b.a2k4)}, {"M", QString::fromUtf8(b.mode)},
+                   {"S", *b.settlement ? QVariant(QString::fromUtf8(b.settlement)) : QVariant()}});
     }
     void line(qint64 id, qint64 bill, qint64 mlsn, const char *mc, int sl, const char *k1, const char *k2, bool jy)
     {
-        dm->Execute("INSERT INTO G_AE23_A2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, GG, DW, SL, DJ_K1, DJ_K2, YPSFJY) "
-                    "VALUES (:ID, :B, :M, :MC, '10mg', '盒', :SL, :K1, :K2, :JY)",
-                    {{"ID", id}, {"B", bill}, {"M", mlsn}, {"MC", QString::fromUtf8(mc)}, {"SL", sl},
-                     {"K1", money(k1)}, {"K2", money(k2)}, {"JY", jy}});
+        dbExecute("INSERT INTO G_AE23_A2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, GG, DW, SL, DJ_K1, DJ_K2, YPSFJY) "
+                  "VALUES (:ID, :B, :M, :MC, '10mg', '盒', :SL, :K1, :K2, :JY)",
+                  {{"ID", id}, {"B", bill}, {"M", mlsn}, {"MC", QString::fromUtf8(mc)}, {"SL", sl},
+                   {"K1", money(k1)}, {"K2", money(k2)}, {"JY", jy}});
     }
     void grantMaintenance(bool granted)
     {
@@ -112,9 +112,9 @@ private slots:
     void init()
     {
         openProgram();
-        dm->Execute("INSERT INTO G_3MLB (LBSN, LBMC) VALUES (1, '抗生素')");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, DW, KCSL) VALUES (11, '西药', 1, '阿莫西林', '盒', 0)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, DW, KCSL) VALUES (12, '诊疗', -1, '针灸', '次', 0)");
+        dbExecute("INSERT INTO G_3MLB (LBSN, LBMC) VALUES (1, '抗生素')");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, DW, KCSL) VALUES (11, '西药', 1, '阿莫西林', '盒', 0)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, LBSN, MC, DW, KCSL) VALUES (12, '诊疗', -1, '针灸', '次', 0)");
         // item 13 has been deleted from the catalogue since it was charged
         const QDateTime start(today(), QTime(0, 0));
         const QDateTime end(today(), QTime(23, 59, 59, 999));
@@ -347,7 +347,7 @@ private slots:
     void streamsBeyondTheFirstScreen()
     {
         const int more = 450;
-        dm->FDConnection_MainFireBird().executeImmediate(
+        dbConnection().executeImmediate(
             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                            "INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIDANPICIHAO, BINGRENSN, XM, XB, SHOUFEIYUANSN, "
                            "YISHENGSN, KESHISN, SHOUFEISHIJIAN, FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, "
@@ -359,8 +359,8 @@ private slots:
                            "I = I + 1; END END")
                 .arg(more));
         const QStringList expected = column(
-            dm->Query("SELECT SHOUFEIDANJUHAO FROM G_AE23_A1 WHERE SHOUFEISHIJIAN >= CURRENT_DATE AND SHOUFEISHIJIAN < "
-                      "CURRENT_DATE + 1 ORDER BY SHOUFEISHIJIAN DESC, SHOUFEIDANJUHAO DESC"),
+            dbQuery("SELECT SHOUFEIDANJUHAO FROM G_AE23_A1 WHERE SHOUFEISHIJIAN >= CURRENT_DATE AND SHOUFEISHIJIAN < "
+                    "CURRENT_DATE + 1 ORDER BY SHOUFEISHIJIAN DESC, SHOUFEIDANJUHAO DESC"),
             "SHOUFEIDANJUHAO");
         QCOMPARE(expected.size(), more + 2);
         const auto readTransactions = [this] {
@@ -442,8 +442,8 @@ private slots:
         QFETCH(QString, refusal);
         grantMaintenance(granted);
         if (standingSettlement)
-            dm->Execute("INSERT INTO G_BA02_A2207A (SETL_ID, SHOUFEIDANJUHAO, SHIFOUCHEXIAO, CHONGZHENG_SHIFOUCHONGZHENG, "
-                        "R_GUID, R_LASTMODIFYTIME) VALUES ('S1', 502, FALSE, FALSE, 'g', CURRENT_TIMESTAMP)");
+            dbExecute("INSERT INTO G_BA02_A2207A (SETL_ID, SHOUFEIDANJUHAO, SHIFOUCHEXIAO, CHONGZHENG_SHIFOUCHONGZHENG, "
+                      "R_GUID, R_LASTMODIFYTIME) VALUES ('S1', 502, FALSE, FALSE, 'g', CURRENT_TIMESTAMP)");
         TShouFeiDanJuChaXunFrm *w = windowOn(sn, -1);
         TMessageBoxRecorder boxes;
         w->CheXiao();
@@ -470,7 +470,7 @@ private slots:
         boxes.queueConfirm(TzqkFunPack::mrYes);
         w->CheXiao();
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
-        QCOMPARE(dm->Query("SELECT CHEXIAOBEIZHUXINXI FROM G_AE23_A1T2 WHERE SHOUFEIDANJUHAO = 501").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT CHEXIAOBEIZHUXINXI FROM G_AE23_A1T2 WHERE SHOUFEIDANJUHAO = 501").value(0, 0).toString(),
                  QStringLiteral("退药"));
         QCOMPARE(column(w->Page[0].ShuJu(), "SHOUFEIDANJUHAO"), QStringList{"502"});
         QTRY_VERIFY(w->Page[0].Label_ZongJi->text().startsWith(QStringLiteral("总计 1 张收费单")));
@@ -509,7 +509,7 @@ private slots:
     void correctFromTheMenu()
     {
         grantMaintenance(true);
-        TMyDataModule::DialogLaunchers().caoZuoYuan = [](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+        dbLaunchers().caoZuoYuan = [](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
             if (ps.val1.asString() != QStringLiteral("选择纠错后的收费员"))
                 return 0;
             ps.val1 = qint64(2);
@@ -523,7 +523,7 @@ private slots:
         QVERIFY(!boxes.inputs.last().inivalue.asString().contains(QStringLiteral("预付费抵扣")));
         w->JiuCuo(TShouFeiDanJuChaXunFrm::JiuCuoXiang::ShouFeiYuan);
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
-        const fb::DataSet head = dm->Query("SELECT FUKUAN_A2, SHOUFEIYUANSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 501");
+        const fb::DataSet head = dbQuery("SELECT FUKUAN_A2, SHOUFEIYUANSN FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 501");
         QCOMPARE(head.value(0, 0).toString(), QStringLiteral("微信"));
         QCOMPARE(head.value(0, 1).toLongLong(), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1_A1 WHERE SHOUFEIDANJUHAO = 501"), 2);
@@ -536,8 +536,8 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM G_AE23_A1_A1"), 2);
 
         // the doctor of an order's bill is refused before anything is asked
-        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN, R_GUID, "
-                    "R_LASTMODIFYTIME) VALUES (700, 1, TRUE, 501, FALSE, 'g', CURRENT_TIMESTAMP)");
+        dbExecute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, SHIFOUDAIBAN, R_GUID, "
+                  "R_LASTMODIFYTIME) VALUES (700, 1, TRUE, 501, FALSE, 'g', CURRENT_TIMESTAMP)");
         const int asked = int(boxes.inputs.size());
         w->JiuCuo(TShouFeiDanJuChaXunFrm::JiuCuoXiang::KeShi);
         QCOMPARE(boxes.lastText(), QStringLiteral("这个收费单是医嘱单收费，开单医生和开单科室必须同医嘱单一致,"

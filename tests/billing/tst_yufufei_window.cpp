@@ -5,6 +5,7 @@
 #include "app/UMainFrm.h"
 #include "billing/UGeRenYuFuFeiGuanLiFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"

@@ -3,6 +3,7 @@
 #include "clinic/UBingRenXuanZeDlg.h"
 #include "clinic/UClinicDialogs.h"
 #include "core/UGlobalDefine.h"
+#include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"

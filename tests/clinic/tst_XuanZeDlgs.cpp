@@ -5,6 +5,7 @@
 #include "clinic/UF3MLXuanZeDlg.h"
 #include "clinic/UGongHuoShangXuanZeDlg.h"
 #include "clinic/UKeShiXuanZeDlg.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/DialogAnswer.h"
 #include "widgets/UXuanZeChaXun.h"
 #include "core/UGlobalDefine.h"

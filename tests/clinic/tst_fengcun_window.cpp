@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/USouSuoKuang.h"
 #include "data/PatientSearch.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 

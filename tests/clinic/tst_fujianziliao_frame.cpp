@@ -4,6 +4,7 @@
 #include "clinic/UFrame_FuJianZiLiao.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Launchers.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

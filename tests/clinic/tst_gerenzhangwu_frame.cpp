@@ -4,6 +4,7 @@
 #include "clinic/UFrame_GeRenZhangWu.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 #include "tests/data/tst_dm_charging_support.h"
 #include "tests/support/AppFixture.h"
 

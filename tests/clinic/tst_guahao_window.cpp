@@ -5,6 +5,7 @@
 #include "app/UModuleWindows.h"
 #include "clinic/UGuaHaoDengJiGuanLiFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

@@ -4,6 +4,7 @@
 #include "app/UModuleWindows.h"
 #include "clinic/UGuaHaoDanGuanHuFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

@@ -5,6 +5,7 @@
 #include "clinic/UHuiYuanXinXiGuanHuFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/USouSuoKuang.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"

@@ -11,6 +11,7 @@
 #include "core/UMediaBackend.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/URightsCatalogue.h"
+#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Clinical.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

@@ -2,6 +2,7 @@
 // sees for a day and under which label, and who may accept, give back and call.
 #include "clinic/UMenZhenJiuZhenGuiZe.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AppFixture.h"
 #include "data/UMainDataModule_Records_Clinical.h"
 

@@ -7,6 +7,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/USouSuoKuang.h"
 #include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule.h"
 #include "links/UIndyNetServiceDataModule.h"
 #include "links/UMediaDataModule.h"
 #include "tests/support/AdminSignIn.h"

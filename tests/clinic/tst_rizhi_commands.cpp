@@ -64,7 +64,7 @@ class TestRiZhiCommands : public QObject, protected testsupport::AppFixture {
 
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
     }
     static void grant(TmyUserSecurityData &u, std::initializer_list<int> rights)
@@ -128,11 +128,11 @@ private slots:
     void init()
     {
         openApp();
-        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (1, '张三', '男', '1980-05-01')");
-        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
-                    " VALUES (10, '李医生', 1, FUN_GENUUID_D(), FUN_NOW())");
-        dm->Execute("INSERT INTO G_BA01_B1307 (MINGXIJILUSN, MED_LIST_CODG, F011, F012)"
-                    " VALUES (1, 'D1', 'J00', '急性鼻咽炎[感冒]')");
+        dbExecute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (1, '张三', '男', '1980-05-01')");
+        dbExecute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
+                  " VALUES (10, '李医生', 1, FUN_GENUUID_D(), FUN_NOW())");
+        dbExecute("INSERT INTO G_BA01_B1307 (MINGXIJILUSN, MED_LIST_CODG, F011, F012)"
+                  " VALUES (1, 'D1', 'J00', '急性鼻咽炎[感冒]')");
         fr = std::make_unique<TFRDataModule>();
         capture.clear();
         doctor = TmyUserSecurityData();
@@ -167,7 +167,7 @@ private slots:
         boxes.queueInputQuery(TzqkFunPack::mrOk, {QStringLiteral(" 咽炎 "), QStringLiteral("呼吸")});
         templateMenu(w, QStringLiteral("将当前门诊日志内容收藏为模板"));
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
-        const fb::DataSet t = dm->Query("SELECT USERSN, MINGCHENG, DALEI, ZHUSHU, BINGSHI, SHIFOUZHONGYI FROM G_GERENDINGZHI_A3");
+        const fb::DataSet t = dbQuery("SELECT USERSN, MINGCHENG, DALEI, ZHUSHU, BINGSHI, SHIFOUZHONGYI FROM G_GERENDINGZHI_A3");
         QCOMPARE(t.rowCount(), 1);
         QCOMPARE(t.value(0, "USERSN").toLongLong(), qint64(10));
         QCOMPARE(t.value(0, "MINGCHENG").toString(), QStringLiteral("咽炎"));
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(diagnosis->toPlainText(), chosen ? QStringLiteral("急性鼻咽炎[感冒]") : QString());
         if (chosen) {
             QTest::mouseClick(button(w, QStringLiteral("存盘返回")), Qt::LeftButton);
-            const fb::DataSet r = dm->Query("SELECT MENZHENZHENDUAN, ICDBIANMA FROM G_MR_A1");
+            const fb::DataSet r = dbQuery("SELECT MENZHENZHENDUAN, ICDBIANMA FROM G_MR_A1");
             QCOMPARE(r.rowCount(), 1);
             QCOMPARE(r.value(0, 0).toString(), QStringLiteral("急性鼻咽炎[感冒]"));
             QCOMPARE(r.value(0, 1).toString().trimmed(), QStringLiteral("J00"));

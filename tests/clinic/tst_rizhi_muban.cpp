@@ -51,13 +51,13 @@ class TestRiZhiMuBan : public QObject, protected testsupport::AppFixture {
 
     void muBan(qint64 sn, qint64 owner, bool shared, bool zhongyi, const QString &name, const QString &dalei)
     {
-        dm->Execute("INSERT INTO G_GERENDINGZHI_A3 (LIUSHUISN, USERSN, GONGXIANG, SHIFOUZHONGYI, MINGCHENG, DALEI,"
-                    " ZHUSHU, R_GUID, R_LASTMODIFYTIME) VALUES (:SN, :U, :G, :Z, :M, :D, '主诉' || :SN, :SN, FUN_NOW())",
-                    {{"SN", sn}, {"U", owner}, {"G", shared}, {"Z", zhongyi}, {"M", name}, {"D", dalei}});
+        dbExecute("INSERT INTO G_GERENDINGZHI_A3 (LIUSHUISN, USERSN, GONGXIANG, SHIFOUZHONGYI, MINGCHENG, DALEI,"
+                  " ZHUSHU, R_GUID, R_LASTMODIFYTIME) VALUES (:SN, :U, :G, :Z, :M, :D, '主诉' || :SN, :SN, FUN_NOW())",
+                  {{"SN", sn}, {"U", owner}, {"G", shared}, {"Z", zhongyi}, {"M", name}, {"D", dalei}});
     }
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
     }
     TMenZhenRiZhiMuBanGuanHu *openWindow(bool zhongyi = false)
@@ -75,8 +75,8 @@ private slots:
     void init()
     {
         openApp();
-        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
-                    " VALUES (10, '李医生', 1, FUN_GENUUID_D(), FUN_NOW())");
+        dbExecute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
+                  " VALUES (10, '李医生', 1, FUN_GENUUID_D(), FUN_NOW())");
         doctor = TmyUserSecurityData();
         doctor.UserSN = 10;
         colleague = TmyUserSecurityData();
@@ -85,17 +85,17 @@ private slots:
         muBan(2, 10, true, false, "胃炎", "消化");
         muBan(3, 10, false, true, "胃脘痛", "脾胃");
         muBan(4, 20, true, false, "同事共享的", "呼吸");
-        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (1, '张三', '男')");
-        dm->Execute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHIFOUZHONGYI, ZHUSHU, BINGSHI,"
-                    " MENZHENZHENDUAN, MENZHENYIZHU, R_GUID, R_LASTMODIFYTIME)"
-                    " VALUES (101, 1, 20, FALSE, ' 头痛两天 ', '无  ', '偏头痛', '休息', 'a', FUN_NOW())");
-        dm->Execute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHIFOUZHONGYI, ZHUSHU, R_GUID,"
-                    " R_LASTMODIFYTIME) VALUES (102, 1, 20, TRUE, '纳差', 'b', FUN_NOW())");
+        dbExecute("INSERT INTO G_JCXXB (AAC001, AAC003, XB) VALUES (1, '张三', '男')");
+        dbExecute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHIFOUZHONGYI, ZHUSHU, BINGSHI,"
+                  " MENZHENZHENDUAN, MENZHENYIZHU, R_GUID, R_LASTMODIFYTIME)"
+                  " VALUES (101, 1, 20, FALSE, ' 头痛两天 ', '无  ', '偏头痛', '休息', 'a', FUN_NOW())");
+        dbExecute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHIFOUZHONGYI, ZHUSHU, R_GUID,"
+                  " R_LASTMODIFYTIME) VALUES (102, 1, 20, TRUE, '纳差', 'b', FUN_NOW())");
     }
     void cleanup()
     {
         closeWindow();
-        TMyDataModule::DialogLaunchers() = TDialogLaunchers();
+        dbLaunchers() = TDialogLaunchers();
         closeApp();
     }
 
@@ -120,7 +120,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, expected);
         const TXuanZeChaXun q = TMenZhenRiZhiMuBanGuanHuGuiZe::LieBiao(10, zhongyi, typed);
-        const fb::DataSet ds = dm->Query(q.sql, q.params);
+        const fb::DataSet ds = dbQuery(q.sql, q.params);
         QStringList got;
         for (int r = 0; r < ds.rowCount(); ++r)
             got << ds.value(r, "MINGCHENG").toString().trimmed();
@@ -200,9 +200,9 @@ private slots:
         p.CheckBox_GongXiang->setChecked(true);
         p.Button_CunPan->click();
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
-        const fb::DataSet t = dm->Query("SELECT GONGXIANG, ZHUSHU, BINGSHI, MENZHENZHENDUAN, BIANZHENGFENXI"
-                                        " FROM G_GERENDINGZHI_A3 WHERE LIUSHUISN = :N",
-                                        {{"N", sn}});
+        const fb::DataSet t = dbQuery("SELECT GONGXIANG, ZHUSHU, BINGSHI, MENZHENZHENDUAN, BIANZHENGFENXI"
+                                      " FROM G_GERENDINGZHI_A3 WHERE LIUSHUISN = :N",
+                                      {{"N", sn}});
         QCOMPARE(t.value(0, "GONGXIANG").toBool(), true);
         QCOMPARE(t.value(0, "ZHUSHU").toString(), QStringLiteral("咳嗽咳痰"));
         QCOMPARE(t.value(0, "BINGSHI").toString(), QStringLiteral("吸烟二十年"));
@@ -236,7 +236,7 @@ private slots:
         TMessageBoxRecorder boxes;
         qint64 picked = 102;
         TzqkParam asked;
-        TMyDataModule::DialogLaunchers().menZhenRiZhi = [&](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+        dbLaunchers().menZhenRiZhi = [&](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
             asked.val1 = ps.val1;
             asked.val2 = ps.val2;
             ps.val1 = TValue(picked);
@@ -261,8 +261,8 @@ private slots:
         p.PopupMenu_GuanHu->actions().at(0)->trigger();
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
         QCOMPARE(names(p), QStringList{"偏头痛模板"});
-        const fb::DataSet t = dm->Query("SELECT USERSN, GONGXIANG, ZHUSHU, BINGSHI, MENZHENZHENDUAN, MENZHENYIZHU"
-                                        " FROM G_GERENDINGZHI_A3 WHERE MINGCHENG = '偏头痛模板'");
+        const fb::DataSet t = dbQuery("SELECT USERSN, GONGXIANG, ZHUSHU, BINGSHI, MENZHENZHENDUAN, MENZHENYIZHU"
+                                      " FROM G_GERENDINGZHI_A3 WHERE MINGCHENG = '偏头痛模板'");
         QCOMPARE(t.rowCount(), 1);
         QCOMPARE(t.value(0, "USERSN").toLongLong(), qint64(10));
         QCOMPARE(t.value(0, "GONGXIANG").toBool(), false);

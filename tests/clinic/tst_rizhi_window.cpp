@@ -25,7 +25,7 @@ class TestRiZhiWindow : public QObject, protected testsupport::AppFixture {
 
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
     }
     static void grant(TmyUserSecurityData &u, std::initializer_list<int> rights)
@@ -58,9 +58,9 @@ private slots:
     void init()
     {
         openApp();
-        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (1, '张三', '男', '1980-05-01')");
-        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
-                    " VALUES (10, '李医生', 1, FUN_GENUUID_D(), FUN_NOW())");
+        dbExecute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ) VALUES (1, '张三', '男', '1980-05-01')");
+        dbExecute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, R_GUID, R_LASTMODIFYTIME)"
+                  " VALUES (10, '李医生', 1, FUN_GENUUID_D(), FUN_NOW())");
         doctor = TmyUserSecurityData();
         doctor.UserSN = 10;
         doctor.UserDeptSN = 1;
@@ -155,7 +155,7 @@ private slots:
     void chineseFormShowsItsFieldsAndReloads()
     {
         const qint64 sn = writeLog(QStringLiteral("头痛"), true);
-        dm->Execute("UPDATE G_MR_A1 SET BIANZHENGFENXI = '肝阳上亢'");
+        dbExecute("UPDATE G_MR_A1 SET BIANZHENGFENXI = '肝阳上亢'");
         QPointer<TMenZhenRiZhiShuXieFrm> w = TMenZhenRiZhiShuXieFrm::Open(&doctor, patient, sn, true);
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label_BiaoTi"))->text(), QStringLiteral("中医门诊日志"));
         bool caption = false;
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("该门诊日志已经审签,不能删除"));
 
         // signed two days ago (3 days counted) with a limit of 1: refused with the limit
-        dm->Execute("UPDATE G_MR_A1 SET SHENQIANSHIJIAN = DATEADD(-2 DAY TO FUN_NOW())");
+        dbExecute("UPDATE G_MR_A1 SET SHENQIANSHIJIAN = DATEADD(-2 DAY TO FUN_NOW())");
         list.CheXiaoShenQian();
         QCOMPARE(boxes.lastText(), QStringLiteral("门诊日志审签已经超过 1 天,不允许撤销审签"));
         doctor.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOMENZHENRIZHISHENQIAN = 3;

@@ -5,6 +5,7 @@
 #include "clinic/UICDBianMaXuanZeDlg.h"
 #include "clinic/UMenZhenRiZhiMuBanXuanZeDlg.h"
 #include "clinic/UMenZhenRiZhiXuanZeDlg.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/DialogAnswer.h"
 #include "widgets/UXuanZeChaXun.h"
 #include "core/UGlobalDefine.h"

@@ -5,6 +5,7 @@
 #include "clinic/UMenZhenSuiFangYuYueFrm.h"
 #include "clinic/UMenZhenSuiFangZhiXingFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Launchers.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"

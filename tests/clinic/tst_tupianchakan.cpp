@@ -3,6 +3,7 @@
 #include "clinic/UClinicDialogs.h"
 #include "clinic/UTuPianChaKanFrm.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DialogAnswer.h"
 

@@ -29,7 +29,7 @@ class TestYanFangWindow : public QObject, protected testsupport::AppFixture {
 
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
     }
     TYanFangHeQiTaYiZhuFrm *open()
@@ -39,22 +39,22 @@ class TestYanFangWindow : public QObject, protected testsupport::AppFixture {
     }
     void orderLine(qint64 order, qint64 line, qint64 mlsn, const QString &kind, int dose)
     {
-        dm->Execute("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, DW, FENLEI, YONGLIANG, PINDU, TIANSHU,"
-                    " ZUNEIPAIXUHAO, CAOYAOPAOZHI, R_GUID, R_LASTMODIFYTIME)"
-                    " SELECT :O, :L, MLSN, MC, DW, :K, :Y, 1, 7, :L, '', FUN_GENUUID_D(), FUN_NOW() FROM G_3MMX WHERE MLSN = :M",
-                    {{"O", order}, {"L", line}, {"M", mlsn}, {"K", kind}, {"Y", dose}});
+        dbExecute("INSERT INTO G_YIZHU_A2 (YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, DW, FENLEI, YONGLIANG, PINDU, TIANSHU,"
+                  " ZUNEIPAIXUHAO, CAOYAOPAOZHI, R_GUID, R_LASTMODIFYTIME)"
+                  " SELECT :O, :L, MLSN, MC, DW, :K, :Y, 1, 7, :L, '', FUN_GENUUID_D(), FUN_NOW() FROM G_3MMX WHERE MLSN = :M",
+                  {{"O", order}, {"L", line}, {"M", mlsn}, {"K", kind}, {"Y", dose}});
     }
 
 private slots:
     void initTestCase()
     {
         testsupport::startProgramAsAdministrator();
-        saved = TMyDataModule::DialogLaunchers();
-        TMyDataModule::DialogLaunchers().sanDaMuLu = [this](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+        saved = dbLaunchers();
+        dbLaunchers().sanDaMuLu = [this](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
             if (chosenItem < 0)
                 return 2;
-            const fb::DataSet ds = dm->Query("SELECT MLSN, MC, GG, DW, LB_3MDLB FROM G_3MMX WHERE MLSN = :M",
-                                             {{"M", chosenItem}});
+            const fb::DataSet ds = dbQuery("SELECT MLSN, MC, GG, DW, LB_3MDLB FROM G_3MMX WHERE MLSN = :M",
+                                           {{"M", chosenItem}});
             ps.val1 = TValue(ds.value(0, 0).toLongLong());
             ps.val2 = TValue(ds.value(0, 1).toString());
             ps.val3 = TValue(ds.value(0, 2).toString());
@@ -62,7 +62,7 @@ private slots:
             ps.val5 = TValue(ds.value(0, 4).toString());
             return 1;
         };
-        TMyDataModule::DialogLaunchers().yiZhu = [this](QWidget *, const TmyUserSecurityData *, qint64, TzqkParam &ps,
+        dbLaunchers().yiZhu = [this](QWidget *, const TmyUserSecurityData *, qint64, TzqkParam &ps,
                                                         bool) {
             if (chosenOrder < 0)
                 return 2;
@@ -70,19 +70,19 @@ private slots:
             return 1;
         };
     }
-    void cleanupTestCase() { TMyDataModule::DialogLaunchers() = saved; }
+    void cleanupTestCase() { dbLaunchers() = saved; }
     void init()
     {
         openApp();
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (1, '草药', '当归', '片', 'g', 0.6, FALSE)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (2, '草药', '黄芪', '片', 'g', 1.2, FALSE)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (3, '成药', '感冒灵', '10袋', '盒', 12, FALSE)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (4, '检验', '血常规', '次', '次', 20, FALSE)");
-        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
-        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, SHIFOUDAIBAN, SHOUFEIBIAOZHI,"
-                    " SHOUFEIDANJUHAO, R_GUID, R_LASTMODIFYTIME) VALUES (50, 1, 1, FUN_NOW(), FALSE, FALSE, -1, 'g', FUN_NOW())");
-        dm->Execute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, SHIFOUDAIBAN, SHOUFEIBIAOZHI,"
-                    " SHOUFEIDANJUHAO, R_GUID, R_LASTMODIFYTIME) VALUES (51, 1, 1, FUN_NOW(), FALSE, FALSE, -1, 'h', FUN_NOW())");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (1, '草药', '当归', '片', 'g', 0.6, FALSE)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (2, '草药', '黄芪', '片', 'g', 1.2, FALSE)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (3, '成药', '感冒灵', '10袋', '盒', 12, FALSE)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, DJ_SJ, ISLOCKED) VALUES (4, '检验', '血常规', '次', '次', 20, FALSE)");
+        dbExecute("INSERT INTO G_JCXXB (AAC001, AAC003) VALUES (1, '张三')");
+        dbExecute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, SHIFOUDAIBAN, SHOUFEIBIAOZHI,"
+                  " SHOUFEIDANJUHAO, R_GUID, R_LASTMODIFYTIME) VALUES (50, 1, 1, FUN_NOW(), FALSE, FALSE, -1, 'g', FUN_NOW())");
+        dbExecute("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, SHIFOUDAIBAN, SHOUFEIBIAOZHI,"
+                  " SHOUFEIDANJUHAO, R_GUID, R_LASTMODIFYTIME) VALUES (51, 1, 1, FUN_NOW(), FALSE, FALSE, -1, 'h', FUN_NOW())");
         orderLine(50, 500, 1, QStringLiteral("草药"), 10);
         orderLine(50, 501, 2, QStringLiteral("草药"), 15);
         orderLine(51, 510, 3, QStringLiteral("单药"), 1);
@@ -189,9 +189,9 @@ private slots:
         boxes.queueInput(TzqkFunPack::mrOk, TValue(12));
         boxes.queueInput(TzqkFunPack::mrOk, TValue(0));
         w->JiaYaoPin();
-        const fb::DataSet herbs = dm->Query("SELECT MLSN, YONGLIANG, CAOYAOPAOZHI FROM G_GERENDINGZHI_A2_B2"
-                                            " WHERE LIUSHUISN = :N ORDER BY ZUNEIPAIXUHAO",
-                                            {{"N", sn}});
+        const fb::DataSet herbs = dbQuery("SELECT MLSN, YONGLIANG, CAOYAOPAOZHI FROM G_GERENDINGZHI_A2_B2"
+                                          " WHERE LIUSHUISN = :N ORDER BY ZUNEIPAIXUHAO",
+                                          {{"N", sn}});
         QCOMPARE(herbs.rowCount(), 2);
         QCOMPARE(herbs.value(1, 0).toLongLong(), 1);
         QCOMPARE(herbs.value(1, 1).toInt(), 12);
@@ -220,7 +220,7 @@ private slots:
         w->Edit_YanFang_JSM->setText(QStringLiteral("swt"));
         w->YanFangCunPan();
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
-        QCOMPARE(dm->Query("SELECT JSM FROM G_GERENDINGZHI_A2_B1").value(0, 0).toString(), QStringLiteral("SWT"));
+        QCOMPARE(dbQuery("SELECT JSM FROM G_GERENDINGZHI_A2_B1").value(0, 0).toString(), QStringLiteral("SWT"));
         w->Search_YanFang->Edit()->setText(QStringLiteral("sW"));
         QCOMPARE(w->Grid_YanFang->model()->rowCount(), 1);
         w->Search_YanFang->Edit()->setText(QStringLiteral("没有"));
@@ -304,7 +304,7 @@ private slots:
         w->Memo_ZhengDan_BZXX->setPlainText(QStringLiteral("常用"));
         w->ZhengDanCunPan();
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
-        QCOMPARE(dm->Query("SELECT MINGCHENG, BZXX FROM G_GERENDINGZHI_A4_B1").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT MINGCHENG, BZXX FROM G_GERENDINGZHI_A4_B1").value(0, 0).toString(),
                  QStringLiteral("补气方二"));
 
         boxes.queueConfirm(TzqkFunPack::mrYes);

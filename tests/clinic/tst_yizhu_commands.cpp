@@ -9,6 +9,7 @@
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/URightsCatalogue.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "printing/UYiZhuDanDaYinFrm.h"
 #include "printing/report/ReportOutput.h"

@@ -10,6 +10,7 @@
 #include "core/UGloMessage.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "printing/UFRDataModule.h"
 #include "tests/support/AppFixture.h"

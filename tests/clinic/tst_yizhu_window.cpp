@@ -11,6 +11,7 @@
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UGloMessage.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "printing/report/ReportOutput.h"
 #include "tests/support/AdminSignIn.h"

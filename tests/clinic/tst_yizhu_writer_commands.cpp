@@ -7,6 +7,7 @@
 #include "clinic/UFrame_YiZhuShuXie.h"
 #include "clinic/UYiZhuShuXieFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
 #include "insurance/UYiBaoXuanZeDlg.h"
 #include "tests/support/AdminSignIn.h"

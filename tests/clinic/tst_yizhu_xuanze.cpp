@@ -43,7 +43,7 @@ class TestYiZhuXuanZe : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
     TmyUserSecurityData doctor;
 
-    void exec(const QString &sql, const fb::Params &p = {}) { dm->Execute(sql, p); }
+    void exec(const QString &sql, const fb::Params &p = {}) { dbExecute(sql, p); }
     void recipe(qint64 sn, qint64 owner, bool shared, const QString &name, const QString &jsm)
     {
         exec("INSERT INTO G_GERENDINGZHI_A2_B1 (LIUSHUISN, USERSN, GONGXIANG, SHIFOUZHONGYAO, MINGCHENG, DALEI, YONGFA,"

@@ -39,13 +39,13 @@ class TestYuSheWindow : public QObject, protected testsupport::AppFixture {
     void preset(qint64 owner, bool shared, const QString &kemu, const QString &dalei, const QString &zhonglei,
                 const QString &neirong)
     {
-        dm->Execute("INSERT INTO G_GERENDINGZHI_A1 (USERSN, GONGXIANG, DINGZHIKEMU, DALEI, ZHONGLEI, NEIRONG, R_GUID,"
-                    " R_LASTMODIFYTIME) VALUES (:U, :G, :K, :D, :Z, :N, 'g', FUN_NOW())",
-                    {{"U", owner}, {"G", shared}, {"K", kemu}, {"D", dalei}, {"Z", zhonglei}, {"N", neirong}});
+        dbExecute("INSERT INTO G_GERENDINGZHI_A1 (USERSN, GONGXIANG, DINGZHIKEMU, DALEI, ZHONGLEI, NEIRONG, R_GUID,"
+                  " R_LASTMODIFYTIME) VALUES (:U, :G, :K, :D, :Z, :N, 'g', FUN_NOW())",
+                  {{"U", owner}, {"G", shared}, {"K", kemu}, {"D", dalei}, {"Z", zhonglei}, {"N", neirong}});
     }
     qint64 scalar(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() && !ds.isNull(0, 0) ? ds.value(0, 0).toLongLong() : -999;
     }
     int rowOf(const TBingLiNeiRongYuSheFrm &w, const QString &text)
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
 
         // deleted at another workstation meanwhile: the change is refused and the text stays
-        dm->Execute("DELETE FROM G_GERENDINGZHI_A1 WHERE LIUSHUISN = :N", {{"N", sn}});
+        dbExecute("DELETE FROM G_GERENDINGZHI_A1 WHERE LIUSHUISN = :N", {{"N", sn}});
         QVERIFY(w.Model->setData(w.Model->index(row, M::NeiRong), QStringLiteral("改过的"), Qt::EditRole));
         QCOMPARE(boxes.lastText(), QStringLiteral("操作失败!"));
         QCOMPARE(w.Model->index(row, M::NeiRong).data().toString(), QStringLiteral("改过的"));

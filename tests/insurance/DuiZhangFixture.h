@@ -2,10 +2,12 @@
 // A month of outpatient settlements (December 2026) with its edges: standing, cancelled and
 // reversed ones, the first and the last minute of the month, the minutes just outside it, other
 // insurance and clearing types; and the fund's own list of the same settlements.
-#include "data/UMainDataModule.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/FakeYiBaoGateway_DuiZhang.h"
 
 namespace duizhangfixture {
+
+using testsupport::execute;
 
 using testsupport::FundSettlement;
 
@@ -37,27 +39,27 @@ inline void insertSettlements(TMyDataModule &dm)
     int n = 0;
     for (const Row &r : kRows) {
         ++n;
-        dm.Execute("INSERT INTO G_BA02_A2207A (SHOUFEIDANJUHAO, R_GUID, R_LASTMODIFYTIME, SETL_ID, SETL_TIME, "
-                   "INSUTYPE, CLR_TYPE, CLR_OPTINS, MDTRT_ID, PSN_NO, PSN_NAME, CERTNO, MEDFEE_SUMAMT, "
-                   "FUND_PAY_SUMAMT, ACCT_PAY, PSN_CASH_PAY, SHIFOUCHEXIAO, CHEXIAO_SETL_ID, "
-                   "CHONGZHENG_SHIFOUCHONGZHENG) VALUES (:B, 'g', CURRENT_TIMESTAMP, :ID, :T, :IT, :CT, '430102', "
-                   ":MD, :P, :NM, :CERT, :A1, :A2, :A3, :A4, :CX, :CXID, :CZ)",
-                   {{"B", n},
-                    {"ID", QString::fromLatin1(r.id)},
-                    {"T", QDateTime::fromString(QString::fromLatin1(r.time), "yyyy-MM-dd HH:mm:ss")},
-                    {"IT", QString::fromLatin1(r.insutype)},
-                    {"CT", QString::fromLatin1(r.clr_type)},
-                    {"MD", QStringLiteral("MD%1").arg(n)},
-                    {"P", QStringLiteral("P%1").arg(n)},
-                    {"NM", QStringLiteral("病人%1").arg(n)},
-                    {"CERT", QStringLiteral("43010519800506%1").arg(n, 4, 10, QLatin1Char('0'))},
-                    {"A1", money(r.med)},
-                    {"A2", money(r.fund)},
-                    {"A3", money(r.acct)},
-                    {"A4", money(r.cash)},
-                    {"CX", r.cancelled},
-                    {"CXID", r.cancelled ? QVariant(QStringLiteral("C%1").arg(n)) : QVariant()},
-                    {"CZ", r.reversed}});
+        execute(dm, "INSERT INTO G_BA02_A2207A (SHOUFEIDANJUHAO, R_GUID, R_LASTMODIFYTIME, SETL_ID, SETL_TIME, "
+                    "INSUTYPE, CLR_TYPE, CLR_OPTINS, MDTRT_ID, PSN_NO, PSN_NAME, CERTNO, MEDFEE_SUMAMT, "
+                    "FUND_PAY_SUMAMT, ACCT_PAY, PSN_CASH_PAY, SHIFOUCHEXIAO, CHEXIAO_SETL_ID, "
+                    "CHONGZHENG_SHIFOUCHONGZHENG) VALUES (:B, 'g', CURRENT_TIMESTAMP, :ID, :T, :IT, :CT, '430102', "
+                    ":MD, :P, :NM, :CERT, :A1, :A2, :A3, :A4, :CX, :CXID, :CZ)",
+                    {{"B", n},
+                     {"ID", QString::fromLatin1(r.id)},
+                     {"T", QDateTime::fromString(QString::fromLatin1(r.time), "yyyy-MM-dd HH:mm:ss")},
+                     {"IT", QString::fromLatin1(r.insutype)},
+                     {"CT", QString::fromLatin1(r.clr_type)},
+                     {"MD", QStringLiteral("MD%1").arg(n)},
+                     {"P", QStringLiteral("P%1").arg(n)},
+                     {"NM", QStringLiteral("病人%1").arg(n)},
+                     {"CERT", QStringLiteral("43010519800506%1").arg(n, 4, 10, QLatin1Char('0'))},
+                     {"A1", money(r.med)},
+                     {"A2", money(r.fund)},
+                     {"A3", money(r.acct)},
+                     {"A4", money(r.cash)},
+                     {"CX", r.cancelled},
+                     {"CXID", r.cancelled ? QVariant(QStringLiteral("C%1").arg(n)) : QVariant()},
+                     {"CZ", r.reversed}});
     }
 }
 

@@ -3,9 +3,11 @@
 // settlement query: a settlement row with its charge bill split between the fund and the
 // patient, its stored platform fee details and its uploaded lines. Tests change one thing at
 // a time.
-#include "data/UMainDataModule.h"
+#include "tests/support/AppFixture.h"
 
 namespace jiesuandanfixture {
+
+using testsupport::execute;
 
 struct Settlement {
     QString setl_id = QStringLiteral("S1");
@@ -28,7 +30,7 @@ struct Settlement {
 inline void insertSettlement(TMyDataModule &dm, const Settlement &s)
 {
     const Decimal total = Decimal::of(s.total), fund = Decimal::of(s.fund);
-    dm.Execute(
+    execute(dm, 
         "INSERT INTO G_BA02_A2207A (SHOUFEIDANJUHAO, JIESUANZHESN, SHIFOUCHEXIAO, SHIFOUQINGSUAN, R_GUID, "
         "R_LASTMODIFYTIME, BINGRENSN, XM, XB, IPT_OTP_NO, PSN_NO, PSN_NAME, PSN_CERT_TYPE, CERTNO, GEND, NATY, BRDY, "
         "PSN_TYPE, MDTRT_CERT_TYPE, MED_TYPE, PSN_SETLWAY, MDTRT_ID, CHRG_BCHNO, INSUTYPE, ACCT_USED_FLAG, SETL_TIME, "
@@ -44,23 +46,23 @@ inline void insertSettlement(TMyDataModule &dm, const Settlement &s)
          {"TOT", total.toString()}, {"F", fund.toString()}, {"P", (total - fund).toString()},
          {"CASH", (total - fund - Decimal::of("4.55")).toString()}, {"A", s.area}, {"M", s.msgid}, {"CZ", s.reversed},
          {"CXS", s.chexiao_setl_id.isEmpty() ? QVariant() : QVariant(s.chexiao_setl_id)}});
-    dm.Execute("UPDATE OR INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, BINGRENSN, XM, XB, "
-               "FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, XJ_A2K3, YBJK_SETL_ID, YBJK_PSN_NO, "
-               "YBJK_PSN_CERT_TYPE, YBJK_CERTNO, YBJK_PSN_NAME, YBJK_MDTRT_ID) VALUES (:B, 1, :ST, 501, '张三', '男', "
-               "'城镇职工基本医疗保险', '现金', :F, :F, :P, :P, :P, :S, 'P1', '01', :CERT, :PN, :MD) "
-               "MATCHING (SHOUFEIDANJUHAO)",
-               {{"B", s.bill}, {"ST", s.setl_time}, {"F", fund.toString()}, {"P", (total - fund).toString()},
-                {"S", s.setl_id}, {"CERT", s.certno}, {"PN", s.psn_name}, {"MD", QStringLiteral("MD-") + s.setl_id}});
+    execute(dm, "UPDATE OR INSERT INTO G_AE23_A1 (SHOUFEIDANJUHAO, SHOUFEIYUANSN, SHOUFEISHIJIAN, BINGRENSN, XM, XB, "
+                "FUKUAN_A1, FUKUAN_A2, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, XJ_A2K3, YBJK_SETL_ID, YBJK_PSN_NO, "
+                "YBJK_PSN_CERT_TYPE, YBJK_CERTNO, YBJK_PSN_NAME, YBJK_MDTRT_ID) VALUES (:B, 1, :ST, 501, '张三', '男', "
+                "'城镇职工基本医疗保险', '现金', :F, :F, :P, :P, :P, :S, 'P1', '01', :CERT, :PN, :MD) "
+                "MATCHING (SHOUFEIDANJUHAO)",
+                {{"B", s.bill}, {"ST", s.setl_time}, {"F", fund.toString()}, {"P", (total - fund).toString()},
+                 {"S", s.setl_id}, {"CERT", s.certno}, {"PN", s.psn_name}, {"MD", QStringLiteral("MD-") + s.setl_id}});
 }
 
 // One stored platform fee detail of settlement `setl_id`.
 inline void insertFeeDetail(TMyDataModule &dm, qint64 id, const QString &setl_id, const char *level, const char *type,
                             const char *amount)
 {
-    dm.Execute("INSERT INTO G_BA02_A5204 (MINGXIJILUSN, SHOUFEIDANJUHAO, SETL_ID, CHRGITM_LV, MED_CHRGITM_TYPE, "
-               "DET_ITEM_FEE_SUMAMT) VALUES (:ID, 77, :S, :LV, :T, :A)",
-               {{"ID", id}, {"S", setl_id}, {"LV", QString::fromLatin1(level)}, {"T", QString::fromLatin1(type)},
-                {"A", QString::fromLatin1(amount)}});
+    execute(dm, "INSERT INTO G_BA02_A5204 (MINGXIJILUSN, SHOUFEIDANJUHAO, SETL_ID, CHRGITM_LV, MED_CHRGITM_TYPE, "
+                "DET_ITEM_FEE_SUMAMT) VALUES (:ID, 77, :S, :LV, :T, :A)",
+                {{"ID", id}, {"S", setl_id}, {"LV", QString::fromLatin1(level)}, {"T", QString::fromLatin1(type)},
+                 {"A", QString::fromLatin1(amount)}});
 }
 
 } // namespace jiesuandanfixture

@@ -84,10 +84,10 @@ class TestYbjkChaXunWindow : public QObject, protected testsupport::GatewayWindo
     void ziDian(const char *type, const char *value, const QString &label, int sort, const char *valid = "1")
     {
         static int sn = 0;
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (:SN, :T, :V, :L, :S, :F)",
-                    {{"SN", ++sn}, {"T", QString::fromLatin1(type).toUpper()}, {"V", value}, {"L", label}, {"S", sort},
-                     {"F", valid}});
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (:SN, :T, :V, :L, :S, :F)",
+                  {{"SN", ++sn}, {"T", QString::fromLatin1(type).toUpper()}, {"V", value}, {"L", label}, {"S", sort},
+                   {"F", valid}});
     }
     // Reads the stand-in card through the window's card button.
     void readCard(TYiBaoRenYuanChaXunJiLei *w, bool read = true)
@@ -292,7 +292,7 @@ private slots:
 
     void entitlementNeedsItsChoices()
     {
-        dm->Execute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'MED_TYPE'");
+        dbExecute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'MED_TYPE'");
         TYiBaoRenYuanDaiYuXiangShouJianChaFrm w(nullptr, UserSecurityData());
         w.Memo_JieGuo->setPlainText("old");
         w.Edit_RenYuanBianHao->setText("P-OLD");
@@ -418,7 +418,7 @@ private slots:
 
     void designatedInstitutionsNeedATypeList()
     {
-        dm->Execute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'BIZ_APPY_TYPE'");
+        dbExecute("DELETE FROM G_BA01_B1901 WHERE F_TYPE = 'BIZ_APPY_TYPE'");
         TYiBaoRenYuanDingDianXinXiChaXunFrm w(nullptr, UserSecurityData());
         TMessageBoxRecorder boxes;
         QTest::mouseClick(w.Button_ChaXun, Qt::LeftButton);
@@ -495,7 +495,7 @@ private slots:
 
     void institutionLookupsNeedTheirTypes()
     {
-        dm->Execute("DELETE FROM G_BA01_B1901 WHERE F_TYPE IN ('FIXMEDINS_TYPE', 'PRAC_PSN_TYPE')");
+        dbExecute("DELETE FROM G_BA01_B1901 WHERE F_TYPE IN ('FIXMEDINS_TYPE', 'PRAC_PSN_TYPE')");
         TYiBaoDingDianJiGouXinXiHuoQuFrm w(nullptr, UserSecurityData());
         w.show();
         TMessageBoxRecorder boxes;

@@ -24,12 +24,12 @@ class TestYbjkChongZhengWindow : public QObject, protected testsupport::GatewayW
 
     void pending(int id, const char *omsgid, qint64 bill, const char *time, bool reversed)
     {
-        dm->Execute("INSERT INTO G_BA02_A2207A_2601 (MINGXIJILUSN, OMSGID, SHOUFEIDANJUHAO, JIESUANZHESN, R_GUID, "
-                    "R_LASTMODIFYTIME, XM, PSN_NO, MDTRT_ID, INSUTYPE, MED_TYPE, MEDFEE_SUMAMT, SETL_TIME, "
-                    "CHONGZHENG_SHIFOUCHONGZHENG, INSUPLC_ADMDVS) VALUES (:ID, :M, :B, 1, 'g', CURRENT_TIMESTAMP, "
-                    "'张三', 'P1', :MD, '310', '11', 45.5, :T, :R, '430102')",
-                    {{"ID", id}, {"M", QString::fromLatin1(omsgid)}, {"B", bill},
-                     {"MD", QStringLiteral("MD%1").arg(id)}, {"T", QString::fromLatin1(time)}, {"R", reversed}});
+        dbExecute("INSERT INTO G_BA02_A2207A_2601 (MINGXIJILUSN, OMSGID, SHOUFEIDANJUHAO, JIESUANZHESN, R_GUID, "
+                  "R_LASTMODIFYTIME, XM, PSN_NO, MDTRT_ID, INSUTYPE, MED_TYPE, MEDFEE_SUMAMT, SETL_TIME, "
+                  "CHONGZHENG_SHIFOUCHONGZHENG, INSUPLC_ADMDVS) VALUES (:ID, :M, :B, 1, 'g', CURRENT_TIMESTAMP, "
+                  "'张三', 'P1', :MD, '310', '11', 45.5, :T, :R, '430102')",
+                  {{"ID", id}, {"M", QString::fromLatin1(omsgid)}, {"B", bill},
+                   {"MD", QStringLiteral("MD%1").arg(id)}, {"T", QString::fromLatin1(time)}, {"R", reversed}});
     }
     TYiBaoJieSuanDanChongZhengFrm *openWindow()
     {
@@ -56,8 +56,8 @@ private slots:
         openGatewayWindows();
         gw->enableSettlement();
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (1, 'INSUTYPE', '310', '职工基本医疗保险', 1, '1')");
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (1, 'INSUTYPE', '310', '职工基本医疗保险', 1, '1')");
         pending(1, "OM-LATER", 78, "2026-12-17 10:00:00", false);
         pending(2, "OM-DONE", 79, "2026-12-16 09:00:00", true);
         pending(3, "OM-FIRST", 77, "2026-12-17 08:00:00", false);
@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(gw->reversalsAsked(), QStringList{"OM-FIRST"});
         QCOMPARE(gw->callsOf("2601").value(0).head("insuplc_admdvs"), QStringLiteral("430102"));
-        const fb::DataSet row = dm->Query("SELECT CHONGZHENG_SHIFOUCHONGZHENG, CHONGZHENG_CHONGZHENGZHESN, "
-                                          "CHONGZHENG_CHONGZHENGSHIJIAN FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'");
+        const fb::DataSet row = dbQuery("SELECT CHONGZHENG_SHIFOUCHONGZHENG, CHONGZHENG_CHONGZHENGZHESN, "
+                                        "CHONGZHENG_CHONGZHENGSHIJIAN FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'");
         QVERIFY(row.value(0, 0).toBool());
         QCOMPARE(row.value(0, 1).toLongLong(), UserSecurityData().UserSN);
         QVERIFY(row.value(0, 2).toDateTime().isValid());
@@ -157,7 +157,7 @@ private slots:
         // the clearing is offered; not confirmed, nothing changes
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.lastKind(), TMessageBoxKind::Confirm);
-        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE NOT CHONGZHENG_SHIFOUCHONGZHENG")
+        QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE NOT CHONGZHENG_SHIFOUCHONGZHENG")
                      .value(0, 0)
                      .toInt(),
                  3);
@@ -193,9 +193,9 @@ private slots:
         QCOMPARE(gw->callsOf("2601").size(), 1);
         QVERIFY2(boxes.texts().value(0).startsWith(QStringLiteral("医保端冲正失败!,返回错误信息是:\r\n")),
                  qPrintable(boxes.texts().join('\n')));
-        const int rows = dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'").value(0, 0).toInt();
-        const fb::DataSet log = dm->Query("SELECT RUCAN, CHUCAN FROM G_BA01_JIEKOUDIAOYONGRIZHI WHERE INFNO = '2601' "
-                                          "AND RUCAN CONTAINING '清除待冲正记录'");
+        const int rows = dbQuery("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'").value(0, 0).toInt();
+        const fb::DataSet log = dbQuery("SELECT RUCAN, CHUCAN FROM G_BA01_JIEKOUDIAOYONGRIZHI WHERE INFNO = '2601' "
+                                        "AND RUCAN CONTAINING '清除待冲正记录'");
         if (!right) {
             QCOMPARE(boxes.count(), 1); // nothing offered
             QCOMPARE(rows, 1);
@@ -205,7 +205,7 @@ private slots:
             QString error;
             QVERIFY(!THuNanYB::MenZhen_QingChuDaiChongZheng(usd, "OM-FIRST", "checked", error));
             QCOMPARE(error, usd.NoPermitWarning(10511));
-            QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'").value(0, 0).toInt(), 1);
+            QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_BA02_A2207A_2601 WHERE OMSGID = 'OM-FIRST'").value(0, 0).toInt(), 1);
             return;
         }
         QCOMPARE(boxes.count(), 2);

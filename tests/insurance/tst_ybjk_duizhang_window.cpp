@@ -47,9 +47,9 @@ class TestYbjkDuiZhangWindow : public QObject, protected testsupport::GatewayWin
     static void choose(QComboBox *box, const QString &code) { box->setCurrentIndex(box->findData(code)); }
     void dict(int id, const char *type, const char *value, const QString &label)
     {
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG, R_GUID, "
-                    "R_LASTMODIFYTIME) VALUES (:I, :T, :V, :L, :I, '1', 'g', CURRENT_TIMESTAMP)",
-                    {{"I", id}, {"T", QString::fromLatin1(type)}, {"V", QString::fromLatin1(value)}, {"L", label}});
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG, R_GUID, "
+                  "R_LASTMODIFYTIME) VALUES (:I, :T, :V, :L, :I, '1', 'g', CURRENT_TIMESTAMP)",
+                  {{"I", id}, {"T", QString::fromLatin1(type)}, {"V", QString::fromLatin1(value)}, {"L", label}});
     }
 
 private slots:
@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(w->Edit_ZongZhang_fixmedins_setl_cnt->text(), QStringLiteral("4"));
         QCOMPARE(w->Memo_ZongZhangJieGuo->toPlainText(),
                  QStringLiteral("====对总账结果====\n平\n\n\n====对总账结果说明====\n对账平"));
-        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BK02_3201").value(0, 0).toInt(), 1);
-        QCOMPARE(dm->Query("SELECT CAOZUOYUANSN FROM G_BK02_3201").value(0, 0).toLongLong(), UserSecurityData().UserSN);
+        QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_BK02_3201").value(0, 0).toInt(), 1);
+        QCOMPARE(dbQuery("SELECT CAOZUOYUANSN FROM G_BK02_3201").value(0, 0).toLongLong(), UserSecurityData().UserSN);
 
         QTest::mouseClick(w->Button_QingSuanShenQing, Qt::LeftButton);
         QCOMPARE(boxes.lastKind(), TMessageBoxKind::Information);

@@ -32,20 +32,20 @@ class TestYbjkFuMaWindow : public QObject, protected testsupport::GatewayWindowF
 
     void item(qint64 mlsn, const QString &dalei, const QString &mc, const QString &jsm = QString())
     {
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, SCDWDZ) VALUES (:M, :D, :MC, :J, '10g', "
-                    "'盒', '某药厂')",
-                    {{"M", mlsn}, {"D", dalei}, {"MC", mc}, {"J", jsm}});
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, SCDWDZ) VALUES (:M, :D, :MC, :J, '10g', "
+                  "'盒', '某药厂')",
+                  {{"M", mlsn}, {"D", dalei}, {"MC", mc}, {"J", jsm}});
     }
     void matching(qint64 mlsn, const QString &code, bool uploaded)
     {
-        dm->Execute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, LIST_TYPE_VALUE, LIST_TYPE_LABEL, DUIMASHIJIAN, "
-                    "YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, :G, '101', '西药中成药', CURRENT_TIMESTAMP, :U)",
-                    {{"M", mlsn}, {"G", code}, {"U", uploaded}});
-        dm->Execute("UPDATE G_3MMX SET YBJKBM = :G WHERE MLSN = :M", {{"M", mlsn}, {"G", code}});
+        dbExecute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, LIST_TYPE_VALUE, LIST_TYPE_LABEL, DUIMASHIJIAN, "
+                  "YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, :G, '101', '西药中成药', CURRENT_TIMESTAMP, :U)",
+                  {{"M", mlsn}, {"G", code}, {"U", uploaded}});
+        dbExecute("UPDATE G_3MMX SET YBJKBM = :G WHERE MLSN = :M", {{"M", mlsn}, {"G", code}});
     }
     QVariant one(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() ? ds.value(0, 0) : QVariant();
     }
     TYiBaoMuLuFuMaFrm *open()
@@ -77,9 +77,9 @@ private slots:
                                                 {"LIST_TYPE", "301", "医用耗材"},
                                                 {"VALI_FLAG", "1", "有效"},
                                                 {"VALI_FLAG", "0", "无效"}})
-            dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                        "VALUES (:N, :T, :V, :L, :N, '1')",
-                        {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
+            dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                      "VALUES (:N, :T, :V, :L, :N, '1')",
+                      {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
         showMainWindow();
     }
     void cleanup()
@@ -201,7 +201,7 @@ private slots:
         item(2102, QStringLiteral("西药"), QStringLiteral("乙"));
         matching(2101, "XB01", false);
         matching(2102, "XB02", true);
-        dm->Execute("UPDATE G_3MMX SET YBJK_KUCUN_SHIFOUSHANGCHUAN = TRUE WHERE MLSN = 2102");
+        dbExecute("UPDATE G_3MMX SET YBJK_KUCUN_SHIFOUSHANGCHUAN = TRUE WHERE MLSN = 2102");
         TMessageBoxRecorder boxes;
         QPointer<TYiBaoMuLuFuMaFrm> w = open();
         // stock data uploaded: refused before any question
@@ -288,9 +288,9 @@ private slots:
             for (const char *flag : {"0", "1"}) {
                 ++n;
                 const QString code = QStringLiteral("ND%1").arg(n);
-                dm->Execute(QStringLiteral("INSERT INTO %1 (MINGXIJILUSN, MED_LIST_CODG, %2) VALUES (:N, :C, :F)")
-                                .arg(t.first, t.second),
-                            {{"N", n}, {"C", code}, {"F", QString::fromLatin1(flag)}});
+                dbExecute(QStringLiteral("INSERT INTO %1 (MINGXIJILUSN, MED_LIST_CODG, %2) VALUES (:N, :C, :F)")
+                              .arg(t.first, t.second),
+                          {{"N", n}, {"C", code}, {"F", QString::fromLatin1(flag)}});
                 item(4000 + n, QStringLiteral("西药"), QStringLiteral("停%1").arg(n, 2, 10, QLatin1Char('0')));
                 matching(4000 + n, code, false);
             }
@@ -313,9 +313,9 @@ private slots:
     // The national catalogue picker from the matching window and the catalogue window's clone.
     void nationalPicker()
     {
-        dm->Execute("INSERT INTO G_BA01_B1301 (MINGXIJILUSN, MED_LIST_CODG, F079, F002, F004, F010, F014, F043, F054, "
-                    "F062) VALUES (1, 'XJ01CAA040A001', '1', '阿莫仙', ' 阿莫西林胶囊 ', '胶囊剂', '0.25g', '粒', "
-                    "'华北制药', '国药准字H13023964')");
+        dbExecute("INSERT INTO G_BA01_B1301 (MINGXIJILUSN, MED_LIST_CODG, F079, F002, F004, F010, F014, F043, F054, "
+                  "F062) VALUES (1, 'XJ01CAA040A001', '1', '阿莫仙', ' 阿莫西林胶囊 ', '胶囊剂', '0.25g', '粒', "
+                  "'华北制药', '国药准字H13023964')");
         // answers the picker shown next: searches `name` and chooses the first row (or cancels)
         auto answerPicker = [](const QString &name, bool choose) {
             return testsupport::DialogAnswer<TYiBaoSanDaMuLuXuanZeDlg>([name, choose](TYiBaoSanDaMuLuXuanZeDlg *dlg) {
@@ -393,7 +393,7 @@ private slots:
         matching(5005, "XD05", false);
         item(5006, QStringLiteral("西药"), QStringLiteral("阿莫西林片"));
         matching(5006, "XD06", false);
-        dm->Execute("UPDATE G_3MMX SET ISLOCKED = TRUE WHERE MLSN = 5006"); // withdrawn: never listed
+        dbExecute("UPDATE G_3MMX SET ISLOCKED = TRUE WHERE MLSN = 5006"); // withdrawn: never listed
         THuNanYB yb;
         TYiBaoMuLuFuMa fuMa(*dm, yb);
         QCOMPARE(fuMa.LieBiao(typed).rowCount(), rows);

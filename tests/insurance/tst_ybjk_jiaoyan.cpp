@@ -2,6 +2,7 @@
 // several failures reported together in order, and the bill whose earlier settlement is
 // still of unknown outcome.
 #include "JieSuanFixture.h"
+#include "data/UMainDataModule.h"
 #include "insurance/gateway/UYBJK_JiXianBan.h"
 #include "tests/support/TestDatabase.h"
 

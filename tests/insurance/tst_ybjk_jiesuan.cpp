@@ -6,6 +6,7 @@
 // and the commit.
 #include "JieSuanFixture.h"
 #include "core/UIniCfgDataModule.h"
+#include "data/UMainDataModule.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/SignedIn.h"
 #include "tests/support/FakeYiBaoGateway.h"

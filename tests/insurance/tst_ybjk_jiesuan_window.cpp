@@ -57,11 +57,11 @@ private slots:
                     {"MED_TYPE", "11", "普通门诊"},          {"PSN_INSU_STAS", "1", "正常参保"}};
         int n = 0;
         for (const auto &e : dict)
-            dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                        "VALUES (:N, :T, :V, :L, :N, '1')",
-                        {{"N", ++n}, {"T", e.type}, {"V", e.value}, {"L", QString::fromUtf8(e.label)}});
-        dm->Execute("INSERT INTO G_BA02_USED_MED_TYPE (F_VALUE, F_LABEL, R_GUID, R_LASTMODIFYTIME) "
-                    "VALUES ('11', '普通门诊', 'g', CURRENT_TIMESTAMP)");
+            dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                      "VALUES (:N, :T, :V, :L, :N, '1')",
+                      {{"N", ++n}, {"T", e.type}, {"V", e.value}, {"L", QString::fromUtf8(e.label)}});
+        dbExecute("INSERT INTO G_BA02_USED_MED_TYPE (F_VALUE, F_LABEL, R_GUID, R_LASTMODIFYTIME) "
+                  "VALUES ('11', '普通门诊', 'g', CURRENT_TIMESTAMP)");
         insertBill(*dm);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         showMainWindow();
@@ -160,21 +160,21 @@ private slots:
         QVERIFY(dlg->m_bJieSuanChengGong);
         QCOMPARE(gw->callsOf("2207").value(0).input()->find("data")->find("medfee_sumamt")->textForm(),
                  QStringLiteral("45.5"));
-        QCOMPARE(dm->Query("SELECT YBJK_SETL_ID FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 77").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT YBJK_SETL_ID FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = 77").value(0, 0).toString(),
                  QStringLiteral("S1"));
-        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A WHERE SETL_ID = 'S1'").value(0, 0).toInt(), 1);
-        QCOMPARE(dm->Query("SELECT ACCT_USED_FLAG FROM G_BA02_A2207A").value(0, 0).toString(), QStringLiteral("0"));
+        QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_BA02_A2207A WHERE SETL_ID = 'S1'").value(0, 0).toInt(), 1);
+        QCOMPARE(dbQuery("SELECT ACCT_USED_FLAG FROM G_BA02_A2207A").value(0, 0).toString(), QStringLiteral("0"));
         // the chosen enrolment's area went out with every message of the visit, and is stored
         for (const char *infno : {"2201", "2203", "2204", "2206", "2207", "5204"}) {
             QVERIFY2(!gw->callsOf(infno).isEmpty(), infno);
             for (const auto &c : gw->callsOf(infno))
                 QCOMPARE(c.head("insuplc_admdvs"), QStringLiteral("430102"));
         }
-        QCOMPARE(dm->Query("SELECT INSUPLC_ADMDVS, EMP_NAME FROM G_BA02_A2207A").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT INSUPLC_ADMDVS, EMP_NAME FROM G_BA02_A2207A").value(0, 0).toString(),
                  QStringLiteral("430102"));
-        QCOMPARE(dm->Query("SELECT INSUPLC_ADMDVS, EMP_NAME FROM G_BA02_A2207A").value(0, 1).toString(),
+        QCOMPARE(dbQuery("SELECT INSUPLC_ADMDVS, EMP_NAME FROM G_BA02_A2207A").value(0, 1).toString(),
                  QStringLiteral("长沙市芙蓉区卫生院"));
-        QVERIFY(dm->Query("SELECT COUNT(*) FROM G_BA02_A5204").value(0, 0).toInt() > 0);
+        QVERIFY(dbQuery("SELECT COUNT(*) FROM G_BA02_A5204").value(0, 0).toInt() > 0);
         // settled: every step refuses, closing sends nothing
         dlg->Button_ShuaKa->click();
         QCOMPARE(boxes.lastText(), QStringLiteral("本笔已成功办理医保结算，不能再操作"));
@@ -269,13 +269,13 @@ private slots:
     void refusesABillThatFailsTheCheck()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("UPDATE G_AE23_A1 SET ICDBIANMA = NULL");
+        dbExecute("UPDATE G_AE23_A1 SET ICDBIANMA = NULL");
         TYiBaoMenZhenJieSuan dlg(nullptr, UserSecurityData(), kBill);
         dlg.Button_ShuaKa->click();
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("【HIS】收费单传输医保前本地逻辑校验错误")));
         QVERIFY(gw->journal().isEmpty());
         // a bill settled before is shown but cannot be worked on
-        dm->Execute("UPDATE G_AE23_A1 SET ICDBIANMA = 'J06.900', YBJK_SETL_ID = 'OLD'");
+        dbExecute("UPDATE G_AE23_A1 SET ICDBIANMA = 'J06.900', YBJK_SETL_ID = 'OLD'");
         TYiBaoMenZhenJieSuan again(nullptr, UserSecurityData(), kBill);
         QCOMPARE(again.Edit_ShouFeiDan_JiaoFeiRen->text(), QStringLiteral("张三"));
         again.Button_ShuaKa->click();
@@ -287,9 +287,9 @@ private slots:
     void chargingButtonCancelsABillThatFailsTheCheck()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
-                    "VALUES (30, '诊疗', '换药', 'HY', '次', '次', 10, 1, 0, 1, FALSE)");
+        dbExecute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                  "VALUES (30, '诊疗', '换药', 'HY', '次', '次', 10, 1, 0, 1, FALSE)");
         main->Action("Action_HuaJiaShouFei")->trigger();
         auto *w = qobject_cast<THuaJiaShouFeiFrm *>(main->OpenWindow("Action_HuaJiaShouFei"));
         QVERIFY(w);
@@ -299,14 +299,14 @@ private slots:
         boxes.queueInput(TzqkFunPack::mrOk, TValue(1));
         QTest::keyClick(w->Edit_3MLJianSuo, Qt::Key_Return);
         QCOMPARE(w->Draft().size(), 1);
-        const qint64 before = dm->Query("SELECT COUNT(*) FROM G_AE23_A1").value(0, 0).toLongLong();
+        const qint64 before = dbQuery("SELECT COUNT(*) FROM G_AE23_A1").value(0, 0).toLongLong();
         boxes.queueConfirm(TzqkFunPack::mrYes); // the save's question
         w->Button_YiBaoShuaKa->click();
         QVERIFY2(boxes.lastText().startsWith(QStringLiteral("【HIS】收费单传输医保前本地逻辑校验错误")),
                  qPrintable(boxes.texts().join('\n')));
         QVERIFY(boxes.lastText().contains(QStringLiteral("没有设置医保疾病诊断名称或疾病编码")));
         QVERIFY(!w->Draft().IsSaved());
-        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_AE23_A1").value(0, 0).toLongLong(), before);
+        QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_AE23_A1").value(0, 0).toLongLong(), before);
         QVERIFY(gw->journal().isEmpty());
         w->close();
     }
@@ -318,19 +318,19 @@ private slots:
     void chargingButtonSettlesTheSavedBill()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
-                    "VALUES (30, '诊疗', '换药', 'HY', '次', '次', 10, 1, 0, 1, FALSE)");
-        dm->Execute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (30, 'XN30', TRUE)");
+        dbExecute("UPDATE G_AE01_A1 SET ISDOCTORROLE = TRUE WHERE USERSN = 1");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, GG, DW, DJ_SJ, DJ_JJ, KCSL, MRYL, ISLOCKED) "
+                  "VALUES (30, '诊疗', '换药', 'HY', '次', '次', 10, 1, 0, 1, FALSE)");
+        dbExecute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (30, 'XN30', TRUE)");
         THuaJiaShouFeiFrm::TYiBaoJieSuan &launcher = THuaJiaShouFeiFrm::YiBaoJieSuanLauncher();
         const auto realCheck = launcher.jiaoYan;
         QVERIFY(realCheck && launcher.jieSuan);
         qint64 checked = -1;
         launcher.jiaoYan = [&](qint64 bill, QString &error) {
             checked = bill;
-            dm->Execute("UPDATE G_AE23_A1 SET YISHENGSN = :U, KESHISN = :D, ICDBIANMA = 'J06.900', "
-                        "MENZHENZHENDUAN = '上呼吸道感染' WHERE SHOUFEIDANJUHAO = :B",
-                        {{"U", kDoctor}, {"D", kDept}, {"B", bill}});
+            dbExecute("UPDATE G_AE23_A1 SET YISHENGSN = :U, KESHISN = :D, ICDBIANMA = 'J06.900', "
+                      "MENZHENZHENDUAN = '上呼吸道感染' WHERE SHOUFEIDANJUHAO = :B",
+                      {{"U", kDoctor}, {"D", kDept}, {"B", bill}});
             return realCheck(bill, error);
         };
         bool settledInWindow = false;
@@ -360,11 +360,11 @@ private slots:
         QVERIFY2(settledInWindow, qPrintable(boxes.texts().join('\n')));
         QVERIFY(w->Draft().IsSaved());
         QCOMPARE(w->Draft().BillNumber(), checked);
-        QVERIFY(!dm->Query("SELECT YBJK_SETL_ID FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :B", {{"B", checked}})
+        QVERIFY(!dbQuery("SELECT YBJK_SETL_ID FROM G_AE23_A1 WHERE SHOUFEIDANJUHAO = :B", {{"B", checked}})
                      .value(0, 0)
                      .toString()
                      .isEmpty());
-        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A").value(0, 0).toInt(), 1);
+        QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_BA02_A2207A").value(0, 0).toInt(), 1);
         QCOMPARE(gw->standingSettlements(), 1);
         w->close();
     }

@@ -71,10 +71,10 @@ class TestYbjkJieSuanDan : public QObject, protected testsupport::GatewayFixture
     }
     void dictionary(int id, const char *type, const char *value, const char *label)
     {
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (:ID, :T, :V, :L, 1, '1')",
-                    {{"ID", id}, {"T", QString::fromLatin1(type)}, {"V", QString::fromLatin1(value)},
-                     {"L", QString::fromUtf8(label)}});
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (:ID, :T, :V, :L, 1, '1')",
+                  {{"ID", id}, {"T", QString::fromLatin1(type)}, {"V", QString::fromLatin1(value)},
+                   {"L", QString::fromUtf8(label)}});
     }
     void policyItems(int count)
     {
@@ -135,8 +135,8 @@ private slots:
         });
         policyItems(2);
         insertSettlement(*dm, Settlement());
-        dm->Execute("INSERT INTO G_BA02_A2207A_A1 (SHOUFEIDANJUHAO, SETL_ID, CNT, MEDFEE_SUMAMT, ACT_PAY_DEDC, HIFP_PAY, "
-                    "ACCT_PAY, PSN_CASH_PAY) VALUES (77, 'S1', 3, 812.40, 0, 402.10, 51, 359.30)");
+        dbExecute("INSERT INTO G_BA02_A2207A_A1 (SHOUFEIDANJUHAO, SETL_ID, CNT, MEDFEE_SUMAMT, ACT_PAY_DEDC, HIFP_PAY, "
+                  "ACCT_PAY, PSN_CASH_PAY) VALUES (77, 'S1', 3, 812.40, 0, 402.10, 51, 359.30)");
     }
     void cleanup()
     {
@@ -260,7 +260,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(bool, cancelledFlag);
         QFETCH(bool, prints);
-        dm->Execute("UPDATE G_BA02_A2207A SET SHIFOUCHEXIAO = TRUE, CHEXIAO_SETL_ID = 'C1' WHERE SETL_ID = 'S1'");
+        dbExecute("UPDATE G_BA02_A2207A SET SHIFOUCHEXIAO = TRUE, CHEXIAO_SETL_ID = 'C1' WHERE SETL_ID = 'S1'");
         THuNanYB yb;
         QCOMPARE(yb.MenZhen_JieSuanDanDaYin("P1", id, "MD-S1", cancelledFlag, usd), -1);
         QCOMPARE(capture.printed.size(), prints ? 1 : 0);

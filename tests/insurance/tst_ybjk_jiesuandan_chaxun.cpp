@@ -5,6 +5,7 @@
 // together, a second attempt or a second workstation refused with nothing changed, and a
 // failure inside the transaction leaving row and bill as they were.
 #include "JieSuanDanFixture.h"
+#include "data/UMainDataModule.h"
 #include "insurance/UYiBaoJieSuanDanChaXun.h"
 #include "insurance/UYiBaoJieSuanDanMingXiLiuLanDlg.h"
 #include "insurance/UYiBaoJieSuanDanWeiHu.h"

@@ -99,14 +99,14 @@ class TestYbjkJieSuanDanWindow : public QObject, protected testsupport::GatewayW
     }
     QVariantList settlement()
     {
-        const fb::DataSet ds = dm->Query("SELECT CHONGZHENG_SHIFOUCHONGZHENG, SHIFOUCHEXIAO, CHEXIAO_SETL_ID "
-                                         "FROM G_BA02_A2207A WHERE SETL_ID = 'S1'");
+        const fb::DataSet ds = dbQuery("SELECT CHONGZHENG_SHIFOUCHONGZHENG, SHIFOUCHEXIAO, CHEXIAO_SETL_ID "
+                                       "FROM G_BA02_A2207A WHERE SETL_ID = 'S1'");
         return {ds.value(0, 0), ds.value(0, 1), ds.value(0, 2)};
     }
     QVariantList bill()
     {
-        const fb::DataSet ds = dm->Query("SELECT YBJK_SETL_ID, FUKUAN_A1, XJ_A1K2, XJ_A2K2 FROM G_AE23_A1 "
-                                         "WHERE SHOUFEIDANJUHAO = 77");
+        const fb::DataSet ds = dbQuery("SELECT YBJK_SETL_ID, FUKUAN_A1, XJ_A1K2, XJ_A2K2 FROM G_AE23_A1 "
+                                       "WHERE SHOUFEIDANJUHAO = 77");
         return {ds.value(0, 0), ds.value(0, 1), ds.tvalue(0, "XJ_A1K2").asDecimal().toString(2),
                 ds.tvalue(0, "XJ_A2K2").asDecimal().toString(2)};
     }
@@ -129,8 +129,8 @@ private slots:
         openGatewayWindows();
         gw->enableSettlement();
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (1, 'INSUTYPE', '310', '职工基本医疗保险', 1, '1')");
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (1, 'INSUTYPE', '310', '职工基本医疗保险', 1, '1')");
         insertBill(*dm);
         settleBill();
         fr = std::make_unique<TFRDataModule>();
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(gw->callsOf("2208").size(), 1);
         QCOMPARE(settlement(), (QVariantList{false, true, QVariant()}));
         QCOMPARE(bill(), (QVariantList{QVariant(), QStringLiteral("无第三方支付"), "0.00", "45.50"}));
-        QCOMPARE(dm->Query("SELECT COUNT(*) FROM G_BA02_A2207A_2601").value(0, 0).toLongLong(), 0);
+        QCOMPARE(dbQuery("SELECT COUNT(*) FROM G_BA02_A2207A_2601").value(0, 0).toLongLong(), 0);
     }
 
     void cancellationRefusedByThePlatform()

@@ -48,33 +48,33 @@ class TestYbjkJinXiaoCunChaXunWindow : public QObject, protected testsupport::Ga
     void item(qint64 mlsn, const QString &lb, const QString &mc, const QVariant &reported, bool matchingUploaded,
               bool locked = false, int kcsl = 7)
     {
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, JX, SCDWDZ, KCSL, ISLOCKED, "
-                    "YBJK_KUCUN_SHIFOUSHANGCHUAN) VALUES (:M, :L, :MC, '10g', '盒', '胶囊', '某药厂', :K, :LK, :R)",
-                    {{"M", mlsn}, {"L", lb}, {"MC", mc}, {"K", kcsl}, {"LK", locked}, {"R", reported}});
-        dm->Execute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, 'X', :U)",
-                    {{"M", mlsn}, {"U", matchingUploaded}});
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, JX, SCDWDZ, KCSL, ISLOCKED, "
+                  "YBJK_KUCUN_SHIFOUSHANGCHUAN) VALUES (:M, :L, :MC, '10g', '盒', '胶囊', '某药厂', :K, :LK, :R)",
+                  {{"M", mlsn}, {"L", lb}, {"MC", mc}, {"K", kcsl}, {"LK", locked}, {"R", reported}});
+        dbExecute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, 'X', :U)",
+                  {{"M", mlsn}, {"U", matchingUploaded}});
     }
     void receipt(qint64 doc, const QDateTime &t)
     {
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, RUKUSHIJIAN, RUKUDANLEIXING) VALUES (:D, :T, '普通进货入库')",
-                    {{"D", doc}, {"T", t}});
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, RUKUSHIJIAN, RUKUDANLEIXING) VALUES (:D, :T, '普通进货入库')",
+                  {{"D", doc}, {"T", t}});
     }
     void receiptLine(qint64 sn, qint64 doc, qint64 mlsn, int qty, const QVariant &reported)
     {
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, YBJK_KUCUN_SHIFOUSHANGCHUAN) SELECT :S, :D, MLSN, MC, GG, DW, :Q, :Q2, :R "
-                    "FROM G_3MMX WHERE MLSN = :M",
-                    {{"S", sn}, {"D", doc}, {"M", mlsn}, {"Q", qty}, {"Q2", qty}, {"R", reported}});
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, YBJK_KUCUN_SHIFOUSHANGCHUAN) SELECT :S, :D, MLSN, MC, GG, DW, :Q, :Q2, :R "
+                  "FROM G_3MMX WHERE MLSN = :M",
+                  {{"S", sn}, {"D", doc}, {"M", mlsn}, {"Q", qty}, {"Q2", qty}, {"R", reported}});
     }
     void issueLine(bool cancelled, qint64 sn, qint64 doc, qint64 mlsn, int qty, const QVariant &reported,
                    const QString &bchno = QString())
     {
         const QString t = cancelled ? QStringLiteral("G_KC_C2T2") : QStringLiteral("G_KC_C2");
-        dm->Execute(QStringLiteral("INSERT INTO %1 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, GG, DW, SL, "
-                                   "YBJK_KUCUN_SHIFOUSHANGCHUAN, YBJK_KUCUN_FIXMEDINS_BCHNO) SELECT :S, :D, MLSN, MC, "
-                                   "GG, DW, :Q, :R, :B FROM G_3MMX WHERE MLSN = :M")
-                        .arg(t),
-                    {{"S", sn}, {"D", doc}, {"M", mlsn}, {"Q", qty}, {"R", reported}, {"B", bchno}});
+        dbExecute(QStringLiteral("INSERT INTO %1 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, GG, DW, SL, "
+                                 "YBJK_KUCUN_SHIFOUSHANGCHUAN, YBJK_KUCUN_FIXMEDINS_BCHNO) SELECT :S, :D, MLSN, MC, "
+                                 "GG, DW, :Q, :R, :B FROM G_3MMX WHERE MLSN = :M")
+                      .arg(t),
+                  {{"S", sn}, {"D", doc}, {"M", mlsn}, {"Q", qty}, {"R", reported}, {"B", bchno}});
     }
     // A log row; `withdrawn` gives it a withdrawal time.
     void log(const QString &table, qint64 sn, qint64 mlsn, const QString &bchno, const QDateTime &up,
@@ -106,14 +106,14 @@ class TestYbjkJinXiaoCunChaXunWindow : public QObject, protected testsupport::Ga
             cols += QStringLiteral(", ") + extra;
             vals += QStringLiteral(", ") + extraValue;
         }
-        dm->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, vals), p);
+        dbExecute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, vals), p);
     }
 
     // The waiting-list fixture: one row of each part that must be listed, and beside each the
     // rows that must not.
     void waitingFixture()
     {
-        dm->Execute("UPDATE G_AC01_A2 SET YBJK_KUCUN_QISHIRIQI = :T", {{"T", at(12, 1, 10, 30)}});
+        dbExecute("UPDATE G_AC01_A2 SET YBJK_KUCUN_QISHIRIQI = :T", {{"T", at(12, 1, 10, 30)}});
         item(101, QStringLiteral("西药"), QStringLiteral("A阿莫西林"), true, true);
         item(102, QStringLiteral("成药"), QStringLiteral("B板蓝根"), QVariant(), true, false, 9); // part 1
         item(103, QStringLiteral("卫材"), QStringLiteral("C棉签"), false, false);        // matching not reported
@@ -128,17 +128,17 @@ class TestYbjkJinXiaoCunChaXunWindow : public QObject, protected testsupport::Ga
         receipt(2, at(11, 30, 23, 59, 59));         // before the start
         receiptLine(1004, 2, 101, 10, QVariant());
 
-        dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES (1, :T, '前台划价销售')",
-                    {{"T", at(12, 2)}});
+        dbExecute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES (1, :T, '前台划价销售')",
+                  {{"T", at(12, 2)}});
         issueLine(false, 2001, 1, 101, 3, QVariant());
         issueLine(false, 2002, 1, 101, 3, true, "B0");
-        dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES (2, :T, '调拨出库')",
-                    {{"T", at(11, 20)}});
+        dbExecute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING) VALUES (2, :T, '调拨出库')",
+                  {{"T", at(11, 20)}});
         issueLine(false, 2003, 2, 101, 3, QVariant()); // before the start
 
-        dm->Execute("INSERT INTO G_KC_C1T2 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, CHEXIAOSHIJIAN) "
-                    "VALUES (3, :T, '前台划价销售', :C)",
-                    {{"T", at(12, 3)}, {"C", at(12, 4, 9)}});
+        dbExecute("INSERT INTO G_KC_C1T2 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, CHEXIAOSHIJIAN) "
+                  "VALUES (3, :T, '前台划价销售', :C)",
+                  {{"T", at(12, 3)}, {"C", at(12, 4, 9)}});
         issueLine(true, 3001, 3, 101, 2, true, "B1");     // reported, its sale active: to take back
         issueLine(true, 3002, 3, 101, 2, true, "B2");     // its sale already withdrawn
         issueLine(true, 3003, 3, 101, 2, QVariant(), ""); // never reported
@@ -146,10 +146,10 @@ class TestYbjkJinXiaoCunChaXunWindow : public QObject, protected testsupport::Ga
         log("G_BA01_K3505", 2, 101, "B2", at(12, 3, 9), at(12, 4, 10));
 
         auto correction = [&](qint64 sn, const QVariant &q1, const QVariant &q2, const QString &bchno) {
-            dm->Execute("INSERT INTO G_KC_R2_A2 (MINGXIJILUSN, XIUGAISHIJIAN, MLSN, MC, GG, DW, MINGXIJILUSN_1, "
-                        "RUKUSHULIANG_1, RUKUSHULIANG_2, YBJK_KUCUN_SHIFOUSHANGCHUAN, YBJK_KUCUN_FIXMEDINS_BCHNO) "
-                        "VALUES (:S, :T, 101, 'A阿莫西林', '10g', '盒', 1001, :Q1, :Q2, TRUE, :B)",
-                        {{"S", sn}, {"T", at(12, 5)}, {"Q1", q1}, {"Q2", q2}, {"B", bchno}});
+            dbExecute("INSERT INTO G_KC_R2_A2 (MINGXIJILUSN, XIUGAISHIJIAN, MLSN, MC, GG, DW, MINGXIJILUSN_1, "
+                      "RUKUSHULIANG_1, RUKUSHULIANG_2, YBJK_KUCUN_SHIFOUSHANGCHUAN, YBJK_KUCUN_FIXMEDINS_BCHNO) "
+                      "VALUES (:S, :T, 101, 'A阿莫西林', '10g', '盒', 1001, :Q1, :Q2, TRUE, :B)",
+                      {{"S", sn}, {"T", at(12, 5)}, {"Q1", q1}, {"Q2", q2}, {"B", bchno}});
         };
         correction(4001, 10, 8, "B3");         // quantity changed, purchase active: to take back
         correction(4002, 10, QVariant(), "B3"); // no quantity after
@@ -166,9 +166,9 @@ class TestYbjkJinXiaoCunChaXunWindow : public QObject, protected testsupport::Ga
         item(106, QStringLiteral("草药"), QStringLiteral("F黄芪"), true, true);
         int sn = 0;
         for (const auto &e : QList<QStringList>{{"INV_CHG_TYPE", "102", "调拨出库"}})
-            dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                        "VALUES (:N, :T, :V, :L, :N, '1')",
-                        {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
+            dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                      "VALUES (:N, :T, :V, :L, :N, '1')",
+                      {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
         log("G_BA01_K3501", 1, 101, "P1", at(12, 5, 9), QDateTime(), "INV_CNT", 12);
         log("G_BA01_K3502", 2, 101, "S1", at(12, 5, 10), QDateTime(), "CNT", 5,
             "SHIFOUCHUSHIKUCUN, INV_CHG_TYPE", "TRUE, '101'");
@@ -195,7 +195,7 @@ private slots:
     void init()
     {
         openGatewayWindows();
-        const fb::DataSet ds = dm->Query("SELECT FIRST 1 USERSN FROM G_AE01_A1 ORDER BY USERSN");
+        const fb::DataSet ds = dbQuery("SELECT FIRST 1 USERSN FROM G_AE01_A1 ORDER BY USERSN");
         m_admin = ds.value(0, 0).toLongLong();
         showMainWindow();
     }
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(ds.value(4, "JX").toString(), QStringLiteral("胶囊"));
 
         // withdrawing the cancelled sale's report takes it off the list
-        dm->Execute("UPDATE G_BA01_K3505 SET SHIFOUCHEHUI = TRUE WHERE FIXMEDINS_BCHNO = 'B1'");
+        dbExecute("UPDATE G_BA01_K3505 SET SHIFOUCHEHUI = TRUE WHERE FIXMEDINS_BCHNO = 'B1'");
         QTest::mouseClick(w->Button_ShuaXinShuJu, Qt::LeftButton);
         QCOMPARE(w->FDQuery_DaiChuanShu.model->rowCount(), 5);
         w->close();
@@ -241,7 +241,7 @@ private slots:
     void waitingListWithoutStart()
     {
         waitingFixture();
-        dm->Execute("UPDATE G_AC01_A2 SET YBJK_KUCUN_QISHIRIQI = NULL");
+        dbExecute("UPDATE G_AC01_A2 SET YBJK_KUCUN_QISHIRIQI = NULL");
         const fb::DataSet ds = TYiBaoJinXiaoCunChaXun::DaiChuanShu(*dm, QDateTime());
         QCOMPARE(ds.rowCount(), 8); // also the receipt of 30 November and the transfer of 20 November
     }

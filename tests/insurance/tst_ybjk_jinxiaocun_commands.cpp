@@ -23,7 +23,7 @@ class TestYbjkJinXiaoCunCommands : public QObject, protected testsupport::Gatewa
 
     qint64 count(const QString &sql)
     {
-        const fb::DataSet ds = dm->Query(sql);
+        const fb::DataSet ds = dbQuery(sql);
         return ds.rowCount() ? ds.value(0, 0).toLongLong() : -1;
     }
     TYiBaoJinXiaoCunShuJuShangChuanFrm *open()
@@ -48,20 +48,20 @@ class TestYbjkJinXiaoCunCommands : public QObject, protected testsupport::Gatewa
     }
     void item(int mlsn, const QString &mc, bool stockReported)
     {
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DW, SCDWDZ, YBJKBM, YBJK_KUCUN_SHIFOUSHANGCHUAN) "
-                    "VALUES (:M, '西药', :MC, '盒', '某药厂', 'XA', :K)",
-                    {{"M", mlsn}, {"MC", mc}, {"K", stockReported}});
-        dm->Execute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, :F, TRUE)",
-                    {{"M", mlsn}, {"F", QStringLiteral("T%1").arg(mlsn)}});
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DW, SCDWDZ, YBJKBM, YBJK_KUCUN_SHIFOUSHANGCHUAN) "
+                  "VALUES (:M, '西药', :MC, '盒', '某药厂', 'XA', :K)",
+                  {{"M", mlsn}, {"MC", mc}, {"K", stockReported}});
+        dbExecute("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, :F, TRUE)",
+                  {{"M", mlsn}, {"F", QStringLiteral("T%1").arg(mlsn)}});
     }
     void receipt(int n, int mlsn, const QString &mc, const QString &kind)
     {
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
-                    "VALUES (:N, TIMESTAMP '2026-03-02 09:00:00', 1, :K)",
-                    {{"N", n}, {"K", kind}});
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, JJ) "
-                    "VALUES (:N, :N, :M, :MC, '盒', 6, 3.5)",
-                    {{"N", n}, {"M", mlsn}, {"MC", mc}});
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
+                  "VALUES (:N, TIMESTAMP '2026-03-02 09:00:00', 1, :K)",
+                  {{"N", n}, {"K", kind}});
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, JJ) "
+                  "VALUES (:N, :N, :M, :MC, '盒', 6, 3.5)",
+                  {{"N", n}, {"M", mlsn}, {"MC", mc}});
     }
 
 private slots:
@@ -71,7 +71,7 @@ private slots:
         openGatewayWindows();
         gw->keepInventory();
         showMainWindow();
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
     }
     void cleanup()
     {
@@ -175,9 +175,9 @@ private slots:
     {
         item(1001, QStringLiteral("阿莫西林胶囊"), true);
         receipt(1001, 1001, QStringLiteral("阿莫西林胶囊"), QStringLiteral("普通进货入库"));
-        dm->Execute("INSERT INTO G_KC_P1 (PANDIANDANJUHAO, PANDIANSHIJIAN) VALUES (5, CURRENT_TIMESTAMP)");
-        dm->Execute("INSERT INTO G_KC_P2 (MINGXIJILUSN, PANDIANDANJUHAO, MLSN, MC, DW, SL_SHIJI) VALUES (51, 5, 1001, "
-                    "'阿莫西林胶囊', '盒', 4)");
+        dbExecute("INSERT INTO G_KC_P1 (PANDIANDANJUHAO, PANDIANSHIJIAN) VALUES (5, CURRENT_TIMESTAMP)");
+        dbExecute("INSERT INTO G_KC_P2 (MINGXIJILUSN, PANDIANDANJUHAO, MLSN, MC, DW, SL_SHIJI) VALUES (51, 5, 1001, "
+                  "'阿莫西林胶囊', '盒', 4)");
         TMessageBoxRecorder boxes;
         QPointer<TYiBaoJinXiaoCunShuJuShangChuanFrm> w = open();
         QVERIFY(w);

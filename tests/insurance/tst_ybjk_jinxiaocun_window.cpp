@@ -25,7 +25,7 @@ class TestYbjkJinXiaoCunWindow : public QObject, protected testsupport::GatewayW
 
     QVariant one(const QString &sql)
     {
-        const fb::DataSet ds = dm->Query(sql);
+        const fb::DataSet ds = dbQuery(sql);
         return ds.rowCount() ? ds.value(0, 0) : QVariant();
     }
     TYiBaoJinXiaoCunShuJuShangChuanFrm *open()
@@ -42,17 +42,17 @@ private slots:
         openGatewayWindows();
         gw->keepInventory();
         showMainWindow();
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (1, '长沙医药公司')");
         for (const auto &[mlsn, mc] : QList<QPair<int, QString>>{{1001, QStringLiteral("阿莫西林胶囊")}, {1002, QStringLiteral("甘草片")}}) {
-            dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DW, SCDWDZ, YBJKBM, YBJK_KUCUN_SHIFOUSHANGCHUAN) "
-                        "VALUES (:M, '西药', :MC, '盒', '某药厂', 'XA', TRUE)",
-                        {{"M", mlsn}, {"MC", mc}});
-            dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
-                        "VALUES (:M, TIMESTAMP '2026-03-02 09:00:00', 1, '普通进货入库')",
-                        {{"M", mlsn}});
-            dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, JJ) "
-                        "VALUES (:M, :M, :M, :MC, '盒', 6, 3.5)",
-                        {{"M", mlsn}, {"MC", mc}});
+            dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, DW, SCDWDZ, YBJKBM, YBJK_KUCUN_SHIFOUSHANGCHUAN) "
+                      "VALUES (:M, '西药', :MC, '盒', '某药厂', 'XA', TRUE)",
+                      {{"M", mlsn}, {"MC", mc}});
+            dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
+                      "VALUES (:M, TIMESTAMP '2026-03-02 09:00:00', 1, '普通进货入库')",
+                      {{"M", mlsn}});
+            dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, JJ) "
+                      "VALUES (:M, :M, :M, :MC, '盒', 6, 3.5)",
+                      {{"M", mlsn}, {"MC", mc}});
         }
     }
     void cleanup()
@@ -115,12 +115,12 @@ private slots:
         // a sale of the first item, a transfer out of the second, both from their receipts
         for (const auto &[n, kind] : QList<QPair<int, QString>>{{1001, QStringLiteral("前台划价销售")},
                                                                 {1002, QStringLiteral("调拨出库")}}) {
-            dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, XM) "
-                        "VALUES (:N, TIMESTAMP '2026-03-05 10:00:00', :K, '李四')",
-                        {{"N", n}, {"K", kind}});
-            dm->Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, DW, SL, SJ, RUKU_MINGXIJILUSN) "
-                        "SELECT :N, :N, MLSN, MC, DW, 2, 5.5, MINGXIJILUSN FROM G_KC_R2 WHERE MINGXIJILUSN = :N",
-                        {{"N", n}});
+            dbExecute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, HUAJIASHIJIAN, CHUKUDANLEIXING, XM) "
+                      "VALUES (:N, TIMESTAMP '2026-03-05 10:00:00', :K, '李四')",
+                      {{"N", n}, {"K", kind}});
+            dbExecute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, MC, DW, SL, SJ, RUKU_MINGXIJILUSN) "
+                      "SELECT :N, :N, MLSN, MC, DW, 2, 5.5, MINGXIJILUSN FROM G_KC_R2 WHERE MINGXIJILUSN = :N",
+                      {{"N", n}});
         }
         TMessageBoxRecorder boxes;
         QPointer<TYiBaoJinXiaoCunShuJuShangChuanFrm> w = open();
@@ -184,11 +184,11 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("请先提取当前库存信息,必须要品目初始库存已经上传医保，才能提取!"));
         click(w, "Button_PanCun_3501_T1_TiQuXInXi");
         QCOMPARE(boxes.lastText(), QStringLiteral("最近没有盘点数据,无法提取!"));
-        dm->Execute("INSERT INTO G_KC_P1 (PANDIANDANJUHAO, PANDIANSHIJIAN) VALUES (5, CURRENT_TIMESTAMP)");
+        dbExecute("INSERT INTO G_KC_P1 (PANDIANDANJUHAO, PANDIANSHIJIAN) VALUES (5, CURRENT_TIMESTAMP)");
         click(w, "Button_PanCun_3501_T1_TiQuXInXi");
         QCOMPARE(boxes.lastText(), QStringLiteral("没有提取到盘点数据,可能最近盘点单据已经上传医保,或者初始库存尚未上传医保!"));
-        dm->Execute("INSERT INTO G_KC_P2 (MINGXIJILUSN, PANDIANDANJUHAO, MLSN, MC, DW, SL_SHIJI) VALUES (51, 5, 1001, "
-                    "'阿莫西林胶囊', '盒', 4)");
+        dbExecute("INSERT INTO G_KC_P2 (MINGXIJILUSN, PANDIANDANJUHAO, MLSN, MC, DW, SL_SHIJI) VALUES (51, 5, 1001, "
+                  "'阿莫西林胶囊', '盒', 4)");
         const int shown = boxes.count();
         click(w, "Button_PanCun_3501_T1_TiQuXInXi");
         QCOMPARE(boxes.count(), shown);
@@ -204,18 +204,18 @@ private slots:
     void countInterruptedIsSettledByTheNextClick()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("INSERT INTO G_KC_P1 (PANDIANDANJUHAO, PANDIANSHIJIAN) VALUES (5, CURRENT_TIMESTAMP)");
-        dm->Execute("INSERT INTO G_KC_P2 (MINGXIJILUSN, PANDIANDANJUHAO, MLSN, MC, DW, SL_SHIJI) VALUES (51, 5, 1001, "
-                    "'阿莫西林胶囊', '盒', 4)");
-        dm->Execute("CREATE EXCEPTION EX_TEST_K3501 'log unavailable'");
-        dm->Execute("CREATE TRIGGER TEST_K3501_FAIL FOR G_BA01_K3501 BEFORE INSERT AS BEGIN EXCEPTION EX_TEST_K3501; END");
+        dbExecute("INSERT INTO G_KC_P1 (PANDIANDANJUHAO, PANDIANSHIJIAN) VALUES (5, CURRENT_TIMESTAMP)");
+        dbExecute("INSERT INTO G_KC_P2 (MINGXIJILUSN, PANDIANDANJUHAO, MLSN, MC, DW, SL_SHIJI) VALUES (51, 5, 1001, "
+                  "'阿莫西林胶囊', '盒', 4)");
+        dbExecute("CREATE EXCEPTION EX_TEST_K3501 'log unavailable'");
+        dbExecute("CREATE TRIGGER TEST_K3501_FAIL FOR G_BA01_K3501 BEFORE INSERT AS BEGIN EXCEPTION EX_TEST_K3501; END");
         QPointer<TYiBaoJinXiaoCunShuJuShangChuanFrm> w = open();
         QVERIFY(w);
         click(w, "Button_PanCun_3501_T1_TiQuXInXi");
         click(w, "Button_PanCun_3501_T1_ShangChuan");
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("连接医保操作成功,本地写入记录表发生错误")));
         QCOMPARE(one("SELECT COUNT(*) FROM G_BA01_K3501").toInt(), 0);
-        dm->Execute("DROP TRIGGER TEST_K3501_FAIL");
+        dbExecute("DROP TRIGGER TEST_K3501_FAIL");
         click(w, "Button_PanCun_3501_T1_ShangChuan");
         QCOMPARE(boxes.lastText(), QStringLiteral("当前药品盘存库存信息已经上传医保，不能重复上传盘存信息!"));
         QCOMPARE(one("SELECT COUNT(*) FROM G_BA01_K3501 WHERE PANDIAN_MINGXIJILUSN = 51").toInt(), 1);

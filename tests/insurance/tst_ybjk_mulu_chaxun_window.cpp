@@ -79,10 +79,10 @@ private slots:
     void init()
     {
         openGatewayWindows();
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (1, 'VALI_FLAG', '1', '有效', 1, '1')");
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (2, 'VALI_FLAG', '0', '无效', 2, '1')");
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (1, 'VALI_FLAG', '1', '有效', 1, '1')");
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (2, 'VALI_FLAG', '0', '无效', 2, '1')");
         showMainWindow();
     }
     void cleanup()

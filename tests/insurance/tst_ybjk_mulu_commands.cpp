@@ -137,7 +137,7 @@ private slots:
         QTest::mouseClick(t.Button_ChongXinXiaZai, Qt::LeftButton);
         QCOMPARE(boxes.lastText(), QStringLiteral("本目录全部成功下载完成！"));
         QCOMPARE(t.Edit_Count->text(), QStringLiteral("共 4 条"));
-        QCOMPARE(dm->Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m.table)).value(0, 0).toInt(), 4);
+        QCOMPARE(dbQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m.table)).value(0, 0).toInt(), 4);
         QVERIFY(!anyContains(shownRows(t), QStringLiteral("Z1旧")));
         QVERIFY(anyContains(shownRows(t), QStringLiteral("Z1新")));
         QVERIFY2(gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(gw->dictionaryTypesAsked(), QStringList{QString()});
         QCOMPARE(d.Edit_Count->text(), QStringLiteral("共 3 条"));
         QVERIFY(d.Edit_ZuiJinXiaZaiShiJian->text() != QStringLiteral("未下载"));
-        QCOMPARE(dm->Query("SELECT F_LABEL FROM G_BA01_B1901 WHERE F_TYPE = 'PSN_TYPE' AND F_VALUE = '11'").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT F_LABEL FROM G_BA01_B1901 WHERE F_TYPE = 'PSN_TYPE' AND F_VALUE = '11'").value(0, 0).toString(),
                  QStringLiteral("在职"));
 
         boxes.clear();
@@ -165,7 +165,7 @@ private slots:
         QTest::mouseClick(w->Button_XiaZai_1901_BuFen, Qt::LeftButton);
         QCOMPARE(gw->dictionaryTypesAsked().mid(1), TYiBaoMuLuXiaZai::MenZhenZiDianLeiXing());
         QCOMPARE(boxes.lastText(), QStringLiteral("字典表下载完毕！"));
-        QCOMPARE(dm->Query("SELECT F_LABEL FROM G_BA01_B1901 WHERE F_TYPE = 'GEND' AND F_VALUE = '2'").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT F_LABEL FROM G_BA01_B1901 WHERE F_TYPE = 'GEND' AND F_VALUE = '2'").value(0, 0).toString(),
                  QStringLiteral("女性"));
         QVERIFY2(gw->violations().isEmpty(), qPrintable(gw->violations().join('\n')));
     }
@@ -174,8 +174,8 @@ private slots:
     void importAndExportThroughTheirDialogs()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (1, 'GEND', '1', '男', 1, '1')");
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (1, 'GEND', '1', '男', 1, '1')");
         QPointer<TYiBaoMuLuXiaZaiFrm> w = open();
         QVERIFY(w);
         const TYiBaoMuLu &h = *YiBaoMuLu("1306");
@@ -195,7 +195,7 @@ private slots:
             QVERIFY(dialog.answered());
         }
         QCOMPARE(boxes.texts(), QStringList{"耗材目录导入完成！"});
-        QCOMPARE(dm->Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(h.table)).value(0, 0).toInt(), 2);
+        QCOMPARE(dbQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(h.table)).value(0, 0).toInt(), 2);
         QCOMPARE(w->tab("1306").Edit_Count->text(), QStringLiteral("共 2 条"));
 
         w->TabControl1->setCurrentWidget(w->tab("1901").page);

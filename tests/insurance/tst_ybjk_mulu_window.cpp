@@ -53,8 +53,8 @@ private slots:
     void init()
     {
         openGatewayWindows();
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                    "VALUES (1, 'GEND', '1', '男', 1, '1')");
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                  "VALUES (1, 'GEND', '1', '男', 1, '1')");
         showMainWindow();
     }
     void cleanup()
@@ -129,7 +129,7 @@ private slots:
         QTest::mouseClick(w->Button_1901_DanGeLurRu, Qt::LeftButton);
         QCOMPARE(boxes.lastText(), QStringLiteral("导入单个  psn_type|11|在职  字典成功"));
         QCOMPARE(d.Edit_Count->text(), QStringLiteral("共 2 条"));
-        QCOMPARE(dm->Query("SELECT F_CREATE_USER FROM G_BA01_B1901 WHERE F_TYPE = 'PSN_TYPE'").value(0, 0).toString(),
+        QCOMPARE(dbQuery("SELECT F_CREATE_USER FROM G_BA01_B1901 WHERE F_TYPE = 'PSN_TYPE'").value(0, 0).toString(),
                  UserSecurityData().UserName);
         OpenedUrls opened;
         QDesktopServices::setUrlHandler("file", &opened, "open");

@@ -35,7 +35,7 @@ class TestYbjkPeiZhiWindow : public QObject, protected testsupport::GatewayWindo
 
     QVariant one(const QString &sql, const fb::Params &p = {})
     {
-        const fb::DataSet ds = dm->Query(sql, p);
+        const fb::DataSet ds = dbQuery(sql, p);
         return ds.rowCount() ? ds.value(0, 0) : QVariant();
     }
     // every file of the local settings folder, as bytes
@@ -176,10 +176,10 @@ private slots:
 
     void codesAndMedicalTypes()
     {
-        dm->Execute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, DEPTKIND, ISLOCKED, YBJK_SHIFOUSHANGCHUAN) "
-                    "VALUES (9001, '中医科', '临床', FALSE, FALSE)");
-        dm->Execute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, DEPTKIND, ISLOCKED, YBJK_SHIFOUSHANGCHUAN) "
-                    "VALUES (9002, '旧科室', '临床', TRUE, FALSE)");
+        dbExecute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, DEPTKIND, ISLOCKED, YBJK_SHIFOUSHANGCHUAN) "
+                  "VALUES (9001, '中医科', '临床', FALSE, FALSE)");
+        dbExecute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, DEPTKIND, ISLOCKED, YBJK_SHIFOUSHANGCHUAN) "
+                  "VALUES (9002, '旧科室', '临床', TRUE, FALSE)");
         gw->setHandler("3401A", [](const FakeYiBaoGateway::Call &) { return FakeYiBaoGateway::Answer(); });
         gw->setHandler("3403", [](const FakeYiBaoGateway::Call &) { return FakeYiBaoGateway::Answer(); });
         TMessageBoxRecorder boxes;

@@ -61,9 +61,9 @@ class TestYbjkQingSuanWindow : public QObject, protected testsupport::GatewayWin
     }
     void dict(int id, const char *type, const char *value, const QString &label)
     {
-        dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG, R_GUID, "
-                    "R_LASTMODIFYTIME) VALUES (:I, :T, :V, :L, :I, '1', 'g', CURRENT_TIMESTAMP)",
-                    {{"I", id}, {"T", QString::fromLatin1(type)}, {"V", QString::fromLatin1(value)}, {"L", label}});
+        dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG, R_GUID, "
+                  "R_LASTMODIFYTIME) VALUES (:I, :T, :V, :L, :I, '1', 'g', CURRENT_TIMESTAMP)",
+                  {{"I", id}, {"T", QString::fromLatin1(type)}, {"V", QString::fromLatin1(value)}, {"L", label}});
     }
     // Keeps the printed page as a PDF when asked to (for looking at it).
     void keep(const report::PreparedReport &r, const QString &name)
@@ -102,7 +102,7 @@ private slots:
     void historyListsAndRegistersPayment()
     {
         reconcile();
-        dm->Execute("DELETE FROM G_BA02_A2207A WHERE SETL_ID = 'S8'"); // vanished since
+        dbExecute("DELETE FROM G_BA02_A2207A WHERE SETL_ID = 'S8'"); // vanished since
         TMessageBoxRecorder boxes;
         auto *w = open<TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm>("Action_YiBaoDuiZongZhangChaXunJiHuiKuanDengJi");
         QVERIFY(w);
@@ -150,12 +150,12 @@ private slots:
         w->Edit_HuiKuan_BZXX->setText(QStringLiteral(" 全额 "));
         QTest::mouseClick(w->Button_HuiKuanLuRu, Qt::LeftButton); // answered No
         QVERIFY(boxes.lastText().endsWith(QStringLiteral("回款金额:70.50\r\n扣款金额:0.00")));
-        QVERIFY(!dm->Query("SELECT SHIFOUYIQINGSUAN FROM G_BK02_3201").value(0, 0).toBool());
+        QVERIFY(!dbQuery("SELECT SHIFOUYIQINGSUAN FROM G_BK02_3201").value(0, 0).toBool());
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QTest::mouseClick(w->Button_HuiKuanLuRu, Qt::LeftButton);
         QCOMPARE(boxes.lastText(), QStringLiteral("操作成功!"));
         QVERIFY(w->Panel_HuiKuan->isHidden());
-        const fb::DataSet r = dm->Query("SELECT SHIFOUYIQINGSUAN, QINGSUANKOUKUANJINE, QINGSUANKOUKUANBEIZHU FROM G_BK02_3201");
+        const fb::DataSet r = dbQuery("SELECT SHIFOUYIQINGSUAN, QINGSUANKOUKUANJINE, QINGSUANKOUKUANBEIZHU FROM G_BK02_3201");
         QVERIFY(r.value(0, 0).toBool());
         QCOMPARE(r.value(0, 2).toString(), QStringLiteral("全额"));
         // the grid shows it paid now: a second registration is refused
@@ -177,7 +177,7 @@ private slots:
     {
         reconcile();
         const QString evt = apply();
-        const qint64 no = dm->Query("SELECT ZONGZHANGDANJUHAO FROM G_BK02_3201").value(0, 0).toLongLong();
+        const qint64 no = dbQuery("SELECT ZONGZHANGDANJUHAO FROM G_BK02_3201").value(0, 0).toLongLong();
         TFrame_PRN_YBJK_QingSuanShenQing f;
         QVERIFY(f.TianShuJu(&UserSecurityData(), no, QString()));
         const fb::DataSet &a = f.FR_MT_A;
@@ -226,13 +226,13 @@ private slots:
         QTest::mouseClick(w->Button_QuXiaoShenQing, Qt::LeftButton);
         QCOMPARE(boxes.lastText(), QStringLiteral("【医保接口】调用3204清算申请撤销返回错误，接口返回的错误信息是:\r\n"
                                                   "清算申请已受理,不能撤销"));
-        QVERIFY(!dm->Query("SELECT SHIFOUCHEXIAO FROM G_BA02_QINGSUANSHENQING").value(0, 0).toBool());
+        QVERIFY(!dbQuery("SELECT SHIFOUCHEXIAO FROM G_BA02_QINGSUANSHENQING").value(0, 0).toBool());
 
         fund->accepted.clear();
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QTest::mouseClick(w->Button_QuXiaoShenQing, Qt::LeftButton);
         QCOMPARE(boxes.lastText(), QStringLiteral("撤销清算申请成功!"));
-        const fb::DataSet r = dm->Query("SELECT SHIFOUCHEXIAO, CHEXIAOZHESN FROM G_BA02_QINGSUANSHENQING");
+        const fb::DataSet r = dbQuery("SELECT SHIFOUCHEXIAO, CHEXIAOZHESN FROM G_BA02_QINGSUANSHENQING");
         QVERIFY(r.value(0, 0).toBool());
         QCOMPARE(r.value(0, 1).toLongLong(), UserSecurityData().UserSN);
         QTest::mouseClick(w->Button_QuXiaoShenQing, Qt::LeftButton);

@@ -99,9 +99,9 @@ private slots:
         } dict[] = {{"VOLA_AMT_STAS", "1", "已计算"}, {"SEV_DEG", "1", "轻度"}, {"VOLA_BHVR_TYPE", "9", "其他"}};
         int n = 0;
         for (const auto &e : dict)
-            dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                        "VALUES (:N, :T, :V, :L, :N, '1')",
-                        {{"N", ++n}, {"T", e.type}, {"V", e.value}, {"L", QString::fromUtf8(e.label)}});
+            dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                      "VALUES (:N, :T, :V, :L, :N, '1')",
+                      {{"N", ++n}, {"T", e.type}, {"V", e.value}, {"L", QString::fromUtf8(e.label)}});
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
         yb = std::make_unique<THuNanYB>();
         yb->JiaZaiJieKouPeiZhi();
@@ -231,7 +231,7 @@ private slots:
     void auditRequestFromTheBill()
     {
         gw->enableAudit(0, 0);
-        dm->Execute("DELETE FROM G_3MMX_A3 WHERE MLSN = 6"); // the second item has no national code
+        dbExecute("DELETE FROM G_3MMX_A3 WHERE MLSN = 6"); // the second item has no national code
         gw->expectInsuplcAdmdvs("3101", kClinicArea);
         QString text = QStringLiteral("stale");
         QVERIFY(TYiBaoMingXiShenHe::ShenHe(*yb, "3101", kBill, preSettlement(), kPersonArea, text));
@@ -335,7 +335,7 @@ private slots:
         if (breakIt == "bill")
             bill = 4242;
         else if (breakIt == "lines")
-            dm->Execute("DELETE FROM G_AE23_A2");
+            dbExecute("DELETE FROM G_AE23_A2");
         else if (breakIt == "refuse")
             gw->setHandler(infno, [](const FakeYiBaoGateway::Call &) {
                 FakeYiBaoGateway::Answer a;

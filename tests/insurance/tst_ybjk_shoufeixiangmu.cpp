@@ -2,6 +2,7 @@
 // and a cancelled settlement, each condition alone and combined, and a fee detail whose
 // institution code is not a catalogue id.
 #include "ShouFeiXiangMuFixture.h"
+#include "data/UMainDataModule.h"
 #include "insurance/UYiBaoShouFeiXiangMuMingXiChaXun.h"
 #include "tests/support/TestDatabase.h"
 

@@ -48,16 +48,16 @@ private slots:
                     {"MED_TYPE", "11", "普通门诊"},          {"CHRGITM_LV", "01", "甲类"}};
         int n = 0;
         for (const auto &e : dict)
-            dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                        "VALUES (:N, :T, :V, :L, :N, '1')",
-                        {{"N", ++n}, {"T", e.type}, {"V", e.value}, {"L", QString::fromUtf8(e.label)}});
+            dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                      "VALUES (:N, :T, :V, :L, :N, '1')",
+                      {{"N", ++n}, {"T", e.type}, {"V", e.value}, {"L", QString::fromUtf8(e.label)}});
         for (const char *v : {"11", "14"})
-            dm->Execute("INSERT INTO G_BA02_USED_MED_TYPE (F_VALUE, F_LABEL, R_GUID, R_LASTMODIFYTIME) "
-                        "VALUES (:V, '', :V, CURRENT_TIMESTAMP)",
-                        {{"V", v}});
+            dbExecute("INSERT INTO G_BA02_USED_MED_TYPE (F_VALUE, F_LABEL, R_GUID, R_LASTMODIFYTIME) "
+                      "VALUES (:V, '', :V, CURRENT_TIMESTAMP)",
+                      {{"V", v}});
         shoufeixiangmufixture::insert(*dm);
         TYiBaoJiXianBan::QingKongYiBaoZiDian();
-        savedLaunchers = TMyDataModule::DialogLaunchers();
+        savedLaunchers = dbLaunchers();
         main = std::make_unique<TMainFrm>(UserSecurityData());
         QVERIFY(main->IsSignedIn());
     }
@@ -65,7 +65,7 @@ private slots:
     {
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TMyDataModule::DialogLaunchers() = savedLaunchers;
+        dbLaunchers() = savedLaunchers;
         closeApp();
     }
 
@@ -106,7 +106,7 @@ private slots:
                  QStringLiteral("01"));
 
         // the item picker narrows both views; cancelling it goes back to every item
-        TMyDataModule::DialogLaunchers().sanDaMuLu = [](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+        dbLaunchers().sanDaMuLu = [](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
             if (ps.val2.asBoolean()) // locked items are not offered
                 return 0;
             ps.val1 = TValue(qint64(5));
@@ -123,7 +123,7 @@ private slots:
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
         QCOMPARE(column(w->m_gridMingXi, "SETL_ID"), QStringList{"S80"});
         QCOMPARE(w->m_grid5204.view->model()->rowCount(), 0);
-        TMyDataModule::DialogLaunchers().sanDaMuLu = [](QWidget *, const TmyUserSecurityData *, TzqkParam &) {
+        dbLaunchers().sanDaMuLu = [](QWidget *, const TmyUserSecurityData *, TzqkParam &) {
             return 0;
         };
         QTest::mouseClick(w->Button_XuanZe, Qt::LeftButton);

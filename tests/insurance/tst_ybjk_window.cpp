@@ -4,6 +4,7 @@
 #include "app/UMainFrm.h"
 #include "app/UModuleWindows.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "insurance/UYiBaoDuKaJianQuanDlg.h"
 #include "insurance/UYiBaoJieKouDiaoYongRiZhiChaXunFrm.h"
 #include "insurance/UYiBaoQianDaoQianTuiFrm.h"

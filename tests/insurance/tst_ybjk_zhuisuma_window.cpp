@@ -102,9 +102,9 @@ private slots:
         for (const auto &e : QList<QStringList>{{"VALI_FLAG", "1", "有效"},
                                                 {"TRDN_FLAG", "0", "否"},
                                                 {"PSN_CERT_TYPE", "01", "居民身份证"}})
-            dm->Execute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
-                        "VALUES (:N, :T, :V, :L, :N, '1')",
-                        {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
+            dbExecute("INSERT INTO G_BA01_B1901 (MINGXIJILUSN, F_TYPE, F_VALUE, F_LABEL, F_SORT, F_VALI_FLAG) "
+                      "VALUES (:N, :T, :V, :L, :N, '1')",
+                      {{"N", ++sn}, {"T", e[0]}, {"V", e[1]}, {"L", e[2]}});
         showMainWindow();
     }
     void cleanup()

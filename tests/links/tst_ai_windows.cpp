@@ -7,6 +7,7 @@
 #include "clinic/UMenZhenRiZhiShuXieGuiZe.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 #include "links/URenGongZhiNengDefine.h"
 #include "links/URenGongZhiNengHuiHuaFrm.h"
 #include "links/URenGongZhiNengJieKouSheZhi.h"

@@ -38,7 +38,7 @@ class TestBridgeWindows : public QObject, protected testsupport::AppFixture {
     }
     QVariant one(const QString &sql)
     {
-        const fb::DataSet ds = dm->Query(sql);
+        const fb::DataSet ds = dbQuery(sql);
         return ds.rowCount() ? ds.value(0, 0) : QVariant();
     }
     QString file(const QString &name, const QByteArray &bytes)
@@ -191,8 +191,8 @@ private slots:
 
     void settingsLoadAndSave()
     {
-        dm->Execute("UPDATE G_AM01 SET AM01A3_ZHANSHIPING_FANGSHI = ' 其他 ', AM01A3_ZHANSHIPING_JIAOHAO_XM = '?', "
-                    "AM01A3_ZHANSHIPING_JIAOHAO_YS = 16711680, AM01A2_1 = 1, AM01A2_2 = 2");
+        dbExecute("UPDATE G_AM01 SET AM01A3_ZHANSHIPING_FANGSHI = ' 其他 ', AM01A3_ZHANSHIPING_JIAOHAO_XM = '?', "
+                  "AM01A3_ZHANSHIPING_JIAOHAO_YS = 16711680, AM01A2_1 = 1, AM01A2_2 = 2");
         TMessageBoxRecorder boxes;
         auto *w = openWindow<TAnZhuoTVZhanShiPingGuanHuFrm>("Action_AnZhuoTVAPPZhanShiPingGuanHu");
         QVERIFY(w);
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(one("SELECT AM01A3_ZHANSHIPING_JIAOHAO_XM FROM G_AM01").toString(), QStringLiteral("模糊"));
 
         // nothing written is reported as a failure, and the window keeps what was typed
-        dm->Execute("DELETE FROM G_AM01");
+        dbExecute("DELETE FROM G_AM01");
         QTest::mouseClick(w->Button_Save, Qt::LeftButton);
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("操作失败!")));
         QCOMPARE(w->Edit_ZhanShiPing_JIaoHao_1->text(), QStringLiteral("请按顺序就诊"));
@@ -249,7 +249,7 @@ private slots:
 
         w->FDQuery_WenZi.view->selectRow(0);
         QCOMPARE(w->Memo_ZhanShiPing_WenZi->toPlainText(), QStringLiteral("欢迎光临"));
-        dm->Execute("DELETE FROM G_AM01_A2 WHERE ZHANSHIPING_WENZI = '欢迎光临'"); // removed elsewhere meanwhile
+        dbExecute("DELETE FROM G_AM01_A2 WHERE ZHANSHIPING_WENZI = '欢迎光临'"); // removed elsewhere meanwhile
         QTest::mouseClick(w->Button_TiChuWenZi, Qt::LeftButton);
         QCOMPARE(boxes.lastText(), QStringLiteral("操作失败!"));
         QCOMPARE(w->FDQuery_WenZi.model->rowCount(), 1);
@@ -352,7 +352,7 @@ private slots:
     {
         TMessageBoxRecorder boxes;
         auto *w = openWindow<TAnZhuoTVZhanShiPingGuanHuFrm>("Action_AnZhuoTVAPPZhanShiPingGuanHu");
-        dm->Execute("DELETE FROM G_AM01");
+        dbExecute("DELETE FROM G_AM01");
         w->Edit_APPFile->setText(file("tv.apk", zipWith("AndroidManifest.xml")));
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("操作失败!")));

@@ -46,11 +46,11 @@ class TestQueryReprint : public QObject, protected testsupport::AppFixture {
         for (auto it = all.cbegin(); it != all.cend(); ++it)
             if (QRegularExpression(QStringLiteral(":%1\\b").arg(it.key())).match(sql).hasMatch())
                 p.insert(it.key(), it.value());
-        dm->Execute(sql, p);
+        dbExecute(sql, p);
     }
     Shown open(Kind kind)
     {
-        const QDate today = dm->DBExecProc_GetDBServerDateTime().date();
+        const QDate today = dbNow().date();
         Shown s;
         switch (kind) {
         case Kind::Receipts: {
@@ -114,7 +114,7 @@ private slots:
         usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
         // two documents of each kind, 阿莫西林 in the older one, 甘草片 in the newer one
         const QList<QPair<int, QString>> items{{1, QStringLiteral("阿莫西林")}, {2, QStringLiteral("甘草片")}};
         for (const auto &[n, mc] : items) {

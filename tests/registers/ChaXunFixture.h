@@ -28,11 +28,11 @@ protected:
         UserSecurityData() = TmyUserSecurityData();
         main = std::make_unique<TMainFrm>(UserSecurityData());
         QVERIFY(main->IsSignedIn());
-        dm->Execute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, ISLOCKED) VALUES (20, '中医科', FALSE)");
-        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN) VALUES (2, '王医生', 20)");
-        dm->Execute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, ISLOCKED) VALUES (3, '离职者', 20, TRUE)");
+        dbExecute("INSERT INTO G_AE02_A1 (DEPTSN, DEPTNAME, ISLOCKED) VALUES (20, '中医科', FALSE)");
+        dbExecute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN) VALUES (2, '王医生', 20)");
+        dbExecute("INSERT INTO G_AE01_A1 (USERSN, USERNAME, DEPTSN, ISLOCKED) VALUES (3, '离职者', 20, TRUE)");
         pickedPatient = -1;
-        TMyDataModule::DialogLaunchers().bingRen = [this](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) -> int {
+        dbLaunchers().bingRen = [this](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) -> int {
             if (ps.val2.isEmpty() || ps.val2.asBoolean() || pickedPatient < 0) // sealed archives never offered
                 return 0;
             ps.val1 = pickedPatient;
@@ -48,9 +48,9 @@ protected:
     }
     void patient(qint64 id, const QString &name, const QDate &birth)
     {
-        dm->Execute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, AAC002, LXDZ_TXDZ) VALUES (:ID, :N, '男', :B, "
-                    "'430102198005061234', '长沙市')",
-                    {{"ID", id}, {"N", name}, {"B", birth.isValid() ? QVariant(QDateTime(birth, QTime(0, 0))) : QVariant()}});
+        dbExecute("INSERT INTO G_JCXXB (AAC001, AAC003, XB, CSRQ, AAC002, LXDZ_TXDZ) VALUES (:ID, :N, '男', :B, "
+                  "'430102198005061234', '长沙市')",
+                  {{"ID", id}, {"N", name}, {"B", birth.isValid() ? QVariant(QDateTime(birth, QTime(0, 0))) : QVariant()}});
     }
     QDateTime at(int daysFromToday, int hour = 9)
     {

@@ -4,6 +4,7 @@
 // the picture file and the print.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "printing/report/ReportOutput.h"
 #include "registers/UBaoGaoBiaoDanLie.h"

@@ -13,18 +13,18 @@ class TestBianMaChaXun : public QObject, protected testsupport::ChaXunFixture {
 
     void icd(qint64 sn, const QString &code, const QString &name, const QString &pinyin)
     {
-        dm->Execute("INSERT INTO G_AC04_A1 (MINGXIJILUSN, ICD10BIANMA, MINGCHENG, PINYIN) VALUES (:S, :C, :N, :P)",
-                    {{"S", sn}, {"C", code}, {"N", name}, {"P", pinyin}});
+        dbExecute("INSERT INTO G_AC04_A1 (MINGXIJILUSN, ICD10BIANMA, MINGCHENG, PINYIN) VALUES (:S, :C, :N, :P)",
+                  {{"S", sn}, {"C", code}, {"N", name}, {"P", pinyin}});
     }
     // `n` procedures numbered from 1 whose names sort the other way round.
     void procedures(int n)
     {
-        dm->FDConnection_MainFireBird().startTransaction();
+        dbConnection().startTransaction();
         for (int i = 1; i <= n; ++i)
-            dm->Execute("INSERT INTO G_AC04_A2 (MINGXIJILUSN, BIANMA, MINGCHENG, PINYIN) VALUES (:I, :C, :N, 'CZ')",
-                        {{"I", i}, {"C", QStringLiteral("S%1").arg(i)},
-                         {"N", QStringLiteral("操作%1").arg(n - i, 4, 10, QLatin1Char('0'))}});
-        dm->FDConnection_MainFireBird().commit();
+            dbExecute("INSERT INTO G_AC04_A2 (MINGXIJILUSN, BIANMA, MINGCHENG, PINYIN) VALUES (:I, :C, :N, 'CZ')",
+                      {{"I", i}, {"C", QStringLiteral("S%1").arg(i)},
+                       {"N", QStringLiteral("操作%1").arg(n - i, 4, 10, QLatin1Char('0'))}});
+        dbConnection().commit();
     }
 
 private slots:

@@ -27,13 +27,13 @@ class TestBingRenChaXun : public QObject, protected testsupport::ChaXunFixture {
     {
         fb::Params p;
         const QString sql = TBingRenJiChuXinXiChaXunLei::Sql(typed, QString(), false, p);
-        return dm->Query(sql, p);
+        return dbQuery(sql, p);
     }
     void family(qint64 sn, const QString &number, const QList<qint64> &members)
     {
-        dm->Execute("INSERT INTO G_JT_A1 (JIATINGSN, JIATINGBIANHAO) VALUES (:S, :B)", {{"S", sn}, {"B", number}});
+        dbExecute("INSERT INTO G_JT_A1 (JIATINGSN, JIATINGBIANHAO) VALUES (:S, :B)", {{"S", sn}, {"B", number}});
         for (qint64 m : members)
-            dm->Execute("INSERT INTO G_JT_A2 (JIATINGSN, BINGRENSN) VALUES (:S, :M)", {{"S", sn}, {"M", m}});
+            dbExecute("INSERT INTO G_JT_A2 (JIATINGSN, BINGRENSN) VALUES (:S, :M)", {{"S", sn}, {"M", m}});
     }
 
 private slots:
@@ -49,7 +49,7 @@ private slots:
         patient(5, QStringLiteral("O'Brien"), born);
         patient(6, QStringLiteral("张三三"), born);
         patient(7, QStringLiteral("欧阳张三"), QDate::currentDate());
-        dm->Execute("UPDATE G_JCXXB SET ISLOCKED = TRUE WHERE AAC001 = 6");
+        dbExecute("UPDATE G_JCXXB SET ISLOCKED = TRUE WHERE AAC001 = 6");
     }
     void cleanup() { closeProgram(); }
 
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(ids(patients(typed)), expected);
         // the same rows as the plain contains query over every name
         const QString text = TzqkFunPack_Text::CleanSearchText(typed);
-        const fb::DataSet plain = dm->Query(
+        const fb::DataSet plain = dbQuery(
             "SELECT AAC001 FROM G_JCXXB WHERE NOT ISLOCKED AND " + TzqkFunPack_Text::LikeCondition("AAC003", "P"),
             {{"P", TzqkFunPack_Text::LikeContainsPattern(text)}});
         QCOMPARE(ids(plain), expected);
@@ -138,10 +138,10 @@ private slots:
 
     void patientWindowFetchesAsTheGridScrolls()
     {
-        dm->FDConnection_MainFireBird().startTransaction();
+        dbConnection().startTransaction();
         for (int i = 100; i < 550; ++i)
             patient(i, QStringLiteral("测试%1").arg(i), QDate(1990, 1, 1));
-        dm->FDConnection_MainFireBird().commit();
+        dbConnection().commit();
         auto *w = open<TBingRenJiChuXinXiChaXunFrm>("Action_BingRenDangAnChaXun", 11010);
         QVERIFY(w);
         w->Edit_ChaXun->setText(QStringLiteral("测试"));

@@ -101,14 +101,14 @@ private slots:
         auto *v = new QVBoxLayout(&host);
         TChaXunYe page;
         page.build(&host, v, &UserSecurityData(), "起", "止", "执行查询", "G", "USERNAME");
-        auto good = [this] { return dm->Query("SELECT USERSN, USERNAME FROM G_AE01_A1 ORDER BY USERSN"); };
+        auto good = [this] { return dbQuery("SELECT USERSN, USERNAME FROM G_AE01_A1 ORDER BY USERSN"); };
         QVERIFY(page.ZhiXing(good, {{"USERNAME", "姓名"}}));
         QCOMPARE(page.ShuJu().rowCount(), 3);
         page.Edit_JieGuoZhongJianSuo->setText(QStringLiteral(" 王 "));
         QCOMPARE(page.Grid.proxy->rowCount(), 1);
         QCOMPARE(column(page.KeJianHang(), "USERNAME"), QStringList{QStringLiteral("王医生")});
         // a failing query: the reason in Chinese, the rows shown before stay, the box is cleared
-        QVERIFY(!page.ZhiXing([this] { return dm->Query("SELECT NOSUCHCOLUMN FROM G_AE01_A1"); }, {}));
+        QVERIFY(!page.ZhiXing([this] { return dbQuery("SELECT NOSUCHCOLUMN FROM G_AE01_A1"); }, {}));
         QVERIFY(boxes.lastText().startsWith(QStringLiteral("查询失败!")));
         QCOMPARE(page.ShuJu().rowCount(), 3);
         QCOMPARE(page.Grid.proxy->rowCount(), 3);
@@ -125,11 +125,11 @@ private slots:
         int loads = 0;
         auto *panel = new TMingXiMianBan(&host, page, {{"USERNAME", "姓名"}}, {{"X", "行"}}, [&](int row) {
             ++loads;
-            return dm->Query("SELECT CAST(:X AS BIGINT) AS X FROM RDB$DATABASE", {{"X", page.ShuJu().value(row, "USERSN")}});
+            return dbQuery("SELECT CAST(:X AS BIGINT) AS X FROM RDB$DATABASE", {{"X", page.ShuJu().value(row, "USERSN")}});
         });
         v->addWidget(panel);
         host.show();
-        QVERIFY(page.ZhiXing([this] { return dm->Query("SELECT USERSN, USERNAME FROM G_AE01_A1 ORDER BY USERSN"); },
+        QVERIFY(page.ZhiXing([this] { return dbQuery("SELECT USERSN, USERNAME FROM G_AE01_A1 ORDER BY USERSN"); },
                              {{"USERNAME", "姓名"}}));
         page.Grid.view->selectRow(1);
         QCOMPARE(loads, 0); // hidden: nothing is read
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(loads, before);
         // an empty result shows an empty line grid
         panel->QieHuan();
-        QVERIFY(page.ZhiXing([this] { return dm->Query("SELECT USERSN, USERNAME FROM G_AE01_A1 WHERE 1=0"); },
+        QVERIFY(page.ZhiXing([this] { return dbQuery("SELECT USERSN, USERNAME FROM G_AE01_A1 WHERE 1=0"); },
                              {{"USERNAME", "姓名"}}));
         QCOMPARE(panel->Grid.model->rowCount(), 0);
     }

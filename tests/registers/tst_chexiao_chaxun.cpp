@@ -31,13 +31,13 @@ class TestCheXiaoChaXun : public QObject, protected testsupport::ChaXunFixture {
               const char *a1k1, const char *a1k2, const char *a2k1, const char *a2k2, const char *paid,
               const char *written)
     {
-        dm->Execute("INSERT INTO G_AE23_A1T2 (SHOUFEIDANJUHAO, BINGRENSN, XM, XB, SHOUFEIYUANSN, SHOUFEISHIJIAN, "
-                    "CHEXIAOZHESN, CHEXIAOSHIJIAN, CHEXIAOBEIZHUXINXI, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, XJ_A2K3, "
-                    "XJ_A2K4, YISHENGSN, KESHISN, R_GUID, R_LASTMODIFYTIME) VALUES (:SN, :P, :N, '男', :C, :S, :X, "
-                    ":T, '收错了', :A, :B, :D, :E, :F, :G, 2, 20, :SN2, CURRENT_TIMESTAMP)",
-                    {{"SN", sn}, {"P", patient}, {"N", name}, {"C", cashier}, {"S", at(-3)}, {"X", canceller},
-                     {"T", when}, {"A", money(a1k1)}, {"B", money(a1k2)}, {"D", money(a2k1)}, {"E", money(a2k2)},
-                     {"F", money(paid)}, {"G", money(written)}, {"SN2", QString::number(sn)}});
+        dbExecute("INSERT INTO G_AE23_A1T2 (SHOUFEIDANJUHAO, BINGRENSN, XM, XB, SHOUFEIYUANSN, SHOUFEISHIJIAN, "
+                  "CHEXIAOZHESN, CHEXIAOSHIJIAN, CHEXIAOBEIZHUXINXI, XJ_A1K1, XJ_A1K2, XJ_A2K1, XJ_A2K2, XJ_A2K3, "
+                  "XJ_A2K4, YISHENGSN, KESHISN, R_GUID, R_LASTMODIFYTIME) VALUES (:SN, :P, :N, '男', :C, :S, :X, "
+                  ":T, '收错了', :A, :B, :D, :E, :F, :G, 2, 20, :SN2, CURRENT_TIMESTAMP)",
+                  {{"SN", sn}, {"P", patient}, {"N", name}, {"C", cashier}, {"S", at(-3)}, {"X", canceller},
+                   {"T", when}, {"A", money(a1k1)}, {"B", money(a1k2)}, {"D", money(a2k1)}, {"E", money(a2k2)},
+                   {"F", money(paid)}, {"G", money(written)}, {"SN2", QString::number(sn)}});
     }
     TCheXiaoDanJuTiaoJian today()
     {
@@ -57,26 +57,26 @@ private slots:
         bill(402, -1, "散客", 2, 1, at(0, 11), "0", "0", "20", "20", "5", "5"); // no patient record, arrears 10
         bill(403, 1, "张三", 2, 2, at(0, 9), "0", "0", "10", "10", "10", "0");
         bill(404, 1, "张三", 1, 2, QDateTime(QDate::currentDate().addDays(1), QTime(0, 0, 1)), "1", "1", "1", "1", "1", "0");
-        dm->Execute("INSERT INTO G_AE23_A2T2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, SL, DJ_K2) VALUES "
-                    "(2, 401, 11, '阿莫西林', 2, 1.5)");
-        dm->Execute("INSERT INTO G_AE23_A2T2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, SL, DJ_K2) VALUES "
-                    "(1, 401, 12, '针灸', 1, 42)");
+        dbExecute("INSERT INTO G_AE23_A2T2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, SL, DJ_K2) VALUES "
+                  "(2, 401, 11, '阿莫西林', 2, 1.5)");
+        dbExecute("INSERT INTO G_AE23_A2T2 (MINGXIJILUSN, SHOUFEIDANJUHAO, MLSN, MC, SL, DJ_K2) VALUES "
+                  "(1, 401, 12, '针灸', 1, 42)");
         for (const auto &l : {std::tuple<int, int, int, const char *>{501, 1, 2, "-1"}, {502, 2, 1, "37"}, {503, 1, 2, "36"}})
-            dm->Execute("INSERT INTO G_MR_A1T2 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, MENZHENSHIJIAN, TIWEN, "
-                        "CHEXIAOZHESN, CHEXIAOSHIJIAN, R_GUID, R_LASTMODIFYTIME, SHIFOUZHONGYI) VALUES (:SN, :P, 1, :M, "
-                        ":T, :X, :C, :G, CURRENT_TIMESTAMP, :Z)",
-                        {{"SN", std::get<0>(l)}, {"P", std::get<1>(l)}, {"M", at(-1)}, {"T", money(std::get<3>(l))},
-                         {"X", std::get<2>(l)}, {"C", std::get<0>(l) == 503 ? at(-1) : at(0, std::get<0>(l) - 490)},
-                         {"G", QString::number(std::get<0>(l))}, {"Z", std::get<0>(l) == 502}});
+            dbExecute("INSERT INTO G_MR_A1T2 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, MENZHENSHIJIAN, TIWEN, "
+                      "CHEXIAOZHESN, CHEXIAOSHIJIAN, R_GUID, R_LASTMODIFYTIME, SHIFOUZHONGYI) VALUES (:SN, :P, 1, :M, "
+                      ":T, :X, :C, :G, CURRENT_TIMESTAMP, :Z)",
+                      {{"SN", std::get<0>(l)}, {"P", std::get<1>(l)}, {"M", at(-1)}, {"T", money(std::get<3>(l))},
+                       {"X", std::get<2>(l)}, {"C", std::get<0>(l) == 503 ? at(-1) : at(0, std::get<0>(l) - 490)},
+                       {"G", QString::number(std::get<0>(l))}, {"Z", std::get<0>(l) == 502}});
         for (const auto &o : {std::tuple<int, int, int>{601, 1, 2}, {602, 2, 1}})
-            dm->Execute("INSERT INTO G_YIZHU_A1T2 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, CHEXIAOZHESN, "
-                        "CHEXIAOSHIJIAN, R_GUID, R_LASTMODIFYTIME) VALUES (:SN, :P, 1, :M, :X, :C, :G, CURRENT_TIMESTAMP)",
-                        {{"SN", std::get<0>(o)}, {"P", std::get<1>(o)}, {"M", at(-1)}, {"X", std::get<2>(o)},
-                         {"C", at(0, std::get<0>(o) - 590)}, {"G", QString::number(std::get<0>(o))}});
-        dm->Execute("INSERT INTO G_YIZHU_A2T2 (YIZHUJILUSN, MINGXIJILUSN, MC, FENLEI, ZUNEIPAIXUHAO, SHIFOUZIBEI, "
-                    "R_GUID, R_LASTMODIFYTIME) VALUES (601, 1, '自带药', '西药', 1, TRUE, 'l1', CURRENT_TIMESTAMP)");
-        dm->Execute("INSERT INTO G_YIZHU_A2T2 (YIZHUJILUSN, MINGXIJILUSN, MC, FENLEI, ZUNEIPAIXUHAO, SHIFOUZIBEI, "
-                    "R_GUID, R_LASTMODIFYTIME) VALUES (601, 2, '阿莫西林', '西药', 2, FALSE, 'l2', CURRENT_TIMESTAMP)");
+            dbExecute("INSERT INTO G_YIZHU_A1T2 (YIZHUJILUSN, BINGRENSN, YIZHUZHESN, YIZHUSHIJIAN, CHEXIAOZHESN, "
+                      "CHEXIAOSHIJIAN, R_GUID, R_LASTMODIFYTIME) VALUES (:SN, :P, 1, :M, :X, :C, :G, CURRENT_TIMESTAMP)",
+                      {{"SN", std::get<0>(o)}, {"P", std::get<1>(o)}, {"M", at(-1)}, {"X", std::get<2>(o)},
+                       {"C", at(0, std::get<0>(o) - 590)}, {"G", QString::number(std::get<0>(o))}});
+        dbExecute("INSERT INTO G_YIZHU_A2T2 (YIZHUJILUSN, MINGXIJILUSN, MC, FENLEI, ZUNEIPAIXUHAO, SHIFOUZIBEI, "
+                  "R_GUID, R_LASTMODIFYTIME) VALUES (601, 1, '自带药', '西药', 1, TRUE, 'l1', CURRENT_TIMESTAMP)");
+        dbExecute("INSERT INTO G_YIZHU_A2T2 (YIZHUJILUSN, MINGXIJILUSN, MC, FENLEI, ZUNEIPAIXUHAO, SHIFOUZIBEI, "
+                  "R_GUID, R_LASTMODIFYTIME) VALUES (601, 2, '阿莫西林', '西药', 2, FALSE, 'l2', CURRENT_TIMESTAMP)");
     }
     void cleanup() { closeProgram(); }
 

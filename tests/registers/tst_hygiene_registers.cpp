@@ -2,6 +2,7 @@
 // then each window from its action against a fresh database (batch stored, a failed store keeps
 // the batch, query of a period, one entry cancelled).
 #include "ChaXunFixture.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "registers/UChangDiWenShiDuJainCe.h"
 #include "registers/UPiLiangDengJi.h"

@@ -1,6 +1,7 @@
 // Registration-reception statistics: tickets by reception time (not booking or issue time),
 // refunded ones never counted, the queue label the database builds, the per-doctor totals and
 // the pie chart at and beyond its row limit, and the window from its action.
+#include "data/UMainDataModule.h"
 #include "registers/UGuaHaoJieZhenTongJiChaXunFrm.h"
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"

@@ -21,11 +21,11 @@ class TestMenZhenRiZhiChaXun : public QObject, protected testsupport::ChaXunFixt
     void log(qint64 sn, qint64 patient, qint64 writer, const QVariant &signer, bool chinese, const QVariant &tiwen,
              const QString &type, int day = 0, bool parked = false)
     {
-        dm->Execute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHENQIANZHESN, SHIFOUZHONGYI, TIWEN, "
-                    "MENZHENLEIXING, MENZHENSHIJIAN, SHIFOUDAIBAN, ZHUSHU, CHUZHENFUZHEN) VALUES (:SN, :P, :W, :S, :Z, :T, "
-                    ":L, :M, :D, '头痛三天', '初诊')",
-                    {{"SN", sn}, {"P", patient}, {"W", writer}, {"S", signer}, {"Z", chinese}, {"T", tiwen},
-                     {"L", type}, {"M", at(day)}, {"D", parked}});
+        dbExecute("INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHENQIANZHESN, SHIFOUZHONGYI, TIWEN, "
+                  "MENZHENLEIXING, MENZHENSHIJIAN, SHIFOUDAIBAN, ZHUSHU, CHUZHENFUZHEN) VALUES (:SN, :P, :W, :S, :Z, :T, "
+                  ":L, :M, :D, '头痛三天', '初诊')",
+                  {{"SN", sn}, {"P", patient}, {"W", writer}, {"S", signer}, {"Z", chinese}, {"T", tiwen},
+                   {"L", type}, {"M", at(day)}, {"D", parked}});
     }
 
 private slots:
@@ -111,7 +111,7 @@ private slots:
     void manyLogs()
     {
         const int n = TMenZhenDengJiRiZhiChaXun::ShangXian;
-        dm->FDConnection_MainFireBird().executeImmediate(
+        dbConnection().executeImmediate(
             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE T TIMESTAMP; BEGIN "
                            "T = DATEADD(-2 DAY TO CURRENT_TIMESTAMP); WHILE (I < %1) DO BEGIN "
                            "INSERT INTO G_MR_A1 (MENZHENJILUSN, BINGRENSN, SHUXIEZHESN, SHIFOUZHONGYI, MENZHENSHIJIAN, "

@@ -2,6 +2,7 @@
 // orders, the charged filter inside and outside), their summary texts with and without rows,
 // the order list against the plain statement over more orders than it lists, the item totals
 // and their chart at and beyond its row limit, and the window from its action.
+#include "data/UMainDataModule.h"
 #include "registers/UYiZhuDanChaXunTongJiFrm.h"
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"

@@ -6,6 +6,7 @@
 #include "core/UMessageBoxRecorder.h"
 #include "core/USouSuoKuang.h"
 #include "data/UF3MLBianJi.h"
+#include "data/UMainDataModule.h"
 #include "stock/UF3MLGuanLiChaXun.h"
 #include "stock/UF3MLGuanLiFrm.h"
 #include "tests/support/AdminSignIn.h"

@@ -3,6 +3,7 @@
 // window listing the records and removing one only under its right, into the archive.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "printing/report/ReportOutput.h"
 #include "stock/UPinMuJianSuo.h"

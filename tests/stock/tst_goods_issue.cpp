@@ -55,16 +55,16 @@ class TestGoodsIssue : public QObject, protected testsupport::AppFixture {
     std::unique_ptr<TFRDataModule> fr;
     testsupport::PrintCapture capture;
 
-    qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
-    QString text(const QString &sql) { return dm->Query(sql).value(0, 0).toString().trimmed(); }
+    qint64 scalar(const QString &sql) { return dbQuery(sql).value(0, 0).toLongLong(); }
+    QString text(const QString &sql) { return dbQuery(sql).value(0, 0).toString().trimmed(); }
     void addBatch(qint64 id, qint64 mlsn, const char *ph, qint64 qty, qint64 left, const char *jj)
     {
-        dm->Execute(QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, "
-                                   "SHENGYUSHULIANG, JJ, SJ, CHANPINPIHAO, YOUXIAORIQI) VALUES (:ID, 900, :M, 'x', "
-                                   "'盒', :Q, :L, %1, 1, :PH, '2028-12-31')")
-                        .arg(QLatin1String(jj)),
-                    {{"ID", id}, {"M", mlsn}, {"Q", qty}, {"L", left}, {"PH", QString::fromUtf8(ph)}});
-        dm->Execute("UPDATE G_3MMX SET KCSL = COALESCE(KCSL, 0) + :L WHERE MLSN = :M", {{"L", left}, {"M", mlsn}});
+        dbExecute(QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, "
+                                 "SHENGYUSHULIANG, JJ, SJ, CHANPINPIHAO, YOUXIAORIQI) VALUES (:ID, 900, :M, 'x', "
+                                 "'盒', :Q, :L, %1, 1, :PH, '2028-12-31')")
+                      .arg(QLatin1String(jj)),
+                  {{"ID", id}, {"M", mlsn}, {"Q", qty}, {"L", left}, {"PH", QString::fromUtf8(ph)}});
+        dbExecute("UPDATE G_3MMX SET KCSL = COALESCE(KCSL, 0) + :L WHERE MLSN = :M", {{"L", left}, {"M", mlsn}});
     }
     // Types the search text and takes the batch with the given id.
     void choose(TWuPinChuKuFrm *w, const QString &typed, qint64 batchId)
@@ -99,23 +99,23 @@ private slots:
         openApp();
         fr = std::make_unique<TFRDataModule>();
         capture.clear();
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_SJ, KCSL, YPSFJY, YBLB) VALUES "
-                    "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 12.5, 0, TRUE, '甲类')");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ, KCSL) VALUES "
-                    "(2, '卫材', '医用棉签', 'YYMQ', '包', 2, 0)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ, KCSL, ISLOCKED) VALUES "
-                    "(4, '西药', '停用阿莫西林', 'TYAMXL', '盒', 3, 0, TRUE)");
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
-                    "VALUES (900, 1, TIMESTAMP '2026-03-04 10:00:00', 7, '普通进货入库')");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_SJ, KCSL, YPSFJY, YBLB) VALUES "
+                  "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 12.5, 0, TRUE, '甲类')");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ, KCSL) VALUES "
+                  "(2, '卫材', '医用棉签', 'YYMQ', '包', 2, 0)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ, KCSL, ISLOCKED) VALUES "
+                  "(4, '西药', '停用阿莫西林', 'TYAMXL', '盒', 3, 0, TRUE)");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
+                  "VALUES (900, 1, TIMESTAMP '2026-03-04 10:00:00', 7, '普通进货入库')");
         addBatch(5001, 1, "P-01", 10, 10, "8");
         addBatch(5002, 1, "P-02", 4, 4, "8.5");
         addBatch(5003, 2, "M-9", 20, 20, "1");
         addBatch(5004, 4, "L-1", 5, 5, "1"); // a withdrawn item: not listed
         addBatch(5005, 1, "P-00", 0, 0, "7"); // used up: not listed
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (1, '6901', 1)");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (2, '6902', 1)");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (4, '6904', 1)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (1, '6901', 1)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (2, '6902', 1)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (4, '6904', 1)");
     }
     void cleanup()
     {
@@ -285,12 +285,12 @@ private slots:
         QCOMPARE(stocktest::remaining(*dm, 5002), qint64(0));
         QCOMPARE(stocktest::remaining(*dm, 5003), qint64(20));
         QCOMPARE(stocktest::kcsl(*dm, 1), qint64(0));
-        QCOMPARE(TValue::fromVariant(dm->Query("SELECT SUM(SL * JJ) FROM G_KC_C2").value(0, 0)).asDecimal(),
+        QCOMPARE(TValue::fromVariant(dbQuery("SELECT SUM(SL * JJ) FROM G_KC_C2").value(0, 0)).asDecimal(),
                  Decimal::of("114"));
         const QString v = stocktest::stockInvariantViolations(*dm);
         QVERIFY2(v.isEmpty(), qPrintable(v));
         // each code on the issue line of its batch
-        const fb::DataSet codes = dm->Query(
+        const fb::DataSet codes = dbQuery(
             "SELECT B.RUKU_MINGXIJILUSN, A.ZHUISUMA, A.CHUKU_DANJUHAO, A.MLSN FROM G_KC_C3 A JOIN G_KC_C2 B ON "
             "B.MINGXIJILUSN = A.CHUKU_MINGXIJILUSN WHERE A.SHIFOUCHUKUDAN ORDER BY A.ZHUISUMA");
         QCOMPARE(codes.rowCount(), 3);
@@ -358,8 +358,8 @@ private slots:
         QTest::mouseClick(w.Button_NaRuDengJi, Qt::LeftButton);
         add(&w, "yymq", 5003, "2");
         QCOMPARE(w.m_doc.Hangs().size(), 2);
-        dm->Execute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = 3 WHERE MINGXIJILUSN = 5001");
-        dm->Execute("UPDATE G_3MMX SET KCSL = KCSL - 7 WHERE MLSN = 1");
+        dbExecute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = 3 WHERE MINGXIJILUSN = 5001");
+        dbExecute("UPDATE G_3MMX SET KCSL = KCSL - 7 WHERE MLSN = 1");
 
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QTest::mouseClick(w.Button_DanJuCunPan, Qt::LeftButton);
@@ -450,8 +450,8 @@ private slots:
     // The codes are stored in the issue's transaction: one that cannot be stored fails the issue.
     void codesGoWithTheIssueOrNothingIs()
     {
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                    "(1, 5001, 1, 'C1', FALSE)");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                  "(1, 5001, 1, 'C1', FALSE)");
         const TmyUserSecurityData usd = stocktest::signedInAs(1);
         auto requests = [] {
             TWuPinChuKuDict d;

@@ -33,8 +33,8 @@ class TestGoodsReceipt : public QObject, protected testsupport::AppFixture {
     std::unique_ptr<TFRDataModule> fr;
     testsupport::PrintCapture capture;
 
-    qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
-    Decimal decimal(const QString &sql) { return TValue::fromVariant(dm->Query(sql).value(0, 0)).asDecimal(); }
+    qint64 scalar(const QString &sql) { return dbQuery(sql).value(0, 0).toLongLong(); }
+    Decimal decimal(const QString &sql) { return TValue::fromVariant(dbQuery(sql).value(0, 0)).asDecimal(); }
     void choose(TWuPinRuKuDengJiFrm *w, const QString &code)
     {
         w->JianSuo->Edit->setText(code);
@@ -62,12 +62,12 @@ private slots:
         openApp();
         fr = std::make_unique<TFRDataModule>();
         capture.clear();
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
-                    "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 3)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_JJ, DJ_SJ, KCSL) VALUES "
-                    "(2, '卫材', '医用棉签', 'YYMQ', '包', 1, 2, 0)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ) VALUES (3, '诊疗', '针灸', 'ZJ', '次', 30)");
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
+                  "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 3)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_JJ, DJ_SJ, KCSL) VALUES "
+                  "(2, '卫材', '医用棉签', 'YYMQ', '包', 1, 2, 0)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ) VALUES (3, '诊疗', '针灸', 'ZJ', '次', 30)");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
     }
     void cleanup()
     {
@@ -144,7 +144,7 @@ private slots:
         QPointer<TWuPinRuKuDengJiFrm> w =
             qobject_cast<TWuPinRuKuDengJiFrm *>(main.OpenWindow("Action_WuPinRuKuDengJi"));
         QVERIFY(w);
-        QCOMPARE(w->DateEdit_JinHuoRiQi->date(), dm->DBExecProc_GetDBServerDateTime().date());
+        QCOMPARE(w->DateEdit_JinHuoRiQi->date(), dbNow().date());
         QTest::mouseClick(w->Button_NaRu, Qt::LeftButton);
         QCOMPARE(boxes.lastBalloon(), TWuPinRuKuDan::QingJianSuoWenBen);
 
@@ -276,13 +276,13 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, taken);
         QFETCH(bool, listOpen);
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, ISLOCKED) VALUES (4, '西药', '停用片', 'TYP', '盒', TRUE)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW) VALUES (5, '成药', '感冒冲剂', 'GMCJ', '袋')");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (1, '6901', 1)");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (2, '6902', 1)");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (5, '6902', 2)");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (3, '6903', 1)");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (4, '6904', 1)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, ISLOCKED) VALUES (4, '西药', '停用片', 'TYP', '盒', TRUE)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW) VALUES (5, '成药', '感冒冲剂', 'GMCJ', '袋')");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (1, '6901', 1)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (2, '6902', 1)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (5, '6902', 2)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (3, '6903', 1)");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA, SHULIANG) VALUES (4, '6904', 1)");
 
         TWuPinRuKuDengJiFrm w(nullptr, UserSecurityData());
         w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -308,10 +308,10 @@ private slots:
 
     void codeInStockFailsTheWholeReceipt()
     {
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG) VALUES (500, 50, 1, '阿莫西林胶囊', 'OLD', 3, 3)");
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                    "(1, 500, 1, 'C1', FALSE)");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG) VALUES (500, 50, 1, '阿莫西林胶囊', 'OLD', 3, 3)");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                  "(1, 500, 1, 'C1', FALSE)");
         TMessageBoxRecorder boxes;
         TWuPinRuKuDengJiFrm w(nullptr, UserSecurityData());
         w.setAttribute(Qt::WA_DeleteOnClose, false);

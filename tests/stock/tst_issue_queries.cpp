@@ -6,6 +6,7 @@
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UzqkFunPack_Text.h"
+#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_WuPinChuKuDengJi.h"
 #include "data/UMainDataModule_Records_Stock.h"
 #include "stock/UWuPinChuKuChaXun.h"

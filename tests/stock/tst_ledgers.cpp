@@ -41,30 +41,30 @@ class TestLedgers : public QObject, protected testsupport::AppFixture {
 
     void item(qint64 mlsn, const char *lb, const char *mc, bool withdrawn = false)
     {
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ, ISLOCKED) VALUES (:M, :LB, :MC, 'X', '盒', "
-                    "12, :L)",
-                    {{"M", mlsn}, {"LB", QString::fromUtf8(lb)}, {"MC", QString::fromUtf8(mc)}, {"L", withdrawn}});
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ, ISLOCKED) VALUES (:M, :LB, :MC, 'X', '盒', "
+                  "12, :L)",
+                  {{"M", mlsn}, {"LB", QString::fromUtf8(lb)}, {"MC", QString::fromUtf8(mc)}, {"L", withdrawn}});
     }
     void receipt(qint64 doc, qint64 batch, qint64 mlsn, const QString &when, qint64 qty, const char *jj,
                  const QString &type = QStringLiteral("普通进货入库"))
     {
-        if (dm->Query("SELECT COUNT(*) FROM G_KC_R1 WHERE RUKUDANJUHAO = :D", {{"D", doc}}).value(0, 0).toInt() == 0)
-            dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, "
-                        "DENGJISHIJIAN) VALUES (:D, 1, CAST(:T AS TIMESTAMP), 7, :LX, CAST(:T AS TIMESTAMP))",
-                        {{"D", doc}, {"T", when}, {"LX", type}});
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
-                    "SJ, YOUXIAORIQI) SELECT :SN, :D, MLSN, MC, DW, :Q, :Q, CAST(:JJ AS NUMERIC(18,4)), DJ_SJ, "
-                    "'2028-01-01' FROM G_3MMX WHERE MLSN = :M",
-                    {{"SN", batch}, {"D", doc}, {"M", mlsn}, {"Q", qty}, {"JJ", QString::fromLatin1(jj)}});
+        if (dbQuery("SELECT COUNT(*) FROM G_KC_R1 WHERE RUKUDANJUHAO = :D", {{"D", doc}}).value(0, 0).toInt() == 0)
+            dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, "
+                      "DENGJISHIJIAN) VALUES (:D, 1, CAST(:T AS TIMESTAMP), 7, :LX, CAST(:T AS TIMESTAMP))",
+                      {{"D", doc}, {"T", when}, {"LX", type}});
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
+                  "SJ, YOUXIAORIQI) SELECT :SN, :D, MLSN, MC, DW, :Q, :Q, CAST(:JJ AS NUMERIC(18,4)), DJ_SJ, "
+                  "'2028-01-01' FROM G_3MMX WHERE MLSN = :M",
+                  {{"SN", batch}, {"D", doc}, {"M", mlsn}, {"Q", qty}, {"JJ", QString::fromLatin1(jj)}});
     }
     void issue(qint64 doc, qint64 batch, qint64 mlsn, const QString &when, qint64 qty, const char *sj)
     {
-        dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, CHUKUPICIHAO, CAOZUOYUANSN, HUAJIASHIJIAN, CHUKUDANLEIXING, "
-                    "SHOUFEIDANJUHAO, XM) VALUES (:D, :D, 1, CAST(:T AS TIMESTAMP), '前台划价销售', -1, '张三')",
-                    {{"D", doc}, {"T", when}});
-        dm->Execute("INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, SL, SJ, RUKU_MINGXIJILUSN) VALUES "
-                    "(:D, :D + 100000, :M, :Q, CAST(:SJ AS NUMERIC(18,4)), :B)",
-                    {{"D", doc}, {"M", mlsn}, {"Q", qty}, {"SJ", QString::fromLatin1(sj)}, {"B", batch}});
+        dbExecute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, CHUKUPICIHAO, CAOZUOYUANSN, HUAJIASHIJIAN, CHUKUDANLEIXING, "
+                  "SHOUFEIDANJUHAO, XM) VALUES (:D, :D, 1, CAST(:T AS TIMESTAMP), '前台划价销售', -1, '张三')",
+                  {{"D", doc}, {"T", when}});
+        dbExecute("INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, SL, SJ, RUKU_MINGXIJILUSN) VALUES "
+                  "(:D, :D + 100000, :M, :Q, CAST(:SJ AS NUMERIC(18,4)), :B)",
+                  {{"D", doc}, {"M", mlsn}, {"Q", qty}, {"SJ", QString::fromLatin1(sj)}, {"B", batch}});
     }
 
 private slots:
@@ -190,13 +190,13 @@ private slots:
     {
         item(1, "西药", "阿莫西林");
         receipt(10, 101, 1, "2026-03-10 09:00:00", 10, "8");
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                    "(1, 101, 1, '8300123', TRUE)");
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                    "(2, 101, 1, '83001234', FALSE)");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                  "(1, 101, 1, '8300123', TRUE)");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                  "(2, 101, 1, '83001234', FALSE)");
         issue(20, 101, 1, "2026-03-12 10:00:00", 1, "12");
-        dm->Execute("INSERT INTO G_KC_C3 (MINGXIJILUSN, SHIFOUCHUKUDAN, CHUKU_MINGXIJILUSN, CHUKU_DANJUHAO, MLSN, "
-                    "ZHUISUMA, SHIFOUCHAILING) VALUES (3, TRUE, 100020, 20, 1, '8300123', FALSE)");
+        dbExecute("INSERT INTO G_KC_C3 (MINGXIJILUSN, SHIFOUCHUKUDAN, CHUKU_MINGXIJILUSN, CHUKU_DANJUHAO, MLSN, "
+                  "ZHUISUMA, SHIFOUCHAILING) VALUES (3, TRUE, 100020, 20, 1, '8300123', FALSE)");
         TPinMuZhuiSuMaHenJiChaXunFrm w(nullptr, usd);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         for (int i = 0; i < 2; ++i) {

@@ -3,6 +3,7 @@
 // the query that lists this window's documents together with those of goods receipts.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "printing/UFRDataModule.h"
 #include "printing/report/ReportOutput.h"
 #include "stock/UPinMuJianSuo.h"

@@ -42,8 +42,8 @@ class TestReceiptCommands : public QObject, protected testsupport::AppFixture {
 
     QString codes()
     {
-        return dm->Query("SELECT LIST(ZHUISUMA, ',') FROM (SELECT ZHUISUMA FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = 5001 "
-                         "ORDER BY ZHUISUMA)")
+        return dbQuery("SELECT LIST(ZHUISUMA, ',') FROM (SELECT ZHUISUMA FROM G_KC_R3 WHERE RUKU_MINGXIJILUSN = 5001 "
+                       "ORDER BY ZHUISUMA)")
             .value(0, 0)
             .toString()
             .trimmed();
@@ -53,7 +53,7 @@ class TestReceiptCommands : public QObject, protected testsupport::AppFixture {
         auto w = std::make_unique<TWuPinRuKuMingXiChaXunFrm>(nullptr, usd);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
-        w->DateEdit1->setDate(dm->DBExecProc_GetDBServerDateTime().date().addDays(-30));
+        w->DateEdit1->setDate(dbNow().date().addDays(-30));
         QTest::mouseClick(w->Button_ChaXun, Qt::LeftButton);
         return w;
     }
@@ -80,14 +80,14 @@ private slots:
         usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAORUKUDAN = 2; // days a receipt may be corrected
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINYULAN = false;
         usd.XiTongGuiZeCanShuRec.LOCAL_DAYIN_SHIFOUXIANSHIDAYINJIXUANZE = false;
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL) VALUES (1, '西药', '阿莫西林', 'AMXL', '盒', 10)");
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, "
-                    "DENGJISHIJIAN) VALUES (900, 1, FUN_NOW(), 7, '普通进货入库', FUN_NOW())");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, SHENGYUSHULIANG, "
-                    "JJ, SJ, CHANPINPIHAO) VALUES (5001, 900, 1, '阿莫西林', '0.25g', '盒', 10, 10, 8, 12, 'P1')");
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                    "(1, 5001, 1, 'A', FALSE)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL) VALUES (1, '西药', '阿莫西林', 'AMXL', '盒', 10)");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, "
+                  "DENGJISHIJIAN) VALUES (900, 1, FUN_NOW(), 7, '普通进货入库', FUN_NOW())");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, SHENGYUSHULIANG, "
+                  "JJ, SJ, CHANPINPIHAO) VALUES (5001, 900, 1, '阿莫西林', '0.25g', '盒', 10, 10, 8, 12, 'P1')");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                  "(1, 5001, 1, 'A', FALSE)");
     }
     void cleanup()
     {
@@ -132,11 +132,11 @@ private slots:
     void reprintAPastReceipt()
     {
         TMessageBoxRecorder boxes;
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, "
-                    "DENGJISHIJIAN) VALUES (901, 1, DATEADD(-3 DAY TO FUN_NOW()), 7, '普通进货入库', FUN_NOW())");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL) VALUES (2, '西药', '甘草片', 'GCP', '瓶', 5)");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, SHENGYUSHULIANG, "
-                    "JJ, SJ, CHANPINPIHAO) VALUES (5002, 901, 2, '甘草片', '100片', '瓶', 5, 5, 3, 6, 'G1')");
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING, "
+                  "DENGJISHIJIAN) VALUES (901, 1, DATEADD(-3 DAY TO FUN_NOW()), 7, '普通进货入库', FUN_NOW())");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL) VALUES (2, '西药', '甘草片', 'GCP', '瓶', 5)");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, SHENGYUSHULIANG, "
+                  "JJ, SJ, CHANPINPIHAO) VALUES (5002, 901, 2, '甘草片', '100片', '瓶', 5, 5, 3, 6, 'G1')");
         auto w = window();
         QVERIFY(w->m_list.locate("MINGXIJILUSN", QVariant(qint64(5002))));
         guanHu(w.get(), QStringLiteral("重新打印进货入库单"));

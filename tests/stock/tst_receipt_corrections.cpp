@@ -27,31 +27,31 @@ class TestReceiptCorrections : public QObject, protected testsupport::AppFixture
     Q_OBJECT
     TmyUserSecurityData usd;
 
-    qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
-    QString text(const QString &sql) { return dm->Query(sql).value(0, 0).toString().trimmed(); }
+    qint64 scalar(const QString &sql) { return dbQuery(sql).value(0, 0).toLongLong(); }
+    QString text(const QString &sql) { return dbQuery(sql).value(0, 0).toString().trimmed(); }
     void receipt(qint64 doc, qint64 batch, const QString &type, int daysAgo, qint64 qty = 10)
     {
         if (scalar(QStringLiteral("SELECT COUNT(*) FROM G_KC_R1 WHERE RUKUDANJUHAO = %1").arg(doc)) == 0)
-            dm->Execute(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, "
-                                   "RUKUDANLEIXING, DENGJISHIJIAN) VALUES (:D, 1, DATEADD(-%1 DAY TO FUN_NOW()), 7, "
-                                   ":T, DATEADD(-%1 DAY TO FUN_NOW()))")
-                        .arg(daysAgo),
+            dbExecute(QStringLiteral("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, "
+                                 "RUKUDANLEIXING, DENGJISHIJIAN) VALUES (:D, 1, DATEADD(-%1 DAY TO FUN_NOW()), 7, "
+                                 ":T, DATEADD(-%1 DAY TO FUN_NOW()))")
+                      .arg(daysAgo),
                     {{"D", doc}, {"T", type}});
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, JJ, SJ, CHANPINPIHAO, SHENGCHANRIQI, YOUXIAORIQI) VALUES (:SN, :D, 1, "
-                    "'阿莫西林', '0.25g', '盒', :Q, :Q, 8, 12, 'P1', '2026-01-01', '2028-12-31')",
-                    {{"SN", batch}, {"D", doc}, {"Q", qty}});
-        dm->Execute("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = 1", {{"Q", qty}});
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, JJ, SJ, CHANPINPIHAO, SHENGCHANRIQI, YOUXIAORIQI) VALUES (:SN, :D, 1, "
+                  "'阿莫西林', '0.25g', '盒', :Q, :Q, 8, 12, 'P1', '2026-01-01', '2028-12-31')",
+                  {{"SN", batch}, {"D", doc}, {"Q", qty}});
+        dbExecute("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = 1", {{"Q", qty}});
     }
     // Another workstation issues `n` from the batch.
     void issue(qint64 batch, qint64 n)
     {
-        dm->Execute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG - :N WHERE MINGXIJILUSN = :SN",
-                    {{"N", n}, {"SN", batch}});
-        dm->Execute("INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, SL, RUKU_MINGXIJILUSN) VALUES "
-                    "(70, NEXT VALUE FOR SEQ_KB02, 1, :N, :SN)",
-                    {{"N", n}, {"SN", batch}});
-        dm->Execute("UPDATE G_3MMX SET KCSL = KCSL - :N WHERE MLSN = 1", {{"N", n}});
+        dbExecute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = SHENGYUSHULIANG - :N WHERE MINGXIJILUSN = :SN",
+                  {{"N", n}, {"SN", batch}});
+        dbExecute("INSERT INTO G_KC_C2 (CHUKUDANJUHAO, MINGXIJILUSN, MLSN, SL, RUKU_MINGXIJILUSN) VALUES "
+                  "(70, NEXT VALUE FOR SEQ_KB02, 1, :N, :SN)",
+                  {{"N", n}, {"SN", batch}});
+        dbExecute("UPDATE G_3MMX SET KCSL = KCSL - :N WHERE MLSN = 1", {{"N", n}});
     }
     std::unique_ptr<TWuPinRuKuMingXiChaXunFrm> window(qint64 batch)
     {
@@ -72,7 +72,7 @@ private slots:
         usd.UserSN = 1;
         usd.XiTongGuiZeCanShuRec.GLO_QIYONGQUANXIANKONGZHI = false;
         usd.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAORUKUDAN = 2;
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL) VALUES (1, '西药', '阿莫西林', 'AMXL', '盒', 0)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL) VALUES (1, '西药', '阿莫西林', 'AMXL', '盒', 0)");
         receipt(900, 5001, QStringLiteral("普通进货入库"), 0);
         receipt(900, 5004, QStringLiteral("普通进货入库"), 0); // a second batch of the same document
         receipt(901, 5002, QStringLiteral("实物盘盈补上账"), 0);
@@ -186,10 +186,10 @@ private slots:
     // Only codes not yet issued are offered, at most the remaining quantity; issued codes stay.
     void recapture()
     {
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                    "(1, 5001, 1, 'A', FALSE)");
-        dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                    "(2, 5001, 1, 'U', TRUE)");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                  "(1, 5001, 1, 'A', FALSE)");
+        dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                  "(2, 5001, 1, 'U', TRUE)");
         issue(5001, 1);
         TMessageBoxRecorder boxes;
         auto w = window(5001);

@@ -3,6 +3,7 @@
 // and the supplier list written through the data module with unique names.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "stock/UGongHuoShangGuanLiFrm.h"
 #include "stock/UPinMuJianSuo.h"
 #include "stock/UTeJiaPinMuGuanHu.h"

@@ -26,30 +26,30 @@ class TestStockQueries : public QObject, protected testsupport::AppFixture {
 
     void item(qint64 mlsn, const QString &lb, int kcsl, int level, bool locked = false)
     {
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL, YPSLBJ, ISLOCKED, DJ_SJ, DJ_JJ, YPSFCFY) "
-                    "VALUES (:M, :LB, :MC, 'X', '盒', :K, :L, :LOCK, 3, 2, TRUE)",
-                    {{"M", mlsn}, {"LB", lb}, {"MC", QStringLiteral("品目%1").arg(mlsn)}, {"K", kcsl}, {"L", level},
-                     {"LOCK", locked}});
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL, YPSLBJ, ISLOCKED, DJ_SJ, DJ_JJ, YPSFCFY) "
+                  "VALUES (:M, :LB, :MC, 'X', '盒', :K, :L, :LOCK, 3, 2, TRUE)",
+                  {{"M", mlsn}, {"LB", lb}, {"MC", QStringLiteral("品目%1").arg(mlsn)}, {"K", kcsl}, {"L", level},
+                   {"LOCK", locked}});
     }
     // A receipt of one batch on `when`, `left` of `qty` remaining.
     void batch(qint64 id, qint64 mlsn, int qty, int left, const char *jj, const char *sj, const QDateTime &when,
                const QVariant &expiry = QVariant())
     {
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
-                    "VALUES (:D, 1, :T, 1, '普通进货入库')",
-                    {{"D", id}, {"T", when}});
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
-                    "SJ, YOUXIAORIQI) VALUES (:D, :D, :M, '品', '盒', :Q, :L, :JJ, :SJ, :YX)",
-                    {{"D", id}, {"M", mlsn}, {"Q", qty}, {"L", left}, {"JJ", QVariant::fromValue(Decimal::of(jj))},
-                     {"SJ", QVariant::fromValue(Decimal::of(sj))}, {"YX", expiry}});
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
+                  "VALUES (:D, 1, :T, 1, '普通进货入库')",
+                  {{"D", id}, {"T", when}});
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, SHENGYUSHULIANG, JJ, "
+                  "SJ, YOUXIAORIQI) VALUES (:D, :D, :M, '品', '盒', :Q, :L, :JJ, :SJ, :YX)",
+                  {{"D", id}, {"M", mlsn}, {"Q", qty}, {"L", left}, {"JJ", QVariant::fromValue(Decimal::of(jj))},
+                   {"SJ", QVariant::fromValue(Decimal::of(sj))}, {"YX", expiry}});
     }
     void issue(qint64 id, qint64 mlsn, int sl, const QDateTime &when)
     {
-        dm->Execute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, CAOZUOYUANSN, HUAJIASHIJIAN, CHUKUDANLEIXING) "
-                    "VALUES (:D, 1, :T, '前台划价销售')",
-                    {{"D", id}, {"T", when}});
-        dm->Execute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, SL, SJ) VALUES (:D, :D, :M, :S, 3)",
-                    {{"D", id}, {"M", mlsn}, {"S", sl}});
+        dbExecute("INSERT INTO G_KC_C1 (CHUKUDANJUHAO, CAOZUOYUANSN, HUAJIASHIJIAN, CHUKUDANLEIXING) "
+                  "VALUES (:D, 1, :T, '前台划价销售')",
+                  {{"D", id}, {"T", when}});
+        dbExecute("INSERT INTO G_KC_C2 (MINGXIJILUSN, CHUKUDANJUHAO, MLSN, SL, SJ) VALUES (:D, :D, :M, :S, 3)",
+                  {{"D", id}, {"M", mlsn}, {"S", sl}});
     }
     QList<qint64> ids(const fb::DataSet &ds)
     {
@@ -67,11 +67,11 @@ private slots:
     void init()
     {
         openApp();
-        today = dm->DBExecProc_GetDBServerDateTime().date();
+        today = dbNow().date();
     }
     void cleanup()
     {
-        TMyDataModule::DialogLaunchers().sanDaMuLu = nullptr;
+        dbLaunchers().sanDaMuLu = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         closeApp();
     }
@@ -162,7 +162,7 @@ private slots:
     // the reference period.
     void purchasePlanFigures()
     {
-        const QDateTime now = dm->DBExecProc_GetDBServerDateTime();
+        const QDateTime now = dbNow();
         item(1, QStringLiteral("西药"), 10, 10); // at its level, received and issued
         item(2, QStringLiteral("成药"), 0, 0);   // level never set, stock 0: no alert, so not planned either
         item(6, QStringLiteral("成药"), 0, 5);   // below its level, received only
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(w->Label_HeJi[0]->text(), QStringLiteral("库存共 2 个品目，合计售价余额    12.99元 进价余额     6.20元"));
 
         // the picker answers with a service item: refused, the filter stays "(全部)"
-        TMyDataModule::DialogLaunchers().sanDaMuLu = [](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
+        dbLaunchers().sanDaMuLu = [](QWidget *, const TmyUserSecurityData *, TzqkParam &ps) {
             ps.val1 = TValue(qint64(99));
             ps.val2 = TValue(QStringLiteral("针灸"));
             ps.val5 = TValue(QStringLiteral("诊疗"));

@@ -34,7 +34,7 @@ class TestStocktake : public QObject, protected testsupport::AppFixture {
     std::unique_ptr<TFRDataModule> fr;
     testsupport::PrintCapture capture;
 
-    qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
+    qint64 scalar(const QString &sql) { return dbQuery(sql).value(0, 0).toLongLong(); }
     void choose(TKuCunPanDianDengJiFrm *w, const QString &text, int rows = 1)
     {
         w->JianSuo->Edit->setText(text);
@@ -55,29 +55,29 @@ private slots:
         fr = std::make_unique<TFRDataModule>();
         capture.clear();
         // 1: two batches (10 with codes A B, and 4); 2: one batch of 6; 3: a treatment; 4 locked
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
-                    "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 14)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_JJ, DJ_SJ, KCSL) VALUES "
-                    "(2, '卫材', '医用棉签', 'YYMQ', '包', 1, 2, 6)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ) VALUES (3, '诊疗', '针灸', 'ZJ', '次', 30)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL, ISLOCKED) VALUES "
-                    "(4, '西药', '停用药', 'TYY', '盒', 3, TRUE)");
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
-                    "VALUES (50, 1, FUN_NOW(), 7, '普通进货入库')");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, JJ, SJ, SHENGCHANRIQI, YOUXIAORIQI) VALUES "
-                    "(501, 50, 1, '阿莫西林胶囊', '盒', 'A-01', 10, 10, 8, 12.5, '2025-01-01', '2027-12-31')");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, JJ, SJ) VALUES (502, 50, 1, '阿莫西林胶囊', '盒', 'A-02', 4, 4, 8, 12.5)");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, JJ, SJ) VALUES (503, 50, 2, '医用棉签', '包', 'M-9', 6, 6, 1, 2)");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, JJ, SJ) VALUES (504, 50, 4, '停用药', '盒', 'T', 3, 3, 1, 2)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
+                  "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 14)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_JJ, DJ_SJ, KCSL) VALUES "
+                  "(2, '卫材', '医用棉签', 'YYMQ', '包', 1, 2, 6)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_SJ) VALUES (3, '诊疗', '针灸', 'ZJ', '次', 30)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, KCSL, ISLOCKED) VALUES "
+                  "(4, '西药', '停用药', 'TYY', '盒', 3, TRUE)");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
+                  "VALUES (50, 1, FUN_NOW(), 7, '普通进货入库')");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, JJ, SJ, SHENGCHANRIQI, YOUXIAORIQI) VALUES "
+                  "(501, 50, 1, '阿莫西林胶囊', '盒', 'A-01', 10, 10, 8, 12.5, '2025-01-01', '2027-12-31')");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, JJ, SJ) VALUES (502, 50, 1, '阿莫西林胶囊', '盒', 'A-02', 4, 4, 8, 12.5)");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, JJ, SJ) VALUES (503, 50, 2, '医用棉签', '包', 'M-9', 6, 6, 1, 2)");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, JJ, SJ) VALUES (504, 50, 4, '停用药', '盒', 'T', 3, 3, 1, 2)");
         for (const char *code : {"A", "B"})
-            dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                        "(NEXT VALUE FOR SEQ_KB02, 501, 1, :Z, FALSE)",
-                        {{"Z", QString::fromLatin1(code)}});
+            dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                      "(NEXT VALUE FOR SEQ_KB02, 501, 1, :Z, FALSE)",
+                      {{"Z", QString::fromLatin1(code)}});
     }
     void cleanup()
     {
@@ -197,8 +197,8 @@ private slots:
         w->JianSuo->Edit->setText("amxl");
         w->JianSuo->ShaiXuan("amxl");
         w->JianSuo->List->setCurrentIndex(w->JianSuo->List->model()->index(1, 0));
-        dm->Execute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = 2 WHERE MINGXIJILUSN = 502");
-        dm->Execute("UPDATE G_3MMX SET KCSL = 12 WHERE MLSN = 1");
+        dbExecute("UPDATE G_KC_R2 SET SHENGYUSHULIANG = 2 WHERE MINGXIJILUSN = 502");
+        dbExecute("UPDATE G_3MMX SET KCSL = 12 WHERE MLSN = 1");
         w->JianSuo->XuanDing();
         QCOMPARE(w->Edit_SL_ZhangMian->text(), QStringLiteral("2"));
         w->Edit_SL_ShiJi->setText("1");
@@ -309,9 +309,9 @@ private slots:
     // a code no unlocked item carries does nothing.
     void scanMode()
     {
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (2, '6901234567890')");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (1, '6909999999999')");
-        dm->Execute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (4, '6900000000004')");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (2, '6901234567890')");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (1, '6909999999999')");
+        dbExecute("INSERT INTO G_3MMX_A2 (MLSN, TIAOXINGMA) VALUES (4, '6900000000004')");
         TMessageBoxRecorder boxes;
         TKuCunPanDianDengJiFrm w(nullptr, UserSecurityData());
         w.setAttribute(Qt::WA_DeleteOnClose, false);

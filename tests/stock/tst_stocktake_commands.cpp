@@ -22,10 +22,10 @@
 class TestStocktakeCommands : public QObject, protected testsupport::AppFixture {
     Q_OBJECT
 
-    qint64 scalar(const QString &sql) { return dm->Query(sql).value(0, 0).toLongLong(); }
+    qint64 scalar(const QString &sql) { return dbQuery(sql).value(0, 0).toLongLong(); }
     QStringList codes(const QString &sql)
     {
-        const fb::DataSet ds = dm->Query(sql);
+        const fb::DataSet ds = dbQuery(sql);
         QStringList out;
         for (int r = 0; r < ds.rowCount(); ++r)
             out << ds.value(r, 0).toString().trimmed();
@@ -58,21 +58,21 @@ private slots:
     {
         openApp();
         UserSecurityData() = TmyUserSecurityData();
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
-                    "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 10)");
-        dm->Execute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_JJ, DJ_SJ, KCSL) VALUES "
-                    "(2, '卫材', '医用棉签', 'YYMQ', '包', 1, 2, 6)");
-        dm->Execute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
-        dm->Execute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
-                    "VALUES (50, 1, FUN_NOW(), 7, '普通进货入库')");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, JJ, SJ) VALUES (501, 50, 1, '阿莫西林胶囊', '盒', 'A-01', 10, 10, 8, 12.5)");
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG, JJ, SJ) VALUES (503, 50, 2, '医用棉签', '包', 'M-9', 6, 6, 1, 2)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, GG, DJ_JJ, DJ_SJ, KCSL) VALUES "
+                  "(1, '西药', '阿莫西林胶囊', 'AMXL', '盒', '0.25g*24粒', 8, 12.5, 10)");
+        dbExecute("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, JSM, DW, DJ_JJ, DJ_SJ, KCSL) VALUES "
+                  "(2, '卫材', '医用棉签', 'YYMQ', '包', 1, 2, 6)");
+        dbExecute("INSERT INTO G_GONGHUOSHANG (GONGHUOSHANGSN, MINGCHENG) VALUES (7, '湘药医药公司')");
+        dbExecute("INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, GONGHUOSHANGSN, RUKUDANLEIXING) "
+                  "VALUES (50, 1, FUN_NOW(), 7, '普通进货入库')");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, JJ, SJ) VALUES (501, 50, 1, '阿莫西林胶囊', '盒', 'A-01', 10, 10, 8, 12.5)");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG, JJ, SJ) VALUES (503, 50, 2, '医用棉签', '包', 'M-9', 6, 6, 1, 2)");
         for (const char *code : {"A", "B"})
-            dm->Execute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
-                        "(NEXT VALUE FOR SEQ_KB02, 501, 1, :Z, FALSE)",
-                        {{"Z", QString::fromLatin1(code)}});
+            dbExecute("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, SHIFOUSHIYONG) VALUES "
+                      "(NEXT VALUE FOR SEQ_KB02, 501, 1, :Z, FALSE)",
+                      {{"Z", QString::fromLatin1(code)}});
     }
     void cleanup()
     {

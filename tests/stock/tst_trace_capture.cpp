@@ -228,13 +228,13 @@ private slots:
     void databaseLookups()
     {
         openApp();
-        dm->Execute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, CHANPINPIHAO, RUKUSHULIANG, "
-                    "SHENGYUSHULIANG) VALUES (500, 50, 7, '维C', 'Q1', 5, 5)");
+        dbExecute("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, CHANPINPIHAO, RUKUSHULIANG, "
+                  "SHENGYUSHULIANG) VALUES (500, 50, 7, '维C', 'Q1', 5, 5)");
         for (const char *row : {"1, 500, 7, 'IN', FALSE", "2, 500, 7, 'USED', TRUE", "3, 500, 7, 'TWICE', FALSE",
                                 "4, 501, 8, 'TWICE', TRUE"})
-            dm->Execute(QStringLiteral("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, "
-                                       "SHIFOUSHIYONG) VALUES (%1)")
-                            .arg(QLatin1String(row)));
+            dbExecute(QStringLiteral("INSERT INTO G_KC_R3 (MINGXIJILUSN, RUKU_MINGXIJILUSN, MLSN, ZHUISUMA, "
+                                     "SHIFOUSHIYONG) VALUES (%1)")
+                          .arg(QLatin1String(row)));
         TZhuiSuMaCaiJiList other = twoLines();
         const Mo::ChaZhao c = Mo::ShuJuKuChaZhao(*dm, other);
         QCOMPARE(c.zaiKu("IN"), QStringLiteral("品目 维C 批号 Q1 (入库单号 50,入库明细记录号 500)"));

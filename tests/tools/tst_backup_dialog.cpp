@@ -3,6 +3,7 @@
 // it with its password and ends the program; refusals keep the connection and the data.
 #include "app/UMainFrm.h"
 #include "core/UMessageBoxRecorder.h"
+#include "data/UMainDataModule.h"
 #include "tests/support/AdminSignIn.h"
 #include "tests/support/AppFixture.h"
 #include "tools/UBackupFileHeadBlock.h"

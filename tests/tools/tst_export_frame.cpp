@@ -6,6 +6,7 @@
 #include "core/UExcelExport.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
+#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Templates.h"
 #include "data/fb/DataSetModel.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"

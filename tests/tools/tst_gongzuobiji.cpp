@@ -1,6 +1,7 @@
 // The work notes: each operator lists only his own notes, newest first; add, save and delete
 // (with its confirmation) write through the data module; the search takes the cleaned text as
 // data; a failed add, save or delete says "操作失败!" and keeps what was typed.
+#include "data/UMainDataModule.h"
 #include "tools/UWoDeGongZuoBiJiFrm.h"
 #include "tests/registers/ChaXunFixture.h"
 #include "widgets/UCheckColumnModel.h"

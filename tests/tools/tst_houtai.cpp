@@ -5,6 +5,7 @@
 // refused without a change, and the export of its result.
 #include "app/ULoginFrm.h"
 #include "core/UExcelExport.h"
+#include "data/UMainDataModule.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 #include "tools/UHouTaiShuJuChaXunDaoChuFrm.h"
 #include "tools/UHouTaiShuJuGuanHuFrm.h"

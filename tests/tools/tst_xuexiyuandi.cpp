@@ -23,9 +23,9 @@ class TestXueXiYuanDi : public QObject, protected testsupport::ChaXunFixture {
 
     void herb(qint64 sn, const QString &name, const QString &pinyin, const QString &uses)
     {
-        dm->Execute("INSERT INTO G_AC04_A5 (MINGXIJILUSN, YINPIANMINGCHENG, PINYIN, GONGNENGZHUZHI, DIQU) VALUES "
-                    "(:S, :N, :P, :G, '湖南')",
-                    {{"S", sn}, {"N", name}, {"P", pinyin}, {"G", uses}});
+        dbExecute("INSERT INTO G_AC04_A5 (MINGXIJILUSN, YINPIANMINGCHENG, PINYIN, GONGNENGZHUZHI, DIQU) VALUES "
+                  "(:S, :N, :P, :G, '湖南')",
+                  {{"S", sn}, {"N", name}, {"P", pinyin}, {"G", uses}});
     }
 
 private slots:
@@ -58,11 +58,11 @@ private slots:
 
     void capsOfATab()
     {
-        dm->FDConnection_MainFireBird().startTransaction();
+        dbConnection().startTransaction();
         for (int i = 1; i <= 350; ++i)
-            dm->Execute("INSERT INTO G_AC04_A7 (MINGXIJILUSN, CIHUI, PINYIN, JIESHI) VALUES (:S, :C, 'CH', '解释')",
-                        {{"S", i}, {"C", QStringLiteral("词%1").arg(1000 - i)}});
-        dm->FDConnection_MainFireBird().commit();
+            dbExecute("INSERT INTO G_AC04_A7 (MINGXIJILUSN, CIHUI, PINYIN, JIESHI) VALUES (:S, :C, 'CH', '解释')",
+                      {{"S", i}, {"C", QStringLiteral("词%1").arg(1000 - i)}});
+        dbConnection().commit();
         const TZhiShiBiaoChaXun &terms = TXueXiYuanDiFrm::Ye().at(2).chaXun;
         QCOMPARE(terms.kaiShi(*dm).rowCount(), 200);
         const fb::DataSet found = terms.souSuo(*dm, QStringLiteral("C"));
