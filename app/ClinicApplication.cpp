@@ -1,7 +1,7 @@
 #include "ClinicApplication.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "data/fb/FbWait.h"
 
 #include <QSocketNotifier>
@@ -86,7 +86,7 @@ void TClinicApplication::ReportError(const std::exception &e)
 {
     QString text;
     try {
-        text = TMyDataModule::UserErrorText(e);
+        text = dataaccess::userErrorText(e);
     } catch (...) {
         text = QString::fromUtf8(e.what());
     }

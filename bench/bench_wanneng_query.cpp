@@ -10,7 +10,6 @@
 // template when CLINIC_TEST_TEMPLATE_DB names one, else one made here from the scripts. With
 // --db the generated file is kept at PATH, and a file already there is used as it is.
 #include "BenchSupport.h"
-#include "data/UMainDataModule.h"
 #include "data/fb/DataSetModel.h"
 #include "data/fb/FbConnection.h"
 #include "db/ClinicDatabase.h"

@@ -1,6 +1,6 @@
 #include "UShouFeiDanJuChaXun.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "widgets/UChaXunChuangKouJiLei.h"
 
 namespace {
@@ -223,7 +223,7 @@ QString TShouFeiDanJuChaXun::ZongJiWenBen(const HeJi &h)
 
 fb::DataSet TShouFeiDanJuChaXun::DanJuMingXi(TMyDataModule &dm, qint64 shoufeidanjuhao)
 {
-    return dm.Query(QStringLiteral("SELECT A.MINGXIJILUSN, A.MLSN, A.MC, A.GG, A.DW, A.SL, A.DJ_K2,"
+    return dataaccess::query(dm, QStringLiteral("SELECT A.MINGXIJILUSN, A.MLSN, A.MC, A.GG, A.DW, A.SL, A.DJ_K2,"
                                    " (A.DJ_K2 * A.SL) AS XJJE, B.LB_3MDLB FROM G_AE23_A2 A"
                                    " LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN"
                                    " WHERE A.SHOUFEIDANJUHAO = :SQLSHOUFEIDANJUHAO ORDER BY A.MINGXIJILUSN"),

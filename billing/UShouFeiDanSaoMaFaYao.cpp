@@ -1,7 +1,7 @@
 #include "UShouFeiDanSaoMaFaYao.h"
 
 #include "core/TValue.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "data/UMainDataModule_Records_Charging.h"
 
 const QString TShouFeiDanSaoMaFaYaoDan::ZhiYinWenBen = QStringLiteral(
@@ -28,13 +28,13 @@ QString TShouFeiDanSaoMaFaYaoDan::ZaiRu(TMyDataModule &dm, qint64 djh)
 {
     QingKong();
     const fb::Params p{{"H", djh}, {"MODE", ShouFeiText::JinShouFeiBuChuKu}};
-    const fb::DataSet head = dm.Query(
+    const fb::DataSet head = dataaccess::query(dm,
         QStringLiteral("SELECT SHOUFEISHIJIAN, XM, BINGRENSN, XJ_A2K2, SHOUFEIFANGSHI FROM G_AE23_A1 "
                        "WHERE SHOUFEIDANJUHAO = :H AND YAOPINCAILIAOCHUKU = :MODE"),
         p);
     if (head.isEmpty())
         return SaoMaFaYao::BuCunZaiWenBen;
-    const fb::DataSet rows = dm.Query(
+    const fb::DataSet rows = dataaccess::query(dm,
         QStringLiteral("SELECT A.MINGXIJILUSN, A.MLSN, A.MC, A.GG, A.DW, A.SL, A.DJ_K2, B.LB_3MDLB, B.SCDWDZ "
                        "FROM G_AE23_A2 A LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN "
                        "WHERE A.SHOUFEIDANJUHAO = :H ORDER BY A.MINGXIJILUSN"),
@@ -73,7 +73,7 @@ QString TShouFeiDanSaoMaFaYaoDan::ZaiRu(TMyDataModule &dm, qint64 djh)
 std::optional<qint64> TShouFeiDanSaoMaFaYaoDan::CaiJiPinMu(TMyDataModule &dm, const QString &code)
 {
     const fb::DataSet ds =
-        dm.Query(QStringLiteral("SELECT FIRST 2 MLSN FROM G_KC_R3 WHERE ZHUISUMA = :Z"), {{"Z", code.trimmed()}});
+        dataaccess::query(dm, QStringLiteral("SELECT FIRST 2 MLSN FROM G_KC_R3 WHERE ZHUISUMA = :Z"), {{"Z", code.trimmed()}});
     if (ds.rowCount() != 1)
         return std::nullopt;
     return ds.value(0, 0).toLongLong();

@@ -4,7 +4,8 @@
 #include "core/UGloMessage.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "widgets/UFormParts.h"
 
@@ -263,7 +264,7 @@ void TShouFeiDanSaoMaFaYaoFrm::ZaiRuShouFeiDan(qint64 djh)
     try {
         refusal = m_dan.ZaiRu(*MyDataModule(), djh);
     } catch (const std::exception &e) {
-        refusal = TMyDataModule::UserErrorText(e);
+        refusal = dataaccess::userErrorText(e);
     }
     if (!m_dan.YouShouFeiDan())
         m_dan.QingKong(); // a refused bill leaves no bill loaded, not the previous one
@@ -290,7 +291,7 @@ void TShouFeiDanSaoMaFaYaoFrm::Edit_SaoMaQuEnter()
     try {
         item = TShouFeiDanSaoMaFaYaoDan::CaiJiPinMu(*MyDataModule(), code);
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     Label_ZhuiSuMa_WeiCaiJiTiShi->setVisible(!item);
     if (item && m_dan.DiYiHang(*item) >= 0) {

@@ -2,7 +2,8 @@
 
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "widgets/URiQiFanWei.h"
 
@@ -98,7 +99,7 @@ TShouRuZhiChuHuiZong::JieGuo TShouRuZhiChuHuiZong::HuiZong(const QDate &from, co
     JieGuo r;
     for (int i = 0; i < KuaiShu; ++i) {
         const K k = static_cast<K>(i);
-        r.rows[i] = m_dm.Query(WenBen(k), CanShu(k, from, to));
+        r.rows[i] = dataaccess::query(m_dm, WenBen(k), CanShu(k, from, to));
         r.heji[i] = ChaXunGongJu::HeJi(r.rows[i], QStringLiteral("JINE"));
     }
     return r;
@@ -198,7 +199,7 @@ void TShouRuZhiChuHuiZongFrm::Button_HuiZongClick()
     try {
         r = TShouRuZhiChuHuiZong(*MyDataModule()).HuiZong(DateEdit_Dt1->date(), DateEdit_Dt2->date());
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(QStringLiteral("查询失败!\r\n") + dataaccess::userErrorText(e));
     }
     for (int i = 0; i < TShouRuZhiChuHuiZong::KuaiShu; ++i) {
         const K k = static_cast<K>(i);

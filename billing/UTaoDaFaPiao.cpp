@@ -4,7 +4,8 @@
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "printing/UFrame_PRN.h"
 
 #include <QApplication>
@@ -252,7 +253,7 @@ Decimal TaoDaFaPiaoShuJu::LeiBieJinE(const QString &lb) const
 bool TaoDaFaPiaoShuJu::Du(TMyDataModule &dm, qint64 shoufeidanjuhao, TaoDaFaPiaoShuJu &out)
 {
     const fb::Params key{{"SHOUFEIDANJUHAO", shoufeidanjuhao}};
-    const fb::DataSet head = dm.Query(
+    const fb::DataSet head = dataaccess::query(dm,
         QStringLiteral("SELECT A.XM, A.XB, A.SHOUFEISHIJIAN, A.BINGRENSN, A.FUKUAN_A1, "
                        "COALESCE(A.XJ_A1K2, 0) + COALESCE(A.XJ_A2K2, 0) AS ZJE, B.CARD_SBK, "
                        "E.USERNAME AS SHOUFEIYUANMINGCHENG FROM G_AE23_A1 A LEFT JOIN G_JCXXB B ON A.BINGRENSN = B.AAC001 "
@@ -263,7 +264,7 @@ bool TaoDaFaPiaoShuJu::Du(TMyDataModule &dm, qint64 shoufeidanjuhao, TaoDaFaPiao
     TaoDaFaPiaoShuJu b;
     auto text = [&head](const char *name) { return head.value(0, QLatin1String(name)).toString().trimmed(); };
     b.shouFeiDanJuHao = shoufeidanjuhao;
-    b.jiGouMingCheng = dm.DBExecProc_LookupSingleton(
+    b.jiGouMingCheng = dataaccess::lookupSingleton(dm,
                              QStringLiteral("SELECT FIRST 1 JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN"),
                              QStringLiteral("VARCHAR"))
                            .asString()
@@ -278,7 +279,7 @@ bool TaoDaFaPiaoShuJu::Du(TMyDataModule &dm, qint64 shoufeidanjuhao, TaoDaFaPiao
     b.zje = head.tvalue(0, "ZJE").asDecimal();
 
     // lines whose catalogue item is gone form a category with an empty name
-    const fb::DataSet lb = dm.Query(
+    const fb::DataSet lb = dataaccess::query(dm,
         QStringLiteral("SELECT COALESCE(TRIM(B.LB_3MDLB), '') AS LB_3MDLB, COALESCE(SUM(A.SL * A.DJ_K2), 0) AS XJ "
                        "FROM G_AE23_A2 A LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN "
                        "WHERE A.SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO GROUP BY 1 ORDER BY 1"),
@@ -286,7 +287,7 @@ bool TaoDaFaPiaoShuJu::Du(TMyDataModule &dm, qint64 shoufeidanjuhao, TaoDaFaPiao
     for (int r = 0; r < lb.rowCount(); ++r)
         b.leiBie.append({lb.value(r, "LB_3MDLB").toString(), lb.tvalue(r, "XJ").asDecimal()});
 
-    const fb::DataSet lines = dm.Query(
+    const fb::DataSet lines = dataaccess::query(dm,
         QStringLiteral("SELECT A.MC, A.GG, A.DW, A.SL, A.SL * A.DJ_K2 AS XJ_K2 FROM G_AE23_A2 A "
                        "WHERE A.SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO ORDER BY A.MINGXIJILUSN"),
         key);

@@ -2,7 +2,8 @@
 
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
 
 #include <QGridLayout>
@@ -156,7 +157,7 @@ void TTiaoMaSaoMiaoFrm::Edit_TiaoMaLuRuEnter()
     try {
         items = TTiaoMaSaoMiaoLieBiao::ChaTiaoMa(*MyDataModule(), code);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     if (items.isEmpty()) {
@@ -201,7 +202,7 @@ void TTiaoMaSaoMiaoFrm::XuanZeHang(int row)
     try {
         at = m_list.TianJia(*MyDataModule(), items, row);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     Grid_XuanZe->hide();

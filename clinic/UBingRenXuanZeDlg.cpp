@@ -2,7 +2,8 @@
 
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QCheckBox>
 
@@ -61,7 +62,7 @@ void TBingRenXuanZeDlg::ShowSearch(const std::function<fb::DataSet()> &run)
     try {
         ShowRows(WithShownColumns(run()));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 

@@ -1,13 +1,13 @@
 #include "UDangAnHuiYuanChaXun.h"
 
 #include "data/PatientSearch.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 fb::DataSet TDangAnHuiYuanChaXun::FengCunDangAn(const QString &text)
 {
     fb::Params p;
     const QString where = PatientSearch::containsCondition(text, false, p);
-    return PatientSearch::withAgeColumn(m_dm.Query(
+    return PatientSearch::withAgeColumn(dataaccess::query(m_dm,
         QStringLiteral("SELECT P.AAC001, P.AAC002, P.AAC003, P.XB, P.CSRQ, P.LXDZ_TXDZ, P.ISLOCKED, P.LOCKUSERSN,"
                        " P.JSM, P.BM1, P.BM2, P.CREATEDATE, COALESCE(L.USERNAME, '') AS FENGCUNZHE,"
                        " COALESCE(C.USERNAME, '') AS JIANDANGZHE"
@@ -24,7 +24,7 @@ fb::DataSet TDangAnHuiYuanChaXun::HuiYuan(const QString &text, int cap)
     fb::Params p;
     const QString where = PatientSearch::containsCondition(text, false, p);
     const QString first = cap >= 0 ? QStringLiteral("FIRST %1 ").arg(cap) : QString();
-    return PatientSearch::withAgeColumn(m_dm.Query(
+    return PatientSearch::withAgeColumn(dataaccess::query(m_dm,
         QStringLiteral("SELECT %1COALESCE(T.HUIYUANLEIXINGMINGCHENG, '') AS HUIYUANLEIXINGMINGCHENG,"
                        " P.AAC001, P.AAC002, P.AAC003, P.XB, P.CSRQ, P.LXDZ_TXDZ, P.JSM, P.BM1, P.BM2, P.LXDH,"
                        " P.CARD_HYK, M.HUIYUANZHUANGTAI, M.DENGJISHIJIAN, M.DENGJIRENSN,"
@@ -41,7 +41,7 @@ fb::DataSet TDangAnHuiYuanChaXun::HuiYuan(const QString &text, int cap)
 
 QStringList TDangAnHuiYuanChaXun::LeiXingMingCheng()
 {
-    const fb::DataSet ds = m_dm.Query(QStringLiteral("SELECT HUIYUANLEIXINGMINGCHENG FROM G_JCXXB_A3C1"
+    const fb::DataSet ds = dataaccess::query(m_dm, QStringLiteral("SELECT HUIYUANLEIXINGMINGCHENG FROM G_JCXXB_A3C1"
                                                      " WHERE SHIYONGBIAOZHI = TRUE ORDER BY HUIYUANLEIXINGHAO"));
     QStringList names;
     for (int r = 0; r < ds.rowCount(); ++r)
@@ -52,7 +52,7 @@ QStringList TDangAnHuiYuanChaXun::LeiXingMingCheng()
 QString TDangAnHuiYuanChaXun::LeiXingHao(const QString &name)
 {
     const fb::DataSet ds =
-        m_dm.Query(QStringLiteral("SELECT FIRST 1 HUIYUANLEIXINGHAO FROM G_JCXXB_A3C1"
+        dataaccess::query(m_dm, QStringLiteral("SELECT FIRST 1 HUIYUANLEIXINGHAO FROM G_JCXXB_A3C1"
                                   " WHERE HUIYUANLEIXINGMINGCHENG = CAST(:MC AS VARCHAR(50)) ORDER BY HUIYUANLEIXINGHAO"),
                    fb::Params{{"MC", name}});
     return ds.rowCount() ? ds.value(0, 0).toString().trimmed() : QString();

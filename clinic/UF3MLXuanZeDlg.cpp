@@ -2,7 +2,8 @@
 
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
 
 TF3MLXuanZeDlg::TF3MLXuanZeDlg(QWidget *AOwner, const TmyUserSecurityData *usd, TzqkParam &ps)
@@ -46,7 +47,7 @@ void TF3MLXuanZeDlg::search(const QString &text)
         if (mlsn >= 0)
             ShowQuery(m_query.Item(mlsn));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 

@@ -3,7 +3,8 @@
 #include "core/UGlo_ChuangKouJiLei.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "printing/UFrame_PRN.h"
 #include "printing/UYiZhuDanDaYinFrm.h"
 
@@ -51,7 +52,7 @@ QString TYiZhuDaYinGuiZe::DaiShuCuoWu(qint64 bags)
 
 TYiZhuDaYinChaXun::Tou TYiZhuDaYinChaXun::YiZhuTou(qint64 yizhujilusn) const
 {
-    const fb::DataSet ds = dm.Query(
+    const fb::DataSet ds = dataaccess::query(dm,
         QStringLiteral("SELECT A.LINCHUANGZHENDUAN, A.YIZHUSHIJIAN, B.USERNAME FROM G_YIZHU_A1 A"
                        " LEFT JOIN G_AE01_A1 B ON A.YIZHUZHESN = B.USERSN WHERE A.YIZHUJILUSN = :N"),
         {{QStringLiteral("N"), yizhujilusn}});
@@ -67,14 +68,14 @@ TYiZhuDaYinChaXun::Tou TYiZhuDaYinChaXun::YiZhuTou(qint64 yizhujilusn) const
 
 bool TYiZhuDaYinChaXun::DaiBan(qint64 yizhujilusn) const
 {
-    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT SHIFOUDAIBAN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"),
+    const fb::DataSet ds = dataaccess::query(dm, QStringLiteral("SELECT SHIFOUDAIBAN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"),
                                     {{QStringLiteral("N"), yizhujilusn}});
     return ds.rowCount() > 0 && !ds.isNull(0, 0) && ds.value(0, 0).toBool();
 }
 
 int TYiZhuDaYinChaXun::CaoYaoJiShu(qint64 yizhujilusn) const
 {
-    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT MAX(TIANSHU) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N"
+    const fb::DataSet ds = dataaccess::query(dm, QStringLiteral("SELECT MAX(TIANSHU) FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N"
                                                    " AND FENLEI = :SQLFENLEI"),
                                     {{QStringLiteral("N"), yizhujilusn}, {QStringLiteral("SQLFENLEI"), QStringLiteral("草药")}});
     return ds.rowCount() > 0 ? ds.value(0, 0).toInt() : 0;
@@ -82,7 +83,7 @@ int TYiZhuDaYinChaXun::CaoYaoJiShu(qint64 yizhujilusn) const
 
 QStringList TYiZhuDaYinChaXun::FenLei(qint64 yizhujilusn) const
 {
-    const fb::DataSet ds = dm.Query(
+    const fb::DataSet ds = dataaccess::query(dm,
         QStringLiteral("SELECT FENLEI FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :N"
                        " AND FENLEI IN (:SQL1, :SQL2, :SQL3, :SQL4) GROUP BY FENLEI"),
         {{QStringLiteral("N"), yizhujilusn},
@@ -256,7 +257,7 @@ void TFrame_YiZhuDaYinJiShouFei::AttachToData(const TmyUserSecurityData *usd, co
         try {
             t = TYiZhuDaYinChaXun{*MyDataModule()}.YiZhuTou(m_YiZhuJiLuSN);
         } catch (const std::exception &e) {
-            TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+            TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         }
     }
     Label_YiZhuShiJian->setText(t.shiJian);
@@ -289,7 +290,7 @@ void TFrame_YiZhuDaYinJiShouFei::DaYinChuFang(bool yuLan)
             return;
         kinds = TYiZhuDaYinChaXun{*MyDataModule()}.FenLei(m_YiZhuJiLuSN);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     if (TYiZhuDaYinGuiZe::ZhiJieDaYin(kinds)) {
@@ -316,7 +317,7 @@ void TFrame_YiZhuDaYinJiShouFei::DaYinChuFangNeiRong(TChuFangDaYinNeiRong neiRon
     try {
         prn->DaYinShuJu(&asked, m_YiZhuJiLuSN, {TValue(int(neiRong))});
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -328,7 +329,7 @@ void TFrame_YiZhuDaYinJiShouFei::DaYinJianYaoKa()
         if (daiBanJuJue())
             return;
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     TzqkParam answer;
@@ -351,7 +352,7 @@ void TFrame_YiZhuDaYinJiShouFei::DaYinJianYaoKa()
         prn->DaYinShuJu(m_pUSD, m_YiZhuJiLuSN,
                         {TValue::fromRecord(m_CurrentPatientData), TValue(packets), TValue(int(bags))});
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 

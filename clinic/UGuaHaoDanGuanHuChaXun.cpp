@@ -1,7 +1,7 @@
 #include "UGuaHaoDanGuanHuChaXun.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace {
 QString select(const QString &table, const QString &extraColumns, const QString &extraJoins)
@@ -32,13 +32,13 @@ fb::Params range(const QDate &from, const QDate &to)
 
 fb::DataSet TGuaHaoDanGuanHuChaXun::WeiJieZhen()
 {
-    return m_dm.Query(select(QStringLiteral("G_GUAHAO_A1"), QString(), QString()) +
+    return dataaccess::query(m_dm, select(QStringLiteral("G_GUAHAO_A1"), QString(), QString()) +
                       QStringLiteral(" ORDER BY T.DANJUHAO DESC"));
 }
 
 fb::DataSet TGuaHaoDanGuanHuChaXun::YiJieZhen(const QDate &from, const QDate &to)
 {
-    return m_dm.Query(select(QStringLiteral("G_GUAHAO_A2"),
+    return dataaccess::query(m_dm, select(QStringLiteral("G_GUAHAO_A2"),
                              QStringLiteral(", T.JIEZHENYISHENGSN, T.JIEZHENSHIJIAN,"
                                             " COALESCE(J.USERNAME, '') AS JIEZHENYISHENGXINGMING"),
                              QStringLiteral(" LEFT JOIN G_AE01_A1 J ON J.USERSN = T.JIEZHENYISHENGSN")) +
@@ -49,7 +49,7 @@ fb::DataSet TGuaHaoDanGuanHuChaXun::YiJieZhen(const QDate &from, const QDate &to
 
 fb::DataSet TGuaHaoDanGuanHuChaXun::YiTuiHao(const QDate &from, const QDate &to)
 {
-    return m_dm.Query(select(QStringLiteral("G_GUAHAO_A2"),
+    return dataaccess::query(m_dm, select(QStringLiteral("G_GUAHAO_A2"),
                              QStringLiteral(", T.TUIHAOSHIJIAN, COALESCE(R.USERNAME, '') AS TUIHAOZHEXINGMING,"
                                             " T.TUIHAOBEIZHUXINXI"),
                              QStringLiteral(" LEFT JOIN G_AE01_A1 R ON R.USERSN = T.TUIHAOZHESN")) +

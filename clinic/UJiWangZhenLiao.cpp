@@ -3,7 +3,8 @@
 #include "clinic/UMenZhenRiZhiNeiRong.h"
 #include "clinic/UYiZhuShuXieChaXun.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
 
 #include <QHeaderView>
@@ -89,7 +90,7 @@ bool TJiWangZhenLiaoPanel::Load(qint64 bingrensn, qint64 usersn)
         m_pastOrders->setDataSet(q.JiWangYiZhu(bingrensn));
         m_pastLogs->setDataSet(q.JiWangRiZhi(bingrensn));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return false;
     }
     m_loaded = true;
@@ -130,7 +131,7 @@ void TJiWangZhenLiaoPanel::showPastOrder()
         m_pastOrderLines->setDataSet(TYiZhuShuXieChaXun{*MyDataModule(), m_usersn}.JiWangYiZhuMingXi(
             m_pastOrders->dataSet().value(row, QStringLiteral("YIZHUJILUSN")).toLongLong()));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     columns(Grid_PastOrderLines, m_pastOrderLines,

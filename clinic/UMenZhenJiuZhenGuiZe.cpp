@@ -1,7 +1,7 @@
 #include "UMenZhenJiuZhenGuiZe.h"
 
 #include "core/UmyUserSecurityData.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 const QString TMenZhenJiuZhenGuiZe::MeiYouDangAn = QStringLiteral("没有提取到病人档案信息!");
 const QString TMenZhenJiuZhenGuiZe::YiJieZhen =
@@ -81,12 +81,12 @@ fb::Params TMenZhenJiuZhenGuiZe::PaiDuiCanShu(const TmyUserSecurityData &usd, co
 
 fb::DataSet TMenZhenJiuZhenGuiZe::PaiDui(const QDate &day, bool showAccepted)
 {
-    return m_dm.Query(PaiDuiSQL(), PaiDuiCanShu(m_usd, day, showAccepted));
+    return dataaccess::query(m_dm, PaiDuiSQL(), PaiDuiCanShu(m_usd, day, showAccepted));
 }
 
 QDate TMenZhenJiuZhenGuiZe::RiQi(int offset)
 {
-    return m_dm.DBExecProc_GetDBServerDateTime().date().addDays(qBound(-2, offset, 2));
+    return dataaccess::serverNow(m_dm).date().addDays(qBound(-2, offset, 2));
 }
 
 fb::DataSet TMenZhenJiuZhenGuiZe::LaoBingRenKaiShi()

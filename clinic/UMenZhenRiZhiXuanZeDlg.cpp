@@ -3,7 +3,8 @@
 
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
 
 namespace {
@@ -58,9 +59,9 @@ void TMenZhenRiZhiXuanZeDlg::Search(const QString &text)
 {
     const TXuanZeChaXun q = m_query.List(text);
     try {
-        ShowRows(WithAgeAtVisit(MyDataModule()->Query(q.sql, q.params)));
+        ShowRows(WithAgeAtVisit(dataaccess::query(*MyDataModule(), q.sql, q.params)));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "UMenZhenSuiFangChaXun.h"
 
 #include "data/PatientSearch.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace {
 const QString kPatientColumns = QStringLiteral("P.AAC001, P.AAC002, P.AAC003, P.XB, P.CSRQ, P.LXDZ_TXDZ, P.LXDH, P.JSM");
@@ -12,7 +12,7 @@ const QString kBooking = QStringLiteral(
 
 fb::DataSet TMenZhenSuiFangChaXun::JiHua()
 {
-    return PatientSearch::withAgeColumn(m_dm.Query(
+    return PatientSearch::withAgeColumn(dataaccess::query(m_dm,
         QStringLiteral("SELECT %1, %2 FROM G_SF_A1 A LEFT JOIN G_JCXXB P ON P.AAC001 = A.BINGRENSN"
                        " LEFT JOIN G_AE01_A1 K1 ON K1.USERSN = A.USERSN_K1 ORDER BY A.SUIFANGJILUHAO DESC")
             .arg(kBooking, kPatientColumns)));
@@ -20,7 +20,7 @@ fb::DataSet TMenZhenSuiFangChaXun::JiHua()
 
 fb::DataSet TMenZhenSuiFangChaXun::DaiSuiFang(const QDate &from, const QDate &to)
 {
-    return PatientSearch::withAgeColumn(m_dm.Query(
+    return PatientSearch::withAgeColumn(dataaccess::query(m_dm,
         QStringLiteral("SELECT %1, %2 FROM G_SF_A1 A LEFT JOIN G_JCXXB P ON P.AAC001 = A.BINGRENSN"
                        " LEFT JOIN G_AE01_A1 K1 ON K1.USERSN = A.USERSN_K1"
                        " WHERE A.YUYUERIQI >= :SQLDt1 AND A.YUYUERIQI <= :SQLDt2 ORDER BY A.YUYUERIQI, P.AAC003")
@@ -30,7 +30,7 @@ fb::DataSet TMenZhenSuiFangChaXun::DaiSuiFang(const QDate &from, const QDate &to
 
 fb::DataSet TMenZhenSuiFangChaXun::YiSuiFang(const QDate &from, const QDate &to)
 {
-    return PatientSearch::withAgeColumn(m_dm.Query(
+    return PatientSearch::withAgeColumn(dataaccess::query(m_dm,
         QStringLiteral("SELECT %1, %2, A.SUIFANGRIQI, A.SUIFANGCHULIJIEGUO, A.SUIFANGZHESN, A.SUIFANGFANGSHI_K2,"
                        " A.USERSN_K2, Z.USERNAME AS SUIFANGYISHENG, K2.USERNAME AS ZHIXINGDENGJIREN"
                        " FROM G_SF_A2 A LEFT JOIN G_JCXXB P ON P.AAC001 = A.BINGRENSN"
@@ -45,13 +45,13 @@ fb::DataSet TMenZhenSuiFangChaXun::YiSuiFang(const QDate &from, const QDate &to)
 fb::DataSet TMenZhenSuiFangChaXun::BingRen(qint64 aac001)
 {
     return PatientSearch::withAgeColumn(
-        m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P WHERE P.AAC001 = :AAC001").arg(kPatientColumns),
+        dataaccess::query(m_dm, QStringLiteral("SELECT %1 FROM G_JCXXB P WHERE P.AAC001 = :AAC001").arg(kPatientColumns),
                    {{"AAC001", aac001}}));
 }
 
 QString TMenZhenSuiFangChaXun::ZuiJinZhuSu(qint64 aac001)
 {
-    const TValue v = m_dm.DBExecProc_LookupSingleton(
+    const TValue v = dataaccess::lookupSingleton(m_dm,
         QStringLiteral("SELECT FIRST 1 ZHUSHU FROM G_MR_A1 WHERE BINGRENSN = :BR"
                        " AND MENZHENSHIJIAN >= DATEADD(DAY, -1, CAST(FUN_NOW() AS DATE))"
                        " AND MENZHENSHIJIAN < DATEADD(DAY, 1, CAST(FUN_NOW() AS DATE))"
@@ -63,7 +63,7 @@ QString TMenZhenSuiFangChaXun::ZuiJinZhuSu(qint64 aac001)
 bool TMenZhenSuiFangChaXun::ChongFu(qint64 aac001, const QDate &day)
 {
     for (const QString &table : {QStringLiteral("G_SF_A1"), QStringLiteral("G_SF_A2")}) {
-        const fb::DataSet ds = m_dm.Query(
+        const fb::DataSet ds = dataaccess::query(m_dm,
             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BINGRENSN = :BR AND YUYUERIQI = :RQ").arg(table),
             {{"BR", aac001}, {"RQ", day}});
         if (ds.value(0, 0).toLongLong() > 0)
@@ -74,7 +74,7 @@ bool TMenZhenSuiFangChaXun::ChongFu(qint64 aac001, const QDate &day)
 
 fb::DataSet TMenZhenSuiFangChaXun::YiSheng()
 {
-    return m_dm.Query(QStringLiteral(
+    return dataaccess::query(m_dm, QStringLiteral(
         "SELECT U.USERSN, U.USERNAME, D.DEPTNAME,"
         " TRIM(U.USERNAME) || ' (' || U.USERSN || ')  [' || COALESCE(TRIM(D.DEPTNAME), '') || ']' AS MINGCHENG"
         " FROM G_AE01_A1 U LEFT JOIN G_AE02_A1 D ON D.DEPTSN = U.DEPTSN"

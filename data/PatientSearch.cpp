@@ -2,7 +2,7 @@
 
 #include "core/UzqkFunPack_Text.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace {
 using P = fb::Params;
@@ -60,7 +60,7 @@ QString firstRows(int cap)
 
 fb::DataSet PatientSearch::recent(bool withSealed)
 {
-    return m_dm.Query(QStringLiteral("SELECT * FROM (SELECT FIRST %1 %2 FROM G_JCXXB P%3WHERE %4 "
+    return dataaccess::query(m_dm, QStringLiteral("SELECT * FROM (SELECT FIRST %1 %2 FROM G_JCXXB P%3WHERE %4 "
                                      "ORDER BY P.ZUIJINJIUZHENSHIJIAN DESC) ORDER BY AAC003, AAC001")
                           .arg(kRecentRows)
                           .arg(kColumns, kMembership, sealedCondition(withSealed)));
@@ -68,7 +68,7 @@ fb::DataSet PatientSearch::recent(bool withSealed)
 
 fb::DataSet PatientSearch::lastSeen(bool withSealed, int rows)
 {
-    return m_dm.Query(QStringLiteral("SELECT FIRST %1 %2 FROM G_JCXXB P%3WHERE %4 "
+    return dataaccess::query(m_dm, QStringLiteral("SELECT FIRST %1 %2 FROM G_JCXXB P%3WHERE %4 "
                                      "ORDER BY P.ZUIJINJIUZHENSHIJIAN DESC")
                           .arg(qMax(0, rows))
                           .arg(kColumns, kMembership, sealedCondition(withSealed)));
@@ -84,8 +84,8 @@ static QString nobody()
 fb::DataSet PatientSearch::scan(const QString &code, bool withSealed)
 {
     if (code.isEmpty()) // no card is blank: an empty scan finds nobody
-        return m_dm.Query(nobody());
-    return m_dm.Query(QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE %3 AND (P.CARD_HYK = CAST(:C AS VARCHAR(100)) "
+        return dataaccess::query(m_dm, nobody());
+    return dataaccess::query(m_dm, QStringLiteral("SELECT %1 FROM G_JCXXB P%2WHERE %3 AND (P.CARD_HYK = CAST(:C AS VARCHAR(100)) "
                                      "OR P.BM1 = CAST(:C AS VARCHAR(100)))%4")
                           .arg(kColumns, kMembership, sealedCondition(withSealed), kByName),
                       P{{"C", code.left(kMaxText)}});
@@ -96,10 +96,10 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
     m_lastPath = Path::None;
     const QString sealed = sealedCondition(withSealed);
     if (text.isEmpty())
-        return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
+        return dataaccess::query(m_dm, firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
                           QStringLiteral("WHERE ") + sealed + kByName);
     if (text.size() > kMaxText)
-        return m_dm.Query(nobody());
+        return dataaccess::query(m_dm, nobody());
 
     // A patient contains the text where his name or search code starts with it, or where one of
     // his terms starts with it (in its own case for every column, in upper case for the search
@@ -120,14 +120,14 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
         // Up to m_termPathLimit term rows starting with the text are read and sorted by name; beyond
         // it the text is common inside the values (a birth year, a phone's digits), and the terms of
         // its first characters, read in list order, meet the patients containing it soonest.
-        qint64 hits = m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
+        qint64 hits = dataaccess::query(m_dm, QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
                                                 "WHERE S.JSC STARTING WITH CAST(:K AS VARCHAR(16)) ORDER BY S.JSC)")
                                      .arg(m_termPathLimit + 1),
                                  k)
                           .value(0, 0)
                           .toLongLong();
         if (caseMatters && hits <= m_termPathLimit)
-            hits += m_dm.Query(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
+            hits += dataaccess::query(m_dm, QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM G_JCXXB_JSC S "
                                               "WHERE S.JSC STARTING WITH UPPER(CAST(:K AS VARCHAR(16))) AND S.ZD = 7 "
                                               "ORDER BY S.JSC)")
                                        .arg(m_termPathLimit + 1),
@@ -166,7 +166,7 @@ fb::DataSet PatientSearch::contains(const QString &text, bool withSealed, int ca
             .arg(qMax(0, cap))
             .arg(nameStarts, codeStarts(first + QStringLiteral(" FROM G_JCXXB P") + where, chars.size()), fromTerms,
                  kMembership);
-    return m_dm.Query(union_, params);
+    return dataaccess::query(m_dm, union_, params);
 }
 
 QString PatientSearch::termsInListOrder(const QString &gram, int length, bool caseMatters, bool withSealed,
@@ -192,7 +192,7 @@ QString PatientSearch::termsInListOrder(const QString &gram, int length, bool ca
         // has `cap` patients or the terms end.
         QStringList found;
         for (qint64 rows = 2 * qint64(cap) + 16;; rows *= 4) {
-            const fb::DataSet ds = m_dm.Query(QStringLiteral("SELECT FIRST %1 S.AAC001 FROM G_JCXXB_JSC S WHERE %2 "
+            const fb::DataSet ds = dataaccess::query(m_dm, QStringLiteral("SELECT FIRST %1 S.AAC001 FROM G_JCXXB_JSC S WHERE %2 "
                                                              "STARTING WITH %3 || ASCII_CHAR(1)%4%5 ORDER BY %2")
                                                   .arg(rows)
                                                   .arg(key, starts, also, patient),
@@ -234,7 +234,7 @@ fb::DataSet PatientSearch::plainContains(const QString &text, bool withSealed, i
         p.insert(QStringLiteral("PATU"), TzqkFunPack_Text::LikeContainsPattern(text.toUpper()));
         p.insert(QStringLiteral("PAT"), TzqkFunPack_Text::LikeContainsPattern(text));
     }
-    return m_dm.Query(firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
+    return dataaccess::query(m_dm, firstRows(cap) + kColumns + QStringLiteral(" FROM G_JCXXB P") + kMembership +
                           QStringLiteral("WHERE ") + where + kByName,
                       p);
 }

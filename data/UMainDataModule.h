@@ -9,6 +9,7 @@
 #include "core/TValue.h"
 #include "core/UmyUserSecurityData.h"
 #include "data/URetryPolicy.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/FbConnection.h"
 
 #include <QDateTime>
@@ -802,6 +803,3 @@ private:
     QList<int> m_rightsLent; // a stack: RightsLent pushes and pops its own
 };
 
-// The one instance of the run (set by start-up; tests make their own).
-TMyDataModule *MyDataModule();
-void SetMyDataModule(TMyDataModule *module);

@@ -1,7 +1,6 @@
 #pragma once
 // The one data module of the run, for code that only hands it on (to a window, a query, a family
 // operation): declared without the data module's header, which changes with every new operation.
-// UMainDataModule.h declares the same two functions for its many older users.
 
 class TMyDataModule;
 

@@ -1,7 +1,7 @@
 #include "UZhiShiBiaoChaXun.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 QString TZhiShiBiaoChaXun::kaiShiSql() const
 {
@@ -24,12 +24,12 @@ QString TZhiShiBiaoChaXun::souSuoSql(const QString &typed, fb::Params &params) c
 
 fb::DataSet TZhiShiBiaoChaXun::kaiShi(TMyDataModule &dm) const
 {
-    return dm.Query(kaiShiSql());
+    return dataaccess::query(dm, kaiShiSql());
 }
 
 fb::DataSet TZhiShiBiaoChaXun::souSuo(TMyDataModule &dm, const QString &typed) const
 {
     fb::Params p;
     const QString sql = souSuoSql(typed, p);
-    return dm.Query(sql, p);
+    return dataaccess::query(dm, sql, p);
 }

@@ -1,8 +1,10 @@
 #include "UFrame_PRN_YBJK_JieSuanDan.h"
+#include "data/UMainDataModule.h"
 #include "UFrame_PRN_YBJK_QingSuanShenQing.h"
 
 #include "core/UmyUserSecurityData.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -133,7 +135,7 @@ QString biaoQian(const char *type, const QString &code)
 
 QDateTime serverTime()
 {
-    return MyDataModule()->DBExecProc_GetDBServerDateTime();
+    return dataaccess::serverNow(*MyDataModule());
 }
 
 } // namespace
@@ -163,14 +165,14 @@ TFrame_PRN_YBJK_JieSuanDan::FeiYongXiaoJi TFrame_PRN_YBJK_JieSuanDan::TongJi_520
     TMyDataModule &dm = *MyDataModule();
     const fb::Params key{{"SETL_ID", setl_id}};
     FeiYongXiaoJi out;
-    const fb::DataSet types = dm.Query(
+    const fb::DataSet types = dataaccess::query(dm,
         QStringLiteral("SELECT TRIM(COALESCE(MED_CHRGITM_TYPE, '')) AS K, SUM(DET_ITEM_FEE_SUMAMT) AS S "
                        "FROM G_BA02_A5204 WHERE SETL_ID = :SETL_ID GROUP BY 1 ORDER BY 1"),
         key);
     for (int r = 0; r < types.rowCount(); ++r)
         out.keMu += biaoQian("med_chrgitm_type", types.value(r, 0).toString()) +
                     types.tvalue(r, QStringLiteral("S")).asDecimal().toString(2) + QStringLiteral("    ");
-    const fb::DataSet levels = dm.Query(
+    const fb::DataSet levels = dataaccess::query(dm,
         QStringLiteral("SELECT TRIM(COALESCE(CHRGITM_LV, '')) AS K, SUM(DET_ITEM_FEE_SUMAMT) AS S "
                        "FROM G_BA02_A5204 WHERE SETL_ID = :SETL_ID GROUP BY 1 ORDER BY 1"),
         key);
@@ -223,7 +225,7 @@ void TFrame_PRN_YBJK_JieSuanDan::TianJieSuanHang(const fb::DataSet &row, const Q
     v.insert(QStringLiteral("chrgitm_lv_C"), x.qita);
     v.insert(QStringLiteral("med_chrgitm_type"), x.keMu);
 
-    const fb::DataSet year = MyDataModule()->Query(
+    const fb::DataSet year = dataaccess::query(*MyDataModule(),
         QStringLiteral("SELECT CNT, MEDFEE_SUMAMT, ACT_PAY_DEDC, HIFP_PAY, ACCT_PAY, PSN_CASH_PAY "
                        "FROM G_BA02_A2207A_A1 WHERE SETL_ID = :SETL_ID"),
         {{"SETL_ID", setl_id}});
@@ -302,7 +304,7 @@ bool TFrame_PRN_YBJK_JieSuanDan::DaYinShuJu(const TmyUserSecurityData *usd, qint
     FR_MT_A.appendRow();
     TianJiGouXinXi(usd);
     // the statement's picture fields have names of their own
-    const fb::DataSet pics = MyDataModule()->Query(QStringLiteral(
+    const fb::DataSet pics = dataaccess::query(*MyDataModule(), QStringLiteral(
         "SELECT FIRST 1 FUWUERWEIMA, SHOUKUANERWEIMA_ZHIFUBAO, SHOUKUANERWEIMA_WEIXIN, SHOUKUANERWEIMA_QITA "
         "FROM G_AC01_A1"));
     const char *const picFields[] = {"JIGOU_ERWEIMA_FUWU", "JIGOU_ERWEIMA_ZHIFUBAO", "JIGOU_ERWEIMA_WEIXINZHIFU",
@@ -311,7 +313,7 @@ bool TFrame_PRN_YBJK_JieSuanDan::DaYinShuJu(const TmyUserSecurityData *usd, qint
         if (!pics.isNull(0, i))
             FR_MT_A.setValue(0, QString::fromLatin1(picFields[i]), pics.value(0, i).toByteArray());
 
-    const fb::DataSet row = MyDataModule()->Query(
+    const fb::DataSet row = dataaccess::query(*MyDataModule(),
         QString::fromUtf8(kJieSuanSql) + (cancelled ? QStringLiteral("CHEXIAO_SETL_ID = :S") : QStringLiteral("SETL_ID = :S")),
         {{"S", s}});
     if (row.isEmpty())

@@ -1,7 +1,8 @@
 #include "UFrame_PRN_YBJK_QingSuanShenQing.h"
 
 #include "core/UmyUserSecurityData.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -99,7 +100,7 @@ bool TFrame_PRN_YBJK_QingSuanShenQing::TianShuJu(const TmyUserSecurityData *usd,
     TMyDataModule &dm = *MyDataModule();
     fb::DataSet ds;
     if (dayin_danjuhao < 1)
-        ds = dm.Query(QStringLiteral(
+        ds = dataaccess::query(dm, QStringLiteral(
                           "SELECT A.MINGXIJILUSN, A.SHENQINGZHESN, A.SHENQINGSHIJIAN, A.SHIFOUCHEXIAO, A.BEGNTIME, "
                           "A.ENDTIME, A.CLR_TYPE, A.CLR_OPTIONS, A.INSUTYPE, A.CLR_YM, A.CLR_CNT, A.MEDFEE_SUMAMT, "
                           "A.OPTINS_PAY_SUMAMT, A.CLR_APPY_EVT_ID, A.FUND_PAY_SUMAMT, A.ACCT_PAY, A.CASH_PAYAMT, "
@@ -107,7 +108,7 @@ bool TFrame_PRN_YBJK_QingSuanShenQing::TianShuJu(const TmyUserSecurityData *usd,
                           "A.SHENQINGZHESN = U.USERSN WHERE A.CLR_APPY_EVT_ID = :E AND A.SHIFOUCHEXIAO = FALSE"),
                       {{"E", clr_appy_evt_id.trimmed()}});
     else
-        ds = dm.Query(QStringLiteral(
+        ds = dataaccess::query(dm, QStringLiteral(
                           "SELECT A.ZONGZHANGDANJUHAO, A.CAOZUOYUANSN, A.DUIZHANGCAOZUOSHIJIAN, A.DUIZHANGBEIZHUXINXI, "
                           "A.INSUTYPE, A.CLR_TYPE, A.SETL_OPTINS, A.STMT_BEGNDATE, A.STMT_ENDDATE, A.MEDFEE_SUMAMT, "
                           "A.FUND_PAY_SUMAMT, A.ACCT_PAY, A.FIXMEDINS_SETL_CNT, A.CASH_PAYAMT, U.USERNAME AS "
@@ -120,7 +121,7 @@ bool TFrame_PRN_YBJK_QingSuanShenQing::TianShuJu(const TmyUserSecurityData *usd,
     ChongJianBiao(FR_MT_A, ziDuanLieBiao());
     FR_MT_A.appendRow();
     QHash<QString, QVariant> v;
-    v.insert("JIGOUMINGCHENG", dm.DBExecProc_LookupSingleton(
+    v.insert("JIGOUMINGCHENG", dataaccess::lookupSingleton(dm,
                                      QStringLiteral("SELECT FIRST 1 JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN"),
                                      QStringLiteral("VARCHAR"))
                                    .asString()
@@ -129,7 +130,7 @@ bool TFrame_PRN_YBJK_QingSuanShenQing::TianShuJu(const TmyUserSecurityData *usd,
         v.insert("JIGOUDIZHI", usd->XiTongGuiZeCanShuRec.GLO_JIGOUDIZHI.trimmed());
         v.insert("JIGOUDIANHUA", usd->XiTongGuiZeCanShuRec.GLO_JIGOUDIANHUA.trimmed());
     }
-    const fb::DataSet pics = dm.Query(QStringLiteral(
+    const fb::DataSet pics = dataaccess::query(dm, QStringLiteral(
         "SELECT FIRST 1 FUWUERWEIMA, SHOUKUANERWEIMA_ZHIFUBAO, SHOUKUANERWEIMA_WEIXIN, SHOUKUANERWEIMA_QITA FROM "
         "G_AC01_A1"));
     const char *picFields[] = {"JIGOU_ERWEIMA_FUWU", "JIGOU_ERWEIMA_ZHIFUBAO", "JIGOU_ERWEIMA_WEIXINZHIFU",
@@ -174,7 +175,7 @@ bool TFrame_PRN_YBJK_QingSuanShenQing::TianShuJu(const TmyUserSecurityData *usd,
         v.insert("clr_appy_evt_id", QString());
         v.insert("ZONGZHANGDANJUHAO", dayin_danjuhao);
     }
-    v.insert("DAYINSHIJIAN", dm.DBExecProc_GetDBServerDateTime());
+    v.insert("DAYINSHIJIAN", dataaccess::serverNow(dm));
     TianZhi(FR_MT_A, 0, ziDuan(), v);
     BangDingShuJuJi();
     return true;

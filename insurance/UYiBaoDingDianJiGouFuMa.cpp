@@ -7,7 +7,8 @@
 #include "core/UIniCfgDataModule.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_YiBaoPeiZhi.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
@@ -382,7 +383,7 @@ void TYiBaoDingDianJiGouFuMa::load()
         openDepts();
         openMedTypes();
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -396,7 +397,7 @@ qint64 TYiBaoDingDianJiGouFuMa::currentKey(QTableView *grid, fb::DataSetModel *m
 
 void TYiBaoDingDianJiGouFuMa::openUsers(qint64 locate)
 {
-    m_userModel->setDataSet(MyDataModule()->Query(QStringLiteral(
+    m_userModel->setDataSet(dataaccess::query(*MyDataModule(), QStringLiteral(
         "SELECT A.USERSN, A.USERNAME, A.USERSEX, A.IDNO, A.ZHIWU, A.YBJK_YISHIBIANMA, A.YBJK_HUSHIBIANMA, "
         "A.YBJK_YAOSHIBIANMA, A.YISHIZHENGJIANHAO, A.HUSHIZHENGJIANHAO, A.YAOSHIZHENGJIANHAO, "
         "A.YBJK_YISHIZHICHENGBIANMA, A.YBJK_YAOSHIZHICHENGBIANMA, A.YBJK_YIJIBIANMA, A.YIJIZHENGJIANHAO, "
@@ -437,13 +438,13 @@ bool TYiBaoDingDianJiGouFuMa::saveUser()
         v.insert(it.key(), it.value()->text().trimmed());
     if (YiBaoPeiZhi_BaoCunRenYuan(*MyDataModule(), m_pUSD, m_shownUser, v))
         return true;
-    TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+    TzqkFunPack::MessageBox_Error(dataaccess::failureMessage(*MyDataModule()));
     return false;
 }
 
 void TYiBaoDingDianJiGouFuMa::openDepts(qint64 locate)
 {
-    m_deptModel->setDataSet(MyDataModule()->Query(QStringLiteral(
+    m_deptModel->setDataSet(dataaccess::query(*MyDataModule(), QStringLiteral(
         "SELECT ISLOCKED, DEPTSN, DEPTNAME, DEPTKIND, YBJK_YIBAOBIANMA, YBJK_CATY_VALUE, YBJK_CATY_LABEL, "
         "YBJK_SHIFOUSHANGCHUAN FROM G_AE02_A1 ORDER BY DEPTSN")));
     showColumns(m_deptModel, Grid_Dept,
@@ -480,13 +481,13 @@ bool TYiBaoDingDianJiGouFuMa::saveDept()
                         {"YBJK_CATY_LABEL", Edit_DeptKeBie->text().trimmed()}};
     if (YiBaoPeiZhi_BaoCunKeShi(*MyDataModule(), m_pUSD, m_shownDept, v))
         return true;
-    TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+    TzqkFunPack::MessageBox_Error(dataaccess::failureMessage(*MyDataModule()));
     return false;
 }
 
 void TYiBaoDingDianJiGouFuMa::openMedTypes()
 {
-    m_medTypeModel->setDataSet(MyDataModule()->Query(
+    m_medTypeModel->setDataSet(dataaccess::query(*MyDataModule(),
         QStringLiteral("SELECT F_VALUE, F_LABEL FROM G_BA02_USED_MED_TYPE ORDER BY F_VALUE")));
     showColumns(m_medTypeModel, Grid_MedType, {{"F_LABEL", "已开通医疗类别"}, {"F_VALUE", "字典值"}});
     if (m_medTypeModel->rowCount() > 0)
@@ -528,7 +529,7 @@ bool TYiBaoDingDianJiGouFuMa::BaoCunPeiZhi()
         v.insert(QString::fromLatin1(col), *stored);
     }
     if (!YiBaoPeiZhi_BaoCunJiGou(*MyDataModule(), m_pUSD, v)) {
-        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+        TzqkFunPack::MessageBox_Error(dataaccess::failureMessage(*MyDataModule()));
         ok = false;
     }
     ok = saveDept() && ok;
@@ -624,7 +625,7 @@ void TYiBaoDingDianJiGouFuMa::Button_KaiTongClick()
     if (!pickDictionary(this, &m_pUSD, QStringLiteral("med_type"), label, value))
         return;
     if (!YiBaoPeiZhi_KaiTongYiLiaoLeiBie(*MyDataModule(), m_pUSD, value, label)) {
-        TzqkFunPack::MessageBox_Error(MyDataModule()->LastErrorText());
+        TzqkFunPack::MessageBox_Error(dataaccess::lastErrorText(*MyDataModule()));
         return;
     }
     openMedTypes();
@@ -643,7 +644,7 @@ void TYiBaoDingDianJiGouFuMa::Button_TingZhiClick()
         != TzqkFunPack::mrYes)
         return;
     if (!YiBaoPeiZhi_TingZhiYiLiaoLeiBie(*MyDataModule(), m_pUSD, value))
-        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+        TzqkFunPack::MessageBox_Error(dataaccess::failureMessage(*MyDataModule()));
     openMedTypes();
 }
 
@@ -674,7 +675,7 @@ void TYiBaoDingDianJiGouFuMa::Button_KeShiShangChuanClick()
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         const THuNanYB::OperatorScope flow(yb, m_pUSD, Right::InsuranceSettings);
-        const QDateTime dt = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime dt = dataaccess::serverNow(*MyDataModule());
         const QString request = yb.JSON_3401A_InputMakeString(int(deptsn), yb.Create_msgid(false, dt),
                                                               TYiBaoJiXianBan::_DateTimeToStr_1(begin),
                                                               TYiBaoJiXianBan::_DateTimeToStr_1(dt));
@@ -687,14 +688,14 @@ void TYiBaoDingDianJiGouFuMa::Button_KeShiShangChuanClick()
             errormsg = QStringLiteral("科室信息上传失败!");
         }
     } catch (const std::exception &e) {
-        errormsg = TMyDataModule::UserErrorText(e);
+        errormsg = dataaccess::userErrorText(e);
     }
     if (!errormsg.isEmpty()) {
         TzqkFunPack::MessageBox_Error(errormsg);
         return;
     }
     if (!YiBaoPeiZhi_KeShiShangChuanBiaoJi(*MyDataModule(), m_pUSD, deptsn, true))
-        TzqkFunPack::MessageBox_Error(QStringLiteral("科室信息已上传医保，但本地标记失败:\r\n") + MyDataModule()->LastErrorText());
+        TzqkFunPack::MessageBox_Error(QStringLiteral("科室信息已上传医保，但本地标记失败:\r\n") + dataaccess::lastErrorText(*MyDataModule()));
     else
         TzqkFunPack::MessageBox_Information(QStringLiteral("科室信息上传成功!"));
     openDepts(deptsn);
@@ -721,7 +722,7 @@ void TYiBaoDingDianJiGouFuMa::Button_KeShiCheXiaoClick()
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         const THuNanYB::OperatorScope flow(yb, m_pUSD, Right::InsuranceSettings);
-        const QDateTime dt = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime dt = dataaccess::serverNow(*MyDataModule());
         const QString request = yb.JSON_3403_InputMakeString(
             begin, QString::number(deptsn), ds.value(i.row(), "DEPTNAME").toString().trimmed(),
             yb.Create_msgid(false, dt), TYiBaoJiXianBan::_DateTimeToStr_1(begin), TYiBaoJiXianBan::_DateTimeToStr_1(dt));
@@ -735,14 +736,14 @@ void TYiBaoDingDianJiGouFuMa::Button_KeShiCheXiaoClick()
             errormsg = QStringLiteral("科室信息撤销失败!");
         }
     } catch (const std::exception &e) {
-        errormsg = TMyDataModule::UserErrorText(e);
+        errormsg = dataaccess::userErrorText(e);
     }
     if (!errormsg.isEmpty()) {
         TzqkFunPack::MessageBox_Error(errormsg);
         return;
     }
     if (!YiBaoPeiZhi_KeShiShangChuanBiaoJi(*MyDataModule(), m_pUSD, deptsn, false))
-        TzqkFunPack::MessageBox_Error(QStringLiteral("科室信息已从医保撤销，但本地标记失败:\r\n") + MyDataModule()->LastErrorText());
+        TzqkFunPack::MessageBox_Error(QStringLiteral("科室信息已从医保撤销，但本地标记失败:\r\n") + dataaccess::lastErrorText(*MyDataModule()));
     else
         TzqkFunPack::MessageBox_Information(QStringLiteral("科室信息撤销上传医保成功!"));
     openDepts(deptsn);

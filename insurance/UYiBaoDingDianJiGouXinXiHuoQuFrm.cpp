@@ -3,7 +3,7 @@
 #include "UYiBaoRenYuanChaXun.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -41,7 +41,7 @@ TYiBaoDingDianJiGouXinXiHuoQuFrm::TYiBaoDingDianJiGouXinXiHuoQuFrm(QWidget *Owne
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     buildUi();
     TYiBaoChaXunWenBen::TianChongXiaLa(ComboBox_fixmedins_type, QStringLiteral("fixmedins_type"), false);

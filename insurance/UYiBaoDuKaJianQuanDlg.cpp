@@ -2,7 +2,8 @@
 
 #include "core/UIniCfgDataModule.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -22,7 +23,7 @@ TYiBaoDuKaJianQuanDlg::TYiBaoDuKaJianQuanDlg(QWidget *AOwner) : GLO_ChuangKou_Du
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(false);
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     rec_gerenxinxi.mdtrt_cert_type.clear();
     CheckBox_ZiDongQueRen->setChecked(IniCfgDataModule
@@ -194,12 +195,12 @@ void TYiBaoDuKaJianQuanDlg::XianShiGeRenXinXi_1101()
     in.psn_name = rec_gerenxinxi.psn_name;
     QString request, answer, error;
     try {
-        const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime t = dataaccess::serverNow(*MyDataModule());
         request = m_YiBaoJieKou.JSON_1101_InputMakeString(in, m_YiBaoJieKou.Create_msgid(false, t),
                                                           rec_gerenxinxi.insuplc_admdvs,
                                                           TYiBaoJiXianBan::_DateTimeToStr_1(t));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     if (m_YiBaoJieKou.Call_InterfaceService(request, answer, error) != 0) {

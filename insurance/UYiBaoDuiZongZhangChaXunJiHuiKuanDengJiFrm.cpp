@@ -4,7 +4,8 @@
 #include "UYiBaoDuiZongZhangHeMingXiZhangFrm.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "printing/UFrame_PRN.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 #include "widgets/UFormParts.h"
@@ -92,7 +93,7 @@ fb::DataSet TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm::ChaXun(const QDate &d1, 
     else if (huikuan == 2)
         sql += QStringLiteral(" AND A.SHIFOUYIQINGSUAN = FALSE");
     sql += QStringLiteral(" ORDER BY A.DUIZHANGCAOZUOSHIJIAN DESC, A.ZONGZHANGDANJUHAO DESC");
-    fb::DataSet ds = MyDataModule()->Query(sql, p);
+    fb::DataSet ds = dataaccess::query(*MyDataModule(), sql, p);
     biaoQian(ds, "INSUTYPE", "insutype");
     biaoQian(ds, "CLR_TYPE", "clr_type");
     return ds;
@@ -100,7 +101,7 @@ fb::DataSet TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm::ChaXun(const QDate &d1, 
 
 fb::DataSet TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm::JieSuanDan(qint64 zongzhangdanjuhao)
 {
-    fb::DataSet ds = MyDataModule()->Query(
+    fb::DataSet ds = dataaccess::query(*MyDataModule(),
         QStringLiteral(
             "SELECT B.SHOUFEIDANJUHAO, B.JIESUANZHESN, B.SHIFOUCHEXIAO, B.CHEXIAOSHIJIAN, B.BINGRENSN, B.XM, B.XB, "
             "B.DISE_CODG, B.DISE_NAME, B.IPT_OTP_NO, B.PSN_NO, B.PSN_NAME, B.PSN_CERT_TYPE, B.CERTNO, B.GEND, B.NATY, "
@@ -155,7 +156,7 @@ TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm::TYiBaoDuiZongZhangChaXunJiHuiKuanDen
         TianChongBianMaXiaLa(ComboBox_ZongZhang_CLR_TYPE, QStringLiteral("(全部)"), QStringLiteral("clr_type"),
                              m_YiBaoJieKou.HuoQuMenZhenQingSuanKeXuanLeiBie());
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }
@@ -299,7 +300,7 @@ void TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm::Button_ChaXunClick()
                                            ComboBox_ZongZhang_CLR_TYPE->currentData().toString(),
                                            Edit_ZongZhang_setl_optins->text(), ComboBox_ShiFouHuiKuan->currentIndex()));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     for (const char *m : {"MEDFEE_SUMAMT", "FUND_PAY_SUMAMT", "ACCT_PAY", "CASH_PAYAMT", "QINGSUANHUIKUANJINE",
@@ -325,7 +326,7 @@ void TYiBaoDuiZongZhangChaXunJiHuiKuanDengJiFrm::currentChanged()
         if (r >= 0)
             ds = JieSuanDan(Grid_3201.model->dataSet().value(r, QStringLiteral("ZONGZHANGDANJUHAO")).toLongLong());
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     Grid_JieSuanDan.model->setDataSet(ds);
     for (const char *m : {"MEDFEE_SUMAMT", "FUND_PAY_SUMAMT", "ACCT_PAY", "PSN_CASH_PAY"})

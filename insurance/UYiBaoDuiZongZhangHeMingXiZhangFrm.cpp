@@ -4,7 +4,8 @@
 #include "UYiBaoRenYuanChaXun.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -127,7 +128,7 @@ TYiBaoDuiZongZhangHeMingXiZhangFrm::TYiBaoDuiZongZhangHeMingXiZhangFrm(QWidget *
         TianChongBianMaXiaLa(ComboBox_ZongZhang_CLR_TYPE, QStringLiteral("(无)"), QStringLiteral("clr_type"), clr);
         TianChongBianMaXiaLa(ComboBox_MingXiZhang_CLR_TYPE, QStringLiteral("(无)"), QStringLiteral("clr_type"), clr);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     const QString area = THuNanYB::PeiZhi().YBJK_JIUYIDIYIBAOQUHUA;
     Edit_ZongZhang_setl_optins->setText(area);
@@ -338,7 +339,7 @@ void TYiBaoDuiZongZhangHeMingXiZhangFrm::Button_DuiMingXiZhangClick()
     try {
         shown = yibaoduizhang::PiPeiJieGuo(*MyDataModule(), d1, d2, rows, unknown);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     showResult(shown);
@@ -371,7 +372,7 @@ QStringList TYiBaoDuiZongZhangHeMingXiZhangFrm::enquireUnknown(QList<TYiBaoDuiMi
     box.setAutoReset(false);
     StringGrid_3202.view->setEnabled(false);
     try {
-        const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime t = dataaccess::serverNow(*MyDataModule());
         for (int k = 0; k < n && !box.wasCanceled(); ++k) {
             box.setLabelText(QStringLiteral("正在向医保平台查询本机软件无的结算: 第 %1 条, 共 %2 条").arg(k + 1).arg(n));
             box.setValue(k);
@@ -381,7 +382,7 @@ QStringList TYiBaoDuiZongZhangHeMingXiZhangFrm::enquireUnknown(QList<TYiBaoDuiMi
                 errors << why;
         }
     } catch (const std::exception &e) {
-        errors << TMyDataModule::UserErrorText(e);
+        errors << dataaccess::userErrorText(e);
     }
     StringGrid_3202.view->setEnabled(true);
     box.close();

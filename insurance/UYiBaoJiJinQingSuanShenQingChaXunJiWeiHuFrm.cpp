@@ -3,7 +3,8 @@
 #include "UYiBaoDuiZhangShuJu.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -57,7 +58,7 @@ fb::DataSet TYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm::ChaXun(const QDate &d1,
     else if (cheXiao == 2)
         sql += QStringLiteral(" AND A.SHIFOUCHEXIAO = FALSE");
     sql += QStringLiteral(" ORDER BY A.SHENQINGSHIJIAN DESC, A.MINGXIJILUSN DESC");
-    fb::DataSet ds = MyDataModule()->Query(
+    fb::DataSet ds = dataaccess::query(*MyDataModule(),
         sql, {{"SQLDT1", QDateTime(d1, QTime(0, 0))}, {"SQLDT2", QDateTime(d2, QTime(23, 59, 59, 999))}});
     biaoQian(ds, "INSUTYPE", "insutype");
     biaoQian(ds, "CLR_TYPE", "clr_type");
@@ -75,7 +76,7 @@ TYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm::TYiBaoJiJinQingSuanShenQingChaXunJi
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }
@@ -151,7 +152,7 @@ void TYiBaoJiJinQingSuanShenQingChaXunJiWeiHuFrm::Button_ChaXunClick()
     try {
         g.model->setDataSet(ChaXun(DateEdit_Dt1->date(), DateEdit_Dt2->date(), ComboBox_ShiFouCheDan->currentIndex()));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     for (const char *m : {"MEDFEE_SUMAMT", "OPTINS_PAY_SUMAMT", "FUND_PAY_SUMAMT", "ACCT_PAY", "CASH_PAYAMT"})

@@ -1,7 +1,7 @@
 #include "UYiBaoJieKouDiaoYongRiZhiChaXun.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 fb::DataSet TYiBaoJieKouDiaoYongRiZhiChaXun::ChaXun(const QDate &dt1, const QDate &dt2, const QString &infno,
                                                     const QString &msgid)
@@ -19,12 +19,12 @@ fb::DataSet TYiBaoJieKouDiaoYongRiZhiChaXun::ChaXun(const QDate &dt1, const QDat
         p.insert(QStringLiteral("MSGID"), msgid.trimmed());
     }
     sql += QStringLiteral(" ORDER BY DIAOYONGSHIJIAN DESC, MINGXIJILUSN DESC");
-    return m_dm.Query(sql, p);
+    return dataaccess::query(m_dm, sql, p);
 }
 
 QPair<QString, QString> TYiBaoJieKouDiaoYongRiZhiChaXun::RuCanChuCan(qint64 mingxijilusn)
 {
-    const fb::DataSet ds = m_dm.Query(
+    const fb::DataSet ds = dataaccess::query(m_dm,
         QStringLiteral("SELECT RUCAN, CHUCAN FROM G_BA01_JIEKOUDIAOYONGRIZHI WHERE MINGXIJILUSN = :ID"),
         {{"ID", mingxijilusn}});
     if (ds.rowCount() == 0)

@@ -2,7 +2,8 @@
 
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -52,7 +53,7 @@ void TYiBaoJieKouDiaoYongRiZhiChaXunFrm::buildUi()
     auto *bar = new QHBoxLayout(filters);
     QDate today = QDate::currentDate();
     try {
-        today = MyDataModule()->DBExecProc_GetDBServerDateTime().date();
+        today = dataaccess::serverNow(*MyDataModule()).date();
     } catch (const std::exception &) {
         // the workstation's date will do for the first query
     }
@@ -119,7 +120,7 @@ void TYiBaoJieKouDiaoYongRiZhiChaXunFrm::Button_ChaXunClick()
         m_grid.model->setDataSet(
             m_query.ChaXun(DateEdit_Dt1->date(), DateEdit_Dt2->date(), Edit_INFNO->text(), Edit_MSGID->text()));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     m_grid.model->setDateTimeFormat(QStringLiteral("DIAOYONGSHIJIAN"), QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -143,6 +144,6 @@ void TYiBaoJieKouDiaoYongRiZhiChaXunFrm::showCurrent()
         Memo_RUCAN->setPlainText(texts.first);
         Memo_CHUCAN->setPlainText(texts.second);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }

@@ -2,7 +2,8 @@
 
 #include "core/Decimal.h"
 #include "core/TValue.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TYiBaoJieSuanDanChaXun::Sql TYiBaoJieSuanDanChaXun::GouZaoChaXun(const TJieSuanD
 fb::DataSet TYiBaoJieSuanDanChaXun::ChaXun(const TJieSuanDanTiaoJian &t)
 {
     const Sql q = GouZaoChaXun(t);
-    return MyDataModule()->Query(q.text, q.params);
+    return dataaccess::query(*MyDataModule(), q.text, q.params);
 }
 
 QString TYiBaoJieSuanDanChaXun::HeJiWenBen(const fb::DataSet &ds)
@@ -107,7 +108,7 @@ bool TYiBaoJieSuanDanChaXun::PiPei(const fb::DataSet &ds, int row, const QString
 
 QStringList TYiBaoJieSuanDanChaXun::CanBaoDiQuLieBiao()
 {
-    const fb::DataSet ds = MyDataModule()->Query(
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(),
         QStringLiteral("SELECT DISTINCT TRIM(INSUPLC_ADMDVS) FROM G_BA02_A2207A WHERE SETL_TIME >= DATEADD(-1095 DAY TO "
                        "FUN_NOW()) AND INSUPLC_ADMDVS IS NOT NULL ORDER BY 1"));
     QStringList out;
@@ -118,7 +119,7 @@ QStringList TYiBaoJieSuanDanChaXun::CanBaoDiQuLieBiao()
 
 fb::DataSet TYiBaoJieSuanDanChaXun::ShangChuanMingXi(const QString &setl_id)
 {
-    return MyDataModule()->Query(
+    return dataaccess::query(*MyDataModule(),
         QStringLiteral("SELECT MINGXIJILUSN, SHOUFEIDANJUHAO, SETL_ID, MLSN, MC, GG, DW, FEEDETL_SN, CHRG_BCHNO, "
                        "MED_LIST_CODG, MEDINS_LIST_CODG, DET_ITEM_FEE_SUMAMT, CNT, PRIC, HOSP_APPR_FLAG, EXP_CONTENT "
                        "FROM G_BA02_A2204 WHERE SETL_ID = :S ORDER BY MINGXIJILUSN"),

@@ -7,7 +7,8 @@
 #include "UYiBaoRenYuanChaXun.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
@@ -105,7 +106,7 @@ TYiBaoJieSuanDanChaXunJiWeiHuFrm::TYiBaoJieSuanDanChaXunJiWeiHuFrm(QWidget *Owne
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
         TianChongXuanXiang();
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }
@@ -329,7 +330,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_ChaXunClick()
     } catch (const std::exception &e) {
         m_model->setDataSet(fb::DataSet());
         Label_HeJi->clear();
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     for (const char *a : kAmounts)
@@ -386,7 +387,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::BindSourceDB_JieSuanDanSubDataSourceDataC
         m_mingXiModel->setDataSet(
             TYiBaoJieSuanDanChaXun::ShangChuanMingXi(ds.value(row, QStringLiteral("SETL_ID")).toString()));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     m_mingXiModel->setDecimals(QStringLiteral("DET_ITEM_FEE_SUMAMT"), 2);
@@ -409,7 +410,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_5204Click()
     auto text = [&](const char *f) { return ds.value(row, QString::fromLatin1(f)).toString().trimmed(); };
     QList<_Rec5204Out_item> list;
     try {
-        const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime t = dataaccess::serverNow(*MyDataModule());
         const QString request = m_YiBaoJieKou.JSON_5204_InputMakeString(
             text("PSN_NO"), text("SETL_ID"), text("MDTRT_ID"), m_YiBaoJieKou.Create_msgid(false, t),
             text("INSUPLC_ADMDVS"), TYiBaoJiXianBan::_DateTimeToStr_1(t));
@@ -429,7 +430,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_5204Click()
             return;
         }
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     if (list.isEmpty()) {
@@ -461,7 +462,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_ChongXinDaYinClick()
                                               ds.value(row, QStringLiteral("MDTRT_ID")).toString().trimmed(),
                                               cancelled, m_pUSD);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -475,7 +476,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_SheJiDaYinGeShiClick()
     try {
         f->SheJiDaYinMuBan(&m_pUSD);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -488,7 +489,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_ZhengCeChaXunClick()
     auto text = [&](const char *f) { return ds.value(row, QString::fromLatin1(f)).toString().trimmed(); };
     QList<_Rec_100001Out_item> list;
     try {
-        const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime t = dataaccess::serverNow(*MyDataModule());
         const QString request = m_YiBaoJieKou.JSON_100001_InputMakeString(
             text("PSN_NO"), text("SETL_ID"), text("MDTRT_ID"), m_YiBaoJieKou.Create_msgid(false, t),
             TYiBaoJiXianBan::_DateTimeToStr_1(t));
@@ -504,7 +505,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_ZhengCeChaXunClick()
             return;
         }
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     QList<TYiBaoJieSuanDanChaXun::ZhengCeXiang> items;
@@ -520,7 +521,7 @@ bool TYiBaoJieSuanDanChaXunJiWeiHuFrm::DuKaJianCha(int row, const QString &lead)
         return true;
     _Rec_DuKaXinXi card;
     QString error;
-    if (!m_YiBaoJieKou.JieKou_DuKaJianQuan(MyDataModule()->DBExecProc_GetDBServerDateTime(), &card, error))
+    if (!m_YiBaoJieKou.JieKou_DuKaJianQuan(dataaccess::serverNow(*MyDataModule()), &card, error))
         return false; // no card read: the action ends without a word
     const fb::DataSet &ds = JieGuo();
     const QString certno = ds.value(row, QStringLiteral("CERTNO")).toString().trimmed();
@@ -565,7 +566,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_ChongZhengClick()
         if (!DuKaJianCha(row, QStringLiteral("当前结算单，同刷卡人不是同一个人，不能进行结算单冲正！\r\n\r\n")))
             return;
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     const QString question = TYiBaoJieSuanDanChaXun::QueRenWenBen(
@@ -612,7 +613,7 @@ void TYiBaoJieSuanDanChaXunJiWeiHuFrm::Button_CheXiaoJieSuanDanClick()
         if (!DuKaJianCha(row, QStringLiteral("当前结算单，同刷卡人不是同一个人，不能进行撤销结算单！\r\n\r\n")))
             return;
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     const QString question = TYiBaoJieSuanDanChaXun::QueRenWenBen(

@@ -2,7 +2,8 @@
 
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,7 +42,7 @@ fb::DataSet TYiBaoJieSuanDanChongZhengFrm::ChaXun(const QDate &d1, const QDate &
     else if (reversed == 2)
         sql += QStringLiteral(" AND NOT A.CHONGZHENG_SHIFOUCHONGZHENG");
     sql += QStringLiteral(" ORDER BY A.SETL_TIME, A.MINGXIJILUSN");
-    fb::DataSet ds = MyDataModule()->Query(
+    fb::DataSet ds = dataaccess::query(*MyDataModule(),
         sql, {{QStringLiteral("SQLDT1"), QDateTime(d1, QTime(0, 0))},
               {QStringLiteral("SQLDT2"), QDateTime(d2, QTime(23, 59, 59, 999))}});
     for (int r = 0; r < ds.rowCount(); ++r) {
@@ -65,7 +66,7 @@ TYiBaoJieSuanDanChongZhengFrm::TYiBaoJieSuanDanChongZhengFrm(QWidget *Owner, Tmy
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }
@@ -133,7 +134,7 @@ void TYiBaoJieSuanDanChongZhengFrm::Button_ChaXunClick()
         m_grid.model->setDataSet(
             ChaXun(DateEdit_Dt1->date(), DateEdit_Dt2->date(), ComboBox_ShiFouChongZheng->currentIndex()));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     m_grid.model->setDecimals(QStringLiteral("MEDFEE_SUMAMT"), 2);
@@ -167,7 +168,7 @@ void TYiBaoJieSuanDanChongZhengFrm::Button_ChongZhengClick()
         return;
     }
     if (!THuNanYB::MenZhen_XiuGaiYiChongZheng(m_pUSD, Right::InsuranceInterruptedReversal, omsgid))
-        TzqkFunPack::MessageBox_Error(MyDataModule()->FailureMessage());
+        TzqkFunPack::MessageBox_Error(dataaccess::failureMessage(*MyDataModule()));
     Button_ChaXunClick();
     // the visit behind it is cancelled as well, best effort
     const _Rec_2201Out visit{mdtrt_id, psn_no, QString::number(bill), QString()};

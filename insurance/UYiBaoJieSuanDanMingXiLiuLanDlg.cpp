@@ -2,7 +2,7 @@
 
 #include "UYiBaoRenYuanChaXun.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -163,7 +163,7 @@ TYiBaoJieSuanDanMingXiLiuLanDlg::TYiBaoJieSuanDanMingXiLiuLanDlg(QWidget *Owner,
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     Edit_setl_id->setText(_setl_id);
     Edit_psn_name->setText(_psn_name);

@@ -1,7 +1,7 @@
 #include "UYiBaoJinXiaoCunChaXun.h"
 
 #include "insurance/gateway/UYBJK_JiXianBan.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace TYiBaoJinXiaoCunChaXun {
 
@@ -132,7 +132,7 @@ fb::Params DaiChuanShuCanShu(const QDateTime &qiShi)
 
 fb::DataSet DaiChuanShu(TMyDataModule &dm, const QDateTime &qiShi)
 {
-    return dm.Query(DaiChuanShuSql(), DaiChuanShuCanShu(qiShi));
+    return dataaccess::query(dm, DaiChuanShuSql(), DaiChuanShuCanShu(qiShi));
 }
 
 QString LiShiHenJiSql(bool oneItem)
@@ -182,7 +182,7 @@ fb::Params LiShiHenJiCanShu(const QDate &dt1, const QDate &dt2, qint64 mlsn)
 
 fb::DataSet LiShiHenJi(TMyDataModule &dm, const QDate &dt1, const QDate &dt2, qint64 mlsn)
 {
-    return dm.Query(LiShiHenJiSql(mlsn > 0), LiShiHenJiCanShu(dt1, dt2, mlsn));
+    return dataaccess::query(dm, LiShiHenJiSql(mlsn > 0), LiShiHenJiCanShu(dt1, dt2, mlsn));
 }
 
 QString ZiLeiXingWenBen(const QString &v)

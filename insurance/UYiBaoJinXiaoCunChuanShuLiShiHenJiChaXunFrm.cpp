@@ -3,7 +3,8 @@
 #include "UYiBaoJinXiaoCunChaXun.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UPinMuGuoLv.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
@@ -36,7 +37,7 @@ TYiBaoJinXiaoCunChuanShuLiShiHenJiChaXunFrm::TYiBaoJinXiaoCunChuanShuLiShiHenJiC
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     auto *root = new QVBoxLayout(this);
     auto *box = new QGroupBox(QStringLiteral("查询组合条件"), this);
@@ -89,7 +90,7 @@ void TYiBaoJinXiaoCunChuanShuLiShiHenJiChaXunFrm::Button_ChaXunClick()
                                                 Edit_3ML->MLSN());
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     QApplication::restoreOverrideCursor();

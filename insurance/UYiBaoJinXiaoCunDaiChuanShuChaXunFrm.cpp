@@ -3,7 +3,8 @@
 #include "UYiBaoJinXiaoCunChaXun.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ TYiBaoJinXiaoCunDaiChuanShuChaXunFrm::TYiBaoJinXiaoCunDaiChuanShuChaXunFrm(QWidg
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     auto *root = new QVBoxLayout(this);
     for (const QString &t :
@@ -74,7 +75,7 @@ void TYiBaoJinXiaoCunDaiChuanShuChaXunFrm::Button_ShuaXinShuJuClick()
             TYiBaoJinXiaoCunChaXun::DaiChuanShu(*MyDataModule(), TYiBaoJiXianBan::PeiZhi().YBJK_KUCUN_QISHIRIQI));
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     QApplication::restoreOverrideCursor();

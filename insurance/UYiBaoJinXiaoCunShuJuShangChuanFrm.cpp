@@ -4,7 +4,8 @@
 #include "core/UGridColumns.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ TYiBaoJinXiaoCunShuJuShangChuanFrm::TYiBaoJinXiaoCunShuJuShangChuanFrm(QWidget *
                                                       : QStringLiteral("1899-12-30"));
         open(LieBiao::ChuShi_1, QDate());
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     PageControl1->setCurrentIndex(PageControl1->count() - 1);
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
@@ -378,7 +379,7 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::reload(LieBiao id)
         open(id, p[0].toDate(), p[1].toDate(), p[2].toLongLong());
         setCurrentVisibleRow(id, qMin(keep, visibleRows(id) - 1));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -387,7 +388,7 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::loadReported(LieBiao id)
     try {
         open(id, lie(id).d1->date(), lie(id).d2->date());
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -397,7 +398,7 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::loadWaiting(LieBiao id)
         const QDateTime start = m_YiBaoJieKou.PeiZhi().YBJK_KUCUN_QISHIRIQI;
         open(id, start.isValid() ? start.date() : QDate(1899, 12, 30));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -591,7 +592,7 @@ void TYiBaoJinXiaoCunShuJuShangChuanFrm::Button_PanCun_3501_T1_TiQuXInXiClick()
         if (visibleRows(LieBiao::PanCun_3501_T1) == 0)
             tiShi(QStringLiteral("没有提取到盘点数据,可能最近盘点单据已经上传医保,或者初始库存尚未上传医保!"));
     } catch (const std::exception &e) {
-        tiShi(TMyDataModule::UserErrorText(e));
+        tiShi(dataaccess::userErrorText(e));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "UYiBaoJinXiaoCun.h"
 #include "UYiBaoJinXiaoCun_NeiBu.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 using namespace yibao_jinxiaocun;
 
@@ -127,7 +127,7 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
             // the return goes under the batch its receipt line was reported with, as that
             // receipt stands now (it may have been withdrawn since the list was read)
             const qint64 ruKuLine = integer(ds, row, "RUKU_MINGXIJILUSN");
-            const fb::DataSet ruKu = m_dm.Query(QStringLiteral("SELECT YBJK_KUCUN_FIXMEDINS_BCHNO FROM G_KC_R2 "
+            const fb::DataSet ruKu = dataaccess::query(m_dm, QStringLiteral("SELECT YBJK_KUCUN_FIXMEDINS_BCHNO FROM G_KC_R2 "
                                                                "WHERE MINGXIJILUSN = :SN AND YBJK_KUCUN_SHIFOUSHANGCHUAN"),
                                                 {{"SN", ruKuLine}});
             const QString b = ruKu.rowCount() ? ruKu.value(0, 0).toString().trimmed() : QString();
@@ -175,7 +175,7 @@ TYiBaoJinXiaoCun::HangJieGuo TYiBaoJinXiaoCun::ShangChuanChuKuHang(const fb::Dat
                                  kBenDiXieRu.arg(name), kChuKuCuo.arg(name));
         }, errormsg);
     } catch (const std::exception &ex) {
-        errormsg = kChuKuCuo.arg(name) + TMyDataModule::UserErrorText(ex);
+        errormsg = kChuKuCuo.arg(name) + dataaccess::userErrorText(ex);
         return HangJieGuo::ShiBai;
     }
 }

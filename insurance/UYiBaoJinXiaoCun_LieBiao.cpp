@@ -1,7 +1,7 @@
 // The lists of the inventory upload window: fixed statement texts, values bound.
 #include "UYiBaoJinXiaoCun.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace {
 
@@ -191,5 +191,5 @@ fb::DataSet TYiBaoJinXiaoCun::ChaXun(LieBiao l, const QDate &d1, const QDate &d2
         p.insert("INV_CHG_TYPE3", QStringLiteral("105"));
         p.insert("INV_CHG_TYPE4", QStringLiteral("107"));
     }
-    return m_dm.Query(QString::fromUtf8(of(l).sql), p);
+    return dataaccess::query(m_dm, QString::fromUtf8(of(l).sql), p);
 }

@@ -4,7 +4,8 @@
 #include "core/UGloMessage.h"
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -116,7 +117,7 @@ TYiBaoJu_YiBaoMuLuChaXun::TYiBaoJu_YiBaoMuLuChaXun(QWidget *Owner, TmyUserSecuri
             for (const _Rec_ZiDianBiao &e : flags)
                 t.ComboBox_vali_flag->addItem(e.f_lable + QStringLiteral("  ") + e.f_value, e.f_value);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     resize(1300, 700);
     tab("1304").edits.first()->setFocus();
@@ -229,7 +230,7 @@ void TYiBaoJu_YiBaoMuLuChaXun::ChaXun(const QString &infno)
     QList<QVariantMap> rows;
     bool ok = false;
     try {
-        const QDateTime now = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime now = dataaccess::serverNow(*MyDataModule());
         const QString msgid = m_YiBaoJieKou.Create_msgid(false, now);
         const QString inf_time = TYiBaoJiXianBan::_DateTimeToStr_1(now);
         const QDateTime updt2019(QDate(2019, 1, 1), QTime(0, 0));
@@ -306,7 +307,7 @@ void TYiBaoJu_YiBaoMuLuChaXun::ChaXun(const QString &infno)
             }
         }
     } catch (const std::exception &e) {
-        errormsg = TMyDataModule::UserErrorText(e);
+        errormsg = dataaccess::userErrorText(e);
         ok = false;
     }
     if (!ok) {

@@ -1,6 +1,7 @@
 #include "UYiBaoMingXiShenHe.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ bool TYiBaoMingXiShenHe::ShenHe(THuNanYB &yb, const QString &infno, qint64 shouf
     QingQiu q;
     if (!GouZaoQingQiu(yb, shoufeidanjuhao, pre, poolarea, q, text))
         return false;
-    const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+    const QDateTime t = dataaccess::serverNow(*MyDataModule());
     const QString inf_time = TYiBaoJiXianBan::_DateTimeToStr_1(t);
     // the audit is about the clinic's bill: it goes to the clinic's own area
     const QString area = TYiBaoJiXianBan::PeiZhi().YBJK_JIUYIDIYIBAOQUHUA;

@@ -5,7 +5,8 @@
 #include "core/UGloMessage.h"
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ TYiBaoMuLuXiaZaiFrm::TYiBaoMuLuXiaZaiFrm(QWidget *Owner, TmyUserSecurityData &us
         openList(d);
         showCount(d);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }
@@ -225,7 +226,7 @@ void TYiBaoMuLuXiaZaiFrm::buildTab(Tab &t)
 
 void TYiBaoMuLuXiaZaiFrm::openList(Tab &t)
 {
-    t.model->setDataSet(MyDataModule()->Query(t.mulu ? t.mulu->listSql() : kDictionarySql));
+    t.model->setDataSet(dataaccess::query(*MyDataModule(), t.mulu ? t.mulu->listSql() : kDictionarySql));
     t.opened = true;
     const QVector<QPair<QString, QString>> &cols = t.mulu ? t.mulu->gridColumns : kDictionaryColumns;
     const fb::DataSet &ds = t.model->dataSet();
@@ -251,7 +252,7 @@ void TYiBaoMuLuXiaZaiFrm::showCount(Tab &t)
         return;
     }
     t.Edit_Count->setText(countText(
-        MyDataModule()->DBExecProc_LookupSingleton(QStringLiteral("SELECT COUNT(*) AS SL FROM ") + t.mulu->table,
+        dataaccess::lookupSingleton(*MyDataModule(), QStringLiteral("SELECT COUNT(*) AS SL FROM ") + t.mulu->table,
                                                    QStringLiteral("INTEGER"))
             .asInteger()));
 }
@@ -278,7 +279,7 @@ void TYiBaoMuLuXiaZaiFrm::TabControl1Change()
         showCount(t);
         showTime(t);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -319,7 +320,7 @@ void TYiBaoMuLuXiaZaiFrm::runWithProgress(Tab &t, const QString &title,
         openList(t);
         showCount(t);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -358,7 +359,7 @@ void TYiBaoMuLuXiaZaiFrm::XiaZaiZiDian(bool bAll)
     try {
         showTime(t);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -377,7 +378,7 @@ void TYiBaoMuLuXiaZaiFrm::Button_1901_DanGeLurRuClick()
         openList(t);
         showCount(t);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     const QStringList parts = input.trimmed().split(u'|');

@@ -3,7 +3,7 @@
 #include "core/UGloMessage.h"
 #include "core/URightsCatalogue.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -41,7 +41,7 @@ TYiBaoQianDaoQianTuiFrm::TYiBaoQianDaoQianTuiFrm(QWidget *Owner, TmyUserSecurity
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     ShuaXinQianDaoXinXi();
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
@@ -101,7 +101,7 @@ void TYiBaoQianDaoQianTuiFrm::ShuaXinQianDaoXinXi()
     try {
         due = m_YiBaoJieKou.JieKou_ShiFouXuYaoQianDao();
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     if (due) {
         Edit_9001_Sign_No->setText(QStringLiteral("未签到"));

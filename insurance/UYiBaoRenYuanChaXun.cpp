@@ -1,7 +1,8 @@
 #include "UYiBaoRenYuanChaXun.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -11,10 +12,10 @@
 bool TYiBaoChaXunJiaoYi::FuWuQiShiJian(QDateTime &dt, QString &error)
 {
     try {
-        dt = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        dt = dataaccess::serverNow(*MyDataModule());
         return true;
     } catch (const std::exception &e) {
-        error = TMyDataModule::UserErrorText(e);
+        error = dataaccess::userErrorText(e);
         return false;
     }
 }
@@ -27,7 +28,7 @@ bool TYiBaoChaXunJiaoYi::ZhiXing(THuNanYB &yb, const QDateTime &dt, const Builde
     try {
         request = build(yb.Create_msgid(false, dt), TYiBaoJiXianBan::_DateTimeToStr_1(dt));
     } catch (const std::exception &e) {
-        error = TMyDataModule::UserErrorText(e);
+        error = dataaccess::userErrorText(e);
         return false;
     }
     QString answer;

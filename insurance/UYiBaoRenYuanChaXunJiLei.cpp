@@ -2,7 +2,7 @@
 
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,7 +22,7 @@ TYiBaoRenYuanChaXunJiLei::TYiBaoRenYuanChaXunJiLei(QWidget *Owner, TmyUserSecuri
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 
     m_root = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #include "UYiBaoShouFeiXiangMuMingXiChaXun.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ fb::DataSet TYiBaoShouFeiXiangMuMingXiChaXun::chaXun(QString sql, const TiaoJian
         p.insert(QStringLiteral("MED_TYPE"), t.med_type);
     }
     sql += QStringLiteral(" ORDER BY ") + QString::fromLatin1(order);
-    return m_dm.Query(sql, p);
+    return dataaccess::query(m_dm, sql, p);
 }
 
 fb::DataSet TYiBaoShouFeiXiangMuMingXiChaXun::BenDiMingXi(const TiaoJian &t)

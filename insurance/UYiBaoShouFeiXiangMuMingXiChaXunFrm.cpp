@@ -3,7 +3,8 @@
 #include "UYiBaoZiDianLieModel.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UPinMuGuoLv.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
@@ -92,7 +93,7 @@ TYiBaoShouFeiXiangMuMingXiChaXunFrm::TYiBaoShouFeiXiangMuMingXiChaXunFrm(QWidget
         tianChongXuanXiang(ComboBox_YiLiaoLeiBie, m_YiBaoJieKou.HuoQuMenZhenJiuZhenKeXuanYiLiaoLeiBie(),
                            QStringLiteral("med_type"));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     TUserWM_ZhuChuangKou_SuoLueTu::FaSongXiaoXi(this, cSuoLueTu_DaKai);
 }
@@ -109,7 +110,7 @@ void TYiBaoShouFeiXiangMuMingXiChaXunFrm::buildUi()
     auto *grid = new QGridLayout(filters);
     QDate today = QDate::currentDate();
     try {
-        today = MyDataModule()->DBExecProc_GetDBServerDateTime().date();
+        today = dataaccess::serverNow(*MyDataModule()).date();
     } catch (const std::exception &) {
         // the workstation's date will do for the first query
     }
@@ -239,7 +240,7 @@ void TYiBaoShouFeiXiangMuMingXiChaXunFrm::Button_ChaXunClick()
         m_grid5204.model->setDataSet(m_query.YiBaoDuanMingXi(t));
         m_grid5204.showColumns(k5204Columns);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 

@@ -3,7 +3,8 @@
 #include "UYiBaoXuanZe.h"
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "data/fb/DataSetModel.h"
 
@@ -114,10 +115,10 @@ void TYiBaoXuanZeDlgJiLei::setColumns(const QVector<QPair<QString, QString>> &co
 void TYiBaoXuanZeDlgJiLei::open(const QString &sql, const fb::Params &params)
 {
     try {
-        m_model->setDataSet(MyDataModule()->Query(sql, params));
+        m_model->setDataSet(dataaccess::query(*MyDataModule(), sql, params));
     } catch (const std::exception &e) {
         m_model->setDataSet(fb::DataSet());
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     const fb::DataSet &ds = m_model->dataSet();

@@ -3,7 +3,7 @@
 #include "UYiBaoRenYuanChaXun.h"
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "data/UMainDataModule_YiBaoXuanZe.h"
 #include "widgets/UPinMuGuoLv.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
@@ -84,7 +84,7 @@ TYiBaoYiChuanShuZhuiSuMaChaXunFrm::TYiBaoYiChuanShuZhuiSuMaChaXunFrm(QWidget *Ow
         m_YiBaoJieKou.JiaZaiJieKouPeiZhi();
         TYiBaoJiXianBan::JiaZaiYiBaoZiDian(true);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     auto *root = new QVBoxLayout(this);
     TabControl1 = new QTabWidget(this);

@@ -2,7 +2,7 @@
 
 #include "UBridgeFrame.h"
 #include "core/UTuPianGeShi.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,7 +18,7 @@ const QString TTvZhanShiPingNeiRong::QingXianXuanZe = QStringLiteral("请先选�
 TTvZhanShiPingSheZhi TTvZhanShiPingNeiRong::Load()
 {
     TTvZhanShiPingSheZhi s;
-    const fb::DataSet ds = m_dm.Query(QStringLiteral(
+    const fb::DataSet ds = dataaccess::query(m_dm, QStringLiteral(
         "SELECT LIUSHUISN, AM01A3_ZHANSHIPING_FANGSHI, AM01A3_ZHANSHIPING_JIAOHAO_1, AM01A3_ZHANSHIPING_JIAOHAO_2, "
         "AM01A3_ZHANSHIPING_JIAOHAO_XM, AM01A3_ZHANSHIPING_JIAOHAO_ZH, AM01A3_ZHANSHIPING_JIAOHAO_YS, "
         "AM01A3_ZHANSHIPING_JIAOHAO_ZJ, AM01A3_JIAOHAOBIAO_XINGMING, AM01A3_JIAOHAOBIAO_YISHENGKESHI, "
@@ -55,14 +55,14 @@ TTvZhanShiPingSheZhi TTvZhanShiPingNeiRong::Load()
 
 fb::DataSet TTvZhanShiPingNeiRong::WenZi()
 {
-    return m_dm.Query(QStringLiteral("SELECT R_GUID, R_LASTMODIFYTIME, MINGXIJILUSN, ZHANSHIPING_WENZI, "
+    return dataaccess::query(m_dm, QStringLiteral("SELECT R_GUID, R_LASTMODIFYTIME, MINGXIJILUSN, ZHANSHIPING_WENZI, "
                                      "ROW_NUMBER() OVER (ORDER BY MINGXIJILUSN ASC) AS SHUNXUHAO "
                                      "FROM G_AM01_A2 ORDER BY MINGXIJILUSN ASC"));
 }
 
 fb::DataSet TTvZhanShiPingNeiRong::TuPian()
 {
-    return m_dm.Query(QStringLiteral("SELECT R_GUID, R_LASTMODIFYTIME, MINGXIJILUSN, ZHANSHIPING_TUPIAN, "
+    return dataaccess::query(m_dm, QStringLiteral("SELECT R_GUID, R_LASTMODIFYTIME, MINGXIJILUSN, ZHANSHIPING_TUPIAN, "
                                      "ROW_NUMBER() OVER (ORDER BY MINGXIJILUSN ASC) AS SHUNXUHAO "
                                      "FROM G_AM01_A1 ORDER BY MINGXIJILUSN ASC"));
 }

@@ -2,7 +2,7 @@
 
 #include "URenGongZhiNengHttp.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,7 +60,7 @@ QString odbcValue(const QString &v)
 bool ZhongYaoTiaoJi_DuQuChuFang(TMyDataModule *dm, qint64 yizhujilusn, TZhongYaoTiaoJiChuFang &out)
 {
     out = TZhongYaoTiaoJiChuFang();
-    const fb::DataSet h = dm->Query(
+    const fb::DataSet h = dataaccess::query(*dm,
         QStringLiteral("SELECT A.YIZHUJILUSN, A.YIZHUSHIJIAN, A.SHOUFEIBIAOZHI, A.PEIYAO_KELI_FUSHU,"
                        " A.PEIYAO_KELI_DANJIJIAGE, A.PEIYAO_KELI_XIANGMUSHULIANG, B.USERNAME, D.AAC003, D.XB,"
                        " D.CSRQ, D.LXDZ_TXDZ, D.LXDH, E.DEPTNAME"
@@ -86,7 +86,7 @@ bool ZhongYaoTiaoJi_DuQuChuFang(TMyDataModule *dm, qint64 yizhujilusn, TZhongYao
     out.danJiJiaGe = h.tvalue(0, QStringLiteral("PEIYAO_KELI_DANJIJIAGE")).asDecimal();
     out.xiangMuShuLiang = h.tvalue(0, QStringLiteral("PEIYAO_KELI_XIANGMUSHULIANG")).asInteger();
 
-    const fb::DataSet l = dm->Query(
+    const fb::DataSet l = dataaccess::query(*dm,
         QStringLiteral("SELECT MINGXIJILUSN, MLSN, MC, GG, DW, YONGLIANG, TIANSHU, YONGFA, DANJIA_K2, SHIFOUZIBEI,"
                        " CAOYAOPAOZHI, PEIYAO_KELI_XUHAO FROM G_YIZHU_A2"
                        " WHERE YIZHUJILUSN = :N AND FENLEI = :FL ORDER BY PEIYAO_KELI_XUHAO ASC NULLS LAST, MINGXIJILUSN ASC"),

@@ -1,7 +1,8 @@
 #include "UFrame_PRN_ChuKuDan.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -58,7 +59,7 @@ bool TFrame_PRN_ChuKuDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayi
 {
     TMyDataModule &dm = *MyDataModule();
     const fb::Params key{{"CHUKUDANJUHAO", dayin_danjuhao}};
-    const fb::DataSet head = dm.Query(
+    const fb::DataSet head = dataaccess::query(dm,
         QStringLiteral("SELECT A.CHUKUDANJUHAO, A.CHUKUDANLEIXING, A.HUAJIASHIJIAN AS CHUKUSHIJIAN, "
                        "U.USERNAME AS CHUKUCAOZUOYUAN, A.BINGRENSN AS KEHUSN, A.XM AS KEHUXINGMING, A.XB AS KEHUXINGBIE "
                        "FROM G_KC_C1 A LEFT JOIN G_AE01_A1 U ON U.USERSN = A.CAOZUOYUANSN "
@@ -67,14 +68,14 @@ bool TFrame_PRN_ChuKuDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayi
     if (head.isEmpty())
         return false;
     QHash<QString, QVariant> values = DuHang(head, 0, TouZiDuan());
-    const Decimal total = dm.DBExecProc_LookupSingleton(QStringLiteral("SELECT COALESCE(SUM(SL * SJ), 0) FROM G_KC_C2 "
+    const Decimal total = dataaccess::lookupSingleton(dm, QStringLiteral("SELECT COALESCE(SUM(SL * SJ), 0) FROM G_KC_C2 "
                                                                        "WHERE CHUKUDANJUHAO = :CHUKUDANJUHAO"),
                                                         QStringLiteral("DECIMAL"), key)
                               .asDecimal();
     values.insert(QStringLiteral("CHUKUZONGJINE"), QVariant::fromValue(total));
     values.insert(QStringLiteral("CHUKUZONGJINE_DAXIE"), TzqkFunPack_Text::MoneySmallToBig(total));
     // the batch a line came from may be gone since: its batch number and dates print empty
-    const fb::DataSet lines = dm.Query(
+    const fb::DataSet lines = dataaccess::query(dm,
         QStringLiteral("SELECT C.MINGXIJILUSN, C.MLSN, M.LB_3MDLB, C.MC, C.GG, C.DW, C.JJ, C.SJ, C.SL, C.YPSFJY, C.YBLB, "
                        "M.SCDWDZ, M.JX, M.PZWH, R.CHANPINPIHAO, R.SHENGCHANRIQI, R.YOUXIAORIQI, Y.GUOJIA_FUMA, "
                        "Y.SHENGJI_FUMA, Y.SHIZHOU_FUMA FROM G_KC_C2 C LEFT JOIN G_3MMX M ON M.MLSN = C.MLSN "

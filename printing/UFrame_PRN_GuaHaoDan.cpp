@@ -1,6 +1,7 @@
 #include "UFrame_PRN_GuaHaoDan.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ bool TFrame_PRN_GuaHaoDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 day
     TianJiGouXinXi(usd);
     TianZhiFuErWeiMa();
 
-    const fb::DataSet ds = MyDataModule()->Query(QString::fromUtf8(kPiaoJuSql), {{"DANJUHAO", dayin_danjuhao}});
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(), QString::fromUtf8(kPiaoJuSql), {{"DANJUHAO", dayin_danjuhao}});
     if (ds.isEmpty())
         return false;
     QHash<QString, QVariant> values = DuHang(ds, 0, piaoJu());

@@ -1,7 +1,7 @@
 #include "UFrame_PRN_JianChaJianYanDan.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_ClinicalCommon.h"
 
 namespace {

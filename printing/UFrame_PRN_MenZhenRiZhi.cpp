@@ -2,7 +2,8 @@
 
 #include "core/UGlobalDefine.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 namespace {
 
@@ -187,13 +188,13 @@ bool TFrame_PRN_MenZhenRiZhi::DaYinShuJu(const TmyUserSecurityData *usd, qint64 
     TianJiGouXinXi(usd);
     TianZhiFuErWeiMa();
 
-    const fb::DataSet ds = MyDataModule()->Query(QString::fromUtf8(kRiZhiSql), {{"SQLMENZHENJILUSN", dayin_danjuhao}});
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(), QString::fromUtf8(kRiZhiSql), {{"SQLMENZHENJILUSN", dayin_danjuhao}});
     if (ds.isEmpty())
         return false;
     TianQianMingTuPian(ds.value(0, "SHUXIEZHESN").toLongLong());
     QHash<QString, QVariant> values = BingRenZhi(pd, ds.value(0, "MENZHENSHIJIAN").toDateTime());
     values.insert(RiZhiZhi(ds, 0));
-    values.insert("DAYINRIQI", MyDataModule()->DBExecProc_GetDBServerDateTime());
+    values.insert("DAYINRIQI", dataaccess::serverNow(*MyDataModule()));
     TianZhi(FR_MT_A, 0, bingRenRiZhi() + daYinRiQi(), values);
     return YunXingDaYin(usd);
 }

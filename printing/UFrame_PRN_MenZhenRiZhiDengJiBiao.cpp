@@ -1,7 +1,8 @@
 #include "UFrame_PRN_MenZhenRiZhiDengJiBiao.h"
 #include "UFrame_PRN_MenZhenRiZhi.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/FbError.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool TFrame_PRN_MenZhenRiZhiDengJiBiao::DaYinShuJu(const TmyUserSecurityData *us
     FR_MT_A.appendRow();
     TianJiGouXinXi(usd);
     TianZhiFuErWeiMa();
-    FR_MT_A.setValue(0, "DAYINRIQI", MyDataModule()->DBExecProc_GetDBServerDateTime());
+    FR_MT_A.setValue(0, "DAYINRIQI", dataaccess::serverNow(*MyDataModule()));
 
     for (int r = 0; r < logs.rowCount(); ++r) {
         const QDateTime visit = logs.value(r, "MENZHENSHIJIAN").toDateTime();

@@ -1,6 +1,7 @@
 #include "UFrame_PRN_PanDianDan.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -55,7 +56,7 @@ const QVector<TFrame_PRN::TZiDuan> &TFrame_PRN_PanDianDan::MingXiZiDuan() const
 bool TFrame_PRN_PanDianDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_danjuhao, const QList<TValue> &)
 {
     // head and lines in one read: a stock-take without lines counts as not found
-    const fb::DataSet ds = MyDataModule()->Query(
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(),
         QStringLiteral(
             "SELECT P.PANDIANDANJUHAO, P.PANDIANSHIJIAN, U.USERNAME AS CAOZUOYUAN, P.BEIZHUXINXI AS DANJUBEIZHU, "
             "B.MINGXIJILUSN, B.DJ_JJ, B.DJ_SJ, B.MLSN, B.MC, B.GG, B.DW, M.YPSFJY AS SHIFOUJIYAO, M.YBLB, B.SL_ZHANGMIAN, "

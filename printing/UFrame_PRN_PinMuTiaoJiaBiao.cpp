@@ -1,6 +1,7 @@
 #include "UFrame_PRN_PinMuTiaoJiaBiao.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -42,7 +43,7 @@ bool TFrame_PRN_PinMuTiaoJiaBiao::DaYinShuJu(const TmyUserSecurityData *usd, qin
                                              const QList<TValue> &)
 {
     // head and lines in one read: a document without lines counts as not found
-    const fb::DataSet ds = MyDataModule()->Query(
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(),
         QStringLiteral("SELECT A.TIAOJIADANJUHAO, A.TIAOJIASHIJIAN, U.USERNAME AS TIAOJIACAOZUOYUAN, "
                        "A.BEIZHUXINXI AS DANJUBEIZHU, B.MLSN, M.LB_3MDLB, B.MC, B.GG, B.DW, M.JX, M.SCDWDZ, B.DJ1, B.DJ2, "
                        "B.BZXX, B.MINGXIJILUSN FROM G_KC_T1 A "

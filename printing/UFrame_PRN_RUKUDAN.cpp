@@ -1,6 +1,7 @@
 #include "UFrame_PRN_RUKUDAN.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -48,7 +49,7 @@ bool TFrame_PRN_RUKUDAN::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin
 {
     TMyDataModule &dm = *MyDataModule();
     const fb::Params key{{"RUKUDANJUHAO", dayin_danjuhao}};
-    const fb::DataSet head = dm.Query(
+    const fb::DataSet head = dataaccess::query(dm,
         QStringLiteral("SELECT A.RUKUDANJUHAO, A.RUKUDANLEIXING AS RUKULEIXING, A.RUKUSHIJIAN, U.USERNAME AS RUKUYUAN, "
                        "G.MINGCHENG AS GONGHUOSHANGMINGCHENG, A.DENGJISHIJIAN FROM G_KC_R1 A "
                        "LEFT JOIN G_AE01_A1 U ON U.USERSN = A.CAOZUOYUANSN "
@@ -60,12 +61,12 @@ bool TFrame_PRN_RUKUDAN::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin
     QHash<QString, QVariant> values = DuHang(head, 0, TouZiDuan());
     // an empty receipt sums to nothing: it prints as 0
     values.insert(QStringLiteral("RUKUZONGJINE"),
-                  QVariant::fromValue(dm.DBExecProc_LookupSingleton(
+                  QVariant::fromValue(dataaccess::lookupSingleton(dm,
                                             QStringLiteral("SELECT COALESCE(SUM(JJ * RUKUSHULIANG), 0) FROM G_KC_R2 "
                                                            "WHERE RUKUDANJUHAO = :RUKUDANJUHAO"),
                                             QStringLiteral("DECIMAL"), key)
                                         .asDecimal()));
-    const fb::DataSet lines = dm.Query(
+    const fb::DataSet lines = dataaccess::query(dm,
         QStringLiteral("SELECT B.MLSN, M.LB_3MDLB, B.MC, B.GG, B.DW, M.JX, B.RUKUSHULIANG, B.JJ AS DJ_JJ, B.SJ AS DJ_SJ, "
                        "B.CHANPINPIHAO, B.SHENGCHANRIQI, B.YOUXIAORIQI, M.SCDWDZ, M.YBJKBM FROM G_KC_R2 B "
                        "LEFT JOIN G_3MMX M ON M.MLSN = B.MLSN WHERE B.RUKUDANJUHAO = :RUKUDANJUHAO "

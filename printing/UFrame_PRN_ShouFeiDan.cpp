@@ -1,7 +1,8 @@
 #include "UFrame_PRN_ShouFeiDan.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -144,7 +145,7 @@ bool TFrame_PRN_ShouFeiDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 da
 {
     TMyDataModule &dm = *MyDataModule();
     const fb::Params key{{"SHOUFEIDANJUHAO", dayin_danjuhao}};
-    const fb::DataSet head = dm.Query(QString::fromUtf8(kTouSql), key);
+    const fb::DataSet head = dataaccess::query(dm, QString::fromUtf8(kTouSql), key);
     if (head.isEmpty())
         return false;
 
@@ -172,7 +173,7 @@ bool TFrame_PRN_ShouFeiDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 da
     // a bill without a charge time prints an empty date, never the zero date
     v.insert("SHOUFEIRIQI", shoufei.isValid() ? shoufei.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     v.insert("SHOUFEIDANJUHAO", dayin_danjuhao);
-    v.insert("DAYINRIQI", dm.DBExecProc_GetDBServerDateTime());
+    v.insert("DAYINRIQI", dataaccess::serverNow(dm));
     v.insert("KESHIMINGCHENG", head.value(0, "DEPTNAME").toString().trimmed());
     TianZhi(FR_MT_A, 0, touZiDuan(), v);
 
@@ -184,7 +185,7 @@ bool TFrame_PRN_ShouFeiDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 da
 
 void TFrame_PRN_ShouFeiDan::TianXiaoJi(const fb::Params &key)
 {
-    const fb::DataSet s = MyDataModule()->Query(QString::fromUtf8(kXiaoJiSql), key);
+    const fb::DataSet s = dataaccess::query(*MyDataModule(), QString::fromUtf8(kXiaoJiSql), key);
     static const char *const names[] = {"YaoPinJiYaoXiaoJi", "YaoPinFeiJiYaoXiaoJi", "YiBaoJiaLeiXiaoJi",
                                         "YiBaoYiLeiXiaoJi", "YiBaoFeiJiaYiLeiXiaoJi"};
     for (int i = 0; i < 5; ++i)
@@ -194,7 +195,7 @@ void TFrame_PRN_ShouFeiDan::TianXiaoJi(const fb::Params &key)
 
 void TFrame_PRN_ShouFeiDan::TianDaLeiBie(const fb::Params &key)
 {
-    const fb::DataSet ds = MyDataModule()->Query(QString::fromUtf8(kDaLeiBieSql), key);
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(), QString::fromUtf8(kDaLeiBieSql), key);
     for (int r = 0; r < ds.rowCount(); ++r) {
         QHash<QString, QVariant> v = DuHang(ds, r, daLeiBieZiDuan());
         v.insert("LB_3MDLB_XJ_K2", QVariant::fromValue(decimalAt(ds, r, "LB_3MDLB_XJ_K2")));
@@ -204,7 +205,7 @@ void TFrame_PRN_ShouFeiDan::TianDaLeiBie(const fb::Params &key)
 
 void TFrame_PRN_ShouFeiDan::TianMingXi(const fb::Params &key)
 {
-    const fb::DataSet ds = MyDataModule()->Query(QString::fromUtf8(kMingXiSql), key);
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(), QString::fromUtf8(kMingXiSql), key);
     for (int r = 0; r < ds.rowCount(); ++r) {
         QHash<QString, QVariant> v = DuHang(ds, r, mingXiZiDuan());
         v.insert("DJ_K2", QVariant::fromValue(decimalAt(ds, r, "DJ_K2")));

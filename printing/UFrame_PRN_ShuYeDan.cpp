@@ -1,6 +1,7 @@
 #include "UFrame_PRN_ShuYeDan.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ bool TFrame_PRN_ShuYeDan::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayi
     TianJiGouXinXi(usd);
     if (!TianYiZhuTou(dayin_danjuhao))
         return false;
-    TianQianMingTuPian(MyDataModule()
-                           ->DBExecProc_LookupSingleton(
+    TianQianMingTuPian(dataaccess::lookupSingleton(*MyDataModule(),
                                QStringLiteral("SELECT YIZHUZHESN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"),
                                QStringLiteral("INTEGER"), {{QStringLiteral("N"), dayin_danjuhao}})
                            .asInt64());

@@ -1,6 +1,7 @@
 #include "UFrame_PRN_YaoPinYangHu.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using F = fb::FieldType;
 
@@ -43,14 +44,14 @@ bool TFrame_PRN_YaoPinYangHu::DaYinShuJu(const TmyUserSecurityData *usd, qint64 
 {
     TMyDataModule &dm = *MyDataModule();
     const fb::Params key{{"YANGHUDANJUHAO", dayin_danjuhao}};
-    const fb::DataSet head = dm.Query(QStringLiteral("SELECT A.YANGHUSHIJIAN AS YANGHUSHIJIAN, "
+    const fb::DataSet head = dataaccess::query(dm, QStringLiteral("SELECT A.YANGHUSHIJIAN AS YANGHUSHIJIAN, "
                                                      "U.USERNAME AS CAUOZUOYUANMINGCHENG FROM G_KCYH_A1 A "
                                                      "LEFT JOIN G_AE01_A1 U ON U.USERSN = A.CAOZUOYUANSN "
                                                      "WHERE A.YANGHUDANJUHAO = :YANGHUDANJUHAO"),
                                       key);
     if (head.isEmpty())
         return false;
-    const fb::DataSet lines = dm.Query(
+    const fb::DataSet lines = dataaccess::query(dm,
         QStringLiteral("SELECT B.MLSN, B.MC, B.GG, B.DW, B.CUNFANGWEIZHI, B.WENDU, B.SHIDU, B.WAIGUAN, B.BAOZHUANG, "
                        "B.CHUCUNQINGKUANG, B.YANGHUJIELUN, M.SCDWDZ, M.JX FROM G_KCYH_A1 A "
                        "INNER JOIN G_KCYH_A2 B ON B.YANGHUDANJUHAO = A.YANGHUDANJUHAO "

@@ -4,7 +4,8 @@
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -298,7 +299,7 @@ QString TFrame_PRN_YiZhu::HuoQuYiZhuChuFangYaoPinNeiRong(const TmyUserSecurityDa
                                                          Decimal &amount)
 {
     amount = Decimal();
-    const fb::DataSet ds = MyDataModule()->Query(QString::fromUtf8(kLinesSql), {{"N", yizhujilusn}});
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(), QString::fromUtf8(kLinesSql), {{"N", yizhujilusn}});
     const _TXiTongGuiZeCanShuRecord rules = usd ? usd->XiTongGuiZeCanShuRec : _TXiTongGuiZeCanShuRecord();
     return BuJu(ds, rules, jieweikongbaibiaozhi, dayinneirong, amount, DefaultMeasure());
 }
@@ -331,7 +332,7 @@ bool TFrame_PRN_YiZhu::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_d
     TianZhiFuErWeiMa();
     if (!TianYiZhuTou(dayin_danjuhao))
         return false;
-    const fb::DataSet head = dm.Query(QStringLiteral("SELECT A.YIZHUZHESN, B.BM1, B.BM2 FROM G_YIZHU_A1 A"
+    const fb::DataSet head = dataaccess::query(dm, QStringLiteral("SELECT A.YIZHUZHESN, B.BM1, B.BM2 FROM G_YIZHU_A1 A"
                                                      " JOIN G_JCXXB B ON B.AAC001 = A.BINGRENSN WHERE A.YIZHUJILUSN = :N"),
                                       {{"N", dayin_danjuhao}});
     TianQianMingTuPian(head.value(0, "YIZHUZHESN").toLongLong());
@@ -342,7 +343,7 @@ bool TFrame_PRN_YiZhu::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_d
     // every subtotal over the lines that are not self-supplied, exact
     const fb::Params key{{"N", dayin_danjuhao}};
     auto sum = [&](const QString &where) {
-        return dm.Query(QStringLiteral("SELECT SUM(CAST(A.YONGLIANG * A.PINDU * A.TIANSHU AS BIGINT) * ROUND(A.DANJIA_K2, 3)) AS S"
+        return dataaccess::query(dm, QStringLiteral("SELECT SUM(CAST(A.YONGLIANG * A.PINDU * A.TIANSHU AS BIGINT) * ROUND(A.DANJIA_K2, 3)) AS S"
                                        " FROM G_YIZHU_A2 A LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN"
                                        " WHERE A.YIZHUJILUSN = :N AND NOT A.SHIFOUZIBEI AND ") +
                             where,
@@ -371,7 +372,7 @@ bool TFrame_PRN_YiZhu::DaYinShuJu(const TmyUserSecurityData *usd, qint64 dayin_d
              {"ZONGJINE_DAXIE", TzqkFunPack::MoneySmallToBig(total)}});
 
     const fb::DataSet cats =
-        dm.Query(QStringLiteral("SELECT B.LB_3MDLB, SUM(CAST(A.YONGLIANG * A.PINDU * A.TIANSHU AS BIGINT) * ROUND(A.DANJIA_K2, 3))"
+        dataaccess::query(dm, QStringLiteral("SELECT B.LB_3MDLB, SUM(CAST(A.YONGLIANG * A.PINDU * A.TIANSHU AS BIGINT) * ROUND(A.DANJIA_K2, 3))"
                                 " AS XJ FROM G_YIZHU_A2 A LEFT JOIN G_3MMX B ON B.MLSN = A.MLSN"
                                 " WHERE A.YIZHUJILUSN = :N AND NOT A.SHIFOUZIBEI GROUP BY B.LB_3MDLB"),
                  key);

@@ -1,7 +1,8 @@
 #include "UFrame_PRN_YiZhuZhiLiaoDan.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ bool TFrame_PRN_YiZhuZhiLiaoDan::DaYinShuJu(const TmyUserSecurityData *usd, qint
     TianZhiFuErWeiMa();
     if (!TianYiZhuTou(dayin_danjuhao))
         return false;
-    TianQianMingTuPian(MyDataModule()
-                           ->DBExecProc_LookupSingleton(
+    TianQianMingTuPian(dataaccess::lookupSingleton(*MyDataModule(),
                                QStringLiteral("SELECT YIZHUZHESN FROM G_YIZHU_A1 WHERE YIZHUJILUSN = :N"),
                                QStringLiteral("INTEGER"), {{QStringLiteral("N"), dayin_danjuhao}})
                            .asInt64());

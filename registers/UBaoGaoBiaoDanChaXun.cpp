@@ -2,7 +2,7 @@
 #include "widgets/UChaXunChuangKouJiLei.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 TBaoGaoBiaoDanChaXun::TBaoGaoBiaoDanChaXun(TMyDataModule &dm, const QString &table, const TBaoGaoLieBiao &lie,
                                            const QString &liebiaoSelect)
@@ -28,20 +28,20 @@ fb::DataSet TBaoGaoBiaoDanChaXun::LieBiao(const QDate &from, const QDate &to, qi
 
 fb::DataSet TBaoGaoBiaoDanChaXun::QuanHang(qint64 liushuisn) const
 {
-    return m_dm.Query(TBaoGaoBianMa::QuanHangSelect(m_table, m_lie), {{QStringLiteral("LIUSHUISN"), liushuisn}});
+    return dataaccess::query(m_dm, TBaoGaoBianMa::QuanHangSelect(m_table, m_lie), {{QStringLiteral("LIUSHUISN"), liushuisn}});
 }
 
 QString TBaoGaoBiaoDanChaXun::JiGouMingCheng() const
 {
-    return m_dm
-        .DBExecProc_LookupSingleton(QStringLiteral("SELECT FIRST 1 JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN"),
-                                    QStringLiteral("VARCHAR"))
+    return dataaccess::lookupSingleton(m_dm,
+                                       QStringLiteral("SELECT FIRST 1 JIGOUMINGCHENG FROM G_AC01 ORDER BY LIUSHUISN"),
+                                       QStringLiteral("VARCHAR"))
         .asString()
         .trimmed();
 }
 
 fb::DataSet TBaoGaoBiaoDanChaXun::MuLuXiang(qint64 mlsn) const
 {
-    return m_dm.Query(QStringLiteral("SELECT MLSN, MC, PZWH, SCDWDZ, YPCFYF1, JX FROM G_3MMX WHERE MLSN = :MLSN"),
+    return dataaccess::query(m_dm, QStringLiteral("SELECT MLSN, MC, PZWH, SCDWDZ, YPCFYF1, JX FROM G_3MMX WHERE MLSN = :MLSN"),
                       {{QStringLiteral("MLSN"), mlsn}});
 }

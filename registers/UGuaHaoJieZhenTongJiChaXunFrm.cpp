@@ -1,7 +1,8 @@
 #include "UGuaHaoJieZhenTongJiChaXunFrm.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -152,7 +153,7 @@ TGuaHaoJieZhenTongJiChaXunFrm::TGuaHaoJieZhenTongJiChaXunFrm(QWidget *Owner, Tmy
                                                                      ChaXunGongJu::CaoZuoYuanGeShi::MingKuoHaoId));
     } catch (const std::exception &e) {
         ChaXunGongJu::TianCaoZuoYuan(ComboBox_YiShengXinXi, {});
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     MingXiYe.Grid.model->setDecimals(QStringLiteral("YINGSHOUJINE"), 2);
     TongJiYe.Grid.model->setDecimals(QStringLiteral("GUAHAOFEIZONGJINE"), 2);

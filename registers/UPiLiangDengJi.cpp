@@ -1,7 +1,8 @@
 #include "UPiLiangDengJi.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -84,7 +85,7 @@ void TianGongHuoShang(QComboBox *combo, const fb::DataSet &suppliers)
 
 fb::DataSet GongHuoShangLieBiao()
 {
-    return MyDataModule()->Query(QStringLiteral("SELECT GONGHUOSHANGSN, MINGCHENG FROM G_GONGHUOSHANG"
+    return dataaccess::query(*MyDataModule(), QStringLiteral("SELECT GONGHUOSHANGSN, MINGCHENG FROM G_GONGHUOSHANG"
                                                 " WHERE NOT COALESCE(ISLOCKED, FALSE) ORDER BY GONGHUOSHANGSN"));
 }
 

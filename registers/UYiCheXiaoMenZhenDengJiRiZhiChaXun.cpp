@@ -2,7 +2,8 @@
 
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -96,7 +97,7 @@ void TYiCheXiaoMenZhenDengJiRiZhiChaXun::CornerButton_ZhiDingYiShengClick()
     try {
         ops = ChaXunGongJu::CaoZuoYuanLieBiao(*MyDataModule(), ChaXunGongJu::CaoZuoYuanGeShi::MingId);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     Edit_CheXiaoZhe->CaiDanXuanZeCaoZuoYuan(ops, QStringLiteral("不指定人员"), QStringLiteral("指定一个删除者"));

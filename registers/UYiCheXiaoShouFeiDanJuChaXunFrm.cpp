@@ -1,7 +1,8 @@
 #include "UYiCheXiaoShouFeiDanJuChaXunFrm.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -66,7 +67,7 @@ fb::DataSet TYiCheXiaoShouFeiDanJuChaXun::ChaXun(TMyDataModule &dm, const TCheXi
 
 fb::DataSet TYiCheXiaoShouFeiDanJuChaXun::MingXi(TMyDataModule &dm, qint64 shoufeidanjuhao)
 {
-    return dm.Query(QStringLiteral("SELECT B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, B.DW, B.SL, B.DJ_K2,"
+    return dataaccess::query(dm, QStringLiteral("SELECT B.MINGXIJILUSN, B.MLSN, B.MC, B.GG, B.DW, B.SL, B.DJ_K2,"
                                    " (B.DJ_K2 * B.SL) AS XJJE FROM G_AE23_A2T2 B"
                                    " WHERE B.SHOUFEIDANJUHAO = :SQLSHOUFEIDANJUHAO ORDER BY B.MINGXIJILUSN"),
                     {{QStringLiteral("SQLSHOUFEIDANJUHAO"), shoufeidanjuhao}});
@@ -98,7 +99,7 @@ TYiCheXiaoShouFeiDanJuChaXunFrm::TYiCheXiaoShouFeiDanJuChaXunFrm(QWidget *Owner,
     try {
         ops = ChaXunGongJu::CaoZuoYuanLieBiao(*MyDataModule(), ChaXunGongJu::CaoZuoYuanGeShi::MingId);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     ChaXunGongJu::TianCaoZuoYuan(ComboBox_ShouFeiYuan, ops);
     ChaXunGongJu::TianCaoZuoYuan(ComboBox_CheXiaoZhe, ops);

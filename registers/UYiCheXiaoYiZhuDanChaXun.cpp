@@ -1,7 +1,8 @@
 #include "UYiCheXiaoYiZhuDanChaXun.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -52,7 +53,7 @@ fb::DataSet TYiCheXiaoYiZhuDanChaXunLei::ChaXun(TMyDataModule &dm, const TCheXia
 
 fb::DataSet TYiCheXiaoYiZhuDanChaXunLei::MingXi(TMyDataModule &dm, qint64 yizhujilusn)
 {
-    fb::DataSet ds = dm.Query(
+    fb::DataSet ds = dataaccess::query(dm,
         QStringLiteral("SELECT YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, GG, DW, FENLEI, YONGLIANG, PINDU, TIANSHU,"
                        " LINCHUANGYONGLIANG, YONGFA, DANJIA_K2, FENZUDADANHAO, ZUNEIPAIXUHAO, SHIFOUZIBEI,"
                        " CAOYAOPAOZHI, SHIFOUZHENGDAN, ZHENGDANLEIXINGSN FROM G_YIZHU_A2T2"
@@ -82,7 +83,7 @@ TYiCheXiaoYiZhuDanChaXunFrm::TYiCheXiaoYiZhuDanChaXunFrm(QWidget *Owner, TmyUser
                                                                      ChaXunGongJu::CaoZuoYuanGeShi::MingBuDaiId));
     } catch (const std::exception &e) {
         ChaXunGongJu::TianCaoZuoYuan(ComboBox_CheXiaoRen, {});
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     Page.Label_ZongJi->clear(); // this list has no summary
     Button2 = new QPushButton(QStringLiteral("显示医嘱单明细"), body);

@@ -1,7 +1,8 @@
 #include "UYiZhuDanChaXunTongJiFrm.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -233,7 +234,7 @@ fb::DataSet TYiZhuDanChaXunTongJi::HuiZong(TMyDataModule &dm, const TYiZhuTiaoJi
 
 fb::DataSet TYiZhuDanChaXunTongJi::DanJuMingXi(TMyDataModule &dm, qint64 yizhujilusn)
 {
-    return dm.Query(QStringLiteral("SELECT YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, GG, DW, FENLEI, YONGLIANG, PINDU,"
+    return dataaccess::query(dm, QStringLiteral("SELECT YIZHUJILUSN, MINGXIJILUSN, MLSN, MC, GG, DW, FENLEI, YONGLIANG, PINDU,"
                                    " TIANSHU, YONGFA, DANJIA_K2, FENZUDADANHAO, ZUNEIPAIXUHAO, SHIFOUZIBEI"
                                    " FROM G_YIZHU_A2 WHERE YIZHUJILUSN = :SQLYIZHUJILUSN"
                                    " ORDER BY FENLEI, FENZUDADANHAO, ZUNEIPAIXUHAO"),
@@ -313,7 +314,7 @@ TYiZhuDanChaXunTongJiFrm::TYiZhuDanChaXunTongJiFrm(QWidget *Owner, TmyUserSecuri
     try {
         doctors = ChaXunGongJu::CaoZuoYuanLieBiao(*MyDataModule(), ChaXunGongJu::CaoZuoYuanGeShi::MingKuoHaoId);
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e)); // the combos offer "(全部)" only
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e)); // the combos offer "(全部)" only
     }
     buildTab(DanJuYe, QStringLiteral("处方医嘱单统计"), QStringLiteral("执行统计"), QStringLiteral("StringGrid_TJ"),
              QStringLiteral("AAC003"), false, doctors);

@@ -1,7 +1,7 @@
 #include "UF3MLGuanLiChaXun.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace {
 const char *const kSelect =
@@ -66,5 +66,5 @@ TF3MLGuanLiChaXun::Sql TF3MLGuanLiChaXun::ChongFuTiaoMa(const QString &tiaoxingm
 
 fb::DataSet TF3MLGuanLiChaXun::run(TMyDataModule &dm, const Sql &sql)
 {
-    return dm.Query(sql.text, sql.params);
+    return dataaccess::query(dm, sql.text, sql.params);
 }

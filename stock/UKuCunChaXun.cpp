@@ -2,7 +2,7 @@
 
 #include "core/TValue.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QHash>
 
@@ -85,7 +85,7 @@ fb::DataSet MingXi(TMyDataModule &dm, const GuoLv &f)
         p.insert(QStringLiteral("GYS"), f.gongHuoShang);
     }
     sql += QStringLiteral(" ORDER BY B.MC, B.MLSN");
-    return dm.Query(sql, p);
+    return dataaccess::query(dm, sql, p);
 }
 
 fb::DataSet ZongLiang(TMyDataModule &dm, const GuoLv &f)
@@ -114,7 +114,7 @@ fb::DataSet ZongLiang(TMyDataModule &dm, const GuoLv &f)
         p.insert(QStringLiteral("LB"), f.daLeiBie);
     }
     sql += QStringLiteral(" ORDER BY TEMPLIB.MC, TEMPLIB.MLSN");
-    return dm.Query(sql, p);
+    return dataaccess::query(dm, sql, p);
 }
 
 fb::DataSet DaoQi(TMyDataModule &dm, const QDate &today, int days, qint64 mlsn)
@@ -133,7 +133,7 @@ fb::DataSet DaoQi(TMyDataModule &dm, const QDate &today, int days, qint64 mlsn)
         p.insert(QStringLiteral("MLSN"), mlsn);
     }
     sql += QStringLiteral(" ORDER BY B.YOUXIAORIQI, B.MC, B.MINGXIJILUSN");
-    fb::DataSet ds = dm.Query(sql, p);
+    fb::DataSet ds = dataaccess::query(dm, sql, p);
     const int c = ds.fieldIndex(QStringLiteral("DAOQITIANSHU"));
     for (int r = 0; r < ds.rowCount(); ++r)
         ds.setValue(r, c, DaoQiWenBen(ds.value(r, QStringLiteral("SHENGYUTIANSHU")).toInt()));
@@ -158,7 +158,7 @@ fb::DataSet DiLiangTiXing(TMyDataModule &dm, qint64 mlsn, const QString &daLeiBi
         p.insert(QStringLiteral("LB"), daLeiBie);
     }
     sql += QStringLiteral(" ORDER BY M.LB_3MDLB, M.MC");
-    return dm.Query(sql, p);
+    return dataaccess::query(dm, sql, p);
 }
 
 fb::DataSet JinHuoJiHua(TMyDataModule &dm, const QDateTime &now, int n1, int n2)
@@ -166,7 +166,7 @@ fb::DataSet JinHuoJiHua(TMyDataModule &dm, const QDateTime &now, int n1, int n2)
     const QDateTime to = TzqkFunPack_Text::SkipDateTimeToEndOfDay(now);
     fb::Params p{{"A1", dayStart(now.addSecs(-qint64(720) * 3600 * n1))}, {"A2", to}};
     stockClasses(p);
-    const fb::DataSet items = dm.Query(
+    const fb::DataSet items = dataaccess::query(dm,
         QStringLiteral("SELECT M.MLSN, M.MC, M.GG, M.DW, M.KCSL, M.DJ_JJ, M.DJ_SJ, M.LB_3MDLB, M.JX, M.SCDWDZ, "
                        "M.YPSFJY FROM G_3MMX M WHERE NOT M.ISLOCKED AND ") +
             QLatin1String(kLowStock) + QStringLiteral(" AND M.LB_3MDLB IN ") + QLatin1String(kStockClasses) +
@@ -177,12 +177,12 @@ fb::DataSet JinHuoJiHua(TMyDataModule &dm, const QDateTime &now, int n1, int n2)
                            "ORDER BY M.LB_3MDLB, M.MC"),
         p);
     const fb::Params ref{{"B1", dayStart(now.addSecs(-qint64(720) * 3600 * n2))}, {"B2", to}};
-    const fb::DataSet receipts = dm.Query(
+    const fb::DataSet receipts = dataaccess::query(dm,
         QStringLiteral("SELECT R.MLSN, MAX(R.JJ), MIN(R.JJ), AVG(R.JJ), SUM(R.RUKUSHULIANG) FROM G_KC_R2 R "
                        "INNER JOIN G_KC_R1 H ON H.RUKUDANJUHAO = R.RUKUDANJUHAO "
                        "WHERE H.RUKUSHIJIAN BETWEEN :B1 AND :B2 GROUP BY R.MLSN"),
         ref);
-    const fb::DataSet issues = dm.Query(
+    const fb::DataSet issues = dataaccess::query(dm,
         QStringLiteral("SELECT C.MLSN, SUM(C.SL) FROM G_KC_C2 C INNER JOIN G_KC_C1 H ON H.CHUKUDANJUHAO = "
                        "C.CHUKUDANJUHAO WHERE H.HUAJIASHIJIAN BETWEEN :B1 AND :B2 GROUP BY C.MLSN"),
         ref);

@@ -5,7 +5,8 @@
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_KuCunPanDian.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
@@ -92,7 +93,7 @@ fb::DataSet TKuCunPanDianChaXunFrm::ChaXun(TMyDataModule &dm, const QDate &from,
         sql += QStringLiteral(" AND A.MLSN = :MLSN");
         p.insert(QStringLiteral("MLSN"), mlsn);
     }
-    return dm.Query(sql + QStringLiteral(" ORDER BY B.PANDIANSHIJIAN, A.MC"), p);
+    return dataaccess::query(dm, sql + QStringLiteral(" ORDER BY B.PANDIANSHIJIAN, A.MC"), p);
 }
 
 void TKuCunPanDianChaXunFrm::Button_ChaXunClick()
@@ -101,7 +102,7 @@ void TKuCunPanDianChaXunFrm::Button_ChaXunClick()
     try {
         m_list.model->setDataSet(ChaXun(*MyDataModule(), DateEdit_Dt1->date(), DateEdit_Dt2->date(), PinMu->MLSN()));
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     m_opened = true;
     m_list.model->setDateTimeFormat(QStringLiteral("PANDIANSHIJIAN"), QStringLiteral("yyyy-MM-dd"));
@@ -124,7 +125,7 @@ void TKuCunPanDianChaXunFrm::MenuItem2Click()
         if (!juJue.isEmpty())
             return TzqkFunPack::MessageBox_Error(juJue);
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     if (TzqkFunPack::MessageBox_Confirm(
             QStringLiteral("确认撤销该盘点品目吗?撤销后，库存将恢复到盘点前状态!\r\n名称: %1\r\n规格: %2\r\n单位: %3\r\n盈亏量: %4")

@@ -2,7 +2,7 @@
 
 #include "core/TValue.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QSet>
 #include <algorithm>
@@ -240,17 +240,17 @@ fb::DataSet TKuCunPanDianDan::PiCiLieBiao(TMyDataModule &dm, FanWei fanwei)
         const int years = fanwei == FanWei::Jin1Nian ? 1 : fanwei == FanWei::Jin3Nian ? 3 : 5;
         p.insert(QStringLiteral("TIANSHU"), 365 * years);
     }
-    return dm.Query(piCiSql(condition + QStringLiteral("ORDER BY A.MLSN, M.CHANPINPIHAO")), p);
+    return dataaccess::query(dm, piCiSql(condition + QStringLiteral("ORDER BY A.MLSN, M.CHANPINPIHAO")), p);
 }
 
 fb::DataSet TKuCunPanDianDan::ShengChengPiCi(TMyDataModule &dm)
 {
-    return dm.Query(piCiSql(QStringLiteral("AND M.SHENGYUSHULIANG > 0")), {{"RUKUDANLEIXING", PanYingRuKuLeiXing}});
+    return dataaccess::query(dm, piCiSql(QStringLiteral("AND M.SHENGYUSHULIANG > 0")), {{"RUKUDANLEIXING", PanYingRuKuLeiXing}});
 }
 
 QHash<qint64, QStringList> TKuCunPanDianDan::WeiChuKuMa(TMyDataModule &dm)
 {
-    const fb::DataSet ds = dm.Query(QStringLiteral(
+    const fb::DataSet ds = dataaccess::query(dm, QStringLiteral(
         "SELECT Z.RUKU_MINGXIJILUSN, Z.ZHUISUMA FROM G_KC_R3 Z JOIN G_KC_R2 M ON M.MINGXIJILUSN = Z.RUKU_MINGXIJILUSN "
         "WHERE NOT Z.SHIFOUSHIYONG AND M.SHENGYUSHULIANG > 0 AND Z.MLSN = M.MLSN ORDER BY Z.MINGXIJILUSN"));
     QHash<qint64, QStringList> codes;
@@ -261,7 +261,7 @@ QHash<qint64, QStringList> TKuCunPanDianDan::WeiChuKuMa(TMyDataModule &dm)
 
 QStringList TKuCunPanDianDan::PiCiMa(TMyDataModule &dm, qint64 batch)
 {
-    const fb::DataSet ds = dm.Query(
+    const fb::DataSet ds = dataaccess::query(dm,
         QStringLiteral("SELECT Z.ZHUISUMA FROM G_KC_R3 Z JOIN G_KC_R2 M ON M.MINGXIJILUSN = Z.RUKU_MINGXIJILUSN "
                        "WHERE NOT Z.SHIFOUSHIYONG AND Z.RUKU_MINGXIJILUSN = :SN AND Z.MLSN = M.MLSN "
                        "ORDER BY Z.MINGXIJILUSN"),
@@ -274,7 +274,7 @@ QStringList TKuCunPanDianDan::PiCiMa(TMyDataModule &dm, qint64 batch)
 
 bool TKuCunPanDianDan::DangQianKuCun(TMyDataModule &dm, qint64 batch, qint64 &zhangmian, qint64 &zongkucun)
 {
-    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT COALESCE(M.SHENGYUSHULIANG, 0), COALESCE(A.KCSL, 0) "
+    const fb::DataSet ds = dataaccess::query(dm, QStringLiteral("SELECT COALESCE(M.SHENGYUSHULIANG, 0), COALESCE(A.KCSL, 0) "
                                                    "FROM G_KC_R2 M LEFT JOIN G_3MMX A ON A.MLSN = M.MLSN "
                                                    "WHERE M.MINGXIJILUSN = :SN"),
                                     {{"SN", batch}});

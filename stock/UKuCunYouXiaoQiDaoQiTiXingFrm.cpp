@@ -4,7 +4,8 @@
 #include "UKuCunChaXun.h"
 #include "widgets/UPinMuGuoLv.h"
 #include "core/UGlobalDefine.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ TKuCunYouXiaoQiDaoQiTiXingFrm::~TKuCunYouXiaoQiDaoQiTiXingFrm()
 void TKuCunYouXiaoQiDaoQiTiXingFrm::Button_TiXingClick()
 {
     TMyDataModule &dm = *MyDataModule();
-    const QDate today = dm.DBExecProc_GetDBServerDateTime().date();
+    const QDate today = dataaccess::serverNow(dm).date();
     m_list.model->setDataSet(TKuCunChaXun::DaoQi(dm, today, SpinBox_TianShu->value(), PinMu->MLSN()));
     m_list.model->setDateTimeFormat(QStringLiteral("RUKUSHIJIAN"), QStringLiteral("yyyy-MM-dd"));
     m_list.showColumns(kColumns);

@@ -3,7 +3,7 @@
 #include "core/UGridColumns.h"
 #include "core/USouSuoKuang.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -119,7 +119,7 @@ void TPinMuJianSuo::SaoMa(const QString &code)
     try {
         items = m_tiaoMa(c);
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     if (items.isEmpty())
         return;
@@ -136,7 +136,7 @@ void TPinMuJianSuo::SaoMa(const QString &code)
 
 QList<qint64> TPinMuJianSuo::TiaoMaPinMu(TMyDataModule &dm, const QString &code)
 {
-    const fb::DataSet ds = dm.Query(QStringLiteral("SELECT DISTINCT P.MLSN FROM G_3MMX_A2 P JOIN G_3MMX A ON A.MLSN = "
+    const fb::DataSet ds = dataaccess::query(dm, QStringLiteral("SELECT DISTINCT P.MLSN FROM G_3MMX_A2 P JOIN G_3MMX A ON A.MLSN = "
                                                    "P.MLSN WHERE A.ISLOCKED IS NOT TRUE AND P.TIAOXINGMA = :CODE"),
                                     {{"CODE", code.trimmed()}});
     QList<qint64> items;
@@ -152,7 +152,7 @@ void TPinMuJianSuo::load()
     try {
         read = m_loader();
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return;
     }
     m_model->setDataSet(read);

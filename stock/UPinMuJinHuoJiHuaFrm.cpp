@@ -2,7 +2,8 @@
 
 #include "UKuCunChaXun.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QGridLayout>
@@ -66,9 +67,9 @@ void TPinMuJinHuoJiHuaFrm::Button_ShengChengClick()
     TMyDataModule &dm = *MyDataModule();
     try {
         m_list.model->setDataSet(
-            TKuCunChaXun::JinHuoJiHua(dm, dm.DBExecProc_GetDBServerDateTime(), SpinBox_N1->value(), SpinBox_N2->value()));
+            TKuCunChaXun::JinHuoJiHua(dm, dataaccess::serverNow(dm), SpinBox_N1->value(), SpinBox_N2->value()));
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     for (const char *c : {"DJ_SJ", "JJ_MAX", "JJ_MIN", "JJ_AVG"})
         m_list.model->setDecimals(QLatin1String(c), 3);

@@ -2,7 +2,7 @@
 #include "data/UF3MLBianJi.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 
 namespace TTeJiaPinMuGuanHu {
@@ -55,12 +55,12 @@ fb::DataSet DangQian(TMyDataModule &dm, const QString &typed)
         p.insert(QStringLiteral("T"), TzqkFunPack_Text::LikeContainsPattern(text));
     }
     sql += QStringLiteral(" ORDER BY A.JIEZHISHIJIAN, B.LB_3MDLB, B.MC, A.MLSN");
-    return dm.Query(sql, p);
+    return dataaccess::query(dm, sql, p);
 }
 
 fb::DataSet PinMu(TMyDataModule &dm)
 {
-    return dm.Query(QStringLiteral("SELECT A.MLSN, A.LB_3MDLB, A.MC, A.JX, A.GG, A.DW, A.KCSL, A.DJ_JJ, A.DJ_SJ, "
+    return dataaccess::query(dm, QStringLiteral("SELECT A.MLSN, A.LB_3MDLB, A.MC, A.JX, A.GG, A.DW, A.KCSL, A.DJ_JJ, A.DJ_SJ, "
                                    "A.YBLB, A.SCDWDZ, A.YPSFJY, A.YPSFCFY, A.JSM, C.LBMC FROM G_3MMX A "
                                    "LEFT JOIN G_3MLB C ON C.LBSN = A.LBSN WHERE NOT A.ISLOCKED "
                                    "ORDER BY A.LB_3MDLB, A.MC, A.GG"));
@@ -81,7 +81,7 @@ fb::DataSet LiShi(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 
         p.insert(QStringLiteral("MLSN"), mlsn);
     }
     sql += QStringLiteral(" ORDER BY A.DENGJISHIJIAN DESC, B.MC, A.MLSN");
-    return dm.Query(sql, p);
+    return dataaccess::query(dm, sql, p);
 }
 
 } // namespace TTeJiaPinMuGuanHu

@@ -3,7 +3,7 @@
 #include "UKuCunChaXun.h"
 #include "core/TValue.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "data/UMainDataModule_WuPinChuKuDengJi.h"
 
 #include <QHash>
@@ -283,7 +283,7 @@ bool TWuPinChuKuDan::YouKuCunBuZu() const
 
 fb::DataSet TWuPinChuKuDan::PiCiLieBiao(TMyDataModule &dm)
 {
-    return dm.Query(QStringLiteral(
+    return dataaccess::query(dm, QStringLiteral(
         "SELECT CAST(N.RUKUSHIJIAN AS DATE) AS RUKUSHIJIAN, L.MINGCHENG AS GONGHUOSHANGMINCHENG, "
         "M.MINGXIJILUSN AS RUKU_MINGXIJILUSN, M.CHANPINPIHAO, M.YOUXIAORIQI, M.JJ AS RUKU_JJ, M.SHENGYUSHULIANG, "
         "B.LBMC, A.MLSN, A.MC, A.JX, A.GG, A.DW, A.DJ_SJ, A.YBLB, A.JSM, A.LB_3MDLB, A.SCDWDZ, A.YPSFCFY, A.YPSFJY, "

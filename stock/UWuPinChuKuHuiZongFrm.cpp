@@ -2,7 +2,8 @@
 
 #include "core/UGloMessage.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QDateTimeEdit>
@@ -51,7 +52,7 @@ void TWuPinChuKuHuiZongFrm::Button_TongJiClick()
         m_list.model->setDataSet(
             TWuPinChuKuChaXun::HuiZong(*MyDataModule(), m_guoLv.guoLv(DateEdit_Dt1->date(), DateEdit_Dt2->date())));
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     for (const char *f : {"MIN_SJ", "MAX_SJ", "CHUKUHEJIJINE", "XIAOSHOULIRUN"})
         m_list.model->setDecimals(QLatin1String(f), 2);

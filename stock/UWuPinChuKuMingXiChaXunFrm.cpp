@@ -6,7 +6,8 @@
 #include "core/UGlobalDefine.h"
 #include "core/UmyUserSecurityData.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_WuPinChuKuDengJi.h"
 #include "widgets/UChaXunChuangKouJiLei.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
@@ -177,7 +178,7 @@ void TWuPinChuKuMingXiChaXunFrm::Button_ChaXunClick()
         m_list.model->setCursor(TWuPinChuKuChaXun::MingXiLieBiao(dm, g));
     } catch (const std::exception &e) {
         Label_TiShi->clear();
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     ChaXunGongJu::SummarizeLater(Label_TiShi, [&dm, g] {
         return TWuPinChuKuChaXun::MingXiTiShi(TWuPinChuKuChaXun::MingXiShu(dm, g));
@@ -209,12 +210,12 @@ void TWuPinChuKuMingXiChaXunFrm::MenuItem_CheXiaoChuKuDanClick()
     try {
         const QString refused = WuPinChuKu_CheXiaoJuJue(
             m_pUSD, m_list.model->dataSet().value(row, QStringLiteral("HUAJIASHIJIAN")).toDateTime(),
-            m_list.text(row, "CHUKUDANLEIXING"), dm.DBExecProc_GetDBServerDateTime());
+            m_list.text(row, "CHUKUDANLEIXING"), dataaccess::serverNow(dm));
         if (!refused.isEmpty())
             return TzqkFunPack::MessageBox_Error(refused);
         z = TWuPinChuKuChaXun::DanJuZhaiYao(dm, djh);
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     if (!z.found)
         return TzqkFunPack::MessageBox_Information(TWuPinChuKuChaXun::CheXiaoShiBai);
@@ -246,7 +247,7 @@ TYiCheXiaoChuKuDanJuChaXun::TYiCheXiaoChuKuDanJuChaXun(QWidget *Owner, const Tmy
         for (int r = 0; r < ops.rowCount(); ++r)
             ComboBox_CheXiaoZhe->addItem(ops.value(r, 1).toString().trimmed(), ops.value(r, 0).toLongLong());
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     labelled(this, bar, QStringLiteral("指定撤销者"), ComboBox_CheXiaoZhe);
     Button_ChaXun = new QPushButton(QStringLiteral("执行查询"), this);
@@ -281,7 +282,7 @@ void TYiCheXiaoChuKuDanJuChaXun::Button_ChaXunClick()
                                                               DateEdit_Dt2->date(),
                                                               ComboBox_CheXiaoZhe->currentData().toLongLong()));
     } catch (const std::exception &e) {
-        return TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        return TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     m_list.model->setDateTimeFormat(QStringLiteral("CHEXIAOSHIJIAN"), QStringLiteral("yyyy-MM-dd HH:mm"));
     m_list.model->setDateTimeFormat(QStringLiteral("HUAJIASHIJIAN"), QStringLiteral("yyyy-MM-dd"));

@@ -5,7 +5,8 @@
 #include "widgets/UPinMuGuoLv.h"
 #include "UWuPinShouJiaTiaoZheng.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 
 #include <QComboBox>
@@ -31,7 +32,7 @@ TWuPinJiaGeTiaoZhengChaXunFrm::TWuPinJiaGeTiaoZhengChaXunFrm(QWidget *Owner, con
     setAttribute(Qt::WA_DeleteOnClose);
     auto *root = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    const QDate today = MyDataModule()->DBExecProc_GetDBServerDateTime().date();
+    const QDate today = dataaccess::serverNow(*MyDataModule()).date();
     DateEdit_1 = new QDateEdit(today, this);
     DateEdit_2 = new QDateEdit(today, this);
     for (QDateEdit *d : {DateEdit_1, DateEdit_2}) {

@@ -2,7 +2,7 @@
 
 #include "data/UF3MLBianJi.h"
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 #include <algorithm>
 
@@ -78,5 +78,5 @@ fb::DataSet TWuPinShouJiaTiaoZheng::ChaXun(TMyDataModule &dm, const QDate &from,
         p.insert(QStringLiteral("LB"), daLeiBie);
     }
     sql += QStringLiteral(" ORDER BY A.TIAOJIASHIJIAN DESC, B.MC, B.MLSN");
-    return dm.Query(sql, p);
+    return dataaccess::query(dm, sql, p);
 }

@@ -2,7 +2,7 @@
 
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "data/fb/DataSetModel.h"
 #include "widgets/UFrame_ShuJuDaoChuXuanZe.h"
 #include "tools/UHouTaiShuJu.h"
@@ -110,11 +110,11 @@ void THouTaiShuJuChaXunDaoChuFrm::Button_ChaXunClick()
         Label_Result->setText(QStringLiteral("0"));
         TzqkFunPack::MessageBox_Error(dynamic_cast<const HouTaiShuJu::JuJue *>(&e)
                                           ? e.message()
-                                          : HouTaiShuJu::CuoWuWenBen(TMyDataModule::UserErrorText(e)));
+                                          : HouTaiShuJu::CuoWuWenBen(dataaccess::userErrorText(e)));
         return;
     } catch (const std::exception &e) {
         Label_Result->setText(QStringLiteral("0"));
-        TzqkFunPack::MessageBox_Error(HouTaiShuJu::CuoWuWenBen(TMyDataModule::UserErrorText(e)));
+        TzqkFunPack::MessageBox_Error(HouTaiShuJu::CuoWuWenBen(dataaccess::userErrorText(e)));
         return;
     }
     Model->setDataSet(std::move(rows));

@@ -1,7 +1,8 @@
 #include "URiQiFanWei.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ QDateTime TRiQiFanWei::serverNow()
 {
     try {
         if (TMyDataModule *dm = MyDataModule())
-            return dm->DBExecProc_GetDBServerDateTime();
+            return dataaccess::serverNow(*dm);
     } catch (const std::exception &) {
         // fall back to this workstation's clock
     }

@@ -1,7 +1,7 @@
 #include "UXuanZeChaXun.h"
 
 #include "core/UzqkFunPack_Text.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 
 namespace {
 using F = TzqkFunPack_Text;
@@ -59,7 +59,7 @@ qint64 TF3MLXuanZeChaXun::LookupBarcode(TMyDataModule &dm, const QString &typed)
         return -1;
     // one barcode row per item, but nothing stops two items sharing a code: take the lowest id
     // so a scan always finds the same item
-    const TValue v = dm.DBExecProc_LookupSingleton(
+    const TValue v = dataaccess::lookupSingleton(dm,
         QStringLiteral("SELECT FIRST 1 MLSN FROM G_3MMX_A2 WHERE TIAOXINGMA = :CODE ORDER BY MLSN"),
         QStringLiteral("INTEGER"), {{QStringLiteral("CODE"), code}});
     return v.isEmpty() ? -1 : v.asInt64();

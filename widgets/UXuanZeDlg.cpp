@@ -4,7 +4,8 @@
 #include "core/UGlobalDefine.h"
 #include "core/UGridColumns.h"
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
 #include "widgets/UCheckColumnModel.h"
 
@@ -182,10 +183,10 @@ void TXuanZeDlg::applyColumns()
 bool TXuanZeDlg::ShowQuery(const TXuanZeChaXun &q)
 {
     try {
-        ShowRows(MyDataModule()->Query(q.sql, q.params));
+        ShowRows(dataaccess::query(*MyDataModule(), q.sql, q.params));
         return true;
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         return false;
     }
 }
@@ -285,11 +286,11 @@ void TXuanZeMingXiDlg::reload(const QString &typed)
 {
     try {
         const TXuanZeChaXun q = ListQuery(typed);
-        fb::DataSet rows = MyDataModule()->Query(q.sql, q.params);
+        fb::DataSet rows = dataaccess::query(*MyDataModule(), q.sql, q.params);
         PrepareRows(rows);
         ShowRows(std::move(rows));
     } catch (const std::exception &e) {
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
 }
 
@@ -305,10 +306,10 @@ void TXuanZeMingXiDlg::showCurrent()
     }
     try {
         const TXuanZeChaXun q = LinesQuery(rows, row);
-        m_lines->setDataSet(MyDataModule()->Query(q.sql, q.params));
+        m_lines->setDataSet(dataaccess::query(*MyDataModule(), q.sql, q.params));
     } catch (const std::exception &e) {
         m_lines->setDataSet(fb::DataSet());
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
     }
     const fb::DataSet &lines = m_lines->dataSet();
     int withdrawn = 0;

@@ -1,7 +1,8 @@
 #include "UZhiShiBiaoYe.h"
 
 #include "core/UzqkFunPack.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 #include "widgets/UCheckColumnModel.h"
 
 #include <QHeaderView>
@@ -84,7 +85,7 @@ void TZhiShiBiaoYe::xianShi(const std::function<fb::DataSet()> &query)
     } catch (const std::exception &e) {
         // the grid stays empty until the next search; the window goes on
         Model->setDataSet(fb::DataSet());
-        TzqkFunPack::MessageBox_Error(TMyDataModule::UserErrorText(e));
+        TzqkFunPack::MessageBox_Error(dataaccess::userErrorText(e));
         emit HangBianHua(-1);
         return;
     }

@@ -4,7 +4,8 @@
 #include "UYBJK_HuNan.h"
 #include "UYBJK_JieXi.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using namespace ybjk_jiexi;
 
@@ -207,7 +208,7 @@ QString THuNanYB::JSON_3301_InputMakeString(qint64 mlsn, int page_no, QList<qint
         params.insert(QStringLiteral("SKIP"), qint64(pageSize) * (page_no - 1));
         params.insert(QStringLiteral("TAKE"), pageSize);
     }
-    const fb::DataSet ds = MyDataModule()->Query(sql, params);
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(), sql, params);
 
     TYbJson list = TYbJson::array();
     for (int r = 0; r < ds.rowCount(); ++r) {

@@ -4,7 +4,8 @@
 #include "UYBJK_HuNan.h"
 #include "UYBJK_JieXi.h"
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using namespace ybjk_jiexi;
 
@@ -146,7 +147,7 @@ QString THuNanYB::JSON_3401A_InputMakeString(int deptsn, const QString &msgid, c
 {
     const QString area = PeiZhi().YBJK_JIUYIDIYIBAOQUHUA;
     // only an open department that has not been uploaded yet is sent
-    const fb::DataSet ds = MyDataModule()->Query(
+    const fb::DataSet ds = dataaccess::query(*MyDataModule(),
         QStringLiteral("SELECT DEPTSN, YBJK_CATY_VALUE, DEPTNAME FROM G_AE02_A1 "
                        "WHERE (NOT ISLOCKED) AND (NOT YBJK_SHIFOUSHANGCHUAN) AND DEPTSN = :DEPTSN"),
         {{QStringLiteral("DEPTSN"), deptsn}});

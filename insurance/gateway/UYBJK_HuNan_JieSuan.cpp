@@ -4,7 +4,8 @@
 // fee details as the platform holds them (5204).
 #include "UYBJK_HuNan.h"
 #include "UYBJK_JieXi.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 using namespace ybjk_jiexi;
 
@@ -393,7 +394,7 @@ int THuNanYB::ChongZhengJiaoYi(const QString &insuplc_admdvs, const QString &psn
     errormsg.clear();
     QString answer;
     try {
-        const QDateTime t = MyDataModule()->DBExecProc_GetDBServerDateTime();
+        const QDateTime t = dataaccess::serverNow(*MyDataModule());
         const QString req = JSON_2601_InputMakeString(Create_msgid(false, t), insuplc_admdvs, _DateTimeToStr_1(t),
                                                       psn_no, omsgid, oinfno);
         QString transportError;

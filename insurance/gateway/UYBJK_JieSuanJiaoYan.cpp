@@ -1,7 +1,8 @@
 // The local check of a charge bill before it goes to the insurance platform: every check runs
 // and every failure is reported together, in a fixed order.
 #include "UYBJK_JiXianBan.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
+#include "data/UMainDataModule_Instance.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ bool TYiBaoJiXianBan::ShouFeiDanShangChuanQianJiaoYan(int shoufeidanjuhao, QStri
         == 0)
         fail(QStringLiteral("[*]这张收费单据开单科室没有医保科室编码对照赋码或者赋码未上传!"));
 
-    const fb::DataSet uncoded = MyDataModule()->Query(
+    const fb::DataSet uncoded = dataaccess::query(*MyDataModule(),
         QStringLiteral("SELECT A.MLSN, A.MC, A.GG, A.DW FROM G_AE23_A2 A WHERE NOT EXISTS (SELECT 1 FROM G_3MMX_A3 B "
                        "WHERE A.MLSN = B.MLSN AND B.YBJK_FUMA_SHIFOUSHANGCHUAN) AND A.SHOUFEIDANJUHAO = :N "
                        "ORDER BY A.MINGXIJILUSN"),
@@ -87,11 +88,11 @@ bool TYiBaoJiXianBan::ShouFeiDanShangChuanQianJiaoYan(int shoufeidanjuhao, QStri
         fail(t);
     }
 
-    const TValue issue = MyDataModule()->DBExecProc_LookupSingleton(
+    const TValue issue = dataaccess::lookupSingleton(*MyDataModule(),
         QStringLiteral("SELECT CHUKUDANJUHAO FROM G_KC_C1 WHERE SHOUFEIDANJUHAO = :N"), QStringLiteral("INTEGER"),
         {{QStringLiteral("N"), n}});
     if (!issue.isEmpty()) {
-        const fb::DataSet expired = MyDataModule()->Query(
+        const fb::DataSet expired = dataaccess::query(*MyDataModule(),
             QStringLiteral("SELECT A.MLSN, A.MC, A.SL, A.DW, A.GG, B.YOUXIAORIQI FROM G_KC_C2 A LEFT JOIN G_KC_R2 B "
                            "ON A.RUKU_MINGXIJILUSN = B.MINGXIJILUSN WHERE B.YOUXIAORIQI <= CAST(FUN_NOW() AS DATE) "
                            "AND A.CHUKUDANJUHAO = :K ORDER BY A.MINGXIJILUSN"),

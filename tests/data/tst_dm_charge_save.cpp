@@ -1,6 +1,7 @@
 // The cashier's save of a bill as one transaction: prepayment, order claim, stock issue,
 // numbers and the bill write succeed together or leave nothing behind.
 #include "tst_dm_charging_support.h"
+#include "data/UMainDataModule.h"
 
 #include "data/UMainDataModule_ShouFeiCunPan.h"
 #include "data/UMainDataModule_Records_Charging.h"

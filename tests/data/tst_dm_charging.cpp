@@ -1,6 +1,7 @@
 // Charge bills, their revocation, extra issue and correction, arrears, prepayment accounts and
 // the income and expense journals, on a fresh embedded database per test.
 #include "tst_dm_charging_support.h"
+#include "data/UMainDataModule.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Stock.h"
 

@@ -1,6 +1,7 @@
 // Charging at two workstations at once: two data modules on one database of the loopback
 // Firebird server, each driven from its own thread.
 #include "tst_dm_charging_support.h"
+#include "data/UMainDataModule.h"
 
 #include "data/UMainDataModule_ShouFeiCunPan.h"
 #include "data/UMainDataModule_Records_Charging.h"

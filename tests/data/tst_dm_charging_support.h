@@ -1,7 +1,7 @@
 #pragma once
 // Fixture rows and small readers shared by the charging tests.
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Stock.h"
 
@@ -13,34 +13,34 @@ inline Decimal D(const char *text) { return Decimal::of(text); }
 
 inline Decimal decimalOf(TMyDataModule &dm, const QString &sql, const fb::Params &p = {})
 {
-    const fb::DataSet ds = dm.Query(sql, p);
+    const fb::DataSet ds = dataaccess::query(dm, sql, p);
     return ds.isEmpty() || ds.isNull(0, 0) ? Decimal() : TValue::fromVariant(ds.value(0, 0)).asDecimal();
 }
 
 inline qint64 intOf(TMyDataModule &dm, const QString &sql, const fb::Params &p = {})
 {
-    const fb::DataSet ds = dm.Query(sql, p);
+    const fb::DataSet ds = dataaccess::query(dm, sql, p);
     return ds.isEmpty() || ds.isNull(0, 0) ? -1 : ds.value(0, 0).toLongLong();
 }
 
 inline void addItem(TMyDataModule &dm, qint64 mlsn, const QString &lb, qint64 kcsl = 0, const QString &dw = QStringLiteral("盒"))
 {
-    dm.Execute(QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL) VALUES (:MLSN, :LB, :MC, '10mg', :DW, :KCSL)"),
+    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL) VALUES (:MLSN, :LB, :MC, '10mg', :DW, :KCSL)"),
                {{"MLSN", mlsn}, {"LB", lb}, {"MC", QStringLiteral("品目%1").arg(mlsn)}, {"DW", dw}, {"KCSL", kcsl}});
 }
 
 // A received batch; the item's stock count goes up by the same quantity.
 inline void addBatch(TMyDataModule &dm, qint64 id, qint64 mlsn, qint64 qty, const QDate &expiry = QDate(2030, 1, 1))
 {
-    dm.Execute(QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, "
+    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, "
                               "SHENGYUSHULIANG, JJ, SJ, YOUXIAORIQI) VALUES (:ID, 1, :MLSN, 'x', '盒', :Q, :Q, 1.5, 2.5, :YX)"),
                {{"ID", id}, {"MLSN", mlsn}, {"Q", qty}, {"YX", expiry}});
-    dm.Execute(QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
+    dataaccess::execute(dm, QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
 }
 
 inline void addOrder(TMyDataModule &dm, qint64 yizhujilusn, qint64 bingrensn)
 {
-    dm.Execute(QStringLiteral("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, "
+    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, "
                               "SHIFOUDAIBAN, R_GUID, R_LASTMODIFYTIME) VALUES (:ID, :BR, FALSE, -1, FALSE, 'g', FUN_NOW())"),
                {{"ID", yizhujilusn}, {"BR", bingrensn}});
 }

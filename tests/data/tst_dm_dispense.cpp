@@ -1,6 +1,7 @@
 // Dispensing a bill by scanned trace codes: the batch allocation as a table of cases, and the
 // whole dispensing (claim, issue, link, codes) on a fresh embedded database.
 #include "tst_dm_charging_support.h"
+#include "data/UMainDataModule.h"
 
 #include "data/UMainDataModule_SaoMaFaYao.h"
 #include "tests/support/TestDatabase.h"

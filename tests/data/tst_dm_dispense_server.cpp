@@ -1,6 +1,7 @@
 // Dispensing one bill at two workstations at once: two data modules on one database of the
 // loopback Firebird server, each driven from its own thread. The bill's stock leaves once.
 #include "tst_dm_charging_support.h"
+#include "data/UMainDataModule.h"
 
 #include "data/UMainDataModule_SaoMaFaYao.h"
 #include "tests/support/LockWait.h"

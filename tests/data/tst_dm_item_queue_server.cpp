@@ -3,6 +3,7 @@
 // With stock and time to spare both succeed: a wait that ran out queues the operation again
 // from the start, it is never the operator's refusal.
 #include "tst_dm_charging_support.h"
+#include "data/UMainDataModule.h"
 
 #include "data/UMainDataModule_KuCunPanDian.h"
 #include "data/UMainDataModule_SaoMaFaYao.h"

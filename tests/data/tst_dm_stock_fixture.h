@@ -2,7 +2,7 @@
 // Rows the stock tests start from (catalogue items and batches as plain SQL) and the stock
 // invariant every test ends with.
 
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "data/UMainDataModule_Records_Stock.h"
 
 #include <QDate>
@@ -22,7 +22,7 @@ inline TmyUserSecurityData signedInAs(qint64 userSN)
 inline void addItem(TMyDataModule &dm, qint64 mlsn, const QString &lb = QStringLiteral("西药"),
                     const QString &dw = QStringLiteral("盒"))
 {
-    dm.Execute(QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL, DJ_JJ, DJ_SJ) "
+    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL, DJ_JJ, DJ_SJ) "
                               "VALUES (:MLSN, :LB, :MC, '10片', :DW, 0, 1.5, 2.5)"),
                {{"MLSN", mlsn}, {"LB", lb}, {"MC", QStringLiteral("物品%1").arg(mlsn)}, {"DW", dw}});
 }
@@ -31,16 +31,16 @@ inline void addItem(TMyDataModule &dm, qint64 mlsn, const QString &lb = QStringL
 inline void addBatch(TMyDataModule &dm, qint64 id, qint64 mlsn, qint64 qty, const QDate &expiry = QDate(),
                      qint64 doc = 900)
 {
-    dm.Execute(QStringLiteral("UPDATE OR INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, "
+    dataaccess::execute(dm, QStringLiteral("UPDATE OR INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, "
                               "GONGHUOSHANGSN, RUKUDANLEIXING) VALUES (:DJH, 1, TIMESTAMP '2025-01-02 10:00:00', "
                               "1, '普通进货入库') MATCHING (RUKUDANJUHAO)"),
                {{"DJH", doc}});
-    dm.Execute(QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
+    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
                               "SHENGYUSHULIANG, JJ, SJ, YOUXIAORIQI) VALUES (:ID, :DJH, :MLSN, 'x', 'y', '盒', :Q, :Q, "
                               "1.2345, 2.5, :YX)"),
                {{"ID", id}, {"DJH", doc}, {"MLSN", mlsn}, {"Q", qty},
                 {"YX", expiry.isValid() ? QVariant(expiry) : QVariant()}});
-    dm.Execute(QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
+    dataaccess::execute(dm, QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
 }
 
 inline _TWuPinChuKuTempRec request(qint64 mlsn, qint64 sl, const QString &lb = QStringLiteral("西药"),
@@ -59,7 +59,7 @@ inline _TWuPinChuKuTempRec request(qint64 mlsn, qint64 sl, const QString &lb = Q
 
 inline qint64 count(TMyDataModule &dm, const QString &sql, const fb::Params &p = {})
 {
-    return dm.Query(sql, p).value(0, 0).toLongLong();
+    return dataaccess::query(dm, sql, p).value(0, 0).toLongLong();
 }
 
 inline qint64 remaining(TMyDataModule &dm, qint64 batch)
@@ -77,7 +77,7 @@ inline qint64 kcsl(TMyDataModule &dm, qint64 mlsn)
 inline QString stockInvariantViolations(TMyDataModule &dm)
 {
     QString out;
-    const fb::DataSet batches = dm.Query(QStringLiteral(
+    const fb::DataSet batches = dataaccess::query(dm, QStringLiteral(
         "SELECT R.MINGXIJILUSN, R.RUKUSHULIANG, R.SHENGYUSHULIANG, "
         "(SELECT COALESCE(SUM(C.SL), 0) FROM G_KC_C2 C WHERE C.RUKU_MINGXIJILUSN = R.MINGXIJILUSN) FROM G_KC_R2 R"));
     for (int r = 0; r < batches.rowCount(); ++r) {
@@ -90,7 +90,7 @@ inline QString stockInvariantViolations(TMyDataModule &dm)
                        .arg(sy)
                        .arg(out_);
     }
-    const fb::DataSet items = dm.Query(QStringLiteral(
+    const fb::DataSet items = dataaccess::query(dm, QStringLiteral(
         "SELECT M.MLSN, M.KCSL, (SELECT COALESCE(SUM(R.SHENGYUSHULIANG), 0) FROM G_KC_R2 R WHERE R.MLSN = M.MLSN) "
         "FROM G_3MMX M"));
     for (int r = 0; r < items.rowCount(); ++r)

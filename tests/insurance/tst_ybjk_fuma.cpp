@@ -3,7 +3,7 @@
 // from the clinic database, and a round trip of upload, platform record and revocation through
 // the stand-in gateway.
 #include "core/UIniCfgDataModule.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "insurance/gateway/UYBJK_HuNan_FuMa.h"
 #include "insurance/UYiBaoMuLuFuMa.h"
@@ -146,10 +146,10 @@ class TestYbjkFuMa : public QObject, protected testsupport::GatewayFixture {
     {
         for (int i = 1; i <= n; ++i) {
             const qint64 mlsn = 1000 + i;
-            dm->Execute(QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, JX, SCDWDZ, PZWH, ISLOCKED) "
+            dataaccess::execute(*dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, JX, SCDWDZ, PZWH, ISLOCKED) "
                                        "VALUES (:M, '西药', :MC, ' 0.25g*24 ', '盒', '胶囊', '某药厂', '国药准字H1', :L)"),
                         {{"M", mlsn}, {"MC", QStringLiteral(" 品目%1 ").arg(i)}, {"L", withdrawn.contains(i)}});
-            dm->Execute(QStringLiteral("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, LIST_TYPE_VALUE, "
+            dataaccess::execute(*dm, QStringLiteral("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, LIST_TYPE_VALUE, "
                                        "YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, :G, ' 101 ', :U)"),
                         {{"M", mlsn}, {"G", QStringLiteral("XA%1").arg(i)}, {"U", uploaded.contains(i)}});
         }
@@ -440,7 +440,7 @@ private slots:
         gw->keepMatchings();
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
-        auto msgid = [&] { return yb.Create_msgid(false, dm->DBExecProc_GetDBServerDateTime()); };
+        auto msgid = [&] { return yb.Create_msgid(false, dataaccess::serverNow(*dm)); };
         QList<qint64> sent;
         QString answer, error;
         _Rec_Output_Head head;

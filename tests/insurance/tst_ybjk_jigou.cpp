@@ -1,7 +1,7 @@
 // The institution lookups (1201, 5101, 5102): the request each builder makes, and each answer
 // through the stand-in gateway, whole or with one member missing, null or of the wrong kind.
 #include "core/UIniCfgDataModule.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
@@ -63,7 +63,7 @@ class TestYbjkJiGou : public QObject, protected testsupport::GatewayFixture {
 
     QString send(THuNanYB &yb, const QString &infno)
     {
-        const QString request = requestOf(yb, infno, yb.Create_msgid(false, dm->DBExecProc_GetDBServerDateTime()));
+        const QString request = requestOf(yb, infno, yb.Create_msgid(false, dataaccess::serverNow(*dm)));
         QString answer, error;
         if (yb.Call_InterfaceService(request, answer, error) != 0)
             qWarning() << error;

@@ -3,7 +3,6 @@
 // the sale's trdn_flag), the head-only answers, and a report kept and withdrawn by the
 // stand-in gateway.
 #include "core/UIniCfgDataModule.h"
-#include "data/UMainDataModule.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "insurance/gateway/UYBJK_HuNan_KuCun.h"
 #include "tests/support/FakeYiBaoGateway.h"

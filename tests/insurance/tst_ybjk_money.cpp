@@ -4,6 +4,7 @@
 // of cash, prepayment, arrears and insurance bills whose income summary, journal and
 // reconciliation totals agree with the bills and with the platform.
 #include "billing/UShouRuZhiChuHuiZongFrm.h"
+#include "data/UMainDataModule.h"
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule_ShouFeiCunPan.h"
 #include "data/UMainDataModule_Records_Charging.h"

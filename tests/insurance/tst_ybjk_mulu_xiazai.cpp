@@ -4,7 +4,7 @@
 #include "tests/support/SignedIn.h"
 #include "core/UIniCfgDataModule.h"
 #include "core/UMessageBoxRecorder.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "insurance/UYiBaoMuLuXiaZai.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
@@ -45,15 +45,15 @@ class TestYbjkMuLuXiaZai : public QObject, protected testsupport::GatewayFixture
     Q_OBJECT
     std::unique_ptr<THuNanYB> yb;
 
-    int count(const QString &table) { return dm->Query("SELECT COUNT(*) FROM " + table).value(0, 0).toInt(); }
+    int count(const QString &table) { return dataaccess::query(*dm, "SELECT COUNT(*) FROM " + table).value(0, 0).toInt(); }
     QString registry(const QString &infno)
     {
-        const fb::DataSet ds = dm->Query("SELECT VER_NAME FROM G_BA01_CONFIG WHERE INFNO = :I", {{"I", infno}});
+        const fb::DataSet ds = dataaccess::query(*dm, "SELECT VER_NAME FROM G_BA01_CONFIG WHERE INFNO = :I", {{"I", infno}});
         return ds.rowCount() ? ds.value(0, 0).toString() : QStringLiteral("<none>");
     }
     QStringList dictionary()
     {
-        const fb::DataSet ds = dm->Query("SELECT F_TYPE, F_VALUE, F_LABEL FROM G_BA01_B1901 ORDER BY F_TYPE, F_VALUE");
+        const fb::DataSet ds = dataaccess::query(*dm, "SELECT F_TYPE, F_VALUE, F_LABEL FROM G_BA01_B1901 ORDER BY F_TYPE, F_VALUE");
         QStringList out;
         for (int r = 0; r < ds.rowCount(); ++r)
             out << ds.value(r, 0).toString() + "|" + ds.value(r, 1).toString() + "|" + ds.value(r, 2).toString();
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(gw->versionsAsked("1302"), (QStringList{"0", "2", "3"}));
         QCOMPARE(shown, (QStringList{"0", "2", "3"}));
         QCOMPARE(registry("1302"), QStringLiteral("3"));
-        QCOMPARE(dm->Query("SELECT INFNAME FROM G_BA01_CONFIG WHERE INFNO = '1302'").value(0, 0).toString(),
+        QCOMPARE(dataaccess::query(*dm, "SELECT INFNAME FROM G_BA01_CONFIG WHERE INFNO = '1302'").value(0, 0).toString(),
                  QStringLiteral("中药饮片目录下载"));
         QCOMPARE(count(m.table), 3);
         QCOMPARE(boxes.texts(), QStringList{"本目录全部成功下载完成！"});
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::WanCheng);
         QCOMPARE(registry("1301"), QStringLiteral("1"));
         // a stored version equal to the marker: complete at once, nothing asked
-        dm->Execute("UPDATE G_BA01_CONFIG SET VER_NAME = '-9999' WHERE INFNO = '1301'");
+        dataaccess::execute(*dm, "UPDATE G_BA01_CONFIG SET VER_NAME = '-9999' WHERE INFNO = '1301'");
         const int calls = int(gw->journal().size());
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::WanCheng);
@@ -363,14 +363,14 @@ private slots:
         QCOMPARE(registry("1901"), QStringLiteral("0"));
         QCOMPARE(boxes.texts(), QStringList{"字典表下载完毕！"});
         // a refused all-types call keeps the stored entries and the registry's time
-        dm->Execute("UPDATE G_BA01_CONFIG SET LASTDOWNLOADTIME = '2020-01-01' WHERE INFNO = '1901'");
+        dataaccess::execute(*dm, "UPDATE G_BA01_CONFIG SET LASTDOWNLOADTIME = '2020-01-01' WHERE INFNO = '1901'");
         gw->refuseDictionaryType("");
         boxes.clear();
         QVERIFY(!x.XiaZaiZiDian(true));
         QCOMPARE(dictionary().size(), 3);
         QCOMPARE(boxes.texts(), (QStringList{"【医保接口】调用1901获取字典表返回错误，接口返回的错误信息是:\r\n字典类型(全部)不存在",
                                              "字典表下载完毕！"}));
-        QCOMPARE(dm->Query("SELECT LASTDOWNLOADTIME FROM G_BA01_CONFIG WHERE INFNO = '1901'").value(0, 0).toDate(),
+        QCOMPARE(dataaccess::query(*dm, "SELECT LASTDOWNLOADTIME FROM G_BA01_CONFIG WHERE INFNO = '1901'").value(0, 0).toDate(),
                  QDate(2020, 1, 1));
         noViolations();
     }
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(TYiBaoMuLuXiaZai::LuRuDanGeZiDian(cashier(), input), ok);
         if (ok) {
             QCOMPARE(dictionary(), (QStringList{"PSN_TYPE|11|在职", "PSN_TYPE|21|退休"}));
-            QCOMPARE(dm->Query("SELECT F_CREATE_USER, F_SORT FROM G_BA01_B1901 WHERE F_VALUE = '11'").value(0, 0).toString(),
+            QCOMPARE(dataaccess::query(*dm, "SELECT F_CREATE_USER, F_SORT FROM G_BA01_B1901 WHERE F_VALUE = '11'").value(0, 0).toString(),
                      QStringLiteral("王收费"));
             QCOMPARE(boxes.lastText(), QStringLiteral("导入单个  psn_type|11|在职  字典成功"));
         } else {

@@ -2,7 +2,7 @@
 // from its record, and each answer through the stand-in gateway, whole or with one member
 // missing, null or of the wrong kind.
 #include "core/UIniCfgDataModule.h"
-#include "data/UMainDataModule.h"
+#include "data/UDataAccess.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "tests/support/FakeYiBaoGateway.h"
 #include "tests/support/GatewayFixture.h"
@@ -90,7 +90,7 @@ class TestYbjkPerson : public QObject, protected testsupport::GatewayFixture {
     QString send(THuNanYB &yb, const QString &infno)
     {
         const QString request =
-            requestOf(yb, infno, true, yb.Create_msgid(false, dm->DBExecProc_GetDBServerDateTime()));
+            requestOf(yb, infno, true, yb.Create_msgid(false, dataaccess::serverNow(*dm)));
         QString answer, error;
         if (yb.Call_InterfaceService(request, answer, error) != 0)
             qWarning() << error;

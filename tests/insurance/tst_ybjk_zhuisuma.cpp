@@ -1,7 +1,6 @@
 // The two trace-code enquiries: the request each builder makes from its record (dates as whole
 // days, texts as they stand) and the answers each parser reads or refuses.
 #include "core/UIniCfgDataModule.h"
-#include "data/UMainDataModule.h"
 #include "insurance/gateway/UYBJK_HuNan.h"
 #include "insurance/gateway/UYBJK_HuNan_ZhuiSuMa.h"
 #include "tests/support/FakeYiBaoGateway.h"

@@ -7,7 +7,6 @@
 #include "core/UIniCfgDataModule.h"
 #include "core/UMessageBoxRecorder.h"
 #include "core/UmyUserSecurityData.h"
-#include "data/UMainDataModule.h"
 #include "printing/UDaYinMuBanGuanLiFrm.h"
 #include "printing/UFrame_PRN.h"
 #include "tests/support/AppFixture.h"
