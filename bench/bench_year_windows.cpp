@@ -578,7 +578,7 @@ void chargeSums(benchmark::State &state, TShouFeiDanJuChaXun::Lei lei, const QSt
     TShouFeiDanJuTiaoJian t;
     t.from = firstDay();
     t.to = lastDay();
-    TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(lei));
+    TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(lei, t));
     TShouFeiDanJuChaXun::GouZaoLieBiao(q, lei, t);
     const QStringList money{QStringLiteral("HJJE")};
     // the rows in their order with their amounts, as one text
