@@ -1,6 +1,7 @@
--- 收费明细和出库明细按日、按项目汇总保存,收费单据查询的汇总页和出库汇总统计一年也能很快算出
+-- 收费明细和出库明细按日、按项目汇总保存,收费单据查询的汇总页和出库汇总统计一年也能很快算出;门诊登记日志按时间倒序列出也更快
 -- The day sums of the charge and issue lines: kept from now on by the triggers of the create
--- scripts, worked out here once from the lines already written.
+-- scripts, worked out here once from the lines already written; and for the outpatient logs a
+-- descending index of (time, number), so their register lists the newest first in index order.
 CREATE TABLE G_AE23_RI_MX (
     RIQI                DATE NOT NULL,
     MLSN                BIGINT NOT NULL,
@@ -47,3 +48,4 @@ INSERT INTO G_KC_C2_RI_MX (RIQI, MLSN, CHUKUDANLEIXING, HANGSHU, SL, SJ_MIN, SJ_
         FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO
         WHERE A.HUAJIASHIJIAN IS NOT NULL) X
   GROUP BY X.RIQI, X.MLSN, X.LX;
+CREATE DESCENDING INDEX IX_G_MR_A1_MZSJ_SN_D ON G_MR_A1 (MENZHENSHIJIAN, MENZHENJILUSN);
