@@ -623,7 +623,7 @@ void chargeSums(benchmark::State &state, TShouFeiDanJuChaXun::Lei lei, const QSt
     TShouFeiDanJuTiaoJian t;
     t.from = firstDay();
     t.to = lastDay();
-    TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(lei));
+    TChaXunYuJu q(TShouFeiDanJuChaXun::JiChuWenBen(lei, t));
     TShouFeiDanJuChaXun::GouZaoLieBiao(q, lei, t);
     const QStringList money{QStringLiteral("HJJE")};
     // the rows in their order with their amounts, as one text
@@ -855,19 +855,20 @@ void stockLedger(benchmark::State &state)
             const QString ruKu = QStringLiteral(
                 "SELECT B.MLSN, SUM(B.RUKUSHULIANG), SUM(B.JJ), COUNT(B.JJ), SUM(B.RUKUSHULIANG * B.JJ) FROM G_KC_R1 A "
                 "JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO + 0 WHERE %1 GROUP BY B.MLSN");
+            // the issues from their day sums
             const QString chuKu = QStringLiteral(
-                "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ), COUNT(B.SJ), SUM(B.SL * B.SJ) FROM G_KC_C1 A JOIN G_KC_C2 B ON "
-                "B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0 WHERE %1 GROUP BY B.MLSN");
+                "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ_HE), SUM(B.SJ_SHU), SUM(B.SJJE) FROM G_KC_C2_RI_MX B WHERE %1 "
+                "GROUP BY B.MLSN");
             QHash<qint64, qint64> opening;
             QSet<qint64> moved;
             for (const auto &[sql, sign] : {std::pair{ruKu.arg(QStringLiteral("A.RUKUSHIJIAN < :D1")), 1},
-                                            std::pair{chuKu.arg(QStringLiteral("A.HUAJIASHIJIAN < :D1")), -1}}) {
+                                            std::pair{chuKu.arg(QStringLiteral("B.RIQI < CAST(CAST(:D1 AS TIMESTAMP) AS DATE)")), -1}}) {
                 const fb::DataSet ds = g_dm->Query(sql, d1);
                 for (int r = 0; r < ds.rowCount(); ++r)
                     opening[ds.value(r, 0).toLongLong()] += sign * ds.value(r, 1).toLongLong();
             }
             for (const QString &sql : {ruKu.arg(QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2")),
-                                       chuKu.arg(QStringLiteral("A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2"))}) {
+                                       chuKu.arg(QStringLiteral("B.RIQI >= CAST(CAST(:D1 AS TIMESTAMP) AS DATE) AND B.RIQI <= CAST(CAST(:D2 AS TIMESTAMP) AS DATE)"))}) {
                 const fb::DataSet ds = g_dm->Query(sql, d12);
                 for (int r = 0; r < ds.rowCount(); ++r)
                     if (ds.value(r, 1).toLongLong() != 0 || ds.value(r, 3).toLongLong() != 0)

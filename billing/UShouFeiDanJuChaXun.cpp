@@ -57,21 +57,37 @@ const char *const kMingXiShu =
     "(SELECT B.MLSN, " sums " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0" \
     " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian GROUP BY B.MLSN) X"
 
+// The same per-item sums from the lines' day sums (G_AE23_RI_MX, aliased B as the lines are, so
+// the item condition reads the same): one row per day and item instead of every line, for the
+// sums whose conditions the day sums keep (whole days, the item). A line without an item is
+// kept there under -1.
+#define PER_ITEM_DAYS(sums)                                                                                \
+    "(SELECT NULLIF(B.MLSN, -1) AS MLSN, " sums " FROM G_AE23_RI_MX B"                                     \
+    " WHERE B.RIQI >= CAST(CAST(:SQLDt1 AS TIMESTAMP) AS DATE) AND B.RIQI <= CAST(CAST(:SQLDt2 AS TIMESTAMP) AS DATE)" \
+    " !TiaoJian GROUP BY B.MLSN) X"
+
+#define ITEM_SUMS(from)                                                                                \
+    "SELECT C.LB_3MDLB, X.MLSN, X.MC, X.GG, X.DW, X.KDCS, X.PJSJ, X.SL, X.HJJE FROM " from                   \
+    " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN ORDER BY 1, 3"
 const char *const kMingXiHuiZong =
-    "SELECT C.LB_3MDLB, X.MLSN, X.MC, X.GG, X.DW, X.KDCS, X.PJSJ, X.SL, X.HJJE FROM "
-    PER_ITEM("MAX(B.MC) AS MC, MAX(B.GG) AS GG, MAX(B.DW) AS DW, COUNT(*) AS KDCS, AVG(B.DJ_K2) AS PJSJ,"
-             " SUM(B.SL) AS SL, SUM(B.DJ_K2 * B.SL) AS HJJE")
-    " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN ORDER BY 1, 3";
+    ITEM_SUMS(PER_ITEM("MAX(B.MC) AS MC, MAX(B.GG) AS GG, MAX(B.DW) AS DW, COUNT(*) AS KDCS, AVG(B.DJ_K2) AS PJSJ,"
+                       " SUM(B.SL) AS SL, SUM(B.DJ_K2 * B.SL) AS HJJE"));
+const char *const kMingXiHuiZongRi =
+    ITEM_SUMS(PER_ITEM_DAYS("MAX(B.MC_MAX) AS MC, MAX(B.GG_MAX) AS GG, MAX(B.DW_MAX) AS DW, SUM(B.KDCS) AS KDCS,"
+                            " SUM(B.DJ_HE) / NULLIF(SUM(B.DJ_SHU), 0) AS PJSJ, SUM(B.SL) AS SL, SUM(B.HJJE) AS HJJE"));
 
 // A line whose item was deleted falls into an empty main class here ...
-const char *const kDaLeiBieHuiZong =
-    "SELECT C.LB_3MDLB, SUM(X.HJJE) AS HJJE FROM " PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE")
-    " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN GROUP BY C.LB_3MDLB ORDER BY 1";
+#define CLASS_SUMS(from) \
+    "SELECT C.LB_3MDLB, SUM(X.HJJE) AS HJJE FROM " from " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN GROUP BY C.LB_3MDLB ORDER BY 1"
+const char *const kDaLeiBieHuiZong = CLASS_SUMS(PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE"));
+const char *const kDaLeiBieHuiZongRi = CLASS_SUMS(PER_ITEM_DAYS("SUM(B.HJJE) AS HJJE"));
 
 // ... and is left out of the sub-classes, which only items still in the catalogue have.
-const char *const kXiaoLeiBieHuiZong =
-    "SELECT MAX(D.LBMC) AS LBMC, SUM(X.HJJE) AS HJJE FROM " PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE")
-    " JOIN G_3MMX C ON C.MLSN = X.MLSN LEFT JOIN G_3MLB D ON D.LBSN = C.LBSN GROUP BY D.LBSN ORDER BY 1";
+#define SUBCLASS_SUMS(from)                                                                              \
+    "SELECT MAX(D.LBMC) AS LBMC, SUM(X.HJJE) AS HJJE FROM " from " JOIN G_3MMX C ON C.MLSN = X.MLSN"    \
+    " LEFT JOIN G_3MLB D ON D.LBSN = C.LBSN GROUP BY D.LBSN ORDER BY 1"
+const char *const kXiaoLeiBieHuiZong = SUBCLASS_SUMS(PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE"));
+const char *const kXiaoLeiBieHuiZongRi = SUBCLASS_SUMS(PER_ITEM_DAYS("SUM(B.HJJE) AS HJJE"));
 
 const char *const kZongJi =
     "SELECT COUNT(*) AS ZHANGSHU, COALESCE(SUM(A.XJ_A1K1 - A.XJ_A1K2 + A.XJ_A2K1 - A.XJ_A2K2), 0) AS YHJE,"
@@ -115,6 +131,27 @@ void addPatientColumn(fb::DataSet &ds)
 }
 
 } // namespace
+
+bool TShouFeiDanJuChaXun::CongRiHuiZong(Lei lei, const TShouFeiDanJuTiaoJian &t)
+{
+    const bool sums = lei == Lei::MingXiHuiZong || lei == Lei::DaLeiBieHuiZong || lei == Lei::XiaoLeiBieHuiZong;
+    return sums && t.shoufeiyuan <= 0 && t.yisheng <= 0 && t.jiYao < 0 && t.yiBao < 0;
+}
+
+QString TShouFeiDanJuChaXun::JiChuWenBen(Lei lei, const TShouFeiDanJuTiaoJian &t)
+{
+    if (!CongRiHuiZong(lei, t))
+        return JiChuWenBen(lei);
+    switch (lei) {
+    case Lei::MingXiHuiZong:
+        return QString::fromUtf8(kMingXiHuiZongRi);
+    case Lei::DaLeiBieHuiZong:
+        return QString::fromUtf8(kDaLeiBieHuiZongRi);
+    default:
+        break;
+    }
+    return QString::fromUtf8(kXiaoLeiBieHuiZongRi);
+}
 
 QString TShouFeiDanJuChaXun::JiChuWenBen(Lei lei)
 {
@@ -173,7 +210,7 @@ void TShouFeiDanJuChaXun::GouZaoLieBiao(TChaXunYuJu &q, Lei lei, const TShouFeiD
 
 fb::DataSet TShouFeiDanJuChaXun::ChaXun(TMyDataModule &dm, Lei lei, const TShouFeiDanJuTiaoJian &t)
 {
-    TChaXunYuJu q(JiChuWenBen(lei));
+    TChaXunYuJu q(JiChuWenBen(lei, t));
     GouZaoLieBiao(q, lei, t);
     return q.ZhiXing(dm);
 }
@@ -181,7 +218,7 @@ fb::DataSet TShouFeiDanJuChaXun::ChaXun(TMyDataModule &dm, Lei lei, const TShouF
 std::unique_ptr<fb::Statement> TShouFeiDanJuChaXun::LieBiao(TMyDataModule &dm, Lei lei,
                                                             const TShouFeiDanJuTiaoJian &t)
 {
-    TChaXunYuJu q(JiChuWenBen(lei));
+    TChaXunYuJu q(JiChuWenBen(lei, t));
     GouZaoLieBiao(q, lei, t);
     return q.prepare(dm);
 }

@@ -40,7 +40,12 @@ public:
     // totals still cover every bill of the conditions.
     static constexpr int kShangXian = 20000;
 
+    // The statement over the lines.
     static QString JiChuWenBen(Lei lei);
+    // The statement a run uses: the three sums read the lines' day sums when the conditions are
+    // only the days and the item (the day sums keep no cashier, doctor, flag or settlement).
+    static QString JiChuWenBen(Lei lei, const TShouFeiDanJuTiaoJian &t);
+    static bool CongRiHuiZong(Lei lei, const TShouFeiDanJuTiaoJian &t);
     // Starts `q` again from its base text and adds the conditions `lei` offers, in the
     // window's order, and the date pair.
     static void GouZao(TChaXunYuJu &q, Lei lei, const TShouFeiDanJuTiaoJian &t);

@@ -126,15 +126,19 @@ QString MingXiTiShi(qint64 count)
 
 fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g)
 {
-    // "+ 0" as in the ledger: the documents of the range lead, never every line in item order.
+    // From the lines' day sums (one row per day, item and type, a line without an item under
+    // -1): whole days, and the item and type are kept there, so a year reads days, not lines.
     QString sql = QStringLiteral(
         "SELECT X.MLSN, X.MC, X.GG, X.DW, X.ZONGSHULIANG, X.MIN_SJ, X.MAX_SJ, X.CHUKUHEJIJINE, X.XIAOSHOULIRUN, "
-        "C.LB_3MDLB, C.YPSFJY, C.YBLB, C.SCDWDZ, C.JX FROM (SELECT B.MLSN, MAX(B.MC) AS MC, MAX(B.GG) AS GG, "
-        "MAX(B.DW) AS DW, SUM(B.SL) AS ZONGSHULIANG, MIN(B.SJ) AS MIN_SJ, MAX(B.SJ) AS MAX_SJ, "
-        "SUM(B.SL * B.SJ) AS CHUKUHEJIJINE, SUM((B.SJ - B.JJ) * B.SL) AS XIAOSHOULIRUN FROM G_KC_C1 A "
-        "JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0 WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
+        "C.LB_3MDLB, C.YPSFJY, C.YBLB, C.SCDWDZ, C.JX FROM (SELECT NULLIF(B.MLSN, -1) AS MLSN, MAX(B.MC_MAX) AS MC, "
+        "MAX(B.GG_MAX) AS GG, MAX(B.DW_MAX) AS DW, SUM(B.SL) AS ZONGSHULIANG, MIN(B.SJ_MIN) AS MIN_SJ, "
+        "MAX(B.SJ_MAX) AS MAX_SJ, SUM(B.SJJE) AS CHUKUHEJIJINE, SUM(B.LRJE) AS XIAOSHOULIRUN FROM G_KC_C2_RI_MX B "
+        "WHERE B.RIQI >= CAST(CAST(:SQLDt1 AS TIMESTAMP) AS DATE) AND B.RIQI <= CAST(CAST(:SQLDt2 AS TIMESTAMP) AS DATE)");
     fb::Params p = dateRange(g.from, g.to);
-    lineConditions(sql, p, g);
+    if (g.mlsn > 0)
+        addCondition(sql, p, QStringLiteral(" AND B.MLSN = :MLSN"), "MLSN", g.mlsn);
+    if (!g.leiXing.isEmpty())
+        addCondition(sql, p, QStringLiteral(" AND B.CHUKUDANLEIXING = :LX"), "LX", g.leiXing);
     sql += QStringLiteral(" GROUP BY B.MLSN) X LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN WHERE TRUE");
     if (!g.daLeiBie.isEmpty())
         addCondition(sql, p, QStringLiteral(" AND C.LB_3MDLB = :LB"), "LB", g.daLeiBie);

@@ -28,9 +28,10 @@ TYaoCaiZhangBu::HeJiBiao heJi(const fb::DataSet &ds)
 const char *const kRuKu = "SELECT B.MLSN, SUM(B.RUKUSHULIANG), SUM(B.JJ), COUNT(B.JJ), SUM(B.RUKUSHULIANG * B.JJ) "
                           "FROM G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO + 0 WHERE %1 "
                           "GROUP BY B.MLSN";
-const char *const kChuKu = "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ), COUNT(B.SJ), SUM(B.SL * B.SJ) "
-                           "FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO + 0 WHERE %1 "
-                           "GROUP BY B.MLSN";
+// Issues, far more lines than receipts, from their day sums (whole days, see G_KC_C2_RI_MX):
+// every year before the period reads one row per day and item instead of every line.
+const char *const kChuKu = "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ_HE), SUM(B.SJ_SHU), SUM(B.SJJE) "
+                           "FROM G_KC_C2_RI_MX B WHERE %1 GROUP BY B.MLSN";
 } // namespace
 
 QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(const QList<PinMu> &items, const HeJiBiao &ruKuQianQi,
@@ -75,13 +76,15 @@ QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(TMyDataModule &dm, cons
     step(0);
     const HeJiBiao rq = heJi(dm.Query(QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN < :D1")), d1));
     step(20);
-    const HeJiBiao cq = heJi(dm.Query(QString::fromLatin1(kChuKu).arg(QLatin1String("A.HUAJIASHIJIAN < :D1")), d1));
+    const fb::Params r1{{"R1", from}};
+    const fb::Params r12{{"R1", from}, {"R2", to}};
+    const HeJiBiao cq = heJi(dm.Query(QString::fromLatin1(kChuKu).arg(QLatin1String("B.RIQI < :R1")), r1));
     step(40);
     const HeJiBiao rj = heJi(dm.Query(
         QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2")), d12));
     step(60);
-    const HeJiBiao cj = heJi(dm.Query(
-        QString::fromLatin1(kChuKu).arg(QLatin1String("A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2")), d12));
+    const HeJiBiao cj =
+        heJi(dm.Query(QString::fromLatin1(kChuKu).arg(QLatin1String("B.RIQI >= :R1 AND B.RIQI <= :R2")), r12));
     step(80);
     const fb::DataSet ds = dm.Query(QStringLiteral(
         "SELECT MLSN, LB_3MDLB, MC, GG, DW, JX, JSM, YBLB, SCDWDZ, YBJKBM, YPSFJY, YPSFCFY FROM G_3MMX "
@@ -185,10 +188,12 @@ QString TYaoCaiZhangBu::MingXiJieYu(TMyDataModule &dm, qint64 mlsn, const QDate 
             heJi(dm.Query(QString::fromLatin1(sql).arg(cond + QStringLiteral(" AND B.MLSN = :MLSN")), p));
         return t.value(mlsn);
     };
+    const fb::Params r1{{"R1", from}, {"MLSN", mlsn}};
+    const fb::Params r12{{"R1", from}, {"R2", to}, {"MLSN", mlsn}};
     const HeJi rq = one(kRuKu, QStringLiteral("A.RUKUSHIJIAN < :D1"), d1);
-    const HeJi cq = one(kChuKu, QStringLiteral("A.HUAJIASHIJIAN < :D1"), d1);
+    const HeJi cq = one(kChuKu, QStringLiteral("B.RIQI < :R1"), r1);
     const HeJi rj = one(kRuKu, QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2"), d12);
-    const HeJi cj = one(kChuKu, QStringLiteral("A.HUAJIASHIJIAN >= :D1 AND A.HUAJIASHIJIAN <= :D2"), d12);
+    const HeJi cj = one(kChuKu, QStringLiteral("B.RIQI >= :R1 AND B.RIQI <= :R2"), r12);
     const qint64 opening = rq.sl - cq.sl;
     return QStringLiteral("期初数量 %1 (%2);期间入库 %3(%2),小计%4元;期间出库%5(%2),小计%6元;期末余量%7(%2)")
         .arg(opening)

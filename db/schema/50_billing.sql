@@ -78,6 +78,143 @@ CREATE TABLE G_AE23_A2 (
 CREATE INDEX IX_G_AE23_A2_SHOUFEIDANJUHAO ON G_AE23_A2 (SHOUFEIDANJUHAO);
 CREATE INDEX IX_G_AE23_A2_MLSN ON G_AE23_A2 (MLSN);
 
+-- The charge lines summed per charge day and item, so that the sums over a range read one row
+-- per day and item instead of every line. Kept by the triggers below in the same transaction as
+-- every write of the lines or of a bill's charge time, whoever writes; a derived table, so it
+-- carries no row identity columns of its own. The sums are those of the lines exactly (NULL
+-- where every line's value is NULL, as SUM gives), the amount at the price's scale; a line
+-- without an item is kept under MLSN -1. A new line adds to its row; a removed or changed line
+-- works its rows out again from the day's lines, so the names kept are those of the lines left.
+CREATE TABLE G_AE23_RI_MX (
+    RIQI                DATE NOT NULL,
+    MLSN                BIGINT NOT NULL,
+    KDCS                INTEGER NOT NULL,
+    SL                  BIGINT,
+    DJ_HE               NUMERIC(18,4),
+    DJ_SHU              INTEGER NOT NULL,
+    HJJE                NUMERIC(18,4),
+    MC_MAX              VARCHAR(100),
+    GG_MAX              VARCHAR(50),
+    DW_MAX              VARCHAR(50),
+    CONSTRAINT PK_G_AE23_RI_MX PRIMARY KEY (RIQI, MLSN)
+);
+
+SET TERM ^ ;
+
+-- Adds one line to its day's row.
+CREATE OR ALTER PROCEDURE P_G_AE23_RI_MX_ADD (RIQI DATE, MLSN BIGINT, SL INTEGER, DJ NUMERIC(18,4),
+  MC VARCHAR(100), GG VARCHAR(50), DW VARCHAR(50))
+AS
+DECLARE I INTEGER;
+BEGIN
+  -- twice at most: another workstation may add the day's first line of the item meanwhile, and
+  -- then this one adds to the row it made
+  I = 0;
+  WHILE (I < 2) DO
+  BEGIN
+    I = I + 1;
+    UPDATE G_AE23_RI_MX S SET S.KDCS = S.KDCS + 1,
+      S.SL = IIF(S.SL IS NULL, :SL, S.SL + COALESCE(:SL, 0)),
+      S.DJ_HE = IIF(S.DJ_HE IS NULL, :DJ, S.DJ_HE + COALESCE(:DJ, 0)),
+      S.DJ_SHU = S.DJ_SHU + IIF(:DJ IS NULL, 0, 1),
+      S.HJJE = IIF(S.HJJE IS NULL, :DJ * :SL, S.HJJE + COALESCE(:DJ * :SL, 0)),
+      S.MC_MAX = IIF(S.MC_MAX IS NULL OR :MC > S.MC_MAX, :MC, S.MC_MAX),
+      S.GG_MAX = IIF(S.GG_MAX IS NULL OR :GG > S.GG_MAX, :GG, S.GG_MAX),
+      S.DW_MAX = IIF(S.DW_MAX IS NULL OR :DW > S.DW_MAX, :DW, S.DW_MAX)
+    WHERE S.RIQI = :RIQI AND S.MLSN = :MLSN;
+    IF (ROW_COUNT > 0) THEN
+      LEAVE;
+    BEGIN
+      INSERT INTO G_AE23_RI_MX (RIQI, MLSN, KDCS, SL, DJ_HE, DJ_SHU, HJJE, MC_MAX, GG_MAX, DW_MAX)
+        VALUES (:RIQI, :MLSN, 1, :SL, :DJ, IIF(:DJ IS NULL, 0, 1), :DJ * :SL, :MC, :GG, :DW);
+      I = 2;
+      WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
+        IF (I >= 2) THEN
+          EXCEPTION;
+    END
+  END
+END^
+
+-- Works one day's row of one item out again from the lines of that day's bills.
+CREATE OR ALTER PROCEDURE P_G_AE23_RI_MX (RIQI DATE, MLSN BIGINT)
+AS
+BEGIN
+  IF (RIQI IS NULL) THEN
+    EXIT;
+  DELETE FROM G_AE23_RI_MX S WHERE S.RIQI = :RIQI AND S.MLSN = :MLSN;
+  -- the day's bills lead ("+ 0"), never every line of a busy item
+  INSERT INTO G_AE23_RI_MX (RIQI, MLSN, KDCS, SL, DJ_HE, DJ_SHU, HJJE, MC_MAX, GG_MAX, DW_MAX)
+    SELECT :RIQI, :MLSN, COUNT(*), SUM(B.SL), SUM(B.DJ_K2), COUNT(B.DJ_K2), SUM(B.DJ_K2 * B.SL), MAX(B.MC),
+      MAX(B.GG), MAX(B.DW)
+    FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0
+    WHERE A.SHOUFEISHIJIAN >= :RIQI AND A.SHOUFEISHIJIAN < DATEADD(1 DAY TO :RIQI)
+      AND COALESCE(B.MLSN + 0, -1) = :MLSN
+    HAVING COUNT(*) > 0;
+END^
+
+CREATE OR ALTER TRIGGER G_AE23_RI_MX_A2 FOR G_AE23_A2
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+DECLARE D DATE;
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    SELECT CAST(A.SHOUFEISHIJIAN AS DATE) FROM G_AE23_A1 A WHERE A.SHOUFEIDANJUHAO = NEW.SHOUFEIDANJUHAO INTO :D;
+    -- a line written before its bill is added with the bill
+    IF (D IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_G_AE23_RI_MX_ADD(D, COALESCE(NEW.MLSN, -1), NEW.SL, NEW.DJ_K2, NEW.MC, NEW.GG, NEW.DW);
+    EXIT;
+  END
+  IF (UPDATING AND OLD.SHOUFEIDANJUHAO IS NOT DISTINCT FROM NEW.SHOUFEIDANJUHAO
+      AND OLD.MLSN IS NOT DISTINCT FROM NEW.MLSN AND OLD.SL IS NOT DISTINCT FROM NEW.SL
+      AND OLD.DJ_K2 IS NOT DISTINCT FROM NEW.DJ_K2 AND OLD.MC IS NOT DISTINCT FROM NEW.MC
+      AND OLD.GG IS NOT DISTINCT FROM NEW.GG AND OLD.DW IS NOT DISTINCT FROM NEW.DW) THEN
+    EXIT;
+  D = NULL;
+  SELECT CAST(A.SHOUFEISHIJIAN AS DATE) FROM G_AE23_A1 A WHERE A.SHOUFEIDANJUHAO = OLD.SHOUFEIDANJUHAO INTO :D;
+  EXECUTE PROCEDURE P_G_AE23_RI_MX(D, COALESCE(OLD.MLSN, -1));
+  IF (UPDATING) THEN
+  BEGIN
+    D = NULL;
+    SELECT CAST(A.SHOUFEISHIJIAN AS DATE) FROM G_AE23_A1 A WHERE A.SHOUFEIDANJUHAO = NEW.SHOUFEIDANJUHAO INTO :D;
+    EXECUTE PROCEDURE P_G_AE23_RI_MX(D, COALESCE(NEW.MLSN, -1));
+  END
+END^
+
+-- A bill's lines count on its charge day: a new bill adds the lines written before it, a bill
+-- moved to another day or removed before its lines works the days' rows out again.
+CREATE OR ALTER TRIGGER G_AE23_RI_MX_A1 FOR G_AE23_A1
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+DECLARE M BIGINT;
+DECLARE SL INTEGER;
+DECLARE DJ NUMERIC(18,4);
+DECLARE MC VARCHAR(100);
+DECLARE GG VARCHAR(50);
+DECLARE DW VARCHAR(50);
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    FOR SELECT COALESCE(B.MLSN, -1), B.SL, B.DJ_K2, B.MC, B.GG, B.DW FROM G_AE23_A2 B
+        WHERE B.SHOUFEIDANJUHAO = NEW.SHOUFEIDANJUHAO INTO :M, :SL, :DJ, :MC, :GG, :DW
+    DO
+      EXECUTE PROCEDURE P_G_AE23_RI_MX_ADD(CAST(NEW.SHOUFEISHIJIAN AS DATE), M, SL, DJ, MC, GG, DW);
+    EXIT;
+  END
+  IF (UPDATING AND OLD.SHOUFEIDANJUHAO = NEW.SHOUFEIDANJUHAO
+      AND CAST(OLD.SHOUFEISHIJIAN AS DATE) IS NOT DISTINCT FROM CAST(NEW.SHOUFEISHIJIAN AS DATE)) THEN
+    EXIT;
+  FOR SELECT DISTINCT COALESCE(B.MLSN, -1) FROM G_AE23_A2 B WHERE B.SHOUFEIDANJUHAO = OLD.SHOUFEIDANJUHAO INTO :M
+  DO
+    EXECUTE PROCEDURE P_G_AE23_RI_MX(CAST(OLD.SHOUFEISHIJIAN AS DATE), M);
+  IF (UPDATING) THEN
+    FOR SELECT DISTINCT COALESCE(B.MLSN, -1) FROM G_AE23_A2 B WHERE B.SHOUFEIDANJUHAO = NEW.SHOUFEIDANJUHAO INTO :M
+    DO
+      EXECUTE PROCEDURE P_G_AE23_RI_MX(CAST(NEW.SHOUFEISHIJIAN AS DATE), M);
+END^
+
+SET TERM ; ^
+
 -- Revoked bills (a bill dropped after a failed insurance settlement leaves no row).
 CREATE TABLE G_AE23_A1T2 (
     SHOUFEIDANJUHAO     BIGINT NOT NULL,

@@ -6,6 +6,9 @@
 
 -- 门诊登记日志查询: by visit time, then log number
 CREATE INDEX IX_G_MR_A1_MZSJ_SN ON G_MR_A1 (MENZHENSHIJIAN, MENZHENJILUSN);
+-- 门诊登记日志查询, newest first: the latest logs with the number for the ties, walked in index
+-- order without sorting the range
+CREATE DESCENDING INDEX IX_G_MR_A1_MZSJ_SN_D ON G_MR_A1 (MENZHENSHIJIAN, MENZHENJILUSN);
 -- 收费单据查询: the latest bills first
 CREATE DESCENDING INDEX IX_G_AE23_A1_SFSJ_DJH_D ON G_AE23_A1 (SHOUFEISHIJIAN, SHOUFEIDANJUHAO);
 -- 门诊处方医嘱查询统计: the latest orders first

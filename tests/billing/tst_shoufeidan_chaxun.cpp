@@ -231,6 +231,42 @@ private slots:
         QCOMPARE(values(ds, field.toLatin1().constData()), expected);
     }
 
+    // The sums read from the lines' day sums show what the lines summed afresh show, every
+    // column and row, for ranges whose edges hold bills at the first and last instant of a day.
+    void daySumsGiveTheLinesFigures_data()
+    {
+        QTest::addColumn<int>("lei");
+        QTest::addColumn<TShouFeiDanJuTiaoJian>("t");
+        const struct {
+            const char *name;
+            Lei lei;
+        } tabs[] = {{"items", Lei::MingXiHuiZong}, {"main classes", Lei::DaLeiBieHuiZong}, {"sub-classes", Lei::XiaoLeiBieHuiZong}};
+        for (const auto &tab : tabs) {
+            TShouFeiDanJuTiaoJian item = day(-1, 1);
+            item.mlsn = 12;
+            for (const auto &[range, t] : {std::pair{"today", day()}, std::pair{"yesterday", day(-1, -1)},
+                                            std::pair{"three days", day(-1, 1)}, std::pair{"one item", item},
+                                            std::pair{"no bill", day(-5, -3)}})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(tab.name), QLatin1String(range))))
+                    << int(tab.lei) << t;
+        }
+    }
+    void daySumsGiveTheLinesFigures()
+    {
+        QFETCH(int, lei);
+        QFETCH(TShouFeiDanJuTiaoJian, t);
+        QVERIFY(TShouFeiDanJuChaXun::CongRiHuiZong(Lei(lei), t));
+        TChaXunYuJu lines(TShouFeiDanJuChaXun::JiChuWenBen(Lei(lei)));
+        TShouFeiDanJuChaXun::GouZaoLieBiao(lines, Lei(lei), t);
+        const fb::DataSet expected = lines.ZhiXing(*dm);
+        const fb::DataSet got = TShouFeiDanJuChaXun::ChaXun(*dm, Lei(lei), t);
+        QCOMPARE(got.fieldCount(), expected.fieldCount());
+        for (int c = 0; c < expected.fieldCount(); ++c) {
+            const QByteArray field = expected.fields().at(c).name.toLatin1();
+            QCOMPARE(values(got, field.constData()), values(expected, field.constData()));
+        }
+    }
+
     // Typed and chosen values reach the statement only as parameters, and a second run starts
     // from the base text again.
     void conditionsAreBoundAndNeverPileUp()

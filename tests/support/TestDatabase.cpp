@@ -81,7 +81,12 @@ void undoNumberedSteps(fb::Connection &c)
                             "DROP PROCEDURE P_G_JCXXB_JSC_ZD", "DROP PROCEDURE P_G_JCXXB_JSC_NAME",
                             "DROP PROCEDURE P_G_JCXXB_JSC", "DROP INDEX IX_G_JCXXB_JSC_L1", "DROP INDEX IX_G_JCXXB_JSC_L2",
                             "DROP INDEX IX_G_JCXXB_JSC_L3", "DROP INDEX IX_G_JCXXB_JSC_L4",
-                            "ALTER TABLE G_JCXXB_JSC DROP AAC003"})
+                            "ALTER TABLE G_JCXXB_JSC DROP AAC003", "DROP TRIGGER G_AE23_RI_MX_A2",
+                            "DROP TRIGGER G_AE23_RI_MX_A1", "DROP PROCEDURE P_G_AE23_RI_MX",
+                            "DROP PROCEDURE P_G_AE23_RI_MX_ADD", "DROP TABLE G_AE23_RI_MX", "DROP TRIGGER G_KC_C2_RI_MX_C2",
+                            "DROP TRIGGER G_KC_C2_RI_MX_C1", "DROP PROCEDURE P_G_KC_C2_RI_MX",
+                            "DROP PROCEDURE P_G_KC_C2_RI_MX_ADD", "DROP TABLE G_KC_C2_RI_MX",
+                            "DROP INDEX IX_G_MR_A1_MZSJ_SN_D"})
         c.executeImmediate(QString::fromLatin1(sql));
 }
 
