@@ -3,6 +3,7 @@
 // charge again, issue, revoke issues and save a stock-take at the same time, the same items on
 // the same day, and after a bill is moved to another day.
 #include "tst_dm_charging_support.h"
+#include "data/UMainDataModule.h"
 
 #include "data/UMainDataModule_KuCunPanDian.h"
 #include "data/UMainDataModule_Records_Charging.h"
