@@ -106,22 +106,18 @@ void orderLines(benchmark::State &state)
     t.to = t.from.addDays(30);
     TChaXunYuJu q(TYiZhuDanChaXunTongJi::MingXiWenBen());
     TYiZhuDanChaXunTongJi::GouZaoMingXi(q, t);
+    TChaXunYuJu sums(TYiZhuDanChaXunTongJi::MingXiHeJiWenBen());
+    TYiZhuDanChaXunTongJi::GouZaoMingXi(sums, t);
     timed<std::function<QString()>>(
         state, [&] { return TYiZhuDanChaXunTongJi::MingXiZongJi(TYiZhuDanChaXunTongJi::MingXi(*g_dm, t)); },
         [&] {
             const fb::DataSet rows = g_dm->Query(q.WenBen(), q.CanShu());
-            const fb::DataSet s = g_dm->Query(
-                "SELECT COUNT(*), COALESCE(SUM(SL), 0), COALESCE(SUM(JINE_K1), 0), COALESCE(SUM(JINE_K2), 0) FROM (" +
-                    q.WenBen().section(QStringLiteral(" ORDER BY"), 0, 0) + ") B WHERE NOT B.SHIFOUZIBEI",
-                q.CanShu());
+            const fb::DataSet s = g_dm->Query(sums.WenBen(), sums.CanShu());
             Q_UNUSED(rows);
             // the same text from the server's figures
-            const Decimal k1 = s.value(0, 2).value<Decimal>(), k2 = s.value(0, 3).value<Decimal>();
-            return QStringLiteral("(不含自备)总计 %1 项,合计使用数量%2,优惠前合计%3元, 优惠后合计%4元, 优惠金额%5元"
-                                  "（收费处可以恢复原价或另行优惠收费,实际收费价以收费单为准）")
-                .arg(s.value(0, 0).toLongLong())
-                .arg(s.value(0, 1).toLongLong())
-                .arg(moneyText(k1), moneyText(k2), moneyText(k1 - k2));
+            return TYiZhuDanChaXunTongJi::MingXiZongJiWenBen(s.value(0, "ZIJI").toLongLong(),
+                                                             s.value(0, "SL").toLongLong(), s.tvalue(0, "K1").asDecimal(),
+                                                             s.tvalue(0, "K2").asDecimal());
         });
 }
 

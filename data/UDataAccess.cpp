@@ -9,11 +9,6 @@ fb::DataSet query(TMyDataModule &dm, const QString &sql, const fb::Params &param
     return dm.Query(sql, params);
 }
 
-qint64 execute(TMyDataModule &dm, const QString &sql, const fb::Params &params)
-{
-    return dm.Execute(sql, params);
-}
-
 QDateTime serverNow(TMyDataModule &dm)
 {
     return dm.DBExecProc_GetDBServerDateTime();

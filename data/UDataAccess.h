@@ -16,8 +16,6 @@ class TMyDataModule;
 namespace dataaccess {
 // TMyDataModule::Query
 fb::DataSet query(TMyDataModule &dm, const QString &sql, const fb::Params &params = {});
-// TMyDataModule::Execute
-qint64 execute(TMyDataModule &dm, const QString &sql, const fb::Params &params = {});
 // TMyDataModule::DBExecProc_GetDBServerDateTime
 QDateTime serverNow(TMyDataModule &dm);
 // TMyDataModule::DBExecProc_LookupSingleton

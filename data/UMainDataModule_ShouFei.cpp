@@ -484,7 +484,9 @@ bool TMyDataModule::ShouFeiDan_JiuZhengDanJuXinXi(const TmyUserSecurityData &usd
     }
     sql += QStringLiteral(" WHERE SHOUFEIDANJUHAO = :SHOUFEIDANJUHAO");
 
-    return RunOperation([&] {
+    // a charge of one of the bill's items on its day, on another workstation at the same time,
+    // holds the day's sum row the moved bill works out again: run again once that is committed
+    return RunOperation(RetryPolicy::onConflicts(), [&] {
         // Right, day limit and, for the doctor or department, that no order takes them from
         // the bill; a new charge time must itself lie within the limit and not in the future.
         const TShouFeiDanWeiHu kind = ys.isValid() || ks.isValid() ? TShouFeiDanWeiHu::JiuZhengYiShengKeShi

@@ -4,6 +4,7 @@
 #include "data/UDataAccess.h"
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Stock.h"
+#include "tests/support/AppFixture.h"
 
 #include <QtTest>
 
@@ -25,22 +26,22 @@ inline qint64 intOf(TMyDataModule &dm, const QString &sql, const fb::Params &p =
 
 inline void addItem(TMyDataModule &dm, qint64 mlsn, const QString &lb, qint64 kcsl = 0, const QString &dw = QStringLiteral("盒"))
 {
-    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL) VALUES (:MLSN, :LB, :MC, '10mg', :DW, :KCSL)"),
+    testsupport::execute(dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL) VALUES (:MLSN, :LB, :MC, '10mg', :DW, :KCSL)"),
                {{"MLSN", mlsn}, {"LB", lb}, {"MC", QStringLiteral("品目%1").arg(mlsn)}, {"DW", dw}, {"KCSL", kcsl}});
 }
 
 // A received batch; the item's stock count goes up by the same quantity.
 inline void addBatch(TMyDataModule &dm, qint64 id, qint64 mlsn, qint64 qty, const QDate &expiry = QDate(2030, 1, 1))
 {
-    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, "
+    testsupport::execute(dm, QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, DW, RUKUSHULIANG, "
                               "SHENGYUSHULIANG, JJ, SJ, YOUXIAORIQI) VALUES (:ID, 1, :MLSN, 'x', '盒', :Q, :Q, 1.5, 2.5, :YX)"),
                {{"ID", id}, {"MLSN", mlsn}, {"Q", qty}, {"YX", expiry}});
-    dataaccess::execute(dm, QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
+    testsupport::execute(dm, QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
 }
 
 inline void addOrder(TMyDataModule &dm, qint64 yizhujilusn, qint64 bingrensn)
 {
-    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, "
+    testsupport::execute(dm, QStringLiteral("INSERT INTO G_YIZHU_A1 (YIZHUJILUSN, BINGRENSN, SHOUFEIBIAOZHI, SHOUFEIDANJUHAO, "
                               "SHIFOUDAIBAN, R_GUID, R_LASTMODIFYTIME) VALUES (:ID, :BR, FALSE, -1, FALSE, 'g', FUN_NOW())"),
                {{"ID", yizhujilusn}, {"BR", bingrensn}});
 }

@@ -12,6 +12,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -171,6 +172,55 @@ private slots:
         QCOMPARE(intOf(*dm, QStringLiteral("SELECT SUM(KDCS) FROM G_AE23_RI_MX WHERE RIQI = :D"),
                        {{"D", yesterday.date()}}),
                  qint64(2));
+        verifyDaySums(*dm);
+    }
+
+    // A correction that moves a bill to another day works the old day's rows out again; when
+    // another desk holds such a row (a charge of the same item that day, not yet committed) the
+    // correction waits for it and, the row changed meanwhile, runs again instead of failing.
+    void correctionWaitsForAChargeOfTheSameItem()
+    {
+        TShouFeiDanJuMingXiList lines{billLine(-1, 500, 90, 1, D("5"))};
+        _TShouFeiDanJuTempRec head = billHeader(-1, 11, D("5.00"), D("5.00"));
+        TWuPinChuKuDict requests{{500, issueRequest(90, 1, QStringLiteral("诊疗"))}};
+        QString error;
+        const qint64 bill = ShouFeiDan_CunPan(*dm, usd, head, lines, requests, -1, error);
+        QVERIFY2(bill > 0, qPrintable(error));
+
+        std::atomic<bool> held{false};
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::thread desk([&] {
+            TMyDataModule m;
+            m.Connect(db->params());
+            m.RunOperation([&] {
+                m.Execute(QStringLiteral("UPDATE G_AE23_RI_MX SET KDCS = KDCS WHERE RIQI = CURRENT_DATE AND MLSN = 90"));
+                held = true;
+                released.wait_for(std::chrono::minutes(2));
+            });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(held.load(), 60000);
+
+        bool corrected = false;
+        QString why;
+        const QDateTime yesterday = dm->DBExecProc_GetDBServerDateTime().addDays(-1);
+        std::thread correction([&] {
+            TMyDataModule m;
+            m.Connect(db->params());
+            corrected = m.ShouFeiDan_JiuZhengDanJuXinXi(usd, bill, TValue(yesterday), {}, {}, {}, {}, {});
+            why = m.LastErrorText();
+        });
+        // the correction's statement is under way: it cannot end before the held row is free
+        QTRY_VERIFY_WITH_TIMEOUT(intOf(*dm, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$STATE = 1 "
+                                                           "AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                                           "AND S.MON$SQL_TEXT STARTING WITH 'UPDATE G_AE23_A1'")) > 0,
+                                 60000);
+        release.set_value();
+        desk.join();
+        correction.join();
+        QVERIFY2(corrected, qPrintable(why));
+        QCOMPARE(intOf(*dm, QStringLiteral("SELECT SUM(KDCS) FROM G_AE23_RI_MX WHERE RIQI = :D"), {{"D", yesterday.date()}}),
+                 qint64(1));
         verifyDaySums(*dm);
     }
 };

@@ -4,6 +4,7 @@
 
 #include "data/UDataAccess.h"
 #include "data/UMainDataModule_Records_Stock.h"
+#include "tests/support/AppFixture.h"
 
 #include <QDate>
 #include <QString>
@@ -22,7 +23,7 @@ inline TmyUserSecurityData signedInAs(qint64 userSN)
 inline void addItem(TMyDataModule &dm, qint64 mlsn, const QString &lb = QStringLiteral("西药"),
                     const QString &dw = QStringLiteral("盒"))
 {
-    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL, DJ_JJ, DJ_SJ) "
+    testsupport::execute(dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, KCSL, DJ_JJ, DJ_SJ) "
                               "VALUES (:MLSN, :LB, :MC, '10片', :DW, 0, 1.5, 2.5)"),
                {{"MLSN", mlsn}, {"LB", lb}, {"MC", QStringLiteral("物品%1").arg(mlsn)}, {"DW", dw}});
 }
@@ -31,16 +32,16 @@ inline void addItem(TMyDataModule &dm, qint64 mlsn, const QString &lb = QStringL
 inline void addBatch(TMyDataModule &dm, qint64 id, qint64 mlsn, qint64 qty, const QDate &expiry = QDate(),
                      qint64 doc = 900)
 {
-    dataaccess::execute(dm, QStringLiteral("UPDATE OR INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, "
+    testsupport::execute(dm, QStringLiteral("UPDATE OR INSERT INTO G_KC_R1 (RUKUDANJUHAO, CAOZUOYUANSN, RUKUSHIJIAN, "
                               "GONGHUOSHANGSN, RUKUDANLEIXING) VALUES (:DJH, 1, TIMESTAMP '2025-01-02 10:00:00', "
                               "1, '普通进货入库') MATCHING (RUKUDANJUHAO)"),
                {{"DJH", doc}});
-    dataaccess::execute(dm, QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
+    testsupport::execute(dm, QStringLiteral("INSERT INTO G_KC_R2 (MINGXIJILUSN, RUKUDANJUHAO, MLSN, MC, GG, DW, RUKUSHULIANG, "
                               "SHENGYUSHULIANG, JJ, SJ, YOUXIAORIQI) VALUES (:ID, :DJH, :MLSN, 'x', 'y', '盒', :Q, :Q, "
                               "1.2345, 2.5, :YX)"),
                {{"ID", id}, {"DJH", doc}, {"MLSN", mlsn}, {"Q", qty},
                 {"YX", expiry.isValid() ? QVariant(expiry) : QVariant()}});
-    dataaccess::execute(dm, QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
+    testsupport::execute(dm, QStringLiteral("UPDATE G_3MMX SET KCSL = KCSL + :Q WHERE MLSN = :MLSN"), {{"Q", qty}, {"MLSN", mlsn}});
 }
 
 inline _TWuPinChuKuTempRec request(qint64 mlsn, qint64 sl, const QString &lb = QStringLiteral("西药"),

@@ -146,10 +146,10 @@ class TestYbjkFuMa : public QObject, protected testsupport::GatewayFixture {
     {
         for (int i = 1; i <= n; ++i) {
             const qint64 mlsn = 1000 + i;
-            dataaccess::execute(*dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, JX, SCDWDZ, PZWH, ISLOCKED) "
+            testsupport::execute(*dm, QStringLiteral("INSERT INTO G_3MMX (MLSN, LB_3MDLB, MC, GG, DW, JX, SCDWDZ, PZWH, ISLOCKED) "
                                        "VALUES (:M, '西药', :MC, ' 0.25g*24 ', '盒', '胶囊', '某药厂', '国药准字H1', :L)"),
                         {{"M", mlsn}, {"MC", QStringLiteral(" 品目%1 ").arg(i)}, {"L", withdrawn.contains(i)}});
-            dataaccess::execute(*dm, QStringLiteral("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, LIST_TYPE_VALUE, "
+            testsupport::execute(*dm, QStringLiteral("INSERT INTO G_3MMX_A3 (MLSN, GUOJIA_FUMA, LIST_TYPE_VALUE, "
                                        "YBJK_FUMA_SHIFOUSHANGCHUAN) VALUES (:M, :G, ' 101 ', :U)"),
                         {{"M", mlsn}, {"G", QStringLiteral("XA%1").arg(i)}, {"U", uploaded.contains(i)}});
         }
@@ -490,3 +490,4 @@ private slots:
 
 QTEST_MAIN(TestYbjkFuMa)
 #include "tst_ybjk_fuma.moc"
+#include "tests/support/AppFixture.h"

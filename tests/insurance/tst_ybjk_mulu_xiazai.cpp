@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::WanCheng);
         QCOMPARE(registry("1301"), QStringLiteral("1"));
         // a stored version equal to the marker: complete at once, nothing asked
-        dataaccess::execute(*dm, "UPDATE G_BA01_CONFIG SET VER_NAME = '-9999' WHERE INFNO = '1301'");
+        testsupport::execute(*dm, "UPDATE G_BA01_CONFIG SET VER_NAME = '-9999' WHERE INFNO = '1301'");
         const int calls = int(gw->journal().size());
         boxes.queueConfirm(TzqkFunPack::mrYes);
         QCOMPARE(x.JieXuXiaZai(m), TYiBaoMuLuXiaZai::JieGuo::WanCheng);
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(registry("1901"), QStringLiteral("0"));
         QCOMPARE(boxes.texts(), QStringList{"字典表下载完毕！"});
         // a refused all-types call keeps the stored entries and the registry's time
-        dataaccess::execute(*dm, "UPDATE G_BA01_CONFIG SET LASTDOWNLOADTIME = '2020-01-01' WHERE INFNO = '1901'");
+        testsupport::execute(*dm, "UPDATE G_BA01_CONFIG SET LASTDOWNLOADTIME = '2020-01-01' WHERE INFNO = '1901'");
         gw->refuseDictionaryType("");
         boxes.clear();
         QVERIFY(!x.XiaZaiZiDian(true));
@@ -443,3 +443,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestYbjkMuLuXiaZai)
 #include "tst_ybjk_mulu_xiazai.moc"
+#include "tests/support/AppFixture.h"
