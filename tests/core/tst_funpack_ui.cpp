@@ -373,11 +373,12 @@ void TestFunPackUi::glowRestartsFullDurationAndEnds()
     QCOMPARE(timer->interval(), 6000);
     QVERIFY(glow->isEnabled());
     QVERIFY(timer->isActive());
-    // the full 6 s counted from the new request, not what was left of the first glow (a coarse
-    // timer may come due up to 5% early); no events ran since, so it has not fired
+    // the full 6 s counted from the new request, not the under half a second left of the first
+    // glow; no events ran since, so it has not fired. Half of it is the bound: a coarse timer may
+    // come due early and a busy machine may stall between the two readings.
     const int left = timer->remainingTime();
     const qint64 since = sinceRestart.elapsed();
-    QVERIFY2(left >= 6000 - 6000 / 20 - since,
+    QVERIFY2(left >= 6000 / 2 - since,
              qPrintable(QStringLiteral("%1 ms left %2 ms after the request").arg(left).arg(since)));
 
     // a short glow ends by itself

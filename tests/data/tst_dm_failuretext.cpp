@@ -100,10 +100,10 @@ private slots:
         testsupport::PrivateServer server;
         if (!server.isRunning())
             QSKIP("no Firebird server can run in this run");
-        fb::ConnectParams params = server.params();
-        params.connectTimeoutSeconds = 5;
+        // the private server's own connect time-out: a server just started again may take
+        // seconds to answer on a busy machine
         TMyDataModule dm;
-        dm.Connect(params);
+        dm.Connect(server.params());
         const qint64 first = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
         server.kill();
         server.restart();
