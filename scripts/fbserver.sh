@@ -15,7 +15,9 @@ run_server() {
   pid=$!
   echo "$pid" >"$dir/pid"
   for _ in $(seq 1 150); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then echo "$pid"; return 0; fi
+    # the port answering is ours only while our server lives: another server may have been given
+    # a port this one had before it was stopped
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && kill -0 "$pid" 2>/dev/null; then echo "$pid"; return 0; fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done

@@ -49,21 +49,6 @@ void verifyDaySums(TMyDataModule &dm)
     QCOMPARE(intOf(dm, QString::fromLatin1(kIssueDifferences)), qint64(0));
 }
 
-void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work)
-{
-    std::atomic<int> ready{0};
-    auto station = [&](int n) {
-        TMyDataModule m;
-        m.Connect(params);
-        ++ready;
-        while (ready.load() < 2)
-            std::this_thread::yield();
-        work(m, n);
-    };
-    std::thread a(station, 0), b(station, 1);
-    a.join();
-    b.join();
-}
 
 } // namespace
 
@@ -105,7 +90,7 @@ private slots:
             std::lock_guard<std::mutex> hold(errorsLock);
             errors << what;
         };
-        runOnTwoStations(db->params(), [&](TMyDataModule &m, int station) {
+        testsupport::runOnTwoStations(db->params(), [&](TMyDataModule &m, int station) {
             for (int round = 0; round < 6; ++round) {
                 // a bill of a drug issued with it and of a treatment: both workstations add to the
                 // same items' rows of the day
@@ -227,3 +212,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestDmDaySumsServer)
 #include "tst_dm_day_sums_server.moc"
+#include "tests/support/AppFixture.h"

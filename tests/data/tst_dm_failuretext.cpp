@@ -107,6 +107,18 @@ private slots:
         const qint64 first = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));
         server.kill();
         server.restart();
+        // back means answering a new connection: a server just started on a busy machine may
+        // listen before it lets one in
+        const auto answers = [&] {
+            try {
+                fb::Connection probe;
+                probe.open(server.params());
+                return true;
+            } catch (const std::exception &) {
+                return false;
+            }
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answers(), 60000);
         qint64 next = 0;
         try {
             next = dm.DBExecProc_GetSequenceValue(QStringLiteral("SEQ_KB01"));

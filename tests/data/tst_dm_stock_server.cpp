@@ -24,22 +24,6 @@ QString codeList(const QStringList &codes)
     return TzqkFunPack_Text::_StrArrToBase64Str(codes);
 }
 
-// Runs `work(station)` on two workstations, each its own module and connection, started together.
-void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work)
-{
-    std::atomic<int> ready{0};
-    auto station = [&](int n) {
-        TMyDataModule m;
-        m.Connect(params);
-        ++ready;
-        while (ready.load() < 2)
-            std::this_thread::yield();
-        work(m, n);
-    };
-    std::thread a(station, 0), b(station, 1);
-    a.join();
-    b.join();
-}
 } // namespace
 
 class TestDmStockServer : public QObject {
@@ -78,7 +62,7 @@ private slots:
         addBatch(*dm, 5101, 1002, 30);
         std::atomic<qint64> issued{0};
         std::atomic<int> successes{0};
-        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
+        testsupport::runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
             for (int i = 0; i < 40; ++i) {
                 TWuPinChuKuDict d{{1, request(1001, 1 + (i + station) % 3)}};
                 if (i % 4 == 0)
@@ -108,7 +92,7 @@ private slots:
                                         none, true));
         const qint64 doc = d.first().FH_ChuKuDanJuHao;
         std::atomic<int> revoked{0};
-        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int) {
+        testsupport::runOnTwoStations(srv->params(), [&](TMyDataModule &m, int) {
             if (m.WuPinChuKu_CheXiao(kUsd, doc, QStringLiteral("撤销")))
                 ++revoked;
         });
@@ -123,7 +107,7 @@ private slots:
     {
         addBatch(*dm, 5001, 1001, 10);
         std::atomic<int> ok{0};
-        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int) {
+        testsupport::runOnTwoStations(srv->params(), [&](TMyDataModule &m, int) {
             TWuPinChuKuDict d;
             d.insert(5001, request(1001, 6));
             d[5001].RUKU_MINGXIJILUSN = 5001;
@@ -140,7 +124,7 @@ private slots:
         addBatch(*dm, 5001, 1001, 10);
         QVERIFY(dm->ZhuiSuMa_RuKuFuGaiDengJi(kUsd, false, {{5001, 1001, QString::fromLatin1(QByteArray("C1").toBase64())}}));
         std::atomic<int> ok{0};
-        runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
+        testsupport::runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
             if (m.ZhuiSuMa_ChuKuDengJi(kUsd, {{true, 10 + station, 100 + station, -1, -1, 1001, "C1", false}}))
                 ++ok;
         });
@@ -218,3 +202,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestDmStockServer)
 #include "tst_dm_stock_server.moc"
+#include "tests/support/AppFixture.h"

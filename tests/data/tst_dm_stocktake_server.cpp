@@ -18,21 +18,6 @@ using namespace stocktest;
 namespace {
 const TValue none;
 
-void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work)
-{
-    std::atomic<int> ready{0};
-    auto station = [&](int n) {
-        TMyDataModule m;
-        m.Connect(params);
-        ++ready;
-        while (ready.load() < 2)
-            std::this_thread::yield();
-        work(m, n);
-    };
-    std::thread a(station, 0), b(station, 1);
-    a.join();
-    b.join();
-}
 } // namespace
 
 class TestDmStocktakeServer : public QObject {
@@ -75,7 +60,7 @@ private slots:
             qint64 saved = -1;
             QString error;
             bool issued = false;
-            runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
+            testsupport::runOnTwoStations(srv->params(), [&](TMyDataModule &m, int station) {
                 if (station == 0) {
                     saved = KuCunPanDian_CunPan(m, usd, QString(), {h}, error);
                 } else {
@@ -103,3 +88,4 @@ private slots:
 
 QTEST_MAIN(TestDmStocktakeServer)
 #include "tst_dm_stocktake_server.moc"
+#include "tests/support/AppFixture.h"

@@ -2,9 +2,28 @@
 
 #include "data/UMainDataModule.h"
 
+#include <atomic>
+#include <thread>
+
 namespace testsupport {
 
 qint64 execute(TMyDataModule &dm, const QString &sql, const fb::Params &params) { return dm.Execute(sql, params); }
+
+void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work)
+{
+    std::atomic<int> ready{0};
+    auto station = [&](int n) {
+        TMyDataModule m;
+        m.Connect(params);
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        work(m, n);
+    };
+    std::thread a(station, 0), b(station, 1);
+    a.join();
+    b.join();
+}
 
 AppFixture::AppFixture() = default;
 AppFixture::~AppFixture() = default;

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class TMyDataModule;
@@ -22,6 +23,10 @@ namespace testsupport {
 // One statement of a test's own rows through the data module's shared statements, for fixtures
 // that are handed the data module.
 qint64 execute(TMyDataModule &dm, const QString &sql, const fb::Params &params = {});
+
+// Runs `work(station)` on two workstations at once, each with its own data module connected by
+// `params` (the loopback server's database), started together; returns when both are done.
+void runOnTwoStations(const fb::ConnectParams &params, const std::function<void(TMyDataModule &, int)> &work);
 
 class AppFixture {
 protected:
