@@ -24,12 +24,14 @@ void addCondition(QString &sql, fb::Params &p, const QString &condition, const c
 }
 
 // Item and type on the issue lines and headers (alias A, B).
-void lineConditions(QString &sql, fb::Params &p, const GuoLv &g)
+// The item on the lines (B) and the document type where it is kept: on the documents, or on the
+// day sums beside the item.
+void lineConditions(QString &sql, fb::Params &p, const GuoLv &g, const QString &typeColumn)
 {
     if (g.mlsn > 0)
         addCondition(sql, p, QStringLiteral(" AND B.MLSN = :MLSN"), "MLSN", g.mlsn);
     if (!g.leiXing.isEmpty())
-        addCondition(sql, p, QStringLiteral(" AND A.CHUKUDANLEIXING = :LX"), "LX", g.leiXing);
+        addCondition(sql, p, QStringLiteral(" AND %1 = :LX").arg(typeColumn), "LX", g.leiXing);
 }
 
 // The flag as stored on `alias` (a row whose flag is not set counts as "否").
@@ -66,7 +68,7 @@ QString mingXiFanWei(const GuoLv &g, fb::Params &p)
         sql += QStringLiteral(" JOIN G_3MMX D ON D.MLSN = B.MLSN");
     sql += QStringLiteral(" WHERE A.HUAJIASHIJIAN BETWEEN :SQLDt1 AND :SQLDt2");
     p = dateRange(g.from, g.to);
-    lineConditions(sql, p, g);
+    lineConditions(sql, p, g, QStringLiteral("A.CHUKUDANLEIXING"));
     if (!g.daLeiBie.isEmpty())
         addCondition(sql, p, QStringLiteral(" AND D.LB_3MDLB = :LB"), "LB", g.daLeiBie);
     sql += jiYaoCondition(g.jiYao, QStringLiteral("B"));
@@ -135,10 +137,7 @@ fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g)
         "MAX(B.SJ_MAX) AS MAX_SJ, SUM(B.SJJE) AS CHUKUHEJIJINE, SUM(B.LRJE) AS XIAOSHOULIRUN FROM G_KC_C2_RI_MX B "
         "WHERE B.RIQI >= CAST(CAST(:SQLDt1 AS TIMESTAMP) AS DATE) AND B.RIQI <= CAST(CAST(:SQLDt2 AS TIMESTAMP) AS DATE)");
     fb::Params p = dateRange(g.from, g.to);
-    if (g.mlsn > 0)
-        addCondition(sql, p, QStringLiteral(" AND B.MLSN = :MLSN"), "MLSN", g.mlsn);
-    if (!g.leiXing.isEmpty())
-        addCondition(sql, p, QStringLiteral(" AND B.CHUKUDANLEIXING = :LX"), "LX", g.leiXing);
+    lineConditions(sql, p, g, QStringLiteral("B.CHUKUDANLEIXING"));
     sql += QStringLiteral(" GROUP BY B.MLSN) X LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN WHERE TRUE");
     if (!g.daLeiBie.isEmpty())
         addCondition(sql, p, QStringLiteral(" AND C.LB_3MDLB = :LB"), "LB", g.daLeiBie);
