@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
@@ -45,10 +46,20 @@ static QString uniqueName(const QString &dir)
     return QDir(dir).filePath(QStringLiteral("t_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
 }
 
+// The test databases of this process in a folder of their own: what the program keeps beside a
+// database (a restore's scratch file, a backup's leftovers it sweeps) is then never another test
+// program's, as at a clinic where one database has its folder.
+static QString processDir()
+{
+    const QString dir = QDir(workDir()).filePath(QStringLiteral("p%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(dir);
+    return dir;
+}
+
 TestDatabase::TestDatabase()
 {
     prepareEngine();
-    m_path = uniqueName(workDir());
+    m_path = uniqueName(processDir());
     if (!QFile::copy(templatePath(), m_path))
         throw std::runtime_error("cannot copy the template database");
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
@@ -57,6 +68,7 @@ TestDatabase::TestDatabase()
 TestDatabase::~TestDatabase()
 {
     QFile::remove(m_path);
+    QDir().rmdir(QFileInfo(m_path).path()); // once the process's last database is gone
 }
 
 fb::ConnectParams TestDatabase::params() const
@@ -81,7 +93,10 @@ void undoNumberedSteps(fb::Connection &c)
                             "DROP PROCEDURE P_G_JCXXB_JSC_ZD", "DROP PROCEDURE P_G_JCXXB_JSC_NAME",
                             "DROP PROCEDURE P_G_JCXXB_JSC", "DROP INDEX IX_G_JCXXB_JSC_L1", "DROP INDEX IX_G_JCXXB_JSC_L2",
                             "DROP INDEX IX_G_JCXXB_JSC_L3", "DROP INDEX IX_G_JCXXB_JSC_L4",
-                            "ALTER TABLE G_JCXXB_JSC DROP AAC003", "DROP TRIGGER G_AE23_RI_MX_A2",
+                            "ALTER TABLE G_JCXXB_JSC DROP AAC003", "DROP TRIGGER G_AE23_YUE_MX_RI",
+                            "DROP PROCEDURE P_G_AE23_YUE_MX", "DROP PROCEDURE P_G_AE23_YUE_MX_ADD",
+                            "DROP TABLE G_AE23_YUE_MX", "DROP TRIGGER G_KC_C2_YUE_MX_RI", "DROP PROCEDURE P_G_KC_C2_YUE_MX",
+                            "DROP PROCEDURE P_G_KC_C2_YUE_MX_ADD", "DROP TABLE G_KC_C2_YUE_MX", "DROP TRIGGER G_AE23_RI_MX_A2",
                             "DROP TRIGGER G_AE23_RI_MX_A1", "DROP PROCEDURE P_G_AE23_RI_MX",
                             "DROP PROCEDURE P_G_AE23_RI_MX_ADD", "DROP TABLE G_AE23_RI_MX", "DROP TRIGGER G_KC_C2_RI_MX_C2",
                             "DROP TRIGGER G_KC_C2_RI_MX_C1", "DROP PROCEDURE P_G_KC_C2_RI_MX",
