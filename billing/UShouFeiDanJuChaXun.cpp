@@ -1,5 +1,6 @@
 #include "UShouFeiDanJuChaXun.h"
 
+#include "data/LineSums.h"
 #include "data/UDataAccess.h"
 #include "widgets/UChaXunChuangKouJiLei.h"
 
@@ -57,14 +58,19 @@ const char *const kMingXiShu =
     "(SELECT B.MLSN, " sums " FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO + 0" \
     " WHERE A.SHOUFEISHIJIAN >= :SQLDt1 AND A.SHOUFEISHIJIAN <= :SQLDt2 !TiaoJian GROUP BY B.MLSN) X"
 
-// The same per-item sums from the lines' day sums (G_AE23_RI_MX, aliased B as the lines are, so
-// the item condition reads the same): one row per day and item instead of every line, for the
-// sums whose conditions the day sums keep (whole days, the item). A line without an item is
-// kept there under -1.
-#define PER_ITEM_DAYS(sums)                                                                                \
-    "(SELECT NULLIF(B.MLSN, -1) AS MLSN, " sums " FROM G_AE23_RI_MX B"                                     \
-    " WHERE B.RIQI >= CAST(CAST(:SQLDt1 AS TIMESTAMP) AS DATE) AND B.RIQI <= CAST(CAST(:SQLDt2 AS TIMESTAMP) AS DATE)" \
-    " !TiaoJian GROUP BY B.MLSN) X"
+// The same per-item sums from the lines' kept sums (aliased B as the lines are, so the item
+// condition reads the same): whole months and the days at the range's ends instead of every
+// line, for the sums whose conditions those keep (whole days, the item). A line without an item
+// is kept there under -1.
+QString perItemKept(const char *sums)
+{
+    return QStringLiteral("(SELECT NULLIF(B.MLSN, -1) AS MLSN, %1 FROM %2 GROUP BY B.MLSN) X")
+        .arg(QString::fromUtf8(sums),
+             linesums::over(linesums::kCharges,
+                            QStringLiteral("B.MLSN, B.KDCS, B.SL, B.DJ_HE, B.DJ_SHU, B.HJJE, B.MC_MAX, B.GG_MAX, B.DW_MAX"),
+                            linesums::dayOf(QStringLiteral(":SQLDt1")), linesums::dayOf(QStringLiteral(":SQLDt2")),
+                            QStringLiteral(" !TiaoJian")));
+}
 
 #define ITEM_SUMS(from)                                                                                \
     "SELECT C.LB_3MDLB, X.MLSN, X.MC, X.GG, X.DW, X.KDCS, X.PJSJ, X.SL, X.HJJE FROM " from                   \
@@ -72,22 +78,19 @@ const char *const kMingXiShu =
 const char *const kMingXiHuiZong =
     ITEM_SUMS(PER_ITEM("MAX(B.MC) AS MC, MAX(B.GG) AS GG, MAX(B.DW) AS DW, COUNT(*) AS KDCS, AVG(B.DJ_K2) AS PJSJ,"
                        " SUM(B.SL) AS SL, SUM(B.DJ_K2 * B.SL) AS HJJE"));
-const char *const kMingXiHuiZongRi =
-    ITEM_SUMS(PER_ITEM_DAYS("MAX(B.MC_MAX) AS MC, MAX(B.GG_MAX) AS GG, MAX(B.DW_MAX) AS DW, SUM(B.KDCS) AS KDCS,"
-                            " SUM(B.DJ_HE) / NULLIF(SUM(B.DJ_SHU), 0) AS PJSJ, SUM(B.SL) AS SL, SUM(B.HJJE) AS HJJE"));
+const char *const kKeptItemSums = "MAX(B.MC_MAX) AS MC, MAX(B.GG_MAX) AS GG, MAX(B.DW_MAX) AS DW, SUM(B.KDCS) AS KDCS,"
+                                     " SUM(B.DJ_HE) / NULLIF(SUM(B.DJ_SHU), 0) AS PJSJ, SUM(B.SL) AS SL, SUM(B.HJJE) AS HJJE";
 
 // A line whose item was deleted falls into an empty main class here ...
 #define CLASS_SUMS(from) \
     "SELECT C.LB_3MDLB, SUM(X.HJJE) AS HJJE FROM " from " LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN GROUP BY C.LB_3MDLB ORDER BY 1"
 const char *const kDaLeiBieHuiZong = CLASS_SUMS(PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE"));
-const char *const kDaLeiBieHuiZongRi = CLASS_SUMS(PER_ITEM_DAYS("SUM(B.HJJE) AS HJJE"));
 
 // ... and is left out of the sub-classes, which only items still in the catalogue have.
 #define SUBCLASS_SUMS(from)                                                                              \
     "SELECT MAX(D.LBMC) AS LBMC, SUM(X.HJJE) AS HJJE FROM " from " JOIN G_3MMX C ON C.MLSN = X.MLSN"    \
     " LEFT JOIN G_3MLB D ON D.LBSN = C.LBSN GROUP BY D.LBSN ORDER BY 1"
 const char *const kXiaoLeiBieHuiZong = SUBCLASS_SUMS(PER_ITEM("SUM(B.DJ_K2 * B.SL) AS HJJE"));
-const char *const kXiaoLeiBieHuiZongRi = SUBCLASS_SUMS(PER_ITEM_DAYS("SUM(B.HJJE) AS HJJE"));
 
 const char *const kZongJi =
     "SELECT COUNT(*) AS ZHANGSHU, COALESCE(SUM(A.XJ_A1K1 - A.XJ_A1K2 + A.XJ_A2K1 - A.XJ_A2K2), 0) AS YHJE,"
@@ -144,13 +147,13 @@ QString TShouFeiDanJuChaXun::JiChuWenBen(Lei lei, const TShouFeiDanJuTiaoJian &t
         return JiChuWenBen(lei);
     switch (lei) {
     case Lei::MingXiHuiZong:
-        return QString::fromUtf8(kMingXiHuiZongRi);
+        return QStringLiteral(ITEM_SUMS("%1")).arg(perItemKept(kKeptItemSums));
     case Lei::DaLeiBieHuiZong:
-        return QString::fromUtf8(kDaLeiBieHuiZongRi);
+        return QStringLiteral(CLASS_SUMS("%1")).arg(perItemKept("SUM(B.HJJE) AS HJJE"));
     default:
         break;
     }
-    return QString::fromUtf8(kXiaoLeiBieHuiZongRi);
+    return QStringLiteral(SUBCLASS_SUMS("%1")).arg(perItemKept("SUM(B.HJJE) AS HJJE"));
 }
 
 QString TShouFeiDanJuChaXun::JiChuWenBen(Lei lei)

@@ -3,6 +3,7 @@
 #include "UKuCunChaXun.h"
 #include "core/TValue.h"
 #include "core/UzqkFunPack_Text.h"
+#include "data/LineSums.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 
@@ -128,17 +129,23 @@ QString MingXiTiShi(qint64 count)
 
 fb::DataSet HuiZong(TMyDataModule &dm, const GuoLv &g)
 {
-    // From the lines' day sums (one row per day, item and type, a line without an item under
-    // -1): whole days, and the item and type are kept there, so a year reads days, not lines.
-    QString sql = QStringLiteral(
-        "SELECT X.MLSN, X.MC, X.GG, X.DW, X.ZONGSHULIANG, X.MIN_SJ, X.MAX_SJ, X.CHUKUHEJIJINE, X.XIAOSHOULIRUN, "
-        "C.LB_3MDLB, C.YPSFJY, C.YBLB, C.SCDWDZ, C.JX FROM (SELECT NULLIF(B.MLSN, -1) AS MLSN, MAX(B.MC_MAX) AS MC, "
-        "MAX(B.GG_MAX) AS GG, MAX(B.DW_MAX) AS DW, SUM(B.SL) AS ZONGSHULIANG, MIN(B.SJ_MIN) AS MIN_SJ, "
-        "MAX(B.SJ_MAX) AS MAX_SJ, SUM(B.SJJE) AS CHUKUHEJIJINE, SUM(B.LRJE) AS XIAOSHOULIRUN FROM G_KC_C2_RI_MX B "
-        "WHERE B.RIQI >= CAST(CAST(:SQLDt1 AS TIMESTAMP) AS DATE) AND B.RIQI <= CAST(CAST(:SQLDt2 AS TIMESTAMP) AS DATE)");
+    // From the lines' kept sums (per month, and per day at the range's ends; one row per item
+    // and type, a line without an item under -1): whole days, and the item and type are kept
+    // there, so a year reads about twelve rows per item, not its lines.
     fb::Params p = dateRange(g.from, g.to);
-    lineConditions(sql, p, g, QStringLiteral("B.CHUKUDANLEIXING"));
-    sql += QStringLiteral(" GROUP BY B.MLSN) X LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN WHERE TRUE");
+    QString condition;
+    lineConditions(condition, p, g, QStringLiteral("B.CHUKUDANLEIXING"));
+    QString sql =
+        QStringLiteral(
+            "SELECT X.MLSN, X.MC, X.GG, X.DW, X.ZONGSHULIANG, X.MIN_SJ, X.MAX_SJ, X.CHUKUHEJIJINE, X.XIAOSHOULIRUN, "
+            "C.LB_3MDLB, C.YPSFJY, C.YBLB, C.SCDWDZ, C.JX FROM (SELECT NULLIF(B.MLSN, -1) AS MLSN, MAX(B.MC_MAX) AS MC, "
+            "MAX(B.GG_MAX) AS GG, MAX(B.DW_MAX) AS DW, SUM(B.SL) AS ZONGSHULIANG, MIN(B.SJ_MIN) AS MIN_SJ, "
+            "MAX(B.SJ_MAX) AS MAX_SJ, SUM(B.SJJE) AS CHUKUHEJIJINE, SUM(B.LRJE) AS XIAOSHOULIRUN FROM %1 "
+            "GROUP BY B.MLSN) X LEFT JOIN G_3MMX C ON C.MLSN = X.MLSN WHERE TRUE")
+            .arg(linesums::over(linesums::kIssues,
+                                QStringLiteral("B.MLSN, B.SL, B.SJ_MIN, B.SJ_MAX, B.SJJE, B.LRJE, B.MC_MAX, B.GG_MAX, B.DW_MAX"),
+                                linesums::dayOf(QStringLiteral(":SQLDt1")), linesums::dayOf(QStringLiteral(":SQLDt2")),
+                                condition));
     if (!g.daLeiBie.isEmpty())
         addCondition(sql, p, QStringLiteral(" AND C.LB_3MDLB = :LB"), "LB", g.daLeiBie);
     sql += jiYaoCondition(g.jiYao, QStringLiteral("C"));

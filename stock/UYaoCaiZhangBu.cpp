@@ -1,6 +1,7 @@
 #include "UYaoCaiZhangBu.h"
 
 #include "core/UzqkFunPack_Text.h"
+#include "data/LineSums.h"
 #include "data/UMainDataModule.h"
 #include "data/fb/FbConnection.h"
 
@@ -28,10 +29,16 @@ TYaoCaiZhangBu::HeJiBiao heJi(const fb::DataSet &ds)
 const char *const kRuKu = "SELECT B.MLSN, SUM(B.RUKUSHULIANG), SUM(B.JJ), COUNT(B.JJ), SUM(B.RUKUSHULIANG * B.JJ) "
                           "FROM G_KC_R1 A JOIN G_KC_R2 B ON B.RUKUDANJUHAO = A.RUKUDANJUHAO + 0 WHERE %1 "
                           "GROUP BY B.MLSN";
-// Issues, far more lines than receipts, from their day sums (whole days, see G_KC_C2_RI_MX):
-// every year before the period reads one row per day and item instead of every line.
-const char *const kChuKu = "SELECT B.MLSN, SUM(B.SL), SUM(B.SJ_HE), SUM(B.SJ_SHU), SUM(B.SJJE) "
-                           "FROM G_KC_C2_RI_MX B WHERE %1 GROUP BY B.MLSN";
+// Issues, far more lines than receipts, from their kept sums (whole days): every year before
+// the period reads about twelve rows per item and type instead of every line. The days run
+// from :R1 (none: from the first) to :R2, with `condition` on the item.
+QString chuKu(bool from, const QString &condition = QString())
+{
+    return QStringLiteral("SELECT B.MLSN, SUM(B.SL), SUM(B.SJ_HE), SUM(B.SJ_SHU), SUM(B.SJJE) FROM %1 GROUP BY B.MLSN")
+        .arg(linesums::over(linesums::kIssues, QStringLiteral("B.MLSN, B.SL, B.SJ_HE, B.SJ_SHU, B.SJJE"),
+                            from ? QStringLiteral("CAST(:R1 AS DATE)") : QString(), QStringLiteral("CAST(:R2 AS DATE)"),
+                            condition));
+}
 } // namespace
 
 QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(const QList<PinMu> &items, const HeJiBiao &ruKuQianQi,
@@ -76,15 +83,14 @@ QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(TMyDataModule &dm, cons
     step(0);
     const HeJiBiao rq = heJi(dm.Query(QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN < :D1")), d1));
     step(20);
-    const fb::Params r1{{"R1", from}};
+    const fb::Params r1{{"R2", from.addDays(-1)}};
     const fb::Params r12{{"R1", from}, {"R2", to}};
-    const HeJiBiao cq = heJi(dm.Query(QString::fromLatin1(kChuKu).arg(QLatin1String("B.RIQI < :R1")), r1));
+    const HeJiBiao cq = heJi(dm.Query(chuKu(false), r1));
     step(40);
     const HeJiBiao rj = heJi(dm.Query(
         QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2")), d12));
     step(60);
-    const HeJiBiao cj =
-        heJi(dm.Query(QString::fromLatin1(kChuKu).arg(QLatin1String("B.RIQI >= :R1 AND B.RIQI <= :R2")), r12));
+    const HeJiBiao cj = heJi(dm.Query(chuKu(true), r12));
     step(80);
     const fb::DataSet ds = dm.Query(QStringLiteral(
         "SELECT MLSN, LB_3MDLB, MC, GG, DW, JX, JSM, YBLB, SCDWDZ, YBJKBM, YPSFJY, YPSFCFY FROM G_3MMX "
@@ -183,17 +189,15 @@ QString TYaoCaiZhangBu::MingXiJieYu(TMyDataModule &dm, qint64 mlsn, const QDate 
     const QString dw = unit.isEmpty() ? QString() : unit.value(0, 0).toString().trimmed();
     const fb::Params d1{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"MLSN", mlsn}};
     const fb::Params d12{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}, {"MLSN", mlsn}};
-    auto one = [&](const char *sql, const QString &cond, const fb::Params &p) {
-        const HeJiBiao t =
-            heJi(dm.Query(QString::fromLatin1(sql).arg(cond + QStringLiteral(" AND B.MLSN = :MLSN")), p));
-        return t.value(mlsn);
-    };
-    const fb::Params r1{{"R1", from}, {"MLSN", mlsn}};
+    const QString item = QStringLiteral(" AND B.MLSN = :MLSN");
+    auto one = [&](const QString &sql, const fb::Params &p) { return heJi(dm.Query(sql, p)).value(mlsn); };
+    auto ruKu = [&](const char *cond) { return QString::fromLatin1(kRuKu).arg(QLatin1String(cond) + item); };
+    const fb::Params r1{{"R2", from.addDays(-1)}, {"MLSN", mlsn}};
     const fb::Params r12{{"R1", from}, {"R2", to}, {"MLSN", mlsn}};
-    const HeJi rq = one(kRuKu, QStringLiteral("A.RUKUSHIJIAN < :D1"), d1);
-    const HeJi cq = one(kChuKu, QStringLiteral("B.RIQI < :R1"), r1);
-    const HeJi rj = one(kRuKu, QStringLiteral("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2"), d12);
-    const HeJi cj = one(kChuKu, QStringLiteral("B.RIQI >= :R1 AND B.RIQI <= :R2"), r12);
+    const HeJi rq = one(ruKu("A.RUKUSHIJIAN < :D1"), d1);
+    const HeJi cq = one(chuKu(false, item), r1);
+    const HeJi rj = one(ruKu("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2"), d12);
+    const HeJi cj = one(chuKu(true, item), r12);
     const qint64 opening = rq.sl - cq.sl;
     return QStringLiteral("期初数量 %1 (%2);期间入库 %3(%2),小计%4元;期间出库%5(%2),小计%6元;期末余量%7(%2)")
         .arg(opening)

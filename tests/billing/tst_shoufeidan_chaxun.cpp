@@ -129,6 +129,10 @@ private slots:
         line(3, 502, 13, "已删除品目", 1, "10", "10", false);
         line(4, 502, 11, "阿莫西林", 4, "1.5", "1.5", true);
         line(5, 503, 12, "针灸", 1, "10", "10", false);
+        // a bill of a month that a year's range holds whole
+        bill({505, 1, "张三", 1, 2, start.addDays(-45), "无第三方支付", "现金", "0", "0", "9", "9", "9", "0", "同步出库", ""});
+        line(6, 505, 11, "阿莫西林胶囊", 3, "3", "3", true);
+        line(7, 505, 13, "已删除品目", 1, "0", "0", false);
     }
     void cleanup() { closeProgram(); }
 
@@ -231,8 +235,9 @@ private slots:
         QCOMPARE(values(ds, field.toLatin1().constData()), expected);
     }
 
-    // The sums read from the lines' day sums show what the lines summed afresh show, every
-    // column and row, for ranges whose edges hold bills at the first and last instant of a day.
+    // The sums read from the lines' kept sums show what the lines summed afresh show, every
+    // column and row, for ranges whose edges hold bills at the first and last instant of a day,
+    // and for a year, whose whole months come from the month sums.
     void daySumsGiveTheLinesFigures_data()
     {
         QTest::addColumn<int>("lei");
@@ -246,7 +251,7 @@ private slots:
             item.mlsn = 12;
             for (const auto &[range, t] : {std::pair{"today", day()}, std::pair{"yesterday", day(-1, -1)},
                                             std::pair{"three days", day(-1, 1)}, std::pair{"one item", item},
-                                            std::pair{"no bill", day(-5, -3)}})
+                                            std::pair{"no bill", day(-5, -3)}, std::pair{"a year", day(-364)}})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(tab.name), QLatin1String(range))))
                     << int(tab.lei) << t;
         }

@@ -1,5 +1,5 @@
-// The day sums of the charge and issue lines (G_AE23_RI_MX, G_KC_C2_RI_MX) stay equal to the
-// lines summed afresh while two workstations on the loopback Firebird server charge, revoke,
+// The day sums of the charge and issue lines (G_AE23_RI_MX, G_KC_C2_RI_MX) and their month sums
+// stay equal to the lines summed afresh while two workstations on the loopback Firebird server charge, revoke,
 // charge again, issue, revoke issues and save a stock-take at the same time, the same items on
 // the same day, and after a bill is moved to another day.
 #include "tst_dm_charging_support.h"
@@ -9,6 +9,7 @@
 #include "data/UMainDataModule_Records_Charging.h"
 #include "data/UMainDataModule_Records_Stock.h"
 #include "data/UMainDataModule_ShouFeiCunPan.h"
+#include "tests/data/LineSumsCheck.h"
 #include "tests/support/TestDatabase.h"
 
 #include <atomic>
@@ -20,33 +21,10 @@ using namespace chargingtest;
 
 namespace {
 
-// The rows where the kept sums and the lines summed afresh differ (either side missing counts).
-const char *const kChargeDifferences =
-    "SELECT COUNT(*) FROM (SELECT X.RIQI, X.MLSN, COUNT(*) AS KDCS, SUM(X.SL) AS SL, SUM(X.DJ_K2) AS DJ_HE, "
-    "COUNT(X.DJ_K2) AS DJ_SHU, SUM(X.DJ_K2 * X.SL) AS HJJE, MAX(X.MC) AS MC, MAX(X.GG) AS GG, MAX(X.DW) AS DW "
-    "FROM (SELECT CAST(A.SHOUFEISHIJIAN AS DATE) AS RIQI, COALESCE(B.MLSN, -1) AS MLSN, B.SL, B.DJ_K2, B.MC, B.GG, "
-    "B.DW FROM G_AE23_A1 A JOIN G_AE23_A2 B ON B.SHOUFEIDANJUHAO = A.SHOUFEIDANJUHAO) X GROUP BY X.RIQI, X.MLSN) L "
-    "FULL JOIN G_AE23_RI_MX S ON S.RIQI = L.RIQI AND S.MLSN = L.MLSN WHERE L.RIQI IS NULL OR S.RIQI IS NULL "
-    "OR S.KDCS <> L.KDCS OR S.SL IS DISTINCT FROM L.SL OR S.DJ_HE IS DISTINCT FROM L.DJ_HE OR S.DJ_SHU <> L.DJ_SHU "
-    "OR S.HJJE IS DISTINCT FROM L.HJJE OR S.MC_MAX IS DISTINCT FROM L.MC OR S.GG_MAX IS DISTINCT FROM L.GG "
-    "OR S.DW_MAX IS DISTINCT FROM L.DW";
-const char *const kIssueDifferences =
-    "SELECT COUNT(*) FROM (SELECT X.RIQI, X.MLSN, X.LX, COUNT(*) AS HANGSHU, SUM(X.SL) AS SL, MIN(X.SJ) AS SJ_MIN, "
-    "MAX(X.SJ) AS SJ_MAX, SUM(X.SJ) AS SJ_HE, COUNT(X.SJ) AS SJ_SHU, SUM(X.SL * X.SJ) AS SJJE, "
-    "SUM((X.SJ - X.JJ) * X.SL) AS LRJE, MAX(X.MC) AS MC, MAX(X.GG) AS GG, MAX(X.DW) AS DW FROM (SELECT "
-    "CAST(A.HUAJIASHIJIAN AS DATE) AS RIQI, COALESCE(B.MLSN, -1) AS MLSN, COALESCE(A.CHUKUDANLEIXING, '') AS LX, B.SL, "
-    "B.SJ, B.JJ, B.MC, B.GG, B.DW FROM G_KC_C1 A JOIN G_KC_C2 B ON B.CHUKUDANJUHAO = A.CHUKUDANJUHAO) X "
-    "GROUP BY X.RIQI, X.MLSN, X.LX) L FULL JOIN G_KC_C2_RI_MX S ON S.RIQI = L.RIQI AND S.MLSN = L.MLSN "
-    "AND S.CHUKUDANLEIXING = L.LX WHERE L.RIQI IS NULL OR S.RIQI IS NULL OR S.HANGSHU <> L.HANGSHU "
-    "OR S.SL IS DISTINCT FROM L.SL OR S.SJ_MIN IS DISTINCT FROM L.SJ_MIN OR S.SJ_MAX IS DISTINCT FROM L.SJ_MAX "
-    "OR S.SJ_HE IS DISTINCT FROM L.SJ_HE OR S.SJ_SHU <> L.SJ_SHU OR S.SJJE IS DISTINCT FROM L.SJJE "
-    "OR S.LRJE IS DISTINCT FROM L.LRJE OR S.MC_MAX IS DISTINCT FROM L.MC OR S.GG_MAX IS DISTINCT FROM L.GG "
-    "OR S.DW_MAX IS DISTINCT FROM L.DW";
-
 void verifyDaySums(TMyDataModule &dm)
 {
-    QCOMPARE(intOf(dm, QString::fromLatin1(kChargeDifferences)), qint64(0));
-    QCOMPARE(intOf(dm, QString::fromLatin1(kIssueDifferences)), qint64(0));
+    for (const char *check : linesumcheck::kDifferences)
+        QCOMPARE(intOf(dm, QString::fromLatin1(check)), qint64(0));
 }
 
 
@@ -156,6 +134,17 @@ private slots:
                  qPrintable(dm->LastErrorText()));
         QCOMPARE(intOf(*dm, QStringLiteral("SELECT SUM(KDCS) FROM G_AE23_RI_MX WHERE RIQI = :D"),
                        {{"D", yesterday.date()}}),
+                 qint64(2));
+        verifyDaySums(*dm);
+        // and one moved back into another month counts in that month, no longer in this one
+        const qint64 other = intOf(*dm, QStringLiteral("SELECT MAX(SHOUFEIDANJUHAO) FROM G_AE23_A1"));
+        const QDateTime earlier = yesterday.addDays(-40);
+        const QDate month(earlier.date().year(), earlier.date().month(), 1);
+        TmyUserSecurityData longer = usd; // a clinic that lets older bills be corrected
+        longer.XiTongGuiZeCanShuRec.GLO_TS_CHEXIAOSHOUFEIDAN = 60;
+        QVERIFY2(dm->ShouFeiDan_JiuZhengDanJuXinXi(longer, other, TValue(earlier), {}, {}, {}, {}, {}),
+                 qPrintable(dm->LastErrorText()));
+        QCOMPARE(intOf(*dm, QStringLiteral("SELECT SUM(KDCS) FROM G_AE23_YUE_MX WHERE YUE = :M"), {{"M", month}}),
                  qint64(2));
         verifyDaySums(*dm);
     }

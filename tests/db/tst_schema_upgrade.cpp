@@ -108,14 +108,15 @@ QString literal(const clinicdb::ColumnInfo &c, const QString &column, int r)
 }
 
 // Three rows in every table but the revision record, in the old database's own columns; a
-// table the triggers of those before it filled already (the lines' day sums) keeps their rows.
+// table the triggers of those before it filled already (the lines' day and month sums) keeps
+// their rows.
 void fillEveryTable(fb::Connection &c)
 {
     const clinicdb::SchemaMetadata m = clinicdb::readMetadata(c);
     for (auto t = m.tables.cbegin(); t != m.tables.cend(); ++t) {
         if (t.key().startsWith(QLatin1String("DB_SCHEMA_")))
             continue;
-        if (t.key().endsWith(QLatin1String("_RI_MX"))
+        if ((t.key().endsWith(QLatin1String("_RI_MX")) || t.key().endsWith(QLatin1String("_YUE_MX")))
             && c.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.key())).value(0, 0).toLongLong() > 0)
             continue;
         for (int r = 1; r <= 3; ++r) {
@@ -300,7 +301,8 @@ private slots:
         QTest::newRow("revision 1") << QStringLiteral("schema_revision1.sql");
         QTest::newRow("revision 2") << QStringLiteral("schema_revision2.sql");
         QTest::newRow("revision 3") << QStringLiteral("schema_revision3.sql");
-        QTest::newRow("revision 4, current") << QStringLiteral("schema_revision4.sql");
+        QTest::newRow("revision 4") << QStringLiteral("schema_revision4.sql");
+        QTest::newRow("revision 5, current") << QStringLiteral("schema_revision5.sql");
     }
     void upgradedEqualsFresh()
     {
