@@ -11,6 +11,11 @@
 // GEN_ID block where the ids are needed again). Both sides commit once per bill or receipt. The figures that matter are on the module's lines: cpu_ratio_vs_bare
 // (steady on a busy machine) and ratio_vs_bare (wall time, which includes the disk flushes of
 // every commit and jumps with the load).
+// What the sum tables cost the bill: the same module bill once more on a copy where every
+// trigger that keeps a sum table (each user trigger named *_RI_MX_* or *_YUE_MX_*, the day and
+// the month sums alike) is made inactive, then on one where they are active; the active line
+// reports sums_share and cpu_sums_share, (active - inactive) / inactive. Each side checks that
+// it wrote sum rows, or none.
 //   bench_charge_bill [--bills=N] [--receipts=N] [--batches=N] [--issuelines=N] [--server=1]
 //                     [google benchmark flags]
 // Each benchmark works on a fresh copy of the clinic database: the test template when
@@ -18,7 +23,9 @@
 // With --server=1 both sides work through the Firebird server named by CLINIC_TEST_FB_HOST,
 // _PORT, _USER, _PASSWORD, with the copies in CLINIC_TEST_FB_DIR (as the two-workstation tests),
 // so every statement is a round trip as at a clinic; there the wall-time ratio is the figure
-// (the server's work is not this process's CPU).
+// (the server's work is not this process's CPU). When the server's pid file lies beside that
+// folder (as scripts/fbserver.sh leaves it), every case also reports the server's CPU per unit,
+// server_cpu_ms, and cpu_sums_share is worked out on this process's CPU plus the server's.
 #include "BenchSupport.h"
 #include "billing/ChargeDraft.h"
 #include "billing/UShouFeiCunPan.h"
@@ -40,6 +47,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -546,9 +554,32 @@ qint64 threadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The loopback server's process (0 embedded, or when its pid file is not there).
+qint64 g_serverPid = 0;
+
+// User and system CPU of the server's process so far, -1 when it cannot be read. The kernel
+// counts it in clock ticks (10 ms): a few bills sum to a fair figure, one bill does not.
+qint64 serverCpuNs()
+{
+    if (g_serverPid <= 0)
+        return -1;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(g_serverPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // the fields after the command's name, which is in parentheses and may hold spaces; the
+    // state comes first, utime and stime are the 12th and 13th
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    return ticks * (1000000000 / sysconf(_SC_CLK_TCK));
+}
+
 struct UnitTime {
     double wallNs = 0;
     double cpuNs = 0;
+    double serverCpuNs = -1; // the server's, when it is known
 };
 
 // Per-unit times of the bare runs, for the module runs that follow them.
@@ -562,18 +593,25 @@ UnitTime timeUnits(benchmark::State &state, const std::function<void()> &unit, c
     unit();
     Clock::duration wall{};
     qint64 cpu = 0;
+    qint64 serverCpu = 0;
+    bool serverKnown = g_serverPid > 0;
     for (auto _ : state) {
         state.PauseTiming();
         between();
         state.ResumeTiming();
+        const qint64 s0 = serverCpuNs();
         const auto t0 = Clock::now();
         const qint64 c0 = threadCpuNs();
         unit();
         cpu += threadCpuNs() - c0;
         wall += Clock::now() - t0;
+        const qint64 s1 = serverCpuNs();
+        serverKnown = serverKnown && s0 >= 0 && s1 >= 0;
+        serverCpu += s1 - s0;
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) / n, double(cpu) / n};
+    return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) / n, double(cpu) / n,
+            serverKnown ? double(serverCpu) / n : -1};
 }
 
 qint64 countOf(fb::Connection &c, const char *sql)
@@ -600,6 +638,8 @@ void report(benchmark::State &state, const std::string &key, bool bare, const Un
 {
     state.counters[std::string("ms/") + unitName] = t.wallNs / 1e6;
     state.counters[std::string("cpu_ms/") + unitName] = t.cpuNs / 1e6;
+    if (t.serverCpuNs >= 0)
+        state.counters[std::string("server_cpu_ms/") + unitName] = t.serverCpuNs / 1e6;
     if (bare) {
         g_bare[key] = t;
     } else if (g_bare.count(key) && g_bare[key].wallNs > 0 && g_bare[key].cpuNs > 0) {
@@ -608,16 +648,111 @@ void report(benchmark::State &state, const std::string &key, bool bare, const Un
     }
 }
 
-void chargeBill(benchmark::State &state, bool bare)
+// ---- the sum tables ----
+
+// Every user trigger that keeps a sum table, by name, with whether it is active: the day sums'
+// and, as they are added, the month sums'.
+std::vector<std::pair<QString, bool>> sumTriggers(fb::Connection &c)
 {
+    const fb::DataSet rows = c.query(QStringLiteral(
+        "SELECT TRIM(RDB$TRIGGER_NAME), COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    std::vector<std::pair<QString, bool>> triggers;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString name = rows.value(r, 0).toString();
+        if (name.contains(QLatin1String("_RI_MX_")) || name.contains(QLatin1String("_YUE_MX_")))
+            triggers.emplace_back(name, rows.value(r, 1).toInt() == 0);
+    }
+    return triggers;
+}
+
+// The tables those triggers keep, by the same names.
+QStringList sumTables(fb::Connection &c)
+{
+    const fb::DataSet rows = c.query(QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+    QStringList tables;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString name = rows.value(r, 0).toString();
+        if (name.endsWith(QLatin1String("_RI_MX")) || name.endsWith(QLatin1String("_YUE_MX")))
+            tables << name;
+    }
+    return tables;
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QByteArray rowCountSql(const QString &table) { return "SELECT COUNT(*) FROM " + quotedName(table).toLatin1(); }
+
+// Makes every sum trigger of the database inactive (not timed); throws when one stays active.
+void deactivateSumTriggers(const QString &path)
+{
+    {
+        fb::Connection c;
+        c.open(paramsFor(path));
+        for (const auto &t : sumTriggers(c))
+            c.executeImmediate(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(quotedName(t.first)));
+    }
+    fb::Connection c;
+    c.open(paramsFor(path));
+    for (const auto &t : sumTriggers(c))
+        if (t.second)
+            throw std::runtime_error(("trigger still active: " + t.first).toStdString());
+}
+
+// The module's bill on both kinds of copy: the second divides by the first.
+std::map<std::string, UnitTime> g_sumsOff;
+
+// ---- the benchmarks ----
+
+enum class BillSide {
+    Bare,     // the bare statements
+    Module,   // the cashier's save
+    SumsOff,  // the cashier's save with every sum trigger inactive
+    SumsOn,   // the same with them active, beside SumsOff
+};
+
+void reportSumsShare(benchmark::State &state, const UnitTime &on)
+{
+    const auto off = g_sumsOff.find("bill");
+    if (off == g_sumsOff.end() || off->second.wallNs <= 0 || off->second.cpuNs <= 0)
+        return;
+    state.counters["sums_share"] = (on.wallNs - off->second.wallNs) / off->second.wallNs;
+    // through the server most of the work is the server's
+    const auto cpu = [](const UnitTime &t) { return t.cpuNs + std::max(0.0, t.serverCpuNs); };
+    if (cpu(off->second) > 0)
+        state.counters["cpu_sums_share"] = (cpu(on) - cpu(off->second)) / cpu(off->second);
+}
+
+void chargeBill(benchmark::State &state, BillSide side)
+{
+    static const char *names[] = {"bill_bare", "bill_module", "bill_sums_off", "bill_sums_on"};
+    const bool bare = side == BillSide::Bare;
     try {
-        const QString path = freshDatabase(bare ? "bill_bare" : "bill_module");
+        const QString path = freshDatabase(names[int(side)]);
         UnitTime ns;
         {
             fb::Connection c;
             c.open(paramsFor(path));
             addChargeFixture(c);
             addBackground(c);
+        }
+        if (side == BillSide::SumsOff)
+            deactivateSumTriggers(path);
+        if (side == BillSide::SumsOn) {
+            // the sums this pair measures must really be kept here
+            fb::Connection c;
+            c.open(paramsFor(path));
+            const auto triggers = sumTriggers(c);
+            if (triggers.empty())
+                throw std::runtime_error("no sum triggers found");
+            for (const auto &t : triggers)
+                if (!t.second)
+                    throw std::runtime_error(("sum trigger inactive: " + t.first).toStdString());
         }
         if (bare) {
             fb::Connection c;
@@ -642,7 +777,23 @@ void chargeBill(benchmark::State &state, bool bare)
         checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2 WHERE CHUKUDANJUHAO < 900000000",
                   bills * kBillLines * kBatchesPerLine);
         checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
+        if (side == BillSide::SumsOff) {
+            for (const QString &table : sumTables(c))
+                checkRows(state, c, rowCountSql(table).constData(), 0);
+        } else if (side == BillSide::SumsOn) {
+            // every line counted once on its day, and the month sums (when there are any) kept too
+            checkRows(state, c, "SELECT COALESCE(SUM(KDCS), 0) FROM G_AE23_RI_MX", bills * kBillLines);
+            checkRows(state, c, "SELECT COALESCE(SUM(HANGSHU), 0) FROM G_KC_C2_RI_MX",
+                      bills * kBillLines * kBatchesPerLine);
+            for (const QString &table : sumTables(c))
+                if (countOf(c, rowCountSql(table).constData()) == 0)
+                    fail(state, ("no sum rows in " + table).toStdString());
+        }
         report(state, "bill", bare, ns, "bill");
+        if (side == BillSide::SumsOff)
+            g_sumsOff["bill"] = ns;
+        else if (side == BillSide::SumsOn)
+            reportSumsShare(state, ns);
     } catch (const std::exception &e) {
         fail(state, e.what());
     }
@@ -703,6 +854,9 @@ int main(int argc, char **argv)
         if (!serverDir)
             return 1;
         g_dir = serverDir->path();
+        QFile pid(QDir(qEnvironmentVariable("CLINIC_TEST_FB_DIR")).filePath(QStringLiteral("../pid")));
+        if (pid.open(QIODevice::ReadOnly))
+            g_serverPid = pid.readAll().trimmed().toLongLong();
     }
     g_template = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     if (g_template.isEmpty() || !QFile::exists(g_template)) {
@@ -715,10 +869,17 @@ int main(int argc, char **argv)
         }
     }
     // bare first: the module's line divides by the bare figure measured just before it
-    benchmark::RegisterBenchmark("charge_bill_50x3/bare_sql", chargeBill, true)
+    benchmark::RegisterBenchmark("charge_bill_50x3/bare_sql", chargeBill, BillSide::Bare)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
-    benchmark::RegisterBenchmark("charge_bill_50x3/data_module", chargeBill, false)
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module", chargeBill, BillSide::Module)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_bills);
+    // inactive first, as bare first above
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_inactive", chargeBill, BillSide::SumsOff)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_bills);
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_active", chargeBill, BillSide::SumsOn)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
     benchmark::RegisterBenchmark("receipt_200x20/bare_sql", receipt, true)
