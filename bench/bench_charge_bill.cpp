@@ -11,11 +11,11 @@
 // GEN_ID block where the ids are needed again). Both sides commit once per bill or receipt. The figures that matter are on the module's lines: cpu_ratio_vs_bare
 // (steady on a busy machine) and ratio_vs_bare (wall time, which includes the disk flushes of
 // every commit and jumps with the load).
-// What the sum tables cost the bill: the same module bill once more on a copy where every
-// trigger that keeps a sum table (each user trigger named *_RI_MX_* or *_YUE_MX_*, the day and
-// the month sums alike) is made inactive, then on one where they are active; the active line
-// reports sums_share and cpu_sums_share, (active - inactive) / inactive. Each side checks that
-// it wrote sum rows, or none.
+// What the sum tables cost the bill: the same module bill on a copy where every trigger that
+// keeps a sum table (each user trigger named *_RI_MX_* or *_YUE_MX_*, the day and the month sums
+// alike) is made inactive and on one where they are active, bill by bill in turn; the active
+// line reports sums_share and cpu_sums_share, (active - inactive) / inactive. Each side checks
+// that it wrote sum rows, or none.
 //   bench_charge_bill [--bills=N] [--receipts=N] [--batches=N] [--issuelines=N] [--server=1]
 //                     [google benchmark flags]
 // Each benchmark works on a fresh copy of the clinic database: the test template when
@@ -704,56 +704,44 @@ void deactivateSumTriggers(const QString &path)
             throw std::runtime_error(("trigger still active: " + t.first).toStdString());
 }
 
-// The module's bill on both kinds of copy: the second divides by the first.
-std::map<std::string, UnitTime> g_sumsOff;
-
 // ---- the benchmarks ----
 
-enum class BillSide {
-    Bare,     // the bare statements
-    Module,   // the cashier's save
-    SumsOff,  // the cashier's save with every sum trigger inactive
-    SumsOn,   // the same with them active, beside SumsOff
-};
-
-void reportSumsShare(benchmark::State &state, const UnitTime &on)
+// The bill's database: the template with the items, batches and history the bills draw on.
+QString billDatabase(const char *name)
 {
-    const auto off = g_sumsOff.find("bill");
-    if (off == g_sumsOff.end() || off->second.wallNs <= 0 || off->second.cpuNs <= 0)
-        return;
-    state.counters["sums_share"] = (on.wallNs - off->second.wallNs) / off->second.wallNs;
-    // through the server most of the work is the server's
-    const auto cpu = [](const UnitTime &t) { return t.cpuNs + std::max(0.0, t.serverCpuNs); };
-    if (cpu(off->second) > 0)
-        state.counters["cpu_sums_share"] = (cpu(on) - cpu(off->second)) / cpu(off->second);
+    const QString path = freshDatabase(name);
+    fb::Connection c;
+    c.open(paramsFor(path));
+    addChargeFixture(c);
+    addBackground(c);
+    return path;
 }
 
-void chargeBill(benchmark::State &state, BillSide side)
+// The same database once more under another name (closed, not timed).
+QString copyOf(const QString &from, const char *name)
 {
-    static const char *names[] = {"bill_bare", "bill_module", "bill_sums_off", "bill_sums_on"};
-    const bool bare = side == BillSide::Bare;
+    const QString path = QDir(g_dir).filePath(QString::fromLatin1(name) + QStringLiteral(".fdb"));
+    QFile::remove(path);
+    if (!QFile::copy(from, path))
+        throw std::runtime_error("cannot copy the bill database");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// What the bills must have left behind, on either side.
+void checkBills(benchmark::State &state, fb::Connection &c, qint64 bills)
+{
+    checkRows(state, c, "SELECT COUNT(*) FROM G_AE23_A2", bills * kBillLines);
+    checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2 WHERE CHUKUDANJUHAO < 900000000",
+              bills * kBillLines * kBatchesPerLine);
+    checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
+}
+
+void chargeBill(benchmark::State &state, bool bare)
+{
     try {
-        const QString path = freshDatabase(names[int(side)]);
+        const QString path = billDatabase(bare ? "bill_bare" : "bill_module");
         UnitTime ns;
-        {
-            fb::Connection c;
-            c.open(paramsFor(path));
-            addChargeFixture(c);
-            addBackground(c);
-        }
-        if (side == BillSide::SumsOff)
-            deactivateSumTriggers(path);
-        if (side == BillSide::SumsOn) {
-            // the sums this pair measures must really be kept here
-            fb::Connection c;
-            c.open(paramsFor(path));
-            const auto triggers = sumTriggers(c);
-            if (triggers.empty())
-                throw std::runtime_error("no sum triggers found");
-            for (const auto &t : triggers)
-                if (!t.second)
-                    throw std::runtime_error(("sum trigger inactive: " + t.first).toStdString());
-        }
         if (bare) {
             fb::Connection c;
             c.open(paramsFor(path));
@@ -772,28 +760,131 @@ void chargeBill(benchmark::State &state, BillSide side)
         }
         fb::Connection c;
         c.open(paramsFor(path));
-        const qint64 bills = state.iterations() + 1;
-        checkRows(state, c, "SELECT COUNT(*) FROM G_AE23_A2", bills * kBillLines);
-        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2 WHERE CHUKUDANJUHAO < 900000000",
-                  bills * kBillLines * kBatchesPerLine);
-        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
-        if (side == BillSide::SumsOff) {
-            for (const QString &table : sumTables(c))
-                checkRows(state, c, rowCountSql(table).constData(), 0);
-        } else if (side == BillSide::SumsOn) {
-            // every line counted once on its day, and the month sums (when there are any) kept too
-            checkRows(state, c, "SELECT COALESCE(SUM(KDCS), 0) FROM G_AE23_RI_MX", bills * kBillLines);
-            checkRows(state, c, "SELECT COALESCE(SUM(HANGSHU), 0) FROM G_KC_C2_RI_MX",
-                      bills * kBillLines * kBatchesPerLine);
-            for (const QString &table : sumTables(c))
-                if (countOf(c, rowCountSql(table).constData()) == 0)
-                    fail(state, ("no sum rows in " + table).toStdString());
-        }
+        checkBills(state, c, state.iterations() + 1);
         report(state, "bill", bare, ns, "bill");
-        if (side == BillSide::SumsOff)
-            g_sumsOff["bill"] = ns;
-        else if (side == BillSide::SumsOn)
-            reportSumsShare(state, ns);
+    } catch (const std::exception &e) {
+        fail(state, e.what());
+    }
+}
+
+// One workstation's cashier on one copy.
+struct Desk {
+    TMyDataModule dm;
+    WindowBill w;
+    Clock::duration wall{};
+    qint64 cpu = 0, serverCpu = 0;
+    bool serverKnown = g_serverPid > 0;
+
+    explicit Desk(const QString &path) { dm.Connect(paramsFor(path)); }
+    void prepare()
+    {
+        SetMyDataModule(&dm);
+        refillBatches(dm.FDConnection_MainFireBird());
+        prepareWindowBill(dm, w);
+    }
+    void bill(bool timed)
+    {
+        SetMyDataModule(&dm);
+        const qint64 s0 = serverCpuNs();
+        const auto t0 = Clock::now();
+        const qint64 c0 = threadCpuNs();
+        moduleBill(w);
+        const qint64 c1 = threadCpuNs();
+        const auto t1 = Clock::now();
+        const qint64 s1 = serverCpuNs();
+        if (timed) {
+            cpu += c1 - c0;
+            wall += t1 - t0;
+            serverKnown = serverKnown && s0 >= 0 && s1 >= 0;
+            serverCpu += s1 - s0;
+        }
+    }
+    UnitTime perBill(benchmark::IterationCount n) const
+    {
+        const double d = double(std::max<benchmark::IterationCount>(n, 1));
+        return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) / d, double(cpu) / d,
+                serverKnown ? double(serverCpu) / d : -1};
+    }
+};
+
+// The cashier's bill with the sum triggers active or inactive. A machine shared with other work
+// runs a quarter slower or faster from one half-minute to the next, more than the triggers cost,
+// so the two sides are never timed one after the other: each case bills on both copies in turn,
+// bill by bill (which goes first alternates), times its own side as the benchmark's figure and
+// the other beside it, and the share comes from these pairs.
+void chargeBillSums(benchmark::State &state, bool active)
+{
+    try {
+        const QString base = billDatabase(active ? "bill_sums_active" : "bill_sums_inactive");
+        const QString off = copyOf(base, active ? "bill_sums_active_off" : "bill_sums_inactive_off");
+        deactivateSumTriggers(off);
+        {
+            // the sums this pair measures must really be kept on the other side
+            fb::Connection c;
+            c.open(paramsFor(base));
+            const auto triggers = sumTriggers(c);
+            if (triggers.empty())
+                throw std::runtime_error("no sum triggers found");
+            for (const auto &t : triggers)
+                if (!t.second)
+                    throw std::runtime_error(("sum trigger inactive: " + t.first).toStdString());
+        }
+        UnitTime own, other;
+        {
+            Desk on(base), inactive(off);
+            Desk &mine = active ? on : inactive, &theirs = active ? inactive : on;
+            // one untimed bill on each first, as timeUnits does
+            for (Desk *d : {&mine, &theirs}) {
+                d->prepare();
+                d->bill(false);
+            }
+            bool theirsFirst = false;
+            for (auto _ : state) {
+                state.PauseTiming();
+                mine.prepare();
+                theirs.prepare();
+                if (theirsFirst)
+                    theirs.bill(true);
+                state.ResumeTiming();
+                mine.bill(true);
+                state.PauseTiming();
+                if (!theirsFirst)
+                    theirs.bill(true);
+                theirsFirst = !theirsFirst;
+                state.ResumeTiming();
+            }
+            SetMyDataModule(nullptr);
+            own = mine.perBill(state.iterations());
+            other = theirs.perBill(state.iterations());
+        }
+        const qint64 bills = state.iterations() + 1;
+        for (const QString &path : {base, off}) {
+            fb::Connection c;
+            c.open(paramsFor(path));
+            checkBills(state, c, bills);
+            if (path == off) {
+                for (const QString &table : sumTables(c))
+                    checkRows(state, c, rowCountSql(table).constData(), 0);
+            } else {
+                // every line counted once on its day, and the month sums (when there are any) kept too
+                checkRows(state, c, "SELECT COALESCE(SUM(KDCS), 0) FROM G_AE23_RI_MX", bills * kBillLines);
+                checkRows(state, c, "SELECT COALESCE(SUM(HANGSHU), 0) FROM G_KC_C2_RI_MX",
+                          bills * kBillLines * kBatchesPerLine);
+                for (const QString &table : sumTables(c))
+                    if (countOf(c, rowCountSql(table).constData()) == 0)
+                        fail(state, ("no sum rows in " + table).toStdString());
+            }
+        }
+        report(state, "bill", false, own, "bill");
+        if (active) {
+            const UnitTime &on = own, &offTime = other;
+            if (offTime.wallNs > 0)
+                state.counters["sums_share"] = (on.wallNs - offTime.wallNs) / offTime.wallNs;
+            // through the server most of the work is the server's
+            const auto cpu = [](const UnitTime &t) { return t.cpuNs + std::max(0.0, t.serverCpuNs); };
+            if (cpu(offTime) > 0)
+                state.counters["cpu_sums_share"] = (cpu(on) - cpu(offTime)) / cpu(offTime);
+        }
     } catch (const std::exception &e) {
         fail(state, e.what());
     }
@@ -869,17 +960,16 @@ int main(int argc, char **argv)
         }
     }
     // bare first: the module's line divides by the bare figure measured just before it
-    benchmark::RegisterBenchmark("charge_bill_50x3/bare_sql", chargeBill, BillSide::Bare)
+    benchmark::RegisterBenchmark("charge_bill_50x3/bare_sql", chargeBill, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
-    benchmark::RegisterBenchmark("charge_bill_50x3/data_module", chargeBill, BillSide::Module)
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module", chargeBill, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
-    // inactive first, as bare first above
-    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_inactive", chargeBill, BillSide::SumsOff)
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_inactive", chargeBillSums, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
-    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_active", chargeBill, BillSide::SumsOn)
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_active", chargeBillSums, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
     benchmark::RegisterBenchmark("receipt_200x20/bare_sql", receipt, true)
