@@ -47,10 +47,10 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
