@@ -11,6 +11,11 @@
 // GEN_ID block where the ids are needed again). Both sides commit once per bill or receipt. The figures that matter are on the module's lines: cpu_ratio_vs_bare
 // (steady on a busy machine) and ratio_vs_bare (wall time, which includes the disk flushes of
 // every commit and jumps with the load).
+// What the sum tables cost the bill: the same module bill on a copy where every trigger that
+// keeps a sum table (each user trigger named *_RI_MX_* or *_YUE_MX_*, the day and the month sums
+// alike) is made inactive and on one where they are active, bill by bill in turn; the active
+// line reports sums_share and cpu_sums_share, (active - inactive) / inactive. Each side checks
+// that it wrote sum rows, or none.
 //   bench_charge_bill [--bills=N] [--receipts=N] [--batches=N] [--issuelines=N] [--server=1]
 //                     [google benchmark flags]
 // Each benchmark works on a fresh copy of the clinic database: the test template when
@@ -18,7 +23,9 @@
 // With --server=1 both sides work through the Firebird server named by CLINIC_TEST_FB_HOST,
 // _PORT, _USER, _PASSWORD, with the copies in CLINIC_TEST_FB_DIR (as the two-workstation tests),
 // so every statement is a round trip as at a clinic; there the wall-time ratio is the figure
-// (the server's work is not this process's CPU).
+// (the server's work is not this process's CPU). When the server's pid file lies beside that
+// folder (as scripts/fbserver.sh leaves it), every case also reports the server's CPU per unit,
+// server_cpu_ms, and cpu_sums_share is worked out on this process's CPU plus the server's.
 #include "BenchSupport.h"
 #include "billing/ChargeDraft.h"
 #include "billing/UShouFeiCunPan.h"
@@ -43,6 +50,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -546,9 +554,32 @@ qint64 threadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The loopback server's process (0 embedded, or when its pid file is not there).
+qint64 g_serverPid = 0;
+
+// User and system CPU of the server's process so far, -1 when it cannot be read. The kernel
+// counts it in clock ticks (10 ms): a few bills sum to a fair figure, one bill does not.
+qint64 serverCpuNs()
+{
+    if (g_serverPid <= 0)
+        return -1;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(g_serverPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // the fields after the command's name, which is in parentheses and may hold spaces; the
+    // state comes first, utime and stime are the 12th and 13th
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    return ticks * (1000000000 / sysconf(_SC_CLK_TCK));
+}
+
 struct UnitTime {
     double wallNs = 0;
     double cpuNs = 0;
+    double serverCpuNs = -1; // the server's, when it is known
 };
 
 // Per-unit times of the bare runs, for the module runs that follow them.
@@ -562,18 +593,25 @@ UnitTime timeUnits(benchmark::State &state, const std::function<void()> &unit, c
     unit();
     Clock::duration wall{};
     qint64 cpu = 0;
+    qint64 serverCpu = 0;
+    bool serverKnown = g_serverPid > 0;
     for (auto _ : state) {
         state.PauseTiming();
         between();
         state.ResumeTiming();
+        const qint64 s0 = serverCpuNs();
         const auto t0 = Clock::now();
         const qint64 c0 = threadCpuNs();
         unit();
         cpu += threadCpuNs() - c0;
         wall += Clock::now() - t0;
+        const qint64 s1 = serverCpuNs();
+        serverKnown = serverKnown && s0 >= 0 && s1 >= 0;
+        serverCpu += s1 - s0;
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) / n, double(cpu) / n};
+    return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) / n, double(cpu) / n,
+            serverKnown ? double(serverCpu) / n : -1};
 }
 
 qint64 countOf(fb::Connection &c, const char *sql)
@@ -600,6 +638,8 @@ void report(benchmark::State &state, const std::string &key, bool bare, const Un
 {
     state.counters[std::string("ms/") + unitName] = t.wallNs / 1e6;
     state.counters[std::string("cpu_ms/") + unitName] = t.cpuNs / 1e6;
+    if (t.serverCpuNs >= 0)
+        state.counters[std::string("server_cpu_ms/") + unitName] = t.serverCpuNs / 1e6;
     if (bare) {
         g_bare[key] = t;
     } else if (g_bare.count(key) && g_bare[key].wallNs > 0 && g_bare[key].cpuNs > 0) {
@@ -608,17 +648,100 @@ void report(benchmark::State &state, const std::string &key, bool bare, const Un
     }
 }
 
+// ---- the sum tables ----
+
+// Every user trigger that keeps a sum table, by name, with whether it is active: the day sums'
+// and, as they are added, the month sums'.
+std::vector<std::pair<QString, bool>> sumTriggers(fb::Connection &c)
+{
+    const fb::DataSet rows = c.query(QStringLiteral(
+        "SELECT TRIM(RDB$TRIGGER_NAME), COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    std::vector<std::pair<QString, bool>> triggers;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString name = rows.value(r, 0).toString();
+        if (name.contains(QLatin1String("_RI_MX_")) || name.contains(QLatin1String("_YUE_MX_")))
+            triggers.emplace_back(name, rows.value(r, 1).toInt() == 0);
+    }
+    return triggers;
+}
+
+// The tables those triggers keep, by the same names.
+QStringList sumTables(fb::Connection &c)
+{
+    const fb::DataSet rows = c.query(QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+    QStringList tables;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString name = rows.value(r, 0).toString();
+        if (name.endsWith(QLatin1String("_RI_MX")) || name.endsWith(QLatin1String("_YUE_MX")))
+            tables << name;
+    }
+    return tables;
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QByteArray rowCountSql(const QString &table) { return "SELECT COUNT(*) FROM " + quotedName(table).toLatin1(); }
+
+// Makes every sum trigger of the database inactive (not timed); throws when one stays active.
+void deactivateSumTriggers(const QString &path)
+{
+    {
+        fb::Connection c;
+        c.open(paramsFor(path));
+        for (const auto &t : sumTriggers(c))
+            c.executeImmediate(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(quotedName(t.first)));
+    }
+    fb::Connection c;
+    c.open(paramsFor(path));
+    for (const auto &t : sumTriggers(c))
+        if (t.second)
+            throw std::runtime_error(("trigger still active: " + t.first).toStdString());
+}
+
+// ---- the benchmarks ----
+
+// The bill's database: the template with the items, batches and history the bills draw on.
+QString billDatabase(const char *name)
+{
+    const QString path = freshDatabase(name);
+    fb::Connection c;
+    c.open(paramsFor(path));
+    addChargeFixture(c);
+    addBackground(c);
+    return path;
+}
+
+// The same database once more under another name (closed, not timed).
+QString copyOf(const QString &from, const char *name)
+{
+    const QString path = QDir(g_dir).filePath(QString::fromLatin1(name) + QStringLiteral(".fdb"));
+    QFile::remove(path);
+    if (!QFile::copy(from, path))
+        throw std::runtime_error("cannot copy the bill database");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// What the bills must have left behind, on either side.
+void checkBills(benchmark::State &state, fb::Connection &c, qint64 bills)
+{
+    checkRows(state, c, "SELECT COUNT(*) FROM G_AE23_A2", bills * kBillLines);
+    checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2 WHERE CHUKUDANJUHAO < 900000000",
+              bills * kBillLines * kBatchesPerLine);
+    checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
+}
+
 void chargeBill(benchmark::State &state, bool bare)
 {
     try {
-        const QString path = freshDatabase(bare ? "bill_bare" : "bill_module");
+        const QString path = billDatabase(bare ? "bill_bare" : "bill_module");
         UnitTime ns;
-        {
-            fb::Connection c;
-            c.open(paramsFor(path));
-            addChargeFixture(c);
-            addBackground(c);
-        }
         if (bare) {
             fb::Connection c;
             c.open(paramsFor(path));
@@ -637,12 +760,131 @@ void chargeBill(benchmark::State &state, bool bare)
         }
         fb::Connection c;
         c.open(paramsFor(path));
-        const qint64 bills = state.iterations() + 1;
-        checkRows(state, c, "SELECT COUNT(*) FROM G_AE23_A2", bills * kBillLines);
-        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C2 WHERE CHUKUDANJUHAO < 900000000",
-                  bills * kBillLines * kBatchesPerLine);
-        checkRows(state, c, "SELECT COUNT(*) FROM G_KC_C1 WHERE SHOUFEIDANJUHAO > 0", bills);
+        checkBills(state, c, state.iterations() + 1);
         report(state, "bill", bare, ns, "bill");
+    } catch (const std::exception &e) {
+        fail(state, e.what());
+    }
+}
+
+// One workstation's cashier on one copy.
+struct Desk {
+    TMyDataModule dm;
+    WindowBill w;
+    Clock::duration wall{};
+    qint64 cpu = 0, serverCpu = 0;
+    bool serverKnown = g_serverPid > 0;
+
+    explicit Desk(const QString &path) { dm.Connect(paramsFor(path)); }
+    void prepare()
+    {
+        SetMyDataModule(&dm);
+        refillBatches(dm.FDConnection_MainFireBird());
+        prepareWindowBill(dm, w);
+    }
+    void bill(bool timed)
+    {
+        SetMyDataModule(&dm);
+        const qint64 s0 = serverCpuNs();
+        const auto t0 = Clock::now();
+        const qint64 c0 = threadCpuNs();
+        moduleBill(w);
+        const qint64 c1 = threadCpuNs();
+        const auto t1 = Clock::now();
+        const qint64 s1 = serverCpuNs();
+        if (timed) {
+            cpu += c1 - c0;
+            wall += t1 - t0;
+            serverKnown = serverKnown && s0 >= 0 && s1 >= 0;
+            serverCpu += s1 - s0;
+        }
+    }
+    UnitTime perBill(benchmark::IterationCount n) const
+    {
+        const double d = double(std::max<benchmark::IterationCount>(n, 1));
+        return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) / d, double(cpu) / d,
+                serverKnown ? double(serverCpu) / d : -1};
+    }
+};
+
+// The cashier's bill with the sum triggers active or inactive. A machine shared with other work
+// runs a quarter slower or faster from one half-minute to the next, more than the triggers cost,
+// so the two sides are never timed one after the other: each case bills on both copies in turn,
+// bill by bill (which goes first alternates), times its own side as the benchmark's figure and
+// the other beside it, and the share comes from these pairs.
+void chargeBillSums(benchmark::State &state, bool active)
+{
+    try {
+        const QString base = billDatabase(active ? "bill_sums_active" : "bill_sums_inactive");
+        const QString off = copyOf(base, active ? "bill_sums_active_off" : "bill_sums_inactive_off");
+        deactivateSumTriggers(off);
+        {
+            // the sums this pair measures must really be kept on the other side
+            fb::Connection c;
+            c.open(paramsFor(base));
+            const auto triggers = sumTriggers(c);
+            if (triggers.empty())
+                throw std::runtime_error("no sum triggers found");
+            for (const auto &t : triggers)
+                if (!t.second)
+                    throw std::runtime_error(("sum trigger inactive: " + t.first).toStdString());
+        }
+        UnitTime own, other;
+        {
+            Desk on(base), inactive(off);
+            Desk &mine = active ? on : inactive, &theirs = active ? inactive : on;
+            // one untimed bill on each first, as timeUnits does
+            for (Desk *d : {&mine, &theirs}) {
+                d->prepare();
+                d->bill(false);
+            }
+            bool theirsFirst = false;
+            for (auto _ : state) {
+                state.PauseTiming();
+                mine.prepare();
+                theirs.prepare();
+                if (theirsFirst)
+                    theirs.bill(true);
+                state.ResumeTiming();
+                mine.bill(true);
+                state.PauseTiming();
+                if (!theirsFirst)
+                    theirs.bill(true);
+                theirsFirst = !theirsFirst;
+                state.ResumeTiming();
+            }
+            SetMyDataModule(nullptr);
+            own = mine.perBill(state.iterations());
+            other = theirs.perBill(state.iterations());
+        }
+        const qint64 bills = state.iterations() + 1;
+        for (const QString &path : {base, off}) {
+            fb::Connection c;
+            c.open(paramsFor(path));
+            checkBills(state, c, bills);
+            if (path == off) {
+                for (const QString &table : sumTables(c))
+                    checkRows(state, c, rowCountSql(table).constData(), 0);
+            } else {
+                // every line counted once on its day, and the month sums (when there are any) kept too
+                checkRows(state, c, "SELECT COALESCE(SUM(KDCS), 0) FROM G_AE23_RI_MX", bills * kBillLines);
+                checkRows(state, c, "SELECT COALESCE(SUM(HANGSHU), 0) FROM G_KC_C2_RI_MX",
+                          bills * kBillLines * kBatchesPerLine);
+                for (const QString &table : sumTables(c))
+                    if (countOf(c, rowCountSql(table).constData()) == 0)
+                        fail(state, ("no sum rows in " + table).toStdString());
+            }
+        }
+        report(state, "bill", false, own, "bill");
+        if (active) {
+            const UnitTime &on = own, &offTime = other;
+            if (offTime.wallNs > 0)
+                state.counters["sums_share"] = (on.wallNs - offTime.wallNs) / offTime.wallNs;
+            // through the server most of the work is the server's
+            const auto cpu = [](const UnitTime &t) { return t.cpuNs + std::max(0.0, t.serverCpuNs); };
+            if (cpu(offTime) > 0)
+                state.counters["cpu_sums_share"] = (cpu(on) - cpu(offTime)) / cpu(offTime);
+        }
     } catch (const std::exception &e) {
         fail(state, e.what());
     }
@@ -703,6 +945,9 @@ int main(int argc, char **argv)
         if (!serverDir)
             return 1;
         g_dir = serverDir->path();
+        QFile pid(QDir(qEnvironmentVariable("CLINIC_TEST_FB_DIR")).filePath(QStringLiteral("../pid")));
+        if (pid.open(QIODevice::ReadOnly))
+            g_serverPid = pid.readAll().trimmed().toLongLong();
     }
     g_template = qEnvironmentVariable("CLINIC_TEST_TEMPLATE_DB");
     if (g_template.isEmpty() || !QFile::exists(g_template)) {
@@ -719,6 +964,12 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
     benchmark::RegisterBenchmark("charge_bill_50x3/data_module", chargeBill, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_bills);
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_inactive", chargeBillSums, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(g_bills);
+    benchmark::RegisterBenchmark("charge_bill_50x3/data_module_sums_active", chargeBillSums, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(g_bills);
     benchmark::RegisterBenchmark("receipt_200x20/bare_sql", receipt, true)
