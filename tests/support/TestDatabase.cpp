@@ -100,7 +100,8 @@ void undoNumberedSteps(fb::Connection &c)
                             "DROP TRIGGER G_AE23_RI_MX_A1", "DROP PROCEDURE P_G_AE23_RI_MX",
                             "DROP PROCEDURE P_G_AE23_RI_MX_ADD", "DROP TABLE G_AE23_RI_MX", "DROP TRIGGER G_KC_C2_RI_MX_C2",
                             "DROP TRIGGER G_KC_C2_RI_MX_C1", "DROP PROCEDURE P_G_KC_C2_RI_MX",
-                            "DROP PROCEDURE P_G_KC_C2_RI_MX_ADD", "DROP TABLE G_KC_C2_RI_MX",
+                            "DROP PROCEDURE P_G_KC_C2_RI_MX_ADD",
+                            "DROP PROCEDURE P_G_KC_C2_RI_MX_ADD_SUMS", "DROP TABLE G_KC_C2_RI_MX",
                             "DROP INDEX IX_G_MR_A1_MZSJ_SN_D"})
         c.executeImmediate(QString::fromLatin1(sql));
 }
