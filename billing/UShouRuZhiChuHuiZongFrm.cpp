@@ -2,6 +2,7 @@
 
 #include "core/UzqkFunPack.h"
 #include "core/UzqkFunPack_Text.h"
+#include "data/LineSums.h"
 #include "data/UDataAccess.h"
 #include "data/UMainDataModule_Instance.h"
 #include "data/UMainDataModule_Records_Charging.h"
@@ -56,20 +57,20 @@ QString blockSql(K k)
                               " WHERE A.RUKUSHIJIAN >= :SQLDt1 AND A.RUKUSHIJIAN <= :SQLDt2"
                               " AND A.RUKUDANLEIXING = :SQLRUKUDANLEIXING GROUP BY A.RUKUDANLEIXING");
     case K::ShouChuChengBen:
-        // the two kinds summed side by side in one pass over the lines of the range, then a row
-        // for each kind that has lines: a GROUP BY would sort every issue line of a year first
+        // the two kinds summed side by side over the issue lines' kept sums (whole months, and
+        // days at the range's ends), then a row for each kind that has lines
         return QStringLiteral(
-            "SELECT T.MINGCHENG, IIF(T.I = 1, S.J1, S.J2) AS JINE FROM"
-            " (SELECT SUM(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING1, B.JJ * B.SL, NULL)) AS J1,"
-            " COUNT(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING1, 1, NULL)) AS N1,"
-            " SUM(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING2, B.JJ * B.SL, NULL)) AS J2,"
-            " COUNT(IIF(A.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING2, 1, NULL)) AS N2"
-            " FROM G_KC_C1 A INNER JOIN G_KC_C2 B ON A.CHUKUDANJUHAO = B.CHUKUDANJUHAO"
-            " WHERE A.HUAJIASHIJIAN >= :SQLDt1 AND A.HUAJIASHIJIAN <= :SQLDt2"
-            " AND A.CHUKUDANLEIXING IN (:SQLCHUKUDANLEIXING1, :SQLCHUKUDANLEIXING2)) S"
-            " LEFT JOIN (SELECT 1 AS I, CAST(:SQLCHUKUDANLEIXING1 AS VARCHAR(50)) AS MINGCHENG FROM RDB$DATABASE"
-            " UNION ALL SELECT 2, CAST(:SQLCHUKUDANLEIXING2 AS VARCHAR(50)) FROM RDB$DATABASE) T ON TRUE"
-            " WHERE IIF(T.I = 1, S.N1, S.N2) > 0 ORDER BY 1");
+                   "SELECT T.MINGCHENG, IIF(T.I = 1, S.J1, S.J2) AS JINE FROM"
+                   " (SELECT SUM(IIF(B.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING1, B.JJJE, NULL)) AS J1,"
+                   " SUM(IIF(B.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING1, B.HANGSHU, 0)) AS N1,"
+                   " SUM(IIF(B.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING2, B.JJJE, NULL)) AS J2,"
+                   " SUM(IIF(B.CHUKUDANLEIXING = :SQLCHUKUDANLEIXING2, B.HANGSHU, 0)) AS N2 FROM %1) S"
+                   " LEFT JOIN (SELECT 1 AS I, CAST(:SQLCHUKUDANLEIXING1 AS VARCHAR(50)) AS MINGCHENG FROM RDB$DATABASE"
+                   " UNION ALL SELECT 2, CAST(:SQLCHUKUDANLEIXING2 AS VARCHAR(50)) FROM RDB$DATABASE) T ON TRUE"
+                   " WHERE IIF(T.I = 1, S.N1, S.N2) > 0 ORDER BY 1")
+            .arg(linesums::over(linesums::kIssues, QStringLiteral("B.CHUKUDANLEIXING, B.HANGSHU, B.JJJE"),
+                                linesums::dayOf(QStringLiteral(":SQLDt1")), linesums::dayOf(QStringLiteral(":SQLDt2")),
+                                QStringLiteral(" AND B.CHUKUDANLEIXING IN (:SQLCHUKUDANLEIXING1, :SQLCHUKUDANLEIXING2)")));
     case K::KuaiShu:
         break;
     }

@@ -103,7 +103,8 @@ private slots:
             << 5 << 5;
         QTest::newRow("values gone")
             << QStringList{"UPDATE G_AE23_A2 SET SL = NULL, DJ_K2 = NULL WHERE MINGXIJILUSN IN (11, 21, 31)",
-                           "UPDATE G_KC_C2 SET SJ = NULL, MC = NULL WHERE MLSN = 1"}
+                           "UPDATE G_KC_C2 SET SJ = NULL, MC = NULL WHERE MLSN = 1",
+                           "UPDATE G_KC_C2 SET JJ = NULL WHERE MINGXIJILUSN = 31"}
             << 5 << 5;
         QTest::newRow("bills and documents moved to the other month")
             << QStringList{"UPDATE G_AE23_A1 SET SHOUFEISHIJIAN = '2026-11-02 09:00:00' WHERE SHOUFEIDANJUHAO = 2",
