@@ -166,8 +166,12 @@ TYiBaoJinXiaoCun::FaSong TYiBaoJinXiaoCun::faSong(const QString &infno, const QS
     QString answer;
     // a sign-in this call makes is the uploading operator's
     const THuNanYB::OperatorScope flow(m_yb, m_usd, Right::InsuranceInventoryUpload);
-    // no answer (refused connection, time-out) may still have reached the platform
-    if (m_yb.Call_InterfaceService(request, answer, errormsg) != 0)
+    // no answer (refused connection, time-out) may still have reached the platform; a call
+    // stopped before sending (the day's sign-in refused, say) certainly did not
+    const int rc = m_yb.Call_InterfaceService(request, answer, errormsg);
+    if (rc == THuNanYB::NotSent)
+        return FaSong::NotSent;
+    if (rc != 0)
         return FaSong::WeiZhi;
     _Rec_Output_Head head;
     if (!m_yb.JSON_3501_Output(answer, head, errormsg)) {
@@ -289,7 +293,8 @@ TYiBaoJinXiaoCun::BaoGaoJieGuo TYiBaoJinXiaoCun::BaoGao(TYbKcFaSong &f, bool pri
         errormsg = why;
         return BaoGaoJieGuo::WeiJiLu;
     }
-    if (m_lastSend == FaSong::JuJue) {
+    // a report the platform never received is refused like one it refused: it may go again
+    if (m_lastSend == FaSong::JuJue || m_lastSend == FaSong::NotSent) {
         YiBaoKuCun_BiaoJiFaSong(m_dm, m_usd, f.id, QStringLiteral("R"));
         return BaoGaoJieGuo::JuJue;
     }
@@ -346,6 +351,8 @@ QString TYiBaoJinXiaoCun::JieSuan()
             QString why;
             if (ShanChu_3507(f.bchno, f.dataType, x.msgid, x.inf_time, why))
                 YiBaoKuCun_BiaoJiFaSong(m_dm, m_usd, f.id, QStringLiteral("W"), x.msgid);
+            // only the platform's refusal says it holds nothing; a withdrawal that never left
+            // says nothing, and the report stays open for the next run
             else if (m_lastSend == FaSong::JuJue)
                 YiBaoKuCun_BiaoJiFaSong(m_dm, m_usd, f.id, QStringLiteral("X"), x.msgid);
             else

@@ -226,7 +226,9 @@ private:
     // Withdraws a lone stock change of a receipt (`ruKu`) or an issue line.
     QString CheHuiDan3502(const fb::DataSet &ds, int row, bool ruKu, const std::function<bool(const QString &)> &confirm);
 
-    enum class FaSong { JieShou, JuJue, WeiZhi };
+    // accepted; refused by the platform; no readable answer (it may be there); stopped before
+    // it left the workstation (certainly not there)
+    enum class FaSong { JieShou, JuJue, WeiZhi, NotSent };
     FaSong faSong(const QString &infno, const QString &request, QString &errormsg);
     bool send(const QString &infno, const QString &request, QString &errormsg);
     FaSong m_lastSend = FaSong::JuJue;

@@ -398,9 +398,15 @@ void TYiBaoMuLuXiaZaiFrm::Button_1901_DaoChuTextClick()
 {
     if (tab(QStringLiteral("1901")).proxy->rowCount() == 0)
         return;
+    QDate today = QDate::currentDate();
+    try {
+        today = dataaccess::serverNow(*MyDataModule()).date();
+    } catch (const std::exception &) {
+        // only the proposed name: the person may change it, so the workstation's date will do
+    }
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposed = QDir(docs).filePath(QStringLiteral("医保字典表")
-                                                 + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                                                 + today.toString(QStringLiteral("yyyyMMdd"))
                                                  + QStringLiteral(".txt"));
     const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("输入要导出字典的Txt文件名"), proposed,
                                                         QStringLiteral("码表文件 (*.txt *.TXT)"));

@@ -268,8 +268,8 @@ int THuNanYB::Call_InterfaceService(const QString &json_str_jysr, QString &json_
     errormsg.clear();
     QString request = json_str_jysr;
     if (!QianDaoHouFaSong(request, errormsg))
-        return -1;
-    return FaSongJiaoYi(request, json_str_jysc, errormsg) ? 0 : -1;
+        return NotSent;
+    return FaSongJiaoYi(request, json_str_jysc, errormsg);
 }
 
 int THuNanYB::Call_InterfaceService9102(const QString &json_str_jysr, QByteArray &ms, QString &errormsg)
@@ -277,19 +277,19 @@ int THuNanYB::Call_InterfaceService9102(const QString &json_str_jysr, QByteArray
     errormsg.clear();
     QString request = json_str_jysr;
     if (!QianDaoHouFaSong(request, errormsg))
-        return -1;
-    return XiaZaiWenJianLiu(request, ms, errormsg) ? 0 : -1;
+        return NotSent;
+    return XiaZaiWenJianLiu(request, ms, errormsg);
 }
 
-bool THuNanYB::FaSongJiaoYi(const QString &request, QString &answer, QString &errormsg)
+int THuNanYB::FaSongJiaoYi(const QString &request, QString &answer, QString &errormsg)
 {
     QByteArray body;
-    const bool ok = post(request, false, body, errormsg);
-    answer = ok ? QString::fromUtf8(body) : QString();
-    return ok;
+    const int rc = post(request, false, body, errormsg);
+    answer = rc == 0 ? QString::fromUtf8(body) : QString();
+    return rc;
 }
 
-bool THuNanYB::XiaZaiWenJianLiu(const QString &request, QByteArray &ms, QString &errormsg)
+int THuNanYB::XiaZaiWenJianLiu(const QString &request, QByteArray &ms, QString &errormsg)
 {
     ms.clear();
     return post(request, true, ms, errormsg);
@@ -328,7 +328,7 @@ QSslConfiguration tlsConfiguration(const QString &caFile)
 
 } // namespace
 
-bool THuNanYB::post(const QString &request, bool file, QByteArray &body, QString &errormsg)
+int THuNanYB::post(const QString &request, bool file, QByteArray &body, QString &errormsg)
 {
     const _Rec_JieKouPeiZhi &c = PeiZhi();
     QString infno, msgid;
@@ -342,11 +342,12 @@ bool THuNanYB::post(const QString &request, bool file, QByteArray &body, QString
     if (g_callRunning) {
         // nothing is sent: the running call's answer must not be mixed with this one
         errormsg = ChuanShuCuoWuQianZhui() + QStringLiteral("另一笔医保接口交易正在进行，请稍后再试");
-        return false;
+        return NotSent;
     }
     const QUrl url(JieKouDiZhi(c.YBJK_JIEKOUDIZHI, infno));
     QString failure = refusalBeforeSending(request, url);
-    if (failure.isEmpty()) {
+    const bool sent = failure.isEmpty();
+    if (sent) {
         g_callRunning = true;
         QList<QPair<QByteArray, QByteArray>> headers = SheZhiWangGuanQianMing(infno);
         headers += QList<QPair<QByteArray, QByteArray>>{
@@ -383,7 +384,7 @@ bool THuNanYB::post(const QString &request, bool file, QByteArray &body, QString
     MyDataModule()->YBJK_JiLuRiZhi(
         infno, msgid, RiZhiZhaiLu(RiZhiWenBen(request)),
         RiZhiZhaiLu(failure.isEmpty() ? (file ? QStringLiteral("OK") : QString::fromUtf8(body)) : errormsg));
-    return failure.isEmpty();
+    return failure.isEmpty() ? 0 : sent ? NoAnswer : NotSent;
 }
 
 QString THuNanYB::RiZhiZhaiLu(const QString &text)

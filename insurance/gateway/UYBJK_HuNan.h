@@ -129,7 +129,16 @@ public:
     static QDateTime BenJiShiJian();
 
     // ---- transport
-    // 0: the platform answered (json_str_jysc holds the answer); -1: no answer, errormsg says why.
+    // What a call returns besides 0 (the platform answered); errormsg says why. Both are
+    // negative, so a test of "!= 0" takes either as a failure.
+    // No answer: the request went, or may have gone (refused or dropped connection, time-out,
+    // HTTP error), so the platform may hold it.
+    static constexpr int NoAnswer = -1;
+    // Not sent: stopped before the request left the workstation (the day's sign-in failed or
+    // was refused, the address or the head's signature is unusable, another call is running),
+    // so the platform certainly did not receive it.
+    static constexpr int NotSent = -2;
+    // 0: the platform answered (json_str_jysc holds the answer); NoAnswer or NotSent otherwise.
     int Call_InterfaceService(const QString &json_str_jysr, QString &json_str_jysc, QString &errormsg);
     // As above; the answer bytes go into `ms` (emptied first).
     int Call_InterfaceService9102(const QString &json_str_jysr, QByteArray &ms, QString &errormsg);
@@ -572,20 +581,21 @@ protected:
     bool QianDaoHouFaSong(QString &request, QString &errormsg);
     // Signs the head with SM2 when head signing is on.
     void QianMingBaoWenTou(TYbJson &head);
-    // One POST. `raw` receives the bytes for the file download; `answer` the text otherwise.
-    bool FaSongJiaoYi(const QString &request, QString &answer, QString &errormsg);
-    bool XiaZaiWenJianLiu(const QString &request, QByteArray &ms, QString &errormsg);
+    // One POST: 0, NoAnswer or NotSent. `ms` receives the bytes for the file download;
+    // `answer` the text otherwise.
+    int FaSongJiaoYi(const QString &request, QString &answer, QString &errormsg);
+    int XiaZaiWenJianLiu(const QString &request, QByteArray &ms, QString &errormsg);
 
     // Runs `body` on the answer's "output" after the head: the common shape of every parser.
     bool JieXiShuChu(const QString &infno, const QString &json_string, _Rec_Output_Head &head, QString &errormsg,
                      const std::function<void(const TYbJson &answer)> &body);
-    // One settlement-chain request with a new message id of `t`: 0 answered, -1 not sent or
-    // not answered (errormsg says why).
+    // One settlement-chain request with a new message id of `t`: 0 answered, NoAnswer or
+    // NotSent (errormsg says why).
     int FaSongJieSuanXiaoXi(const std::function<QString(const QString &msgid)> &build, const QDateTime &t,
                             QString &answer, QString &errormsg);
 
 private:
-    bool post(const QString &request, bool file, QByteArray &body, QString &errormsg);
+    int post(const QString &request, bool file, QByteArray &body, QString &errormsg);
 };
 
 // The national e-voucher library: decodes the QR code a person shows on the phone.

@@ -106,7 +106,7 @@ int THuNanYB::FaSongJieSuanXiaoXi(const std::function<QString(const QString &msg
         return Call_InterfaceService(request, answer, errormsg);
     } catch (const std::exception &e) {
         errormsg = TMyDataModule::UserErrorText(e);
-        return -1;
+        return NotSent;
     }
 }
 

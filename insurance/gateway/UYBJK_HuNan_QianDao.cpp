@@ -131,7 +131,7 @@ bool THuNanYB::JieKou_QianDao(const TmyUserSecurityData &usd, int right, QString
         return false;
     }
     QString answer;
-    if (!FaSongJiaoYi(request, answer, errormsg))
+    if (FaSongJiaoYi(request, answer, errormsg) != 0)
         return false;
     _Rec_Output_Head head;
     QDateTime sign_time;
@@ -177,7 +177,7 @@ bool THuNanYB::JieKou_QianTui(const TmyUserSecurityData &usd, QString &errormsg)
         return false;
     }
     QString answer;
-    if (!FaSongJiaoYi(request, answer, errormsg))
+    if (FaSongJiaoYi(request, answer, errormsg) != 0)
         return false;
     _Rec_Output_Head head;
     QDateTime sign_time;

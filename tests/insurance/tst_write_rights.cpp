@@ -1066,7 +1066,7 @@ private slots:
         QCOMPARE(yb.Call_InterfaceService(yb.JSON_5101_InputMakeString(yb.Create_msgid(false, t),
                                                                        THuNanYB::_DateTimeToStr_1(t)),
                                           answer, error),
-                 -1);
+                 THuNanYB::NotSent);
         QCOMPARE(error, THuNanYB::NoOperatorSignInRefusal());
         QVERIFY(gw->journal().isEmpty());
         QCOMPARE(state(), before);

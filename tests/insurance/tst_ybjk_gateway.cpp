@@ -257,7 +257,7 @@ private slots:
         yb.JiaZaiJieKouPeiZhi();
         gw->close();
         QString answer, error;
-        QCOMPARE(send1201(yb, answer, error), -1);
+        QCOMPARE(send1201(yb, answer, error), THuNanYB::NoAnswer);
         QVERIFY(error.startsWith(THuNanYB::ChuanShuCuoWuQianZhui()));
         QCOMPARE(log().rowCount(), 1);
         QCOMPARE(log().value(0, 3).toString(), error);
@@ -357,7 +357,7 @@ private slots:
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         QString answer, error;
-        QCOMPARE(send1201(yb, answer, error), -1);
+        QCOMPARE(send1201(yb, answer, error), THuNanYB::NotSent);
         QVERIFY(error.contains(QStringLiteral("不是有效的 https 地址")));
         QCOMPARE(gw->connectionCount(), 0);
         QCOMPARE(log().rowCount(), 1);
@@ -409,7 +409,7 @@ private slots:
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         QString answer, error;
-        QCOMPARE(send1201(yb, answer, error), -1);
+        QCOMPARE(send1201(yb, answer, error), THuNanYB::NotSent);
         QVERIFY(error.contains(QStringLiteral("SM2签名失败")));
         QCOMPARE(gw->connectionCount(), 0);
     }
@@ -429,7 +429,7 @@ private slots:
         });
         QString answer, error;
         QCOMPARE(send1201(yb, answer, error), 0);
-        QCOMPARE(second, -1);
+        QCOMPARE(second, THuNanYB::NotSent);
         QVERIFY(secondError.contains(QStringLiteral("另一笔医保接口交易正在进行")));
         QCOMPARE(notice.events, (QStringList{"start 1201", "end"}));
         QCOMPARE(gw->callsOf("1201").size(), 1);

@@ -1,9 +1,9 @@
 // The inventory upload's rules against the stand-in gateway and a fresh database: the
 // movement-kind table, receipt lines reported per kind, first and companion messages accepted,
-// refused, unreadable or timed out, a local record that fails after an accepted report and the
-// next run that settles it, the upload loop, two workstations reporting one line, the
-// withdrawals of purchases and other receipts, and the same for issue lines: sales, returns to
-// the supplier, transfers out, losses and scrapping.
+// refused, unreadable, timed out or stopped before sending, a local record that fails after an
+// accepted report and the next run that settles it, the upload loop, two workstations reporting
+// one line, the withdrawals of purchases and other receipts, and the same for issue lines: sales,
+// returns to the supplier, transfers out, losses and scrapping.
 #include "core/UIniCfgDataModule.h"
 #include "data/UMainDataModule.h"
 #include "data/UMainDataModule_YiBaoJinXiaoCun.h"
@@ -364,6 +364,73 @@ private slots:
         QVERIFY(reported(line));
         QCOMPARE(gw->activeInventory("3503").size(), 1);
         QCOMPARE(gw->activeInventory("3502").size(), 1);
+    }
+
+    // A report stopped before it left the workstation (the day's sign-in refused, a request the
+    // transport will not send) is refused and goes again; one that may have arrived stays open.
+    void uploadNotSent_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("outbox");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("sign-in refused by the platform")
+            << "9001" << "R" << QStringLiteral("【医保接口】调用9001签到返回错误，接口返回的错误信息是:\r\n模拟的医保平台错误");
+        QTest::newRow("sign-in cannot leave") << "http" << "R" << QStringLiteral("不是有效的 https 地址");
+        QTest::newRow("connection dropped") << "drop" << "P" << THuNanYB::ChuanShuCuoWuQianZhui();
+    }
+    void uploadNotSent()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, outbox);
+        QFETCH(QString, error);
+        const QString address = one("SELECT YBJK_JIEKOUDIZHI FROM G_AC01_A2").toString();
+        if (cause == "drop") {
+            gw->addFault("3503", 1, Fault::DropBefore);
+        } else {
+            gw->presetSignIn(*dm, QString());
+            if (cause == "9001")
+                gw->addFault("9001", 1, Fault::InfcodeMinusOne);
+            else
+                dm->Execute("UPDATE G_AC01_A2 SET YBJK_JIEKOUDIZHI = :U",
+                            {{"U", QString(address).replace("https://", "http://")}});
+            yb->JiaZaiJieKouPeiZhi();
+        }
+        const qint64 line = receipt(QStringLiteral("普通进货入库"), 1001, 5, QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        QString e;
+        QCOMPARE(upload(line, e), Hang::ShiBai);
+        QVERIFY2(e.contains(error), qPrintable(e));
+        QVERIFY(!reported(line));
+        QCOMPARE(outboxStates(), outbox);
+        QCOMPARE(gw->callsOf("3503").size(), cause == "drop" ? 1 : 0);
+        if (cause == "http")
+            QCOMPARE(gw->connectionCount(), 0);
+        if (outbox != "R")
+            return;
+        // nothing is at the platform: the line goes again once the cause is gone
+        dm->Execute("UPDATE G_AC01_A2 SET YBJK_JIEKOUDIZHI = :U", {{"U", address}});
+        yb->JiaZaiJieKouPeiZhi();
+        QCOMPARE(upload(line, e), Hang::JiShu);
+        QVERIFY(reported(line));
+        QCOMPARE(gw->activeInventory("3503").size(), 1);
+    }
+
+    // A withdrawal that cannot leave says nothing of the report it would settle: that stays open.
+    void withdrawalNotSentLeavesReportOpen()
+    {
+        gw->addFault("3503", 1, Fault::DropAfter);
+        const qint64 line = receipt(QStringLiteral("普通进货入库"), 1001, 5, QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        QString e;
+        QCOMPARE(upload(line, e), Hang::ShiBai);
+        QCOMPARE(outboxStates(), QStringLiteral("P"));
+        gw->presetSignIn(*dm, QString());
+        gw->addFault("9001", 1, Fault::InfcodeMinusOne);
+        const QString left = kc->JieSuan();
+        QVERIFY2(left.contains(QStringLiteral("调用9001签到返回错误")), qPrintable(left));
+        QCOMPARE(outboxStates(), QStringLiteral("P"));
+        QCOMPARE(gw->callsOf("3507").size(), 0);
+        // the next run withdraws it
+        QVERIFY(kc->JieSuan().isEmpty());
+        QCOMPARE(outboxStates(), QStringLiteral("W"));
     }
 
     // Another workstation's fresh report is not settled by this one: it may still be on its way.

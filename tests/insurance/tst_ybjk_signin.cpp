@@ -260,7 +260,7 @@ private slots:
         THuNanYB yb;
         yb.JiaZaiJieKouPeiZhi();
         QString error;
-        QCOMPARE(send1201(yb, &error), -1);
+        QCOMPARE(send1201(yb, &error), THuNanYB::NotSent);
         QCOMPARE(error, QStringLiteral("【医保接口】调用9001签到返回错误，接口返回的错误信息是:\r\n模拟的医保平台错误"));
         QCOMPARE(sent(), QStringList({"9001"}));
         QCOMPARE(storedSignIn(), qMakePair(QString(), QString()));
