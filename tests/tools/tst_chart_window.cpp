@@ -219,14 +219,17 @@ private slots:
         QChart *chart = w->m_Chart->chart();
         const Shown before = shown(w);
         QVERIFY(!before.values.isEmpty());
-        const QList<QAbstractSeries *> oldSeries = chart->series();
+        // held by QPointer: a replaced series is deleted, and a new one may reuse its address
+        QList<QPointer<QAbstractSeries>> oldSeries;
+        for (QAbstractSeries *s : chart->series())
+            oldSeries << s;
 
         w->Switch_3D->click();
         QVERIFY(chart->isDropShadowEnabled());
         QVERIFY(chart->isPlotAreaBackgroundVisible());
         QCOMPARE(shown(w), before);
-        for (QAbstractSeries *s : oldSeries) // every series was replaced
-            QVERIFY(!chart->series().contains(s));
+        for (const QPointer<QAbstractSeries> &s : oldSeries) // every series was replaced
+            QVERIFY(!s || !chart->series().contains(s.data()));
 
         w->Switch_Legend->click();
         QVERIFY(!chart->legend()->isVisible());
