@@ -39,6 +39,36 @@ QString chuKu(bool from, const QString &condition = QString())
                             from ? QStringLiteral("CAST(:R1 AS DATE)") : QString(), QStringLiteral("CAST(:R2 AS DATE)"),
                             condition));
 }
+
+// The receipts and issues before the period and within it, grouped by item: of every item, or
+// of `mlsn` alone when it is above 0. `step` hears the progress (0 to 80).
+struct PeriodSums {
+    TYaoCaiZhangBu::HeJiBiao ruKuQianQi, chuKuQianQi, ruKuQiJian, chuKuQiJian;
+};
+PeriodSums periodSums(TMyDataModule &dm, const QDate &from, const QDate &to, qint64 mlsn,
+                      const std::function<void(int)> &step)
+{
+    const QString item = mlsn > 0 ? QStringLiteral(" AND B.MLSN = :MLSN") : QString();
+    fb::Params d1{{"D1", TzqkFunPack_Text::BeginOfDay(from)}};
+    fb::Params d12{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}};
+    fb::Params r1{{"R2", from.addDays(-1)}};
+    fb::Params r12{{"R1", from}, {"R2", to}};
+    if (mlsn > 0)
+        for (fb::Params *p : {&d1, &d12, &r1, &r12})
+            p->insert(QStringLiteral("MLSN"), mlsn);
+    const auto ruKu = [&](const char *cond) { return QString::fromLatin1(kRuKu).arg(QLatin1String(cond) + item); };
+    PeriodSums s;
+    step(0);
+    s.ruKuQianQi = heJi(dm.Query(ruKu("A.RUKUSHIJIAN < :D1"), d1));
+    step(20);
+    s.chuKuQianQi = heJi(dm.Query(chuKu(false, item), r1));
+    step(40);
+    s.ruKuQiJian = heJi(dm.Query(ruKu("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2"), d12));
+    step(60);
+    s.chuKuQiJian = heJi(dm.Query(chuKu(true, item), r12));
+    step(80);
+    return s;
+}
 } // namespace
 
 QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(const QList<PinMu> &items, const HeJiBiao &ruKuQianQi,
@@ -78,20 +108,7 @@ QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(TMyDataModule &dm, cons
         if (progress)
             progress(p);
     };
-    const fb::Params d1{{"D1", TzqkFunPack_Text::BeginOfDay(from)}};
-    const fb::Params d12{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}};
-    step(0);
-    const HeJiBiao rq = heJi(dm.Query(QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN < :D1")), d1));
-    step(20);
-    const fb::Params r1{{"R2", from.addDays(-1)}};
-    const fb::Params r12{{"R1", from}, {"R2", to}};
-    const HeJiBiao cq = heJi(dm.Query(chuKu(false), r1));
-    step(40);
-    const HeJiBiao rj = heJi(dm.Query(
-        QString::fromLatin1(kRuKu).arg(QLatin1String("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2")), d12));
-    step(60);
-    const HeJiBiao cj = heJi(dm.Query(chuKu(true), r12));
-    step(80);
+    const PeriodSums sums = periodSums(dm, from, to, 0, step);
     const fb::DataSet ds = dm.Query(QStringLiteral(
         "SELECT MLSN, LB_3MDLB, MC, GG, DW, JX, JSM, YBLB, SCDWDZ, YBJKBM, YPSFJY, YPSFCFY FROM G_3MMX "
         "ORDER BY LB_3MDLB, MC, MLSN"));
@@ -114,7 +131,7 @@ QList<TYaoCaiZhangBu::ZongHeHang> TYaoCaiZhangBu::ZongHe(TMyDataModule &dm, cons
         p.YPSFCFY = ds.value(r, 11).toBool();
         items << p;
     }
-    QList<ZongHeHang> rows = ZongHe(items, rq, cq, rj, cj);
+    QList<ZongHeHang> rows = ZongHe(items, sums.ruKuQianQi, sums.chuKuQianQi, sums.ruKuQiJian, sums.chuKuQiJian);
     step(100);
     return rows;
 }
@@ -187,17 +204,9 @@ QString TYaoCaiZhangBu::MingXiJieYu(TMyDataModule &dm, qint64 mlsn, const QDate 
 {
     const fb::DataSet unit = dm.Query(QStringLiteral("SELECT DW FROM G_3MMX WHERE MLSN = :MLSN"), {{"MLSN", mlsn}});
     const QString dw = unit.isEmpty() ? QString() : unit.value(0, 0).toString().trimmed();
-    const fb::Params d1{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"MLSN", mlsn}};
-    const fb::Params d12{{"D1", TzqkFunPack_Text::BeginOfDay(from)}, {"D2", TzqkFunPack_Text::EndOfDay(to)}, {"MLSN", mlsn}};
-    const QString item = QStringLiteral(" AND B.MLSN = :MLSN");
-    auto one = [&](const QString &sql, const fb::Params &p) { return heJi(dm.Query(sql, p)).value(mlsn); };
-    auto ruKu = [&](const char *cond) { return QString::fromLatin1(kRuKu).arg(QLatin1String(cond) + item); };
-    const fb::Params r1{{"R2", from.addDays(-1)}, {"MLSN", mlsn}};
-    const fb::Params r12{{"R1", from}, {"R2", to}, {"MLSN", mlsn}};
-    const HeJi rq = one(ruKu("A.RUKUSHIJIAN < :D1"), d1);
-    const HeJi cq = one(chuKu(false, item), r1);
-    const HeJi rj = one(ruKu("A.RUKUSHIJIAN >= :D1 AND A.RUKUSHIJIAN <= :D2"), d12);
-    const HeJi cj = one(chuKu(true, item), r12);
+    const PeriodSums sums = periodSums(dm, from, to, mlsn, [](int) {});
+    const HeJi rq = sums.ruKuQianQi.value(mlsn), cq = sums.chuKuQianQi.value(mlsn);
+    const HeJi rj = sums.ruKuQiJian.value(mlsn), cj = sums.chuKuQiJian.value(mlsn);
     const qint64 opening = rq.sl - cq.sl;
     return QStringLiteral("期初数量 %1 (%2);期间入库 %3(%2),小计%4元;期间出库%5(%2),小计%6元;期末余量%7(%2)")
         .arg(opening)
