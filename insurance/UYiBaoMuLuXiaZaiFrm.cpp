@@ -8,6 +8,7 @@
 #include "data/UDataAccess.h"
 #include "data/UMainDataModule_Instance.h"
 #include "data/fb/DataSetModel.h"
+#include "widgets/URiQiFanWei.h"
 
 #include <QApplication>
 #include <QDir>
@@ -398,12 +399,7 @@ void TYiBaoMuLuXiaZaiFrm::Button_1901_DaoChuTextClick()
 {
     if (tab(QStringLiteral("1901")).proxy->rowCount() == 0)
         return;
-    QDate today = QDate::currentDate();
-    try {
-        today = dataaccess::serverNow(*MyDataModule()).date();
-    } catch (const std::exception &) {
-        // only the proposed name: the person may change it, so the workstation's date will do
-    }
+    const QDate today = TRiQiFanWei::serverToday();
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposed = QDir(docs).filePath(QStringLiteral("医保字典表")
                                                  + today.toString(QStringLiteral("yyyyMMdd"))
